@@ -1,0 +1,134 @@
+// The virtual PC behind pc.h, as its front-ends see it.
+//
+// A Machine holds the text screen, the keyboard queue, the speaker and the
+// video adapter (video memory, mode, VBE answers, windows A and B, DAC).
+// A Host drives it: the SDL window that users run, or the scripted headless
+// session of the tests. The program runs on one thread; a front-end may look
+// at the machine from another, under `Machine::lock`.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "platform/pc.h"
+
+namespace pc {
+
+inline constexpr uint32_t video_block_bytes = 64 * 1024;
+
+struct AdapterConfig {
+  bool vesa = true;
+  // The mode list as the VESA BIOS reports it, ended by FFFFh.
+  std::vector<uint16_t> modes = {0x101, 0x103, 0x105, 0x107, vbe_end_of_modes};
+  uint16_t memory_blocks = 32;
+  uint16_t window_size_kb = 64;
+  uint16_t window_granularity_kb = 64;
+};
+
+struct TextCell {
+  uint8_t character = ' ';
+  uint8_t attribute = 0x07;
+};
+
+struct Rgb6 {
+  uint8_t red = 0, green = 0, blue = 0;  // 0 to 63 each
+};
+
+// Scan codes that follow the 0 of a function or cursor key.
+namespace scan {
+inline constexpr uint8_t f1 = 0x3B, f2 = 0x3C, f3 = 0x3D, f4 = 0x3E, f5 = 0x3F, f6 = 0x40,
+                         f7 = 0x41, f8 = 0x42, f9 = 0x43, f10 = 0x44, f11 = 0x85, f12 = 0x86,
+                         home = 0x47, up = 0x48, page_up = 0x49, left = 0x4B, right = 0x4D,
+                         end = 0x4F, down = 0x50, page_down = 0x51, insert = 0x52,
+                         del = 0x53;
+}  // namespace scan
+
+// What drives the machine. Every call comes from the program's thread.
+class Host {
+ public:
+  virtual ~Host() = default;
+  // The program waits for a key and none is queued: return once one is
+  // (the keyboard queue is filled through Machine::press), or end the
+  // program with pc::exit.
+  virtual void await_key() = 0;
+  // The program asked whether a key is waiting, before the queue is looked at.
+  virtual void key_test() {}
+  virtual void pause(int milliseconds) = 0;
+  // The speaker sounds `frequency_hz`, or is silent at 0.
+  virtual void tone(int frequency_hz) { (void)frequency_hz; }
+  // A BEL went through the standard output: a short beep that does not hold
+  // the program up.
+  virtual void bell() {}
+};
+
+class Machine {
+ public:
+  explicit Machine(AdapterConfig config = {});
+  ~Machine();
+  Machine(const Machine&) = delete;
+  Machine& operator=(const Machine&) = delete;
+
+  // Queues one key code (a function key is two presses: 0, then its scan
+  // code). Safe from any thread.
+  void press(uint8_t code);
+  bool key_waiting() const;
+
+  // Guards everything below except video memory, which is read and written
+  // by relaxed atomic byte accesses.
+  mutable std::mutex lock;
+
+  const AdapterConfig config;
+
+  // Text screen.
+  TextCell text[text_rows][text_columns];
+  int cursor_column = 1, cursor_row = 1;  // from 1
+  int cursor_shape = cursor_normal;
+  int text_color = 7, text_background = 0;
+
+  // Video adapter.
+  int video_mode = 0x03;  // 03h, 13h or a VESA mode
+  int width = 0, height = 0;  // pixels of the graphics mode, 0 in text mode
+  Rgb6 dac[256];
+  uint8_t dac_read_index = 0, dac_write_index = 0;
+  int dac_read_component = 0, dac_write_component = 0;
+  uint32_t window_a_base = 0, window_b_base = 0;  // bytes into video memory
+  uint64_t window_a_calls = 0, window_b_calls = 0;  // window function calls
+  int speaker_hz = 0;
+
+  uint32_t video_memory_bytes() const { return vram_bytes_; }
+  // Byte `address` of video memory, read as the display does.
+  uint8_t video_byte(uint32_t address) const;
+  // Copies `count` bytes of video memory from `address` on.
+  void copy_video(uint32_t address, uint32_t count, uint8_t* out) const;
+  uint8_t* video_memory() { return vram_.get(); }
+
+ private:
+  uint32_t vram_bytes_;
+  std::unique_ptr<uint8_t[]> vram_;  // with a window's slack past the end
+  mutable std::mutex keys_lock_;
+  std::deque<uint8_t> keys_;
+};
+
+// Runs `program` on `machine`, driven by `host`, until it returns or calls
+// pc::exit. Returns the status. One machine runs at a time in a process.
+int run(Machine& machine, Host& host, const std::function<int()>& program);
+
+// The machine and host that `run` switched on; valid only inside it.
+Machine& machine();
+Host& host();
+
+// Code page 437 as Unicode, for showing the text screen outside the machine.
+char32_t cp437_to_unicode(uint8_t code);
+
+// The ROM fonts, 256 glyphs each, top row first, leftmost pixel in bit 7.
+extern const uint8_t font_8x16[256 * 16];
+extern const uint8_t font_8x8[256 * 8];
+
+// The 16 colours of the text screen as 8-bit red, green, blue.
+extern const uint8_t text_palette_rgb[16][3];
+
+}  // namespace pc

@@ -1,0 +1,137 @@
+// The PC as the program sees it: the text console with its keyboard, clock
+// and speaker, and the video adapter with its BIOS, VESA BIOS extension, DAC
+// ports and the 64 KB graphics window at segment A000h.
+//
+// Everything here acts on the one machine that a front-end has switched on
+// (see machine.h). The program above this layer never sees SDL, a terminal
+// or a test script: it sees these calls, as it would see a real PC.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+namespace pc {
+
+// ---- Text console: 80 x 25 cells, columns and rows from 1 -----------------
+
+inline constexpr int text_columns = 80;
+inline constexpr int text_rows = 25;
+
+enum CursorShape { cursor_hidden = 0, cursor_normal = 2 };
+
+// Text colours 0-15 (plus 128 for blinking) and backgrounds 0-7.
+void textcolor(int color);
+void textbackground(int color);
+// All cells blank in the current background; cursor to column 1, row 1.
+void clrscr();
+void gotoxy(int column, int row);
+void setcursortype(int shape);
+// Coloured print: formatted text at the cursor in the current colours.
+void cprintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Standard print: formatted text through the standard output, in its own
+// colour (light grey on black). BEL sounds a short beep and prints nothing;
+// a line feed moves to column 1 of the next row; past row 25 the screen
+// scrolls. In the 320 x 200 graphics mode the characters are drawn into the
+// picture as 8 x 8 glyphs on a 40 x 25 grid.
+void printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// ---- Keyboard, clock, speaker ----------------------------------------------
+
+// Waits for a key and returns its code; a function or cursor key returns 0
+// and then its scan code.
+int getch();
+// True when a key is waiting; the key stays queued.
+bool kbhit();
+void delay(int milliseconds);
+void sound(int frequency_hz);
+void nosound();
+// Ends the program with the given status. Never returns.
+[[noreturn]] void exit(int status);
+
+// ---- Video BIOS, interrupt 10h ---------------------------------------------
+
+// AH=00h: set mode AL (03h text, 13h 320 x 200 x 256); the screen is cleared.
+void bios_setmode(uint8_t mode);
+// AX=1012h: load `count` DAC entries from `first` on from a table of R, G, B
+// triples of 0 to 63.
+void bios_setdacblock(uint16_t first, uint16_t count, const uint8_t* table);
+// AH=0Dh: the colour index of one pixel of the graphics screen.
+uint8_t bios_readpixel(uint8_t page, uint16_t column, uint16_t row);
+// AH=08h: character (low byte) and attribute (high byte) under the cursor.
+uint16_t bios_readcharattr(uint8_t page);
+// AX=1130h: address of a ROM font; BH = 06h gives the 8 x 16 font,
+// 256 glyphs of 16 bytes, top row first, leftmost pixel in bit 7.
+const uint8_t* bios_fontpointer(uint8_t font);
+
+// ---- VESA BIOS extension ---------------------------------------------------
+
+// The VBE window function, called directly through its far address:
+// BH = 0, BL = window (0 = A, 1 = B), DX = position in granularity units.
+using WindowFunction = void (*)(uint8_t bh, uint8_t bl, uint16_t dx);
+
+inline constexpr uint16_t vbe_ok = 0x004F;
+inline constexpr uint16_t vbe_end_of_modes = 0xFFFF;
+
+// Controller information, filled by 4F00h.
+struct VESABLOCK {
+  char vesasig[4];
+  uint16_t version;
+  const char* oemstring;
+  uint8_t capabilities[4];
+  const uint16_t* videomode;  // mode numbers, ended by FFFFh
+  uint16_t memory;            // 64 KB blocks
+  uint8_t reserved[242];
+};
+
+// The first 30 bytes of the mode information that 4F01h fills.
+struct VESAMODE {
+  uint16_t attrib;
+  uint8_t wina_attrib, winb_attrib;
+  uint16_t wingran;  // KB
+  uint16_t winsize;  // KB
+  uint16_t wina_seg, winb_seg;
+  WindowFunction winfuncptr;
+  int16_t moreints[3];
+  uint8_t morechars[8];
+};
+
+// AX=4F00h. Returns AX: 004Fh when a VESA BIOS answered.
+uint16_t vbe_controllerinfo(VESABLOCK* block);
+// AX=4F01h for mode CX. Returns AX.
+uint16_t vbe_modeinfo(uint16_t mode, VESAMODE* info);
+// AX=4F02h with mode BX. Returns AX.
+uint16_t vbe_setmode(uint16_t mode);
+
+// ---- VGA DAC ports ---------------------------------------------------------
+
+inline constexpr uint16_t dac_read_index_port = 0x3C7;
+inline constexpr uint16_t dac_write_index_port = 0x3C8;
+inline constexpr uint16_t dac_data_port = 0x3C9;
+
+void outp(uint16_t port, uint8_t value);
+uint8_t inp(uint16_t port);
+
+// ---- The 64 KB graphics window at segment A000h ----------------------------
+// Writes go through window A, reads through window B; each shows video memory
+// from the position its window function last set (both 0 after a mode set).
+
+namespace detail {
+// Video memory as seen through each window; moved by the window function.
+// The display front-end reads video memory while the program writes it, so
+// every access is a relaxed atomic: a plain byte move on the PC we run on.
+extern uint8_t* window_a;
+extern uint8_t* window_b;
+}  // namespace detail
+
+inline void pokeb(uint16_t offset, uint8_t value) {
+  std::atomic_ref<uint8_t>(detail::window_a[offset]).store(value, std::memory_order_relaxed);
+}
+
+inline uint8_t peekb(uint16_t offset) {
+  return std::atomic_ref<uint8_t>(detail::window_b[offset]).load(std::memory_order_relaxed);
+}
+
+// Sets `count` bytes (at most 65536 - offset) from `offset` on through window A.
+void fillb(uint16_t offset, uint32_t count, uint8_t value);
+
+}  // namespace pc

@@ -1,0 +1,34 @@
+// The 24 renderers and the procedures they share.
+#pragma once
+
+// Moves the point (x, y) to distance 1/|z| from the origin.
+void invert(double& x, double& y);
+// The four-note tune played after every picture.
+void music();
+
+// Each draws the whole picture for the plane window through plot, stops
+// after a column when a key is waiting, and plays the tune.
+void compthird(double xcorner, double xside, double ycorner, double yside);
+void compfourth(double xcorner, double xside, double ycorner, double yside);
+void compfifth(double xcorner, double xside, double ycorner, double yside);
+void compsixth(double xcorner, double xside, double ycorner, double yside);
+void compseventh(double xcorner, double xside, double ycorner, double yside);
+void compeighth(double xcorner, double xside, double ycorner, double yside);
+void compninth(double xcorner, double xside, double ycorner, double yside);
+void realthird(double xcorner, double xside, double ycorner, double yside);
+void realfourth(double xcorner, double xside, double ycorner, double yside);
+void realfifth(double xcorner, double xside, double ycorner, double yside);
+void realsixth(double xcorner, double xside, double ycorner, double yside);
+void realseventh(double xcorner, double xside, double ycorner, double yside);
+void realeighth(double xcorner, double xside, double ycorner, double yside);
+void realninth(double xcorner, double xside, double ycorner, double yside);
+void vrealthird(double xcorner, double xside, double ycorner, double yside);
+void vrealfourth(double xcorner, double xside, double ycorner, double yside);
+void vrealfifth(double xcorner, double xside, double ycorner, double yside);
+void vrealsixth(double xcorner, double xside, double ycorner, double yside);
+void vrealseventh(double xcorner, double xside, double ycorner, double yside);
+void vrealeighth(double xcorner, double xside, double ycorner, double yside);
+void vrealninth(double xcorner, double xside, double ycorner, double yside);
+void bonusfourth(double xcorner, double xside, double ycorner, double yside);
+void bonussixth(double xcorner, double xside, double ycorner, double yside);
+void bonuseighth(double xcorner, double xside, double ycorner, double yside);

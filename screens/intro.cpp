@@ -1,0 +1,4 @@
+// Placeholder until the intro lands.
+#include "screens/intro.h"
+
+void intro() {}

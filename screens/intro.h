@@ -1,0 +1,4 @@
+// The intro: its own picture, the title lines, cycling until a key.
+#pragma once
+
+void intro();
