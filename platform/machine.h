@@ -76,6 +76,8 @@ class Machine {
   // code). Safe from any thread.
   void press(uint8_t code);
   bool key_waiting() const;
+  // Takes the oldest queued code, or returns -1 when the queue is empty.
+  int take_key();
 
   // Guards everything below except video memory, which is read and written
   // by relaxed atomic byte accesses.

@@ -75,9 +75,11 @@ class Session : public Host {
     uint8_t code;
     enum class When { asked, after_ms, at_test } when;
     int64_t amount;
+    bool extended = false;  // a function key: 0 comes first, in the same press
   };
   void deliver_front();
   void deliver_due();
+  void end_tone();
 
   Machine machine_;
   std::deque<Scripted> script_;
@@ -85,6 +87,8 @@ class Session : public Host {
   int64_t last_delivery_ms_ = 0;
   int tests_since_delivery_ = 0;
   int key_tests_total_ = 0;
+  int64_t polling_since_ms_ = -1;  // first key test since the last delivery
+  bool tone_sounding_ = false;
   int bells_ = 0;
   std::vector<Tone> tones_;
   std::vector<int> pauses_;

@@ -1,0 +1,131 @@
+// The scripted host. The script is a queue of keys, each with the moment it
+// is typed: when the program asks for a key, after some virtual time, or at
+// some key test. Only the first key of the script is ever due, so keys come
+// in the order they were written.
+#include "platform/headless/session.h"
+
+#include <algorithm>
+
+namespace pc::headless {
+
+Session::Session(AdapterConfig config) : machine_(std::move(config)) {}
+
+void Session::type(std::string_view keys) {
+  for (char c : keys) key(uint8_t(c));
+}
+
+void Session::key(uint8_t code) { script_.push_back({code, Scripted::When::asked, 0}); }
+
+void Session::function_key(uint8_t scan_code) {
+  script_.push_back({scan_code, Scripted::When::asked, 0, true});
+}
+
+void Session::key_after_ms(int64_t ms, uint8_t code) {
+  script_.push_back({code, Scripted::When::after_ms, ms});
+}
+
+void Session::key_at_test(int n, uint8_t code) {
+  script_.push_back({code, Scripted::When::at_test, n});
+}
+
+int Session::run(const std::function<int()>& program) {
+  int status = pc::run(machine_, *this, program);
+  end_tone();
+  return status;
+}
+
+std::string Session::text_row(int row) const { return text_at(1, row, text_columns); }
+
+std::string Session::text_at(int column, int row, int length) const {
+  std::lock_guard guard(machine_.lock);
+  std::string out;
+  if (row < 1 || row > text_rows) return out;
+  for (int c = column; c < column + length && c <= text_columns; ++c)
+    if (c >= 1) out.push_back(char(machine_.text[row - 1][c - 1].character));
+  return out;
+}
+
+uint8_t Session::attribute_at(int column, int row) const {
+  std::lock_guard guard(machine_.lock);
+  return machine_.text[row - 1][column - 1].attribute;
+}
+
+uint8_t Session::pixel(int column, int row) const {
+  int width;
+  {
+    std::lock_guard guard(machine_.lock);
+    width = machine_.width;
+  }
+  return machine_.video_byte(uint32_t(row) * uint32_t(width) + uint32_t(column));
+}
+
+void Session::deliver_front() {
+  Scripted next = script_.front();
+  script_.pop_front();
+  if (next.extended) machine_.press(0);
+  machine_.press(next.code);
+  last_delivery_ms_ = clock_ms_;
+  tests_since_delivery_ = 0;
+  polling_since_ms_ = -1;
+}
+
+void Session::deliver_due() {
+  while (!script_.empty() && script_.front().when == Scripted::When::after_ms &&
+         clock_ms_ >= last_delivery_ms_ + script_.front().amount)
+    deliver_front();
+}
+
+void Session::await_key() {
+  if (script_.empty()) pc::exit(script_ran_out);
+  const Scripted& next = script_.front();
+  if (next.when == Scripted::When::after_ms)
+    clock_ms_ = std::max(clock_ms_, last_delivery_ms_ + next.amount);
+  deliver_front();
+}
+
+void Session::key_test() {
+  ++key_tests_total_;
+  ++tests_since_delivery_;
+  if (polling_since_ms_ < 0) polling_since_ms_ = clock_ms_;
+  const bool patience_over = clock_ms_ - polling_since_ms_ >= patience_ms;
+  if (script_.empty()) {
+    // Polling for a key that will never come, as time goes by.
+    if (patience_over && clock_ms_ > polling_since_ms_) pc::exit(script_ran_out);
+    return;
+  }
+  const Scripted& next = script_.front();
+  switch (next.when) {
+    case Scripted::When::asked:
+      if (patience_over && clock_ms_ > polling_since_ms_) deliver_front();
+      break;
+    case Scripted::When::after_ms:
+      deliver_due();
+      break;
+    case Scripted::When::at_test:
+      if (tests_since_delivery_ >= next.amount) deliver_front();
+      break;
+  }
+}
+
+void Session::pause(int milliseconds) {
+  pauses_.push_back(milliseconds);
+  clock_ms_ += std::max(milliseconds, 0);
+  deliver_due();
+}
+
+void Session::end_tone() {
+  if (tone_sounding_) tones_.back().length_ms = clock_ms_ - tones_.back().start_ms;
+  tone_sounding_ = false;
+}
+
+void Session::tone(int frequency_hz) {
+  end_tone();
+  if (frequency_hz > 0) {
+    tones_.push_back({frequency_hz, clock_ms_, 0});
+    tone_sounding_ = true;
+  }
+}
+
+void Session::bell() { ++bells_; }
+
+}  // namespace pc::headless

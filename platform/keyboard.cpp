@@ -1,0 +1,34 @@
+// The keyboard queue as the program reads it, the clock and the speaker.
+// Waiting and time belong to the host: a real window waits for the user, the
+// test session for its script on a virtual clock.
+#include "platform/machine.h"
+
+namespace pc {
+
+int getch() {
+  Machine& m = machine();
+  int code;
+  while ((code = m.take_key()) < 0) host().await_key();
+  return code;
+}
+
+bool kbhit() {
+  host().key_test();
+  return machine().key_waiting();
+}
+
+void delay(int milliseconds) { host().pause(milliseconds); }
+
+void sound(int frequency_hz) {
+  if (frequency_hz < 0) frequency_hz = 0;
+  {
+    Machine& m = machine();
+    std::lock_guard guard(m.lock);
+    m.speaker_hz = frequency_hz;
+  }
+  host().tone(frequency_hz);
+}
+
+void nosound() { sound(0); }
+
+}  // namespace pc

@@ -1,0 +1,92 @@
+// The machine as a whole: its keyboard queue and video memory, and the
+// power switch (run and exit) that puts one machine and its host in charge
+// of every pc:: call.
+#include "platform/machine.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/private/core.h"
+
+namespace pc {
+
+namespace core {
+Machine* current_machine = nullptr;
+Host* current_host = nullptr;
+}  // namespace core
+
+namespace {
+// A VGA has at least one 64 KB block however little the VESA BIOS reports.
+uint32_t installed_bytes(const AdapterConfig& config) {
+  return std::max<uint32_t>(config.memory_blocks, 1) * video_block_bytes;
+}
+}  // namespace
+
+Machine::Machine(AdapterConfig adapter)
+    : config(std::move(adapter)),
+      vram_bytes_(installed_bytes(config)),
+      vram_(std::make_unique<uint8_t[]>(vram_bytes_ + video_block_bytes)) {
+  core::load_default_dac(*this);
+}
+
+Machine::~Machine() {
+  if (core::current_machine == this) {
+    core::current_machine = nullptr;
+    detail::window_a = detail::window_b = nullptr;
+  }
+}
+
+void Machine::press(uint8_t code) {
+  std::lock_guard guard(keys_lock_);
+  keys_.push_back(code);
+}
+
+bool Machine::key_waiting() const {
+  std::lock_guard guard(keys_lock_);
+  return !keys_.empty();
+}
+
+int Machine::take_key() {
+  std::lock_guard guard(keys_lock_);
+  if (keys_.empty()) return -1;
+  int code = keys_.front();
+  keys_.pop_front();
+  return code;
+}
+
+uint8_t Machine::video_byte(uint32_t address) const {
+  return address < vram_bytes_ ? core::load_byte(&vram_[address]) : 0;
+}
+
+void Machine::copy_video(uint32_t address, uint32_t count, uint8_t* out) const {
+  for (uint32_t i = 0; i < count; ++i) {
+    uint64_t at = uint64_t{address} + i;
+    out[i] = at < vram_bytes_ ? core::load_byte(&vram_[at]) : 0;
+  }
+}
+
+int run(Machine& machine, Host& host, const std::function<int()>& program) {
+  core::current_machine = &machine;
+  core::current_host = &host;
+  {
+    std::lock_guard guard(machine.lock);
+    core::aim_windows(machine);
+  }
+  int status;
+  try {
+    status = program();
+  } catch (const core::PowerOff& off) {
+    status = off.status;
+  }
+  core::current_machine = nullptr;
+  core::current_host = nullptr;
+  detail::window_a = detail::window_b = nullptr;
+  return status;
+}
+
+Machine& machine() { return *core::current_machine; }
+Host& host() { return *core::current_host; }
+
+void exit(int status) { throw core::PowerOff{status}; }
+
+}  // namespace pc
