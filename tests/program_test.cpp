@@ -1,0 +1,252 @@
+// The whole program as a user drives it: start-up, a pass of the main loop,
+// the accept prompt, the review keys and every way out.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "flow/program.h"
+#include "flow/state.h"
+#include "platform/headless/session.h"
+#include "scratch.h"
+
+namespace {
+
+using pc::headless::Session;
+
+constexpr uint8_t enter = 13, tab = 9, esc = 27, backspace = 8;
+
+int runmain(Session& session, std::vector<std::string> arguments = {}) {
+  arguments.insert(arguments.begin(), "vortalis");
+  std::vector<char*> argv;
+  for (std::string& argument : arguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  return session.run([&] { return runprogram(static_cast<int>(arguments.size()), argv.data()); });
+}
+
+// Rows of the text screen from `first` on, right-trimmed.
+std::vector<std::string> rows(const Session& session, int first, int last) {
+  std::vector<std::string> out;
+  for (int row = first; row <= last; ++row) {
+    std::string text = session.text_row(row);
+    text.erase(text.find_last_not_of(' ') + 1);
+    out.push_back(text);
+  }
+  return out;
+}
+
+const std::vector<std::string> farewell = {
+    "Thank you for using this program.",
+    "Certain video chips may require an alternate pixel-reading function in",
+    "   order to produce accurate GIF files. If you find that your GIF files",
+    "   are corrupted, you can try entering a \"g\" switch at the command",
+    "   line,     i.e.     \"vortalis g\"",
+};
+
+const std::vector<std::string> farewell_altgetpixel = {
+    "Thank you for using this program.",
+    "Alternate pixel-reading function was selected; hope it worked. If not,",
+    "   fire up your favorite screen-grabber :-)",
+    "",
+    "",
+};
+
+// Through the intro (a key ends its cycling) to the video mode menu.
+void pastintro(Session& session) { session.key(' '); }
+
+// Mode a, formula a, standard colours, no inversion, the four defaults.
+void tothefields(Session& session, const char* menus = "aaaa") {
+  pastintro(session);
+  session.type(menus);
+  session.type("\r\r\r\r");
+}
+
+class Program : public ::testing::Test {
+ protected:
+  ScratchDirectory scratch;
+};
+
+TEST_F(Program, QuitAtTheAcceptPromptLeavesTheFarewellInLightGreyOnBlack) {
+  Session session;
+  tothefields(session);
+  session.key('c');
+  EXPECT_EQ(runmain(session), 0);
+  EXPECT_EQ(rows(session, 3, 7), farewell);
+  EXPECT_EQ(session.attribute_at(1, 3), 0x07);
+  EXPECT_EQ(session.machine().cursor_shape, pc::cursor_normal);
+  EXPECT_EQ(session.keys_left(), 0u);
+}
+
+TEST_F(Program, TheFirstArgumentChoosesTheBiosPixelReader) {
+  struct Case {
+    std::vector<std::string> arguments;
+    bool altgetpixel;
+  };
+  const Case cases[] = {
+      {{}, false},     {{"x"}, false},        {{"-x"}, false}, {{"g"}, true},
+      {{"-G"}, true},  {{"/g"}, true},        {{"gif"}, true}, {{"G"}, true},
+      {{"ag"}, true},  {{"x", "g"}, false},   {{""}, false},   {{"xxg"}, false},
+  };
+  for (const Case& c : cases) {
+    Session session;
+    tothefields(session);
+    session.key('C');
+    EXPECT_EQ(runmain(session, c.arguments), 0);
+    EXPECT_EQ(rows(session, 3, 7), c.altgetpixel ? farewell_altgetpixel : farewell)
+        << "first argument: " << (c.arguments.empty() ? "(none)" : c.arguments[0]);
+  }
+}
+
+TEST_F(Program, TheAcceptPromptFoldsCapitalsAndBeepsAtEverythingElse) {
+  Session session;
+  tothefields(session);
+  session.type("d\r");
+  session.key(esc);
+  session.function_key(pc::scan::f1);
+  session.key('C');
+  EXPECT_EQ(runmain(session), 0);
+  // d, ENTER, ESC, and the two codes of F1: five refused keys, two bells each.
+  EXPECT_EQ(session.bells(), 10);
+  EXPECT_EQ(rows(session, 3, 3)[0], farewell[0]);
+}
+
+TEST_F(Program, StartOverWipesTheEntriesAndAsksAgainWithTheGroupDefaults) {
+  Session session;
+  pastintro(session);
+  session.type("avaa");  // mode a, formula v, standard colours, no inversion
+  session.type("1\r2\r3\r4\r");
+  session.key('B');
+  // The first field asks again and waits: the script runs out there.
+  EXPECT_EQ(runmain(session), pc::headless::script_ran_out);
+  EXPECT_EQ(session.text_at(17, 7, 27), "xcorner ==> -0.8 [default] ");
+  for (int row = 8; row <= 11; ++row) EXPECT_EQ(session.text_at(17, row, 50), std::string(50, ' '));
+}
+
+TEST_F(Program, EveryWayOutEndsWithStatusZero) {
+  struct Case {
+    const char* where;
+    std::vector<uint8_t> keys;
+    bool farewell;
+  };
+  const Case cases[] = {
+      {"mode menu", {esc}, true},
+      {"formula prompt", {'a', esc}, true},
+      {"colour prompt", {'a', 'a', esc}, true},
+      {"inversion prompt", {'a', 'a', 'a', esc}, true},
+      {"first field", {'a', 'a', 'a', 'a', esc}, false},
+      {"last field", {'a', 'a', 'a', 'a', enter, enter, enter, '1', backspace, esc}, false},
+      {"accept prompt", {'a', 'a', 'a', 'a', enter, enter, enter, enter, 'c'}, true},
+  };
+  for (const Case& c : cases) {
+    Session session;
+    pastintro(session);
+    for (uint8_t key : c.keys) session.key(key);
+    EXPECT_EQ(runmain(session), 0) << c.where;
+    EXPECT_EQ(session.keys_left(), 0u) << c.where;
+    EXPECT_EQ(rows(session, 3, 3)[0], c.farewell ? farewell[0] : "") << c.where;
+    EXPECT_EQ(session.machine().text_color, 7) << c.where;
+    EXPECT_EQ(session.machine().text_background, 0) << c.where;
+    EXPECT_EQ(session.machine().cursor_shape, pc::cursor_normal) << c.where;
+  }
+}
+
+TEST_F(Program, WithoutVesaTheNoticeShowsOnceAndItsEscapeLeavesTheScreenAsItIs) {
+  pc::AdapterConfig no_vesa;
+  no_vesa.vesa = false;
+  {
+    Session session(no_vesa);
+    pastintro(session);
+    session.key(esc);
+    EXPECT_EQ(runmain(session), 0);
+    EXPECT_EQ(rows(session, 2, 3), (std::vector<std::string>{
+                                       "No VESA BIOS detected - Using mode 13H (320 x 200 x 256)",
+                                       "Press any key to continue; press Esc to quit."}));
+    EXPECT_EQ(rows(session, 5, 5)[0], farewell[0]);
+  }
+  {
+    // The second pass goes straight to the type menu.
+    Session session(no_vesa);
+    pastintro(session);
+    session.key(' ');
+    session.type("aaa\r\r\r\ra");
+    session.key('x');  // ends the picture's review
+    session.key('x');  // ends the report
+    session.key(esc);  // in the type menu of the second pass
+    EXPECT_EQ(runmain(session), 0);
+    EXPECT_EQ(session.keys_left(), 0u);
+    EXPECT_EQ(rows(session, 3, 3)[0], farewell[0]);
+  }
+}
+
+TEST_F(Program, AKeyThatStopsThePictureIsTheFirstReviewKey) {
+  Session session;
+  tothefields(session);
+  session.key('a');
+  session.key_at_test(1, tab);  // typed while the first column is drawn: saves
+  session.key('x');             // after the save's own key wait
+  session.key('x');             // the report
+  session.key(esc);
+  EXPECT_EQ(runmain(session), 0);
+  EXPECT_TRUE(std::filesystem::exists("newton01.gif"));
+  EXPECT_EQ(session.keys_left(), 0u);
+}
+
+TEST_F(Program, EnterCyclesUntilTheNextKeyAndTabAfterItSaves) {
+  Session session;
+  tothefields(session);
+  session.key('a');
+  session.key(enter);              // after the picture: cycling
+  session.key_after_ms(500, tab);  // five steps on
+  session.key('x');                // the save's key wait
+  session.key('x');                // the report
+  session.key(esc);
+  EXPECT_EQ(runmain(session), 0);
+  EXPECT_TRUE(std::filesystem::exists("newton01.gif"));
+  EXPECT_EQ(session.keys_left(), 0u);
+}
+
+TEST_F(Program, AFunctionKeyAtTheReviewStepShowsTheReportAndSatisfiesItsWait) {
+  Session session;
+  tothefields(session);
+  session.key('a');
+  session.function_key(pc::scan::f5);  // 0 goes to the review, 3Fh to the report
+  session.key(esc);                    // the next pass's mode menu
+  EXPECT_EQ(runmain(session), 0);
+  EXPECT_EQ(session.keys_left(), 0u);
+  EXPECT_FALSE(std::filesystem::exists("newton01.gif"));
+  EXPECT_EQ(rows(session, 3, 3)[0], farewell[0]);
+}
+
+TEST(WindowLimits, OnlyTheMagnitudeIsTestedAndTheReplacementIgnoresTheSign) {
+  struct Case {
+    double (*limit)(double);
+    double entered, kept;
+  };
+  const Case cases[] = {
+      {limitxcorner, 8.0, 8.0},    {limitxcorner, 8.5, -8.0},   {limitxcorner, -8.5, -8.0},
+      {limitxside, -20.0, 16.0},   {limitxside, -3.0, -3.0},    {limitxside, 0.0, 0.0},
+      {limitxside, 16.0, 16.0},    {limitycorner, 7.0, -6.0},   {limitycorner, -6.0, -6.0},
+      {limityside, 12.0, 12.0},    {limityside, 12.01, 12.0},   {limityside, -12.5, 12.0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.limit(c.entered), c.kept) << c.entered;
+}
+
+TEST(Catalogue, LettersNumbersGroupsAndDefaultWindows) {
+  for (int choice = 1; choice <= formula_count; ++choice) {
+    const FORMULA& f = formula(choice);
+    EXPECT_EQ(f.choice, choice);
+    EXPECT_EQ(f.letter, 'a' + choice - 1);
+    EXPECT_EQ(defaultgroup(choice), f.group) << f.letter;
+  }
+  EXPECT_EQ(defaultgroup(7), 1);
+  EXPECT_EQ(defaultgroup(8), 2);
+  EXPECT_EQ(defaultgroup(21), 2);
+  EXPECT_EQ(defaultgroup(22), 3);
+  const WINDOW bonus = defaultwindow(3);
+  EXPECT_EQ(bonus.xcorner, -0.8);
+  EXPECT_EQ(bonus.xside, 1.6);
+  EXPECT_EQ(bonus.ycorner, -0.6);
+  EXPECT_EQ(bonus.yside, 1.2);
+}
+
+}  // namespace
