@@ -20,10 +20,35 @@ namespace {
 uint32_t installed_bytes(const AdapterConfig& config) {
   return std::max<uint32_t>(config.memory_blocks, 1) * video_block_bytes;
 }
+
+// The program walks the mode list up to FFFFh: a list without one would
+// send it past the end.
+AdapterConfig with_terminated_modes(AdapterConfig config) {
+  if (config.modes.empty() || config.modes.back() != vbe_end_of_modes)
+    config.modes.push_back(vbe_end_of_modes);
+  return config;
+}
+
+// Switches the machine off again however the program leaves run().
+struct PowerSwitch {
+  PowerSwitch(Machine& machine, Host& host) {
+    core::current_machine = &machine;
+    core::current_host = &host;
+    std::lock_guard guard(machine.lock);
+    core::aim_windows(machine);
+  }
+  ~PowerSwitch() {
+    core::current_machine = nullptr;
+    core::current_host = nullptr;
+    detail::window_a = detail::window_b = nullptr;
+  }
+  PowerSwitch(const PowerSwitch&) = delete;
+  PowerSwitch& operator=(const PowerSwitch&) = delete;
+};
 }  // namespace
 
 Machine::Machine(AdapterConfig adapter)
-    : config(std::move(adapter)),
+    : config(with_terminated_modes(std::move(adapter))),
       vram_bytes_(installed_bytes(config)),
       vram_(std::make_unique<uint8_t[]>(vram_bytes_ + video_block_bytes)) {
   core::load_default_dac(*this);
@@ -66,22 +91,12 @@ void Machine::copy_video(uint32_t address, uint32_t count, uint8_t* out) const {
 }
 
 int run(Machine& machine, Host& host, const std::function<int()>& program) {
-  core::current_machine = &machine;
-  core::current_host = &host;
-  {
-    std::lock_guard guard(machine.lock);
-    core::aim_windows(machine);
-  }
-  int status;
+  PowerSwitch on(machine, host);
   try {
-    status = program();
+    return program();
   } catch (const core::PowerOff& off) {
-    status = off.status;
+    return off.status;
   }
-  core::current_machine = nullptr;
-  core::current_host = nullptr;
-  detail::window_a = detail::window_b = nullptr;
-  return status;
 }
 
 Machine& machine() { return *core::current_machine; }

@@ -29,16 +29,25 @@ class Session : public Host {
   explicit Session(AdapterConfig config = {});
 
   // ---- the script: what the user types, in order --------------------------
+  // Only the first key of the script is ever due, so keys come in order.
+  // When the program waits for a key and the script is empty, the session
+  // ends the program with status script_ran_out; so it does when the program
+  // polls with an empty script while `patience_ms` of virtual time go by.
+  //
   // Keys typed when the program waits for them (or, while it only polls, as
-  // it has turned for `patience_ms` of virtual time: cycling then ends).
+  // it has turned for `patience_ms` of virtual time: cycling then ends). The
+  // patience runs from the first key test after the previous key came, so a
+  // picture that polls without pausing is drawn whole.
   void type(std::string_view keys);
   void key(uint8_t code);
   // A function or cursor key: 0, then its scan code.
   void function_key(uint8_t scan_code);
-  // A key typed `ms` of virtual time after the script's previous key came.
+  // A key typed `ms` of virtual time after the script's previous key came
+  // (a pause delivers it when due; a wait for a key moves the clock to it).
   void key_after_ms(int64_t ms, uint8_t code);
   // A key typed while the program runs, found at its `n`-th key test
   // (from 1) after the previous key came: it stops a picture after column n.
+  // A wait for a key takes it at once.
   void key_at_test(int n, uint8_t code);
   int64_t patience_ms = 10'000;
 

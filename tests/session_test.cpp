@@ -1,0 +1,144 @@
+// The headless front-end's script timing: when each kind of scripted key
+// reaches the program, and what the session records on its virtual clock.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/headless/session.h"
+#include "platform/pc.h"
+
+namespace {
+
+using pc::headless::Session;
+using pc::headless::script_ran_out;
+
+// Polls like palette cycling: a key test, then 100 ms, until a key waits.
+int cycle_steps() {
+  int steps = 0;
+  while (!pc::kbhit()) {
+    pc::delay(100);
+    ++steps;
+  }
+  return steps;
+}
+
+TEST(Session, TypedKeysWaitForTheProgramToAsk) {
+  Session session;
+  session.type("ab");
+  std::vector<int> codes;
+  int status = session.run([&]() -> int {
+    pc::delay(5000);
+    for (int column = 0; column < 1000; ++column) EXPECT_FALSE(pc::kbhit());  // a picture, drawn whole
+    for (;;) codes.push_back(pc::getch());
+  });
+  EXPECT_EQ(status, script_ran_out);
+  EXPECT_EQ(codes, (std::vector<int>{'a', 'b'}));
+  EXPECT_EQ(session.keys_left(), 0u);
+  EXPECT_EQ(session.key_tests(), 1000);
+}
+
+TEST(Session, PollingTakesATypedKeyAfterPatience) {
+  Session session;
+  session.patience_ms = 1000;
+  session.key(13);
+  int steps = -1, code = 0;
+  session.run([&] {
+    pc::delay(20000);  // time that passes before the polling does not count
+    steps = cycle_steps();
+    code = pc::getch();
+    return 0;
+  });
+  EXPECT_EQ(steps, 10);
+  EXPECT_EQ(code, 13);
+}
+
+TEST(Session, PollingWithAnEmptyScriptEndsAfterPatience) {
+  Session session;
+  session.patience_ms = 500;
+  int status = session.run([] { return cycle_steps(); });
+  EXPECT_EQ(status, script_ran_out);
+  EXPECT_EQ(session.clock_ms(), 500);
+}
+
+TEST(Session, TimedKeysComeWhenTheClockReachesThem) {
+  Session session;
+  session.key_after_ms(350, 'x');
+  session.key_after_ms(1000, 'y');
+  int steps = -1, x = 0, y = 0;
+  int64_t y_time = 0;
+  session.run([&] {
+    steps = cycle_steps();
+    x = pc::getch();
+    y = pc::getch();  // waits: the clock jumps to the key
+    y_time = session.clock_ms();
+    return 0;
+  });
+  EXPECT_EQ(steps, 4);  // due at 350, found after the pause that reached 400
+  EXPECT_EQ(x, 'x');
+  EXPECT_EQ(y, 'y');
+  EXPECT_EQ(y_time, 1400);
+}
+
+TEST(Session, KeyAtTestStopsAPictureAfterColumnN) {
+  Session session;
+  session.key('a');
+  session.key_at_test(3, 27);
+  int columns = 0, first = 0, stop = 0;
+  session.run([&] {
+    first = pc::getch();
+    while (columns < 100) {
+      ++columns;
+      if (pc::kbhit()) break;
+    }
+    stop = pc::getch();
+    return 0;
+  });
+  EXPECT_EQ(first, 'a');
+  EXPECT_EQ(columns, 3);
+  EXPECT_EQ(stop, 27);
+}
+
+TEST(Session, FunctionKeyArrivesAsOnePressOfTwoCodes) {
+  Session session;
+  session.function_key(pc::scan::up);
+  bool both = false;
+  int first = -1, second = -1;
+  session.run([&] {
+    first = pc::getch();
+    both = pc::kbhit();
+    second = pc::getch();
+    return 0;
+  });
+  EXPECT_EQ(first, 0);
+  EXPECT_TRUE(both);
+  EXPECT_EQ(second, pc::scan::up);
+}
+
+TEST(Session, RecordsTonesPausesAndBells) {
+  Session session;
+  session.run([] {
+    for (int hz : {440, 660}) {
+      pc::sound(hz);
+      pc::delay(100);
+    }
+    pc::nosound();
+    pc::delay(50);
+    pc::sound(880);
+    pc::delay(25);
+    pc::printf("%c%c", 7, 7);
+    return 0;
+  });
+  ASSERT_EQ(session.tones().size(), 3u);
+  EXPECT_EQ(session.tones()[0].frequency_hz, 440);
+  EXPECT_EQ(session.tones()[0].start_ms, 0);
+  EXPECT_EQ(session.tones()[0].length_ms, 100);
+  EXPECT_EQ(session.tones()[1].start_ms, 100);
+  EXPECT_EQ(session.tones()[1].length_ms, 100);
+  EXPECT_EQ(session.tones()[2].start_ms, 250);
+  EXPECT_EQ(session.tones()[2].length_ms, 25);  // still sounding when the program ended
+  EXPECT_EQ(session.pauses(), (std::vector<int>{100, 100, 50, 25}));
+  EXPECT_EQ(session.bells(), 2);
+  EXPECT_EQ(session.machine().speaker_hz, 880);
+}
+
+}  // namespace
