@@ -1,0 +1,166 @@
+// The parameter report over a picture: the blanked band and the five lines,
+// read back from video memory cell by cell, in a VESA mode (the ROM's 8 x 16
+// glyphs drawn pixel by pixel) and in mode 13h (the standard output's 8 x 8
+// glyphs on its 40 x 25 grid), and its wait for a key.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "display/framebuffer.h"
+#include "display/palette.h"
+#include "display/video.h"
+#include "flow/state.h"
+#include "platform/machine.h"
+#include "screens/report.h"
+#include "screenshots.h"
+
+namespace {
+
+using pc::headless::Session;
+
+constexpr int returned = 100;
+constexpr uint8_t picture_color = 120;
+constexpr uint8_t brightest_entry = 67;  // of the palette as loaded
+constexpr int band_column = 5, band_first_row = 17, band_width = 32;
+
+struct WINDOWCASE {
+  const char* what;
+  int8_t choice;
+  double xcorner, xside, ycorner, yside;
+  std::vector<std::string> band;  // rows 17 to 23 from column 5, 32 cells each
+};
+
+std::string cells(const std::string& text) { return text + std::string(band_width - text.size(), ' '); }
+
+const WINDOWCASE cases[] = {
+    {"formula x with its defaults", 24, -0.8, 1.6, -0.6, 1.2,
+     {cells(""),
+      cells("  formula: x "),
+      cells("  xcorner: -0.80000000000000 "),
+      cells("  xside  :  1.60000000000000 "),
+      cells("  ycorner: -0.60000000000000 "),
+      cells("  yside  :  1.20000000000000 "),
+      cells("")}},
+    // A typed xcorner of 9 is limited before the report sees it; the widest
+    // values of the limits still fit the band.
+    {"the limited window", 1, limitxcorner(9.0), limitxside(-20.0), limitycorner(7.0),
+     limityside(12.01),
+     {cells(""),
+      cells("  formula: a "),
+      cells("  xcorner: -8.00000000000000 "),
+      cells("  xside  :  16.00000000000000 "),
+      cells("  ycorner: -6.00000000000000 "),
+      cells("  yside  :  12.00000000000000 "),
+      cells("")}},
+};
+
+const WINDOWCASE* current = nullptr;
+
+// A picture of one colour in `mode`, then the report over it.
+int report(Session& session, int mode) {
+  return session.run([mode] {
+    state = STATE{};
+    state.font = pc::bios_fontpointer(6);
+    if (initvesa() != 0) state.vesaflag = 1;
+    getansiforeground();
+    state.mode = int16_t(mode);
+    setmode(mode);
+    setpalette(&palette[0][0]);
+    cls(picture_color);
+    state.choice = current->choice;
+    state.xcorner = current->xcorner;
+    state.xside = current->xside;
+    state.ycorner = current->ycorner;
+    state.yside = current->yside;
+    showparameters();
+    return returned;
+  });
+}
+
+// The picture as it should stand: glyph cells of `cellheight` rows from
+// `font` over the band, in `fore` on 0, the rest untouched.
+std::vector<uint8_t> expectedpicture(int width, int height, const uint8_t* font, int cellheight,
+                                     uint8_t fore, const std::vector<std::string>& band) {
+  std::vector<uint8_t> picture(size_t(width) * size_t(height), picture_color);
+  for (size_t line = 0; line < band.size(); ++line)
+    for (size_t k = 0; k < band[line].size(); ++k) {
+      const uint8_t* glyph = &font[uint8_t(band[line][k]) * cellheight];
+      int left = (band_column - 1 + int(k)) * 8;
+      int top = (band_first_row - 1 + int(line)) * cellheight;
+      for (int r = 0; r < cellheight; ++r)
+        for (int b = 0; b < 8; ++b)
+          picture[size_t(top + r) * size_t(width) + size_t(left + b)] =
+              (glyph[r] & (0x80 >> b)) ? fore : 0;
+    }
+  return picture;
+}
+
+// Cells (column, row) of the character grid where the pictures differ.
+std::string differingcells(const std::vector<uint8_t>& expected, const Session& session, int width,
+                           int height, int cellheight) {
+  std::string out;
+  for (int row = 0; row < height / cellheight; ++row)
+    for (int column = 0; column < width / 8; ++column) {
+      bool same = true;
+      for (int r = 0; r < cellheight && same; ++r)
+        for (int b = 0; b < 8 && same; ++b) {
+          int x = column * 8 + b, y = row * cellheight + r;
+          same = expected[size_t(y) * size_t(width) + size_t(x)] == session.pixel(x, y);
+        }
+      if (!same) out += " (" + std::to_string(column + 1) + "," + std::to_string(row + 1) + ")";
+    }
+  return out.empty() ? " none" : out;
+}
+
+TEST(Report, InAVesaModeTheLinesAreDrawnInTheBrightestColourOnBlack) {
+  for (const WINDOWCASE& c : cases) {
+    SCOPED_TRACE(c.what);
+    current = &c;
+    Session session;
+    session.key(' ');
+    EXPECT_EQ(report(session, 0x101), returned);
+    ASSERT_EQ(session.machine().width, 640);
+    ASSERT_EQ(session.machine().height, 480);
+    std::vector<uint8_t> expected =
+        expectedpicture(640, 480, pc::font_8x16, 16, brightest_entry, c.band);
+    EXPECT_EQ(differingcells(expected, session, 640, 480, 16), " none");
+    EXPECT_EQ(session.keys_left(), 0u);
+  }
+}
+
+TEST(Report, InMode13hTheLinesGoThroughTheStandardOutputInLightBlue) {
+  for (const WINDOWCASE& c : cases) {
+    SCOPED_TRACE(c.what);
+    current = &c;
+    Session session;
+    session.key(' ');
+    EXPECT_EQ(report(session, 0x13), returned);
+    ASSERT_EQ(session.machine().width, 320);
+    const int standard_color = state.ansiforeground;
+    std::vector<uint8_t> expected =
+        expectedpicture(320, 200, pc::font_8x8, 8, uint8_t(standard_color), c.band);
+    EXPECT_EQ(differingcells(expected, session, 320, 200, 8), " none");
+    const pc::Rgb6 blue = session.machine().dac[standard_color];
+    EXPECT_EQ(blue.red, 0);
+    EXPECT_EQ(blue.green, 32);
+    EXPECT_EQ(blue.blue, 63);
+  }
+}
+
+TEST(Report, WaitsForOneKeyOfItsOwn) {
+  current = &cases[0];
+  {
+    Session session;
+    EXPECT_EQ(report(session, 0x101), pc::headless::script_ran_out);
+  }
+  {
+    // A function key's first code ends the report; its second stays queued.
+    Session session;
+    session.function_key(pc::scan::f1);
+    EXPECT_EQ(report(session, 0x101), returned);
+    EXPECT_TRUE(session.machine().key_waiting());
+  }
+}
+
+}  // namespace
