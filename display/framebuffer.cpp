@@ -1,14 +1,61 @@
-// Placeholder until the banked frame buffer lands.
+// The screen fill and the two pixel readers. The fill walks the rows in
+// order: a row that runs past the end of a bank goes through plot (which
+// moves the window at the boundary), a row that begins a bank moves the
+// window there, and every other row is filled in the window the rows before
+// it left in place.
 #include "display/framebuffer.h"
 
-#include "flow/state.h"
+namespace {
 
-void plot(int i, int j, int color) {
-  pc::pokeb(static_cast<uint16_t>(state.linetable[j] + i), static_cast<uint8_t>(color));
+constexpr int mode_vga = 0x13;
+constexpr uint8_t window_a = 0, window_b = 1;
+
+void fillrow(uint16_t offset, int color) {
+  pc::fillb(offset, static_cast<uint32_t>(state.xres), static_cast<uint8_t>(color));
 }
+
+}  // namespace
+
 void cls(int color) {
-  for (int j = 0; j < state.yres; ++j)
-    for (int i = 0; i < state.xres; ++i) plot(i, j, color);
+  if (state.vesaflag == 0) {
+    for (int i = 0; i < state.yres; ++i) fillrow(static_cast<uint16_t>(state.linetable[i]), color);
+    return;
+  }
+  // The fill moves the window without telling activebank. That is safe: the
+  // window always shows the bank in which the current row begins, and a
+  // crossing row's first pixel lies in that bank, so a stale activebank
+  // costs at most a redundant window call, never a misplaced pixel.
+  state.winfuncptr(0, window_a, 0);
+  for (int i = 0; i < state.yres; ++i) {
+    int32_t location = state.linetable[i];
+    int16_t bank = static_cast<int16_t>(location >> state.locationshift);
+    int32_t offset = location - (int32_t{bank} << state.locationshift);
+    if (offset + state.xres > state.banksize) {
+      for (int k = 0; k < state.xres; ++k) plot(k, i, color);
+    } else if (offset == 0) {
+      state.winfuncptr(0, window_a, static_cast<uint16_t>(bank << state.bankshift));
+      fillrow(0, color);
+    } else {
+      fillrow(static_cast<uint16_t>(offset), color);
+    }
+  }
+  state.activebank = -1;
 }
-int getpixel(int i, int j) { return pc::peekb(static_cast<uint16_t>(state.linetable[j] + i)); }
-int getpixelb(int i, int j) { return pc::bios_readpixel(0, i, j); }
+
+int getpixel(int i, int j) {
+  int32_t location = state.linetable[j] + i;
+  // Without a VESA BIOS there is no window function, whatever `mode` says.
+  if (state.mode == mode_vga || state.vesaflag == 0)
+    return pc::peekb(static_cast<uint16_t>(location));
+  int16_t bank = static_cast<int16_t>(location >> state.locationshift);
+  uint16_t offset = static_cast<uint16_t>(location - (int32_t{bank} << state.locationshift));
+  if (bank != state.activebank) {
+    state.activebank = bank;
+    state.winfuncptr(0, window_b, static_cast<uint16_t>(bank << state.bankshift));
+  }
+  return pc::peekb(offset);
+}
+
+int getpixelb(int i, int j) {
+  return pc::bios_readpixel(0, static_cast<uint16_t>(i), static_cast<uint16_t>(j)) & 0xFF;
+}

@@ -1,7 +1,35 @@
 // Pixels through the 64 KB window, with bank switching in the VESA modes.
+//
+// A pixel's linear address is linetable[row] + column; in the VESA modes the
+// window is moved to its bank only when the bank differs from `activebank`,
+// the bank last handed to the window function (-1 for none).
 #pragma once
 
-void plot(int i, int j, int color);
+#include <cstdint>
+
+#include "flow/state.h"
+#include "platform/pc.h"
+
+// Writes the low 8 bits of `color` at column i, row j. Not clipped. Inline:
+// every pixel of every picture comes through here.
+inline void plot(int i, int j, int color) {
+  int32_t location = state.linetable[j] + i;
+  if (state.vesaflag == 0) {
+    pc::pokeb(static_cast<uint16_t>(location), static_cast<uint8_t>(color));
+    return;
+  }
+  int16_t bank = static_cast<int16_t>(location >> state.locationshift);
+  uint16_t offset = static_cast<uint16_t>(location - (int32_t{bank} << state.locationshift));
+  if (bank != state.activebank) {
+    state.activebank = bank;
+    state.winfuncptr(0, 0, static_cast<uint16_t>(bank << state.bankshift));
+  }
+  pc::pokeb(offset, static_cast<uint8_t>(color));
+}
+
+// Fills every pixel of the current graphics mode with `color`.
 void cls(int color);
+// The colour index at column i, row j, read from video memory.
 int getpixel(int i, int j);
+// The colour index at column i, row j, as the video BIOS reports it.
 int getpixelb(int i, int j);
