@@ -4,6 +4,8 @@
 
 #include <array>
 #include <algorithm>
+#include <atomic>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,8 @@
 namespace {
 
 using pc::headless::Session;
+
+volatile int display_sink = 0;
 
 int run(Session& session, const std::function<void()>& body) {
   return session.run([&] {
@@ -294,6 +298,37 @@ int ink(const uint8_t* font, int height, int code) {
   int count = 0;
   for (int r = 0; r < height; ++r) count += __builtin_popcount(font[code * height + r]);
   return count;
+}
+
+// A display front-end reads video memory, the text screen and the DAC from
+// its own thread while the program runs; under ThreadSanitizer this shows
+// any access that is neither atomic nor under the machine's lock.
+TEST(Machine, DisplayThreadLooksWhileTheProgramDraws) {
+  Session session;
+  std::atomic<bool> done{false};
+  pc::Machine& m = session.machine();
+  std::thread display([&] {
+    std::vector<uint8_t> frame(320 * 200);
+    while (!done.load()) {
+      m.copy_video(0, uint32_t(frame.size()), frame.data());
+      std::lock_guard guard(m.lock);
+      display_sink = m.text[0][0].character + m.dac[7].red + m.width;
+    }
+  });
+  run(session, [&] {
+    for (int round = 0; round < 20; ++round) {
+      pc::bios_setmode(0x13);
+      for (uint16_t i = 0; i < 64000; ++i) pc::pokeb(i, uint8_t(i));
+      pc::printf("round %d\n", round);
+      pc::bios_setmode(0x03);
+      pc::cprintf("text");
+      pc::outp(pc::dac_write_index_port, 7);
+      pc::outp(pc::dac_data_port, 1);
+    }
+  });
+  done = true;
+  display.join();
+  EXPECT_EQ(session.text_at(1, 1, 4), "text");
 }
 
 TEST(Fonts, GlyphsHaveTheirCodePage437Shapes) {

@@ -76,7 +76,26 @@ TEST(Session, TimedKeysComeWhenTheClockReachesThem) {
   EXPECT_EQ(steps, 4);  // due at 350, found after the pause that reached 400
   EXPECT_EQ(x, 'x');
   EXPECT_EQ(y, 'y');
-  EXPECT_EQ(y_time, 1400);
+  EXPECT_EQ(y_time, 1350);  // 1000 ms after x was typed, not after it was seen
+}
+
+TEST(Session, TimedKeysCountFromWhenThePreviousOneWasTyped) {
+  Session session;
+  session.key('d');
+  session.key_after_ms(300, 'b');
+  session.key_after_ms(300, 'c');
+  session.key_after_ms(300, 'e');
+  int first = 0;
+  bool two_waiting = false;
+  session.run([&] {
+    first = pc::getch();
+    pc::delay(1000);  // 'b' at 300, 'c' at 600 and 'e' at 900 all come
+    two_waiting = pc::getch() == 'b' && pc::getch() == 'c' && pc::kbhit();
+    return 0;
+  });
+  EXPECT_EQ(first, 'd');
+  EXPECT_TRUE(two_waiting);
+  EXPECT_EQ(session.keys_left(), 0u);
 }
 
 TEST(Session, KeyAtTestStopsAPictureAfterColumnN) {

@@ -59,20 +59,22 @@ uint8_t Session::pixel(int column, int row) const {
   return machine_.video_byte(uint32_t(row) * uint32_t(width) + uint32_t(column));
 }
 
-void Session::deliver_front() {
+void Session::deliver_front(int64_t typed_ms) {
   Scripted next = script_.front();
   script_.pop_front();
   if (next.extended) machine_.press(0);
   machine_.press(next.code);
-  last_delivery_ms_ = clock_ms_;
+  last_delivery_ms_ = typed_ms;
   tests_since_delivery_ = 0;
   polling_since_ms_ = -1;
 }
 
+// A timed key counts as typed at its own moment, not when the program next
+// looked: two keys 300 ms apart both come within one 1000 ms pause.
 void Session::deliver_due() {
   while (!script_.empty() && script_.front().when == Scripted::When::after_ms &&
          clock_ms_ >= last_delivery_ms_ + script_.front().amount)
-    deliver_front();
+    deliver_front(last_delivery_ms_ + script_.front().amount);
 }
 
 void Session::await_key() {
@@ -80,7 +82,7 @@ void Session::await_key() {
   const Scripted& next = script_.front();
   if (next.when == Scripted::When::after_ms)
     clock_ms_ = std::max(clock_ms_, last_delivery_ms_ + next.amount);
-  deliver_front();
+  deliver_front(clock_ms_);
 }
 
 void Session::key_test() {
@@ -96,13 +98,13 @@ void Session::key_test() {
   const Scripted& next = script_.front();
   switch (next.when) {
     case Scripted::When::asked:
-      if (patience_over && clock_ms_ > polling_since_ms_) deliver_front();
+      if (patience_over && clock_ms_ > polling_since_ms_) deliver_front(clock_ms_);
       break;
     case Scripted::When::after_ms:
       deliver_due();
       break;
     case Scripted::When::at_test:
-      if (tests_since_delivery_ >= next.amount) deliver_front();
+      if (tests_since_delivery_ >= next.amount) deliver_front(clock_ms_);
       break;
   }
 }

@@ -44,6 +44,7 @@ class Session : public Host {
   void function_key(uint8_t scan_code);
   // A key typed `ms` of virtual time after the script's previous key came
   // (a pause delivers it when due; a wait for a key moves the clock to it).
+  // It counts as typed at that moment even when a pause found it later.
   void key_after_ms(int64_t ms, uint8_t code);
   // A key typed while the program runs, found at its `n`-th key test
   // (from 1) after the previous key came: it stops a picture after column n.
@@ -86,7 +87,7 @@ class Session : public Host {
     int64_t amount;
     bool extended = false;  // a function key: 0 comes first, in the same press
   };
-  void deliver_front();
+  void deliver_front(int64_t typed_ms);
   void deliver_due();
   void end_tone();
 
