@@ -1,8 +1,9 @@
 # The ROM fonts of the virtual PC, 8 x 16 and 8 x 8 in code page 437, are
 # generated at build time from the VGA console fonts of Debian's
 # console-setup-linux package (public domain) by platform/fonts/romfont.cpp.
-# The first font listed that has a character gives its glyph; the short fonts
-# lack five of the rarer signs, which the generator folds from the tall ones.
+# The first font listed that has a character gives its glyph. The 8 x 8 fonts
+# lack five of the rarer signs and draw the Greek letters with stand-ins; the
+# generator folds those from the 8 x 16 glyphs.
 
 set(console_fonts_dir /usr/share/consolefonts CACHE PATH "Directory of the Linux console fonts")
 set(rom_font_tall FullGreek-VGA16.psf.gz Uni2-VGA16.psf.gz)

@@ -1,6 +1,6 @@
-// The keyboard queue as the program reads it, the clock and the speaker.
-// Waiting and time belong to the host: a real window waits for the user, the
-// test session for its script on a virtual clock.
+// The keyboard queue as the program reads it, and the clock. Waiting and time
+// belong to the host: a real window waits for the user, the test session for
+// its script on a virtual clock.
 #include "platform/machine.h"
 
 namespace pc {
@@ -18,17 +18,5 @@ bool kbhit() {
 }
 
 void delay(int milliseconds) { host().pause(milliseconds); }
-
-void sound(int frequency_hz) {
-  if (frequency_hz < 0) frequency_hz = 0;
-  {
-    Machine& m = machine();
-    std::lock_guard guard(m.lock);
-    m.speaker_hz = frequency_hz;
-  }
-  host().tone(frequency_hz);
-}
-
-void nosound() { sound(0); }
 
 }  // namespace pc

@@ -22,9 +22,10 @@ inline constexpr uint32_t video_block_bytes = 64 * 1024;
 
 struct AdapterConfig {
   bool vesa = true;
-  // The mode list as the VESA BIOS reports it, ended by FFFFh.
+  // The mode list as the VESA BIOS reports it, ended by FFFFh (the machine
+  // adds the FFFFh when it is missing). 4F02h sets only the listed modes.
   std::vector<uint16_t> modes = {0x101, 0x103, 0x105, 0x107, vbe_end_of_modes};
-  uint16_t memory_blocks = 32;
+  uint16_t memory_blocks = 32;  // reported by 4F00h; installed, at least one
   uint16_t window_size_kb = 64;
   uint16_t window_granularity_kb = 64;
 };

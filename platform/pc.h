@@ -60,7 +60,8 @@ uint8_t bios_readpixel(uint8_t page, uint16_t column, uint16_t row);
 // AH=08h: character (low byte) and attribute (high byte) under the cursor.
 uint16_t bios_readcharattr(uint8_t page);
 // AX=1130h: address of a ROM font; BH = 06h gives the 8 x 16 font,
-// 256 glyphs of 16 bytes, top row first, leftmost pixel in bit 7.
+// 256 glyphs of 16 bytes, top row first, leftmost pixel in bit 7; BH = 03h
+// the 8 x 8 font of 8 bytes a glyph. Other fonts: nullptr.
 const uint8_t* bios_fontpointer(uint8_t font);
 
 // ---- VESA BIOS extension ---------------------------------------------------
