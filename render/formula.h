@@ -1,0 +1,49 @@
+// What the four formula families share: the denominator floor, the common
+// denominator of the complex updates, and the names of the colour rules.
+//
+// A formula is a type with its order, its colour rule and its update,
+//   template <class V> static void update(V& x, V& y);
+// which replaces the point by the next one. V is a double, or a vector type
+// whose lanes each hold one pixel's coordinate; the vector type supplies the
+// same operators and its own floordenominator, so one source serves both.
+#pragma once
+
+#include <cmath>
+
+#include "render/polynomials.h"
+
+namespace render {
+
+// The smallest magnitude a divisor may have; smaller ones, of either sign,
+// are replaced by it.
+inline constexpr double denominator_floor = 5e-05;
+
+// The test is strict, so a divisor of exactly 5e-05 (or -5e-05) is kept.
+template <class V>
+inline V floordenominator(const V& d) {
+  return std::fabs(d) < denominator_floor ? V(denominator_floor) : d;
+}
+
+// n · (x·x + y·y)^(n-1), the product of the n - 1 factors taken from the
+// left and then times n, through the floor. The factor n is an exact small
+// integer (a float in the original tables; the value is the same).
+template <int n, class V>
+inline V commondenominator(const V& x, const V& y) {
+  const V sqsum = x * x + y * y;
+  return floordenominator(power<n - 1>(sqsum) * double(n));
+}
+
+// Base colour rules, applied to the step count and the last point.
+enum class Rule {
+  plaincount,      // the step count itself
+  threerootbands,  // bands of 45 by the sign of x, then of y
+  axisbands,       // bands of 45 by which coordinate dominates
+};
+
+// The rule of the standard formula of order n, which the second variation
+// and the bonus formulas share.
+inline constexpr Rule standardrule(int n) {
+  return n == 3 ? Rule::threerootbands : n == 4 ? Rule::axisbands : Rule::plaincount;
+}
+
+}  // namespace render

@@ -1,0 +1,39 @@
+// Pictures drawn column by column through plot: the renderers' and the
+// intro's.
+//
+// A picture is a grid of start points, one per pixel, each moved by one
+// formula's update until it converges or 256 updates have been made, and a
+// colour rule that turns the outcome into the colour value for plot.
+#pragma once
+
+// The colour value of a pixel from its outcome: `step`, the updates made
+// before the one that converged (256 when none did), and the last point.
+using COLOURRULE = int (*)(int step, double x, double y);
+
+struct PICTURE {
+  int choice;              // whose update moves the points: formula number 1 to 24
+  double xcorner, deltax;  // column col starts at col × deltax + xcorner
+  double ycorner, deltay;  // row row starts at row × deltay + ycorner
+  int columns, rows;       // 0 to columns - 1 from the left, 0 to rows - 1 from the top
+  bool inversion;          // each start point moved by invert first
+  COLOURRULE colour;
+  bool stoponkey;          // after each column: stop when a key is waiting
+};
+
+// Draws the picture through plot, column by column from the left, testing
+// for a key after each column when `stoponkey` is set; a key that stops it
+// stays queued, and the columns not drawn keep what the screen held. Plays
+// no tune.
+void drawpicture(const PICTURE& picture);
+
+// The same picture one pixel after another on this thread: the reference
+// that drawpicture must match pixel for pixel.
+void drawpictureplain(const PICTURE& picture);
+
+// The render procedure of formula `choice` for a plane window over the whole
+// screen (state.xres by state.yres), with state.invflag and state.colorflag,
+// ending with the tune: what each of the 24 renderers does.
+void drawformula(int choice, double xcorner, double xside, double ycorner, double yside);
+
+// The colour rule of formula `choice`, under level decomposition or not.
+COLOURRULE formulacolourrule(int choice, bool leveldecomposition);
