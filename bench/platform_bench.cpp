@@ -58,6 +58,16 @@ void BM_FillbPicture(benchmark::State& state) {
 }
 BENCHMARK(BM_FillbPicture)->Unit(benchmark::kMillisecond);
 
+// A mode set clears all 2 MB of video memory.
+void BM_ModeSet(benchmark::State& state) {
+  pc::headless::Session session;
+  session.run([&] {
+    for (auto _ : state) pc::vbe_setmode(0x107);
+    return 0;
+  });
+}
+BENCHMARK(BM_ModeSet)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

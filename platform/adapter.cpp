@@ -22,8 +22,6 @@ uint8_t* window_b = nullptr;
 namespace {
 
 constexpr uint16_t segment_a000 = 0xA000;
-constexpr uint8_t mode_text = 0x03;
-constexpr uint8_t mode_vga_256 = 0x13;
 constexpr uint32_t bytes_per_kb = 1024;
 
 // The VESA modes this adapter can show, one byte per pixel.
@@ -108,9 +106,9 @@ void reset_for_mode(Machine& machine, int mode, int width, int height) {
 void bios_setmode(uint8_t mode) {
   Machine& m = machine();
   std::lock_guard guard(m.lock);
-  if (mode == mode_vga_256)
+  if (mode == core::mode_vga_256)
     core::reset_for_mode(m, mode, 320, 200);
-  else if (mode == mode_text)
+  else if (mode == core::mode_text)
     core::reset_for_mode(m, mode, 0, 0);
 }
 

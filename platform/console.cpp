@@ -26,7 +26,9 @@ constexpr int vga_glyph_pixels = 8;
 constexpr int vga_grid_columns = 40;
 constexpr uint8_t blink_and_foreground = 0x8F;
 
-int grid_columns(const Machine& m) { return m.video_mode == 0x13 ? vga_grid_columns : text_columns; }
+int grid_columns(const Machine& m) {
+  return m.video_mode == core::mode_vga_256 ? vga_grid_columns : text_columns;
+}
 
 bool in_text_mode(const Machine& m) { return m.width == 0; }
 
@@ -54,7 +56,8 @@ void scroll_vga(Machine& m) {
   uint8_t* vram = m.video_memory();
   const uint32_t glyph_row = uint32_t(m.width) * vga_glyph_pixels;
   const uint32_t screen = uint32_t(m.width) * uint32_t(m.height);
-  for (uint32_t i = 0; i + glyph_row < screen; ++i) core::store_byte(vram + i, core::load_byte(vram + i + glyph_row));
+  for (uint32_t i = 0; i + glyph_row < screen; ++i)
+    core::store_byte(vram + i, core::load_byte(vram + i + glyph_row));
   core::fill_bytes(vram + screen - glyph_row, glyph_row, 0);
 }
 
@@ -72,7 +75,7 @@ void draw_vga_glyph(Machine& m, uint8_t code, uint8_t fore, uint8_t back) {
 enum class Print { standard, coloured };
 
 void scroll(Machine& m, Print print) {
-  if (print == Print::standard && m.video_mode == 0x13)
+  if (print == Print::standard && m.video_mode == core::mode_vga_256)
     scroll_vga(m);
   else if (print == Print::standard && !in_text_mode(m))
     return;  // nothing drawn in the VESA modes, nothing to move
@@ -95,7 +98,7 @@ void put_visible(Machine& m, uint8_t code, Print print) {
   if (print == Print::coloured || in_text_mode(m)) {
     uint8_t attribute = print == Print::coloured ? current_attribute(m) : core::standard_attribute;
     m.text[m.cursor_row - 1][m.cursor_column - 1] = TextCell{code, attribute};
-  } else if (m.video_mode == 0x13) {
+  } else if (m.video_mode == core::mode_vga_256) {
     draw_vga_glyph(m, code, core::standard_attribute & 0x0F, 0);
   }
   if (++m.cursor_column > grid_columns(m)) {
