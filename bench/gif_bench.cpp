@@ -1,0 +1,139 @@
+// The GIF coder beside giflib's encoder on the same 1280 x 1024 picture, both
+// writing to memory; and the whole save as the program runs it on the
+// headless machine (pixels read through the window, edge marks, the file).
+#include <benchmark/benchmark.h>
+#include <gif_lib.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "display/framebuffer.h"
+#include "display/palette.h"
+#include "display/video.h"
+#include "flow/state.h"
+#include "gif/encoder.h"
+#include "gif/save.h"
+#include "platform/headless/session.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+constexpr int width = 1280, height = 1024;
+
+// Newton's method for z^3 - 1 over the default window, coloured by root and
+// step count as the standard scheme bands it, with a sprinkle of noise where
+// the basins meet.
+const Bytes& fractal() {
+  static const Bytes pixels = [] {
+    Bytes p(static_cast<size_t>(width) * height);
+    std::mt19937 random(1);
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) {
+        double zr = -1.6 + 3.2 * x / width, zi = -1.2 + 2.4 * y / height;
+        int steps = 0;
+        for (; steps < 256; ++steps) {
+          double r2 = zr * zr - zi * zi, i2 = 2 * zr * zi;
+          double d = 3 * (r2 * r2 + i2 * i2);
+          if (d < 1e-12) break;
+          double nr = zr * zr * zr - 3 * zr * zi * zi - 1, ni = 3 * zr * zr * zi - zi * zi * zi;
+          double qr = (nr * r2 + ni * i2) / d, qi = (ni * r2 - nr * i2) / d;
+          zr -= qr;
+          zi -= qi;
+          if (qr * qr + qi * qi < 1e-20) break;
+        }
+        int root = zr > 0 ? 0 : (zi > 0 ? 1 : 2);
+        int colour = 1 + root * 80 + steps % 80;
+        if (steps > 12 && random() % 8 == 0) colour = static_cast<int>(random() % 256);
+        p[static_cast<size_t>(y) * width + x] = static_cast<uint8_t>(colour);
+      }
+    return p;
+  }();
+  return pixels;
+}
+
+void append(void* context, const uint8_t* bytes, size_t count) {
+  auto* out = static_cast<Bytes*>(context);
+  out->insert(out->end(), bytes, bytes + count);
+}
+
+void Coder(benchmark::State& bench) {
+  const Bytes& pixels = fractal();
+  Bytes out;
+  out.reserve(pixels.size());
+  for (auto _ : bench) {
+    out.clear();
+    lzwallocate();
+    lzwbegin({append, &out});
+    for (int y = 0; y < height; ++y) lzwpixels(pixels.data() + static_cast<size_t>(y) * width, width);
+    lzwend();
+    lzwfree();
+    benchmark::DoNotOptimize(out.data());
+  }
+  bench.counters["bytes"] = static_cast<double>(out.size());
+}
+BENCHMARK(Coder)->Unit(benchmark::kMillisecond);
+
+int giflibappend(GifFileType* gif, const GifByteType* bytes, int count) {
+  append(gif->UserData, bytes, static_cast<size_t>(count));
+  return count;
+}
+
+void Giflib(benchmark::State& bench) {
+  Bytes pixels = fractal();  // giflib takes its lines as non-const
+  Bytes out;
+  out.reserve(pixels.size());
+  ColorMapObject* map = GifMakeMapObject(256, nullptr);
+  for (auto _ : bench) {
+    out.clear();
+    int error = 0;
+    GifFileType* gif = EGifOpen(&out, giflibappend, &error);
+    EGifPutScreenDesc(gif, width, height, 8, 0, map);
+    EGifPutImageDesc(gif, 0, 0, width, height, false, nullptr);
+    for (int y = 0; y < height; ++y) EGifPutLine(gif, pixels.data() + static_cast<size_t>(y) * width, width);
+    EGifCloseFile(gif, &error);
+    benchmark::DoNotOptimize(out.data());
+  }
+  GifFreeMapObject(map);
+  bench.counters["bytes"] = static_cast<double>(out.size());
+}
+BENCHMARK(Giflib)->Unit(benchmark::kMillisecond);
+
+// A user who answers every key wait at once.
+class Prompt : public pc::headless::Session {
+ public:
+  void await_key() override { machine().press(' '); }
+};
+
+// The whole save in mode 107h: getpixel, the coder, the marks, the file.
+void Save(benchmark::State& bench) {
+  Prompt session;
+  session.run([&] {
+    state = STATE{};
+    state.font = pc::bios_fontpointer(6);
+    if (initvesa() != 0) state.vesaflag = 1;
+    state.mode = 0x107;
+    setmode(state.mode);
+    setpalette(&palette[0][0]);
+    const Bytes& pixels = fractal();
+    for (int j = 0; j < height; ++j)
+      for (int i = 0; i < width; ++i) plot(i, j, pixels[static_cast<size_t>(j) * width + i]);
+    std::string directory = "/tmp/vortalis-gif-bench-XXXXXX";
+    if (mkdtemp(directory.data()) == nullptr || chdir(directory.c_str()) != 0) return 1;
+    for (auto _ : bench) {
+      save2gif();
+      std::remove(state.gifname);
+    }
+    rmdir(directory.c_str());
+    return 0;
+  });
+}
+BENCHMARK(Save)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,286 @@
+// The save command: the first free name of the nine, never replacing a file;
+// the outcome in the cleared box over the picture; full disks, file-size
+// limits and read-only directories reported as failures, with nothing left
+// behind.
+#include "gif/save.h"
+
+#include <gif_lib.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "display/framebuffer.h"
+#include "display/palette.h"
+#include "display/video.h"
+#include "flow/state.h"
+#include "gif/encoder.h"
+#include "platform/headless/session.h"
+#include "scratch.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using pc::headless::Session;
+using Bytes = std::vector<uint8_t>;
+
+std::string name(int n) { return "newton0" + std::to_string(n) + ".gif"; }
+
+std::string readfile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void writefile(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+bool decodes(const std::string& path) {
+  int error = 0;
+  GifFileType* gif = DGifOpenFileName(path.c_str(), &error);
+  if (gif == nullptr) return false;
+  bool ok = DGifSlurp(gif) == GIF_OK && gif->ImageCount == 1;
+  DGifCloseFile(gif, &error);
+  return ok;
+}
+
+// As the main loop leaves the screen before a picture, in `mode`.
+void graphics(int mode) {
+  state = STATE{};
+  state.font = pc::bios_fontpointer(6);
+  if (initvesa() != 0) state.vesaflag = 1;
+  getansiforeground();
+  state.mode = static_cast<int16_t>(mode);
+  setmode(mode);
+  setpalette(&palette[0][0]);
+  cls(120);
+}
+
+// Noise does not compress: a file of some 300 KB at 640 x 480.
+void drawnoise() {
+  std::mt19937 random(1);
+  for (int j = 0; j < state.yres; ++j)
+    for (int i = 0; i < state.xres; ++i) plot(i, j, static_cast<int>(random() % 256));
+}
+
+// Saves the screen of `mode` (noise when asked), with one key for the wait.
+void save(Session& session, int mode = 0x101, bool noisy = false) {
+  session.type(" ");
+  session.run([&] {
+    graphics(mode);
+    if (noisy) drawnoise();
+    save2gif();
+    return 0;
+  });
+}
+
+// ---- Text read back off the screen ------------------------------------------------
+// The cells of the VESA modes are 8 x 16 from the ROM's tall font; mode 13h's
+// standard output writes 8 x 8 glyphs.
+
+struct GRID {
+  const uint8_t* font;
+  int height;
+};
+
+GRID grid() { return state.mode == 0x13 ? GRID{pc::font_8x8, 8} : GRID{pc::font_8x16, 16}; }
+
+// The character in cell (column, row) drawn over colour `back`; '?' when
+// none fits.
+char cellcharacter(const Session& session, const GRID& g, int column, int row, int back) {
+  uint8_t rows[16] = {};
+  for (int r = 0; r < g.height; ++r)
+    for (int b = 0; b < 8; ++b)
+      if (session.pixel((column - 1) * 8 + b, (row - 1) * g.height + r) != back) rows[r] |= uint8_t(0x80 >> b);
+  for (int code = 32; code < 127; ++code)
+    if (std::equal(rows, rows + g.height, g.font + code * g.height)) return static_cast<char>(code);
+  return '?';
+}
+
+std::string screentext(const Session& session, int column, int row, int length, int back = 0) {
+  GRID g = grid();
+  std::string text;
+  for (int k = 0; k < length; ++k) text.push_back(cellcharacter(session, g, column + k, row, back));
+  return text;
+}
+
+// The colour of the first glyph pixel in the cells, or -1.
+int textcolour(const Session& session, int column, int row, int length, int back = 0) {
+  GRID g = grid();
+  for (int y = (row - 1) * g.height; y < row * g.height; ++y)
+    for (int x = (column - 1) * 8; x < (column - 1 + length) * 8; ++x)
+      if (session.pixel(x, y) != back) return session.pixel(x, y);
+  return -1;
+}
+
+const std::string blank(32, ' ');
+
+// ---- Names ----------------------------------------------------------------------
+
+struct NAMECASE {
+  std::vector<int> present;
+  int expected;  // 0: all taken
+};
+
+TEST(GetFile, TakesTheFirstFreeNameOfTheNine) {
+  const NAMECASE cases[] = {
+      {{}, 1}, {{1, 2}, 3}, {{1, 3}, 2}, {{2, 3, 4, 5, 6, 7, 8, 9}, 1}, {{1, 2, 3, 4, 5, 6, 7, 8}, 9},
+  };
+  for (const NAMECASE& c : cases) {
+    SCOPED_TRACE(c.expected);
+    ScratchDirectory scratch;
+    for (int n : c.present) writefile(name(n), "kept " + std::to_string(n));
+    Session session;
+    save(session);
+    EXPECT_EQ(saveflag, 1);
+    EXPECT_EQ(std::string(state.gifname), name(c.expected));
+    EXPECT_TRUE(decodes(name(c.expected)));
+    for (int n : c.present) EXPECT_EQ(readfile(name(n)), "kept " + std::to_string(n));
+    EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()),
+              static_cast<long>(c.present.size() + 1));
+    EXPECT_EQ(screentext(session, 5, 14, 32), "  Image saved as " + name(c.expected) + ";  ");
+    EXPECT_EQ(screentext(session, 5, 15, 32), "  Limit: 9 newton0X.gif files.  ");
+  }
+}
+
+TEST(GetFile, NineNamesTakenWritesNothing) {
+  ScratchDirectory scratch;
+  for (int n = 1; n <= 9; ++n) writefile(name(n), "kept");
+  Session session;
+  save(session);
+  EXPECT_EQ(saveflag, 2);
+  for (int n = 1; n <= 9; ++n) EXPECT_EQ(readfile(name(n)), "kept");
+  EXPECT_FALSE(fs::exists("newton10.gif"));
+  EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 9);
+  EXPECT_EQ(screentext(session, 5, 14, 32), "  9  newton0X.gif files exist.  ");
+  EXPECT_EQ(screentext(session, 5, 15, 32), "  Rename some and try again.    ");
+  // Straight over the picture: the box is not cleared, and no tones, no wait.
+  EXPECT_EQ(screentext(session, 5, 13, 32, 120), blank);
+  EXPECT_EQ(session.pixel(4 * 8, 12 * 16), 120);
+  EXPECT_EQ(session.pixel(4 * 8, 15 * 16 + 15), 120);
+  EXPECT_TRUE(session.tones().empty());
+  EXPECT_EQ(session.keys_left(), 1u);
+}
+
+TEST(GetFile, AnExistingNameIsNeverReplaced) {
+  ScratchDirectory scratch;
+  writefile(name(1), "unreadable");
+  fs::permissions(name(1), fs::perms::none);
+  fs::create_symlink("elsewhere.gif", name(2));  // dangling
+  fs::create_directory(name(3));
+  Session session;
+  save(session);
+  EXPECT_EQ(saveflag, 1);
+  EXPECT_EQ(std::string(state.gifname), name(4));
+  EXPECT_TRUE(decodes(name(4)));
+  fs::permissions(name(1), fs::perms::owner_read);
+  EXPECT_EQ(readfile(name(1)), "unreadable");
+  EXPECT_FALSE(fs::exists("elsewhere.gif"));
+  EXPECT_TRUE(fs::is_symlink(name(2)));
+  EXPECT_TRUE(fs::is_directory(name(3)));
+}
+
+// ---- The outcome on the screen ----------------------------------------------------
+
+// Notes, at the key wait, whether the box is still the picture.
+class Waiter : public Session {
+ public:
+  bool boxdrawnatwait = true;
+  void await_key() override {
+    boxdrawnatwait = pixel(4 * 8, 12 * 16) != 120;
+    Session::await_key();
+  }
+};
+
+TEST(Save2Gif, TonesAndKeyWaitThenTheClearedBoxAndTheMessage) {
+  for (int mode : {0x101, 0x13}) {
+    SCOPED_TRACE(mode);
+    ScratchDirectory scratch;
+    Waiter session;
+    save(session, mode);
+    EXPECT_EQ(saveflag, 1);
+    ASSERT_EQ(session.tones().size(), 4u);
+    EXPECT_FALSE(session.boxdrawnatwait);
+    EXPECT_EQ(session.keys_left(), 0u);
+    EXPECT_EQ(screentext(session, 5, 13, 32), blank);
+    EXPECT_EQ(screentext(session, 5, 14, 32), "  Image saved as newton01.gif;  ");
+    EXPECT_EQ(screentext(session, 5, 15, 32), "  Limit: 9 newton0X.gif files.  ");
+    if (mode == 0x13) continue;  // 13h: the standard output's cells and colour
+    EXPECT_EQ(screentext(session, 5, 16, 32), blank);
+    EXPECT_EQ(textcolour(session, 5, 14, 32), 67);  // the brightest entry
+    for (int y = 12 * 16; y < 16 * 16; ++y) {
+      EXPECT_EQ(session.pixel(4 * 8 - 1, y), 120);
+      EXPECT_EQ(session.pixel(36 * 8, y), 120);
+    }
+  }
+}
+
+// ---- Failures --------------------------------------------------------------------
+
+// Runs `body` with files limited to `bytes`, the limit's signal ignored so
+// that a write past it fails instead of ending the test.
+void withfilelimit(rlim_t bytes, const std::function<void()>& body) {
+  rlimit previous{};
+  getrlimit(RLIMIT_FSIZE, &previous);
+  auto handler = signal(SIGXFSZ, SIG_IGN);
+  rlimit limited = previous;
+  limited.rlim_cur = bytes;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+  body();
+  setrlimit(RLIMIT_FSIZE, &previous);
+  signal(SIGXFSZ, handler);
+}
+
+TEST(Save2Gif, AWriteFailureAnywhereIsReportedAndLeavesNoFile) {
+  uintmax_t whole;
+  {
+    ScratchDirectory scratch;
+    Session session;
+    save(session, 0x101, true);
+    ASSERT_EQ(saveflag, 1);
+    whole = fs::file_size(name(1));
+  }
+  // In the header, the colour table, the descriptor, the data, the trailer.
+  for (uintmax_t limit : {uintmax_t{5}, uintmax_t{500}, uintmax_t{785}, uintmax_t{5000}, whole - 1}) {
+    SCOPED_TRACE(limit);
+    ScratchDirectory scratch;
+    Session session;
+    withfilelimit(limit, [&] { save(session, 0x101, true); });
+    EXPECT_EQ(saveflag, 5);
+    EXPECT_FALSE(fs::exists(name(1)));
+    EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 0);
+    EXPECT_EQ(screentext(session, 5, 14, 32), blank);
+    EXPECT_EQ(screentext(session, 5, 15, 32), "  Couldn't write to save file.  ");
+    EXPECT_EQ(session.tones().size(), 4u);
+    EXPECT_EQ(session.keys_left(), 0u);
+    EXPECT_EQ(savegif, nullptr);
+  }
+}
+
+TEST(Save2Gif, AReadOnlyDirectoryCannotBeSavedIn) {
+  ScratchDirectory scratch;
+  fs::permissions(scratch.path(), fs::perms::owner_read | fs::perms::owner_exec);
+  if (std::FILE* probe = std::fopen("probe", "wb")) {
+    std::fclose(probe);
+    std::remove("probe");
+    GTEST_SKIP() << "running with the right to write anywhere";
+  }
+  Session session;
+  save(session);
+  EXPECT_EQ(saveflag, 3);
+  EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 0);
+  EXPECT_EQ(screentext(session, 5, 14, 32), blank);
+  EXPECT_EQ(screentext(session, 5, 15, 32), "  Couldn't open a save file.    ");
+  // Nothing was written: no tones and no key wait.
+  EXPECT_TRUE(session.tones().empty());
+  EXPECT_EQ(session.keys_left(), 1u);
+}
+
+}  // namespace
