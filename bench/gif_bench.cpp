@@ -1,6 +1,9 @@
 // The GIF coder beside giflib's encoder on the same 1280 x 1024 picture, both
 // writing to memory; and the whole save as the program runs it on the
 // headless machine (pixels read through the window, edge marks, the file).
+// Two pictures: 0, Newton's method for z^3 - 1 drawn here with noise where
+// the basins meet; 1, the program's own third-order picture over its
+// default window.
 #include <benchmark/benchmark.h>
 #include <gif_lib.h>
 #include <stdlib.h>
@@ -17,6 +20,7 @@
 #include "flow/state.h"
 #include "gif/encoder.h"
 #include "gif/save.h"
+#include "render/render.h"
 #include "platform/headless/session.h"
 
 namespace {
@@ -26,34 +30,64 @@ using Bytes = std::vector<uint8_t>;
 constexpr int width = 1280, height = 1024;
 
 // Newton's method for z^3 - 1 over the default window, coloured by root and
-// step count as the standard scheme bands it, with a sprinkle of noise where
-// the basins meet.
-const Bytes& fractal() {
-  static const Bytes pixels = [] {
-    Bytes p(static_cast<size_t>(width) * height);
-    std::mt19937 random(1);
-    for (int y = 0; y < height; ++y)
-      for (int x = 0; x < width; ++x) {
-        double zr = -1.6 + 3.2 * x / width, zi = -1.2 + 2.4 * y / height;
-        int steps = 0;
-        for (; steps < 256; ++steps) {
-          double r2 = zr * zr - zi * zi, i2 = 2 * zr * zi;
-          double d = 3 * (r2 * r2 + i2 * i2);
-          if (d < 1e-12) break;
-          double nr = zr * zr * zr - 3 * zr * zi * zi - 1, ni = 3 * zr * zr * zi - zi * zi * zi;
-          double qr = (nr * r2 + ni * i2) / d, qi = (ni * r2 - nr * i2) / d;
-          zr -= qr;
-          zi -= qi;
-          if (qr * qr + qi * qi < 1e-20) break;
-        }
-        int root = zr > 0 ? 0 : (zi > 0 ? 1 : 2);
-        int colour = 1 + root * 80 + steps % 80;
-        if (steps > 12 && random() % 8 == 0) colour = static_cast<int>(random() % 256);
-        p[static_cast<size_t>(y) * width + x] = static_cast<uint8_t>(colour);
+// step count, with a sprinkle of noise where the basins meet.
+Bytes newtonpicture() {
+  Bytes p(static_cast<size_t>(width) * height);
+  std::mt19937 random(1);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      double zr = -1.6 + 3.2 * x / width, zi = -1.2 + 2.4 * y / height;
+      int steps = 0;
+      for (; steps < 256; ++steps) {
+        double r2 = zr * zr - zi * zi, i2 = 2 * zr * zi;
+        double d = 3 * (r2 * r2 + i2 * i2);
+        if (d < 1e-12) break;
+        double nr = zr * zr * zr - 3 * zr * zi * zi - 1, ni = 3 * zr * zr * zi - zi * zi * zi;
+        double qr = (nr * r2 + ni * i2) / d, qi = (ni * r2 - nr * i2) / d;
+        zr -= qr;
+        zi -= qi;
+        if (qr * qr + qi * qi < 1e-20) break;
       }
-    return p;
-  }();
-  return pixels;
+      int root = zr > 0 ? 0 : (zi > 0 ? 1 : 2);
+      int colour = 1 + root * 80 + steps % 80;
+      if (steps > 12 && random() % 8 == 0) colour = static_cast<int>(random() % 256);
+      p[static_cast<size_t>(y) * width + x] = static_cast<uint8_t>(colour);
+    }
+  return p;
+}
+
+// A user who answers every key wait at once.
+class Prompt : public pc::headless::Session {
+ public:
+  void await_key() override { machine().press(' '); }
+};
+
+// Mode 107h as the main loop sets it up before a picture.
+void graphics() {
+  state = STATE{};
+  state.font = pc::bios_fontpointer(6);
+  if (initvesa() != 0) state.vesaflag = 1;
+  state.mode = 0x107;
+  setmode(state.mode);
+  setpalette(&palette[0][0]);
+  cls(120);
+}
+
+Bytes renderedpicture() {
+  Bytes p(static_cast<size_t>(width) * height);
+  Prompt session;
+  session.run([&] {
+    graphics();
+    compthird(-1.6, 3.2, -1.2, 2.4);
+    return 0;
+  });
+  session.machine().copy_video(0, static_cast<uint32_t>(p.size()), p.data());
+  return p;
+}
+
+const Bytes& picture(int64_t which) {
+  static const Bytes pictures[] = {newtonpicture(), renderedpicture()};
+  return pictures[which];
 }
 
 void append(void* context, const uint8_t* bytes, size_t count) {
@@ -62,7 +96,7 @@ void append(void* context, const uint8_t* bytes, size_t count) {
 }
 
 void Coder(benchmark::State& bench) {
-  const Bytes& pixels = fractal();
+  const Bytes& pixels = picture(bench.range(0));
   Bytes out;
   out.reserve(pixels.size());
   for (auto _ : bench) {
@@ -76,7 +110,7 @@ void Coder(benchmark::State& bench) {
   }
   bench.counters["bytes"] = static_cast<double>(out.size());
 }
-BENCHMARK(Coder)->Unit(benchmark::kMillisecond);
+BENCHMARK(Coder)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 int giflibappend(GifFileType* gif, const GifByteType* bytes, int count) {
   append(gif->UserData, bytes, static_cast<size_t>(count));
@@ -84,7 +118,7 @@ int giflibappend(GifFileType* gif, const GifByteType* bytes, int count) {
 }
 
 void Giflib(benchmark::State& bench) {
-  Bytes pixels = fractal();  // giflib takes its lines as non-const
+  Bytes pixels = picture(bench.range(0));  // giflib takes its lines as non-const
   Bytes out;
   out.reserve(pixels.size());
   ColorMapObject* map = GifMakeMapObject(256, nullptr);
@@ -101,25 +135,14 @@ void Giflib(benchmark::State& bench) {
   GifFreeMapObject(map);
   bench.counters["bytes"] = static_cast<double>(out.size());
 }
-BENCHMARK(Giflib)->Unit(benchmark::kMillisecond);
-
-// A user who answers every key wait at once.
-class Prompt : public pc::headless::Session {
- public:
-  void await_key() override { machine().press(' '); }
-};
+BENCHMARK(Giflib)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // The whole save in mode 107h: getpixel, the coder, the marks, the file.
 void Save(benchmark::State& bench) {
   Prompt session;
+  const Bytes& pixels = picture(bench.range(0));
   session.run([&] {
-    state = STATE{};
-    state.font = pc::bios_fontpointer(6);
-    if (initvesa() != 0) state.vesaflag = 1;
-    state.mode = 0x107;
-    setmode(state.mode);
-    setpalette(&palette[0][0]);
-    const Bytes& pixels = fractal();
+    graphics();
     for (int j = 0; j < height; ++j)
       for (int i = 0; i < width; ++i) plot(i, j, pixels[static_cast<size_t>(j) * width + i]);
     std::string directory = "/tmp/vortalis-gif-bench-XXXXXX";
@@ -132,7 +155,7 @@ void Save(benchmark::State& bench) {
     return 0;
   });
 }
-BENCHMARK(Save)->Unit(benchmark::kMillisecond);
+BENCHMARK(Save)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

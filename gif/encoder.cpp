@@ -36,11 +36,11 @@ namespace {
 // ---- String table -----------------------------------------------------------
 // Open addressing with linear probing. A slot holds the key (prefix code << 8
 // | pixel, 20 bits) above the code it maps to (12 bits); all ones is empty,
-// since the prefix 4095 never occurs. 8192 slots for at most 3838 strings.
+// since the prefix 4095 never occurs. 16384 slots for at most 3838 strings.
 // In front of it, each code remembers the last longer string looked up or
 // stored from it: along a run of one colour the next lookup is that one.
 
-constexpr int tablebits = 13;
+constexpr int tablebits = 14;
 constexpr uint32_t tableslots = 1u << tablebits;
 constexpr uint32_t tablemask = tableslots - 1;
 constexpr uint32_t emptyslot = 0xFFFFFFFFu;
