@@ -1,0 +1,32 @@
+// The PC keyboard as the window's key events make it: SDL events translated
+// once into the key codes the program reads.
+//
+// Characters come from text input, so that every keyboard layout types what
+// its keys show; keys that type no character (ENTER, TAB, ESC, BACKSPACE, the
+// function and cursor keys) come from key presses, the latter as 0 followed by
+// the PC scan code.
+#pragma once
+
+#include <SDL_keycode.h>
+
+#include <cstdint>
+#include <string_view>
+
+namespace pc::sdl {
+
+struct KeyCodes {
+  enum class Action { none, press, toggle_fullscreen };
+  Action action = Action::none;
+  uint8_t codes[2] = {0, 0};
+  int count = 0;  // codes to press, in order
+  bool operator==(const KeyCodes&) const = default;
+};
+
+// A key press (`repeat` presses too) with the modifiers held.
+KeyCodes translate_key(SDL_Keycode key, uint16_t modifiers);
+
+// The printable ASCII character that text input `utf8` types, or 0 when it is
+// not one character of printable ASCII.
+uint8_t translate_text(std::string_view utf8);
+
+}  // namespace pc::sdl

@@ -1,0 +1,52 @@
+// The picture the adapter sends to the monitor, as 32-bit pixels 0x00RRGGBB:
+// the text screen drawn from its cells with the ROM font, or a graphics mode
+// drawn from video memory through the DAC. Nothing here needs SDL.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/machine.h"
+#include "platform/sdl/layout.h"
+
+namespace pc::sdl {
+
+// What one frame shows, copied from the machine so that the picture is
+// drawn without holding the machine's lock.
+struct Frame {
+  int video_mode = 0x03;
+  int width = 0, height = 0;  // 0 in text mode
+  TextCell text[text_rows][text_columns];
+  int cursor_column = 1, cursor_row = 1;
+  int cursor_shape = cursor_normal;
+  uint32_t dac_rgb[256] = {};     // the DAC scaled to 8 bits a component
+  std::vector<uint8_t> pixels;  // width x height bytes of video memory
+
+  ScreenShape shape() const { return screen_shape(video_mode, width, height); }
+};
+
+// Takes the machine's state under its lock, and video memory after it.
+void capture(const Machine& machine, Frame& frame);
+
+// A 6-bit DAC component on the 8-bit scale, rounded.
+constexpr uint8_t dac_to_8bit(uint8_t value) { return uint8_t((value * 255 * 2 + 63) / 126); }
+
+// Blinking, as the VGA times it from its 70 Hz frame count: the cursor
+// toggles every 8 frames and blinking characters every 16.
+inline constexpr int vga_frames_per_second = 70;
+inline constexpr int cursor_blink_frames = 8;
+inline constexpr int text_blink_frames = 16;
+
+struct BlinkPhase {
+  bool cursor_on, text_on;
+  bool operator==(const BlinkPhase&) const = default;
+};
+BlinkPhase blink_phase(int64_t milliseconds);
+
+// Whether the two frames, at their blink phases, show the same picture.
+bool same_picture(const Frame& a, BlinkPhase a_blink, const Frame& b, BlinkPhase b_blink);
+
+// Draws `frame` into `out`, `pitch` pixels a row, frame.shape() in size.
+void draw(const Frame& frame, BlinkPhase blink, uint32_t* out, int pitch);
+
+}  // namespace pc::sdl

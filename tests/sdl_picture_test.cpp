@@ -1,0 +1,172 @@
+// The monitor picture of the SDL front-end: text cells through the ROM font
+// with blink and cursor, graphics through the DAC, and when a frame needs
+// drawing again. No display is needed.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "platform/machine.h"
+#include "platform/sdl/picture.h"
+
+namespace {
+
+using pc::sdl::BlinkPhase;
+using pc::sdl::Frame;
+
+constexpr int text_width = 640, text_height = 400;
+
+uint32_t text_colour(int index) {
+  const uint8_t* c = pc::text_palette_rgb[index];
+  return uint32_t{c[0]} << 16 | uint32_t{c[1]} << 8 | c[2];
+}
+
+Frame blank_text_frame() {
+  Frame frame;
+  for (auto& row : frame.text)
+    for (auto& cell : row) cell = {' ', 0x07};
+  frame.cursor_shape = pc::cursor_hidden;
+  return frame;
+}
+
+std::vector<uint32_t> draw(const Frame& frame, BlinkPhase blink, int width = text_width, int height = text_height) {
+  std::vector<uint32_t> out(size_t(width) * height, 0xDEADBEEF);
+  pc::sdl::draw(frame, blink, out.data(), width);
+  return out;
+}
+
+TEST(DacTo8Bit, EverySixBitValueRoundsToNearest) {
+  for (int v = 0; v < 64; ++v) EXPECT_EQ(pc::sdl::dac_to_8bit(uint8_t(v)), std::lround(v * 255.0 / 63.0)) << v;
+  EXPECT_EQ(pc::sdl::dac_to_8bit(63), 255);
+}
+
+// Cell (column 3, row 2) holds 'A' in yellow on blue: every pixel of its
+// 8 x 16 block is the glyph's bit in one of the two colours.
+TEST(DrawText, CellShowsItsGlyphInItsColours) {
+  Frame frame = blank_text_frame();
+  frame.text[1][2] = {'A', 0x1E};
+  std::vector<uint32_t> out = draw(frame, {true, true});
+  const uint8_t* glyph = &pc::font_8x16['A' * 16];
+  for (int line = 0; line < 16; ++line)
+    for (int x = 0; x < 8; ++x) {
+      uint32_t expected = (glyph[line] & (0x80 >> x)) ? text_colour(14) : text_colour(1);
+      ASSERT_EQ(out[size_t(16 + line) * text_width + 16 + x], expected) << line << "," << x;
+    }
+  EXPECT_EQ(out[0], text_colour(0));  // a blank light-grey-on-black cell
+}
+
+TEST(DrawText, BlinkingCellShowsOnlyItsBackgroundInTheOffPhase) {
+  Frame frame = blank_text_frame();
+  frame.text[0][0] = {0xDB, 0x8E | 0x20};  // full block, blinking yellow on green
+  std::vector<uint32_t> on = draw(frame, {true, true});
+  std::vector<uint32_t> off = draw(frame, {true, false});
+  for (int line = 0; line < 16; ++line)
+    for (int x = 0; x < 8; ++x) {
+      const size_t at = size_t(line) * text_width + x;
+      ASSERT_EQ(off[at], text_colour(2));
+      if (pc::font_8x16[0xDB * 16 + line] & (0x80 >> x)) {
+        ASSERT_EQ(on[at], text_colour(14));
+      }
+    }
+}
+
+TEST(DrawText, NormalCursorIsAnUnderlineInTheForegroundAndHiddenOtherwise) {
+  Frame frame = blank_text_frame();
+  frame.text[24][79] = {' ', 0x4F};  // white on red, bottom-right corner
+  frame.cursor_column = 80;
+  frame.cursor_row = 25;
+  frame.cursor_shape = pc::cursor_normal;
+  std::vector<uint32_t> shown = draw(frame, {true, true});
+  const size_t top = size_t(24 * 16) * text_width + 79 * 8;
+  for (int line = 0; line < 16; ++line) {
+    const uint32_t expected = (line == 13 || line == 14) ? text_colour(15) : text_colour(4);
+    for (int x = 0; x < 8; ++x) ASSERT_EQ(shown[top + size_t(line) * text_width + x], expected) << line;
+  }
+  std::vector<uint32_t> off_phase = draw(frame, {false, true});
+  frame.cursor_shape = pc::cursor_hidden;
+  std::vector<uint32_t> hidden = draw(frame, {true, true});
+  for (int x = 0; x < 8; ++x) {
+    EXPECT_EQ(off_phase[top + 13 * text_width + x], text_colour(4));
+    EXPECT_EQ(hidden[top + 14 * text_width + x], text_colour(4));
+  }
+}
+
+TEST(BlinkPhase, FollowsTheVgaFrameCount) {
+  struct Case {
+    int64_t ms;
+    bool cursor_on, text_on;
+  };
+  // 70 frames a second: the cursor toggles every 8 frames (114.3 ms), blinking
+  // characters every 16 (228.6 ms).
+  const Case cases[] = {{0, true, true},      {114, true, true},   {115, false, true},
+                        {228, false, true},   {229, true, false},  {457, false, false},
+                        {458, true, true},    {1000, true, true}};
+  for (const Case& c : cases) {
+    BlinkPhase p = pc::sdl::blink_phase(c.ms);
+    EXPECT_EQ(p.cursor_on, c.cursor_on) << c.ms;
+    EXPECT_EQ(p.text_on, c.text_on) << c.ms;
+  }
+}
+
+// A graphics frame captured from the machine shows video memory through
+// the DAC, row after row at the texture's own pitch.
+TEST(DrawGraphics, CapturedVideoMemoryThroughTheDac) {
+  pc::Machine machine;
+  {
+    std::lock_guard guard(machine.lock);
+    machine.video_mode = 0x13;
+    machine.width = 320;
+    machine.height = 200;
+    machine.dac[0] = {0, 0, 0};
+    machine.dac[7] = {63, 32, 1};
+    machine.dac[200] = {10, 20, 30};
+  }
+  uint8_t* vram = machine.video_memory();
+  for (int i = 0; i < 320 * 200; ++i) vram[i] = 0;
+  vram[0] = 7;
+  vram[319] = 200;
+  vram[199 * 320 + 5] = 7;
+
+  Frame frame;
+  pc::sdl::capture(machine, frame);
+  const int pitch = 384;  // wider than the screen, as a texture's rows may be
+  std::vector<uint32_t> out(size_t(pitch) * 200, 0xDEADBEEF);
+  pc::sdl::draw(frame, {true, true}, out.data(), pitch);
+  using pc::sdl::dac_to_8bit;
+  const uint32_t seven = uint32_t{255} << 16 | uint32_t{dac_to_8bit(32)} << 8 | dac_to_8bit(1);
+  const uint32_t two_hundred = uint32_t{dac_to_8bit(10)} << 16 | uint32_t{dac_to_8bit(20)} << 8 | dac_to_8bit(30);
+  EXPECT_EQ(out[0], seven);
+  EXPECT_EQ(out[1], 0u);
+  EXPECT_EQ(out[319], two_hundred);
+  EXPECT_EQ(out[320], 0xDEADBEEFu);  // past the row: the pitch's slack is not touched
+  EXPECT_EQ(out[size_t(199) * pitch + 5], seven);
+}
+
+TEST(SamePicture, OnlyWhatTheScreenShowsCounts) {
+  Frame a = blank_text_frame(), b = blank_text_frame();
+  // No cursor and no blinking cell: the blink phases do not matter.
+  EXPECT_TRUE(pc::sdl::same_picture(a, {true, true}, b, {false, false}));
+  b.text[3][3].character = 'x';
+  EXPECT_FALSE(pc::sdl::same_picture(a, {true, true}, b, {true, true}));
+  b = a;
+  a.cursor_shape = b.cursor_shape = pc::cursor_normal;
+  EXPECT_FALSE(pc::sdl::same_picture(a, {true, true}, b, {false, true}));
+  a.cursor_shape = b.cursor_shape = pc::cursor_hidden;
+  a.text[0][0].attribute = b.text[0][0].attribute = 0x8F;
+  EXPECT_FALSE(pc::sdl::same_picture(a, {true, true}, b, {true, false}));
+
+  Frame g, h;
+  g.video_mode = h.video_mode = 0x13;
+  g.width = h.width = 320;
+  g.height = h.height = 200;
+  g.pixels.assign(320 * 200, 5);
+  h.pixels = g.pixels;
+  EXPECT_TRUE(pc::sdl::same_picture(g, {true, true}, h, {false, false}));
+  h.dac_rgb[5] = 0x123456;  // a cycling step
+  EXPECT_FALSE(pc::sdl::same_picture(g, {true, true}, h, {true, true}));
+  h.dac_rgb[5] = g.dac_rgb[5];
+  h.pixels[64000 - 1] = 6;  // a column committed
+  EXPECT_FALSE(pc::sdl::same_picture(g, {true, true}, h, {true, true}));
+}
+
+}  // namespace
