@@ -138,7 +138,8 @@ int main(int argc, char** argv) {
   }
   const Image picture = draw_picture();
   for (int size : icon_sizes) {
-    const std::string path = std::string(argv[1]) + "/" + std::to_string(size) + "x" + std::to_string(size) + ".png";
+    const std::string name = std::to_string(size) + "x" + std::to_string(size) + ".png";
+    const std::string path = std::string(argv[1]) + "/" + name;
     if (!write_png(path, shrink(picture, size))) {
       std::fprintf(stderr, "vortalis-icon: cannot write %s\n", path.c_str());
       return 1;

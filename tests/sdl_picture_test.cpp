@@ -29,14 +29,15 @@ Frame blank_text_frame() {
   return frame;
 }
 
-std::vector<uint32_t> draw(const Frame& frame, BlinkPhase blink, int width = text_width, int height = text_height) {
-  std::vector<uint32_t> out(size_t(width) * height, 0xDEADBEEF);
-  pc::sdl::draw(frame, blink, out.data(), width);
+std::vector<uint32_t> draw(const Frame& frame, BlinkPhase blink) {
+  std::vector<uint32_t> out(size_t(text_width) * text_height, 0xDEADBEEF);
+  pc::sdl::draw(frame, blink, out.data(), text_width);
   return out;
 }
 
 TEST(DacTo8Bit, EverySixBitValueRoundsToNearest) {
-  for (int v = 0; v < 64; ++v) EXPECT_EQ(pc::sdl::dac_to_8bit(uint8_t(v)), std::lround(v * 255.0 / 63.0)) << v;
+  for (int v = 0; v < 64; ++v)
+    EXPECT_EQ(pc::sdl::dac_to_8bit(uint8_t(v)), std::lround(v * 255.0 / 63.0)) << v;
   EXPECT_EQ(pc::sdl::dac_to_8bit(63), 255);
 }
 
@@ -133,8 +134,10 @@ TEST(DrawGraphics, CapturedVideoMemoryThroughTheDac) {
   std::vector<uint32_t> out(size_t(pitch) * 200, 0xDEADBEEF);
   pc::sdl::draw(frame, {true, true}, out.data(), pitch);
   using pc::sdl::dac_to_8bit;
-  const uint32_t seven = uint32_t{255} << 16 | uint32_t{dac_to_8bit(32)} << 8 | dac_to_8bit(1);
-  const uint32_t two_hundred = uint32_t{dac_to_8bit(10)} << 16 | uint32_t{dac_to_8bit(20)} << 8 | dac_to_8bit(30);
+  auto rgb = [](uint8_t r, uint8_t g, uint8_t b) {
+    return uint32_t{dac_to_8bit(r)} << 16 | uint32_t{dac_to_8bit(g)} << 8 | dac_to_8bit(b);
+  };
+  const uint32_t seven = rgb(63, 32, 1), two_hundred = rgb(10, 20, 30);
   EXPECT_EQ(out[0], seven);
   EXPECT_EQ(out[1], 0u);
   EXPECT_EQ(out[319], two_hundred);

@@ -79,7 +79,8 @@ TEST(Layout, Table) {
 // touching two opposite edges, at the screen's aspect to within a pixel; the
 // factors are the largest whole ones that the destination holds.
 TEST(Layout, EveryWindowSizeKeepsAspectCentreAndLargestFactors) {
-  const ScreenShape shapes[] = {{640, 400, 4, 3}, {320, 200, 4, 3}, {800, 600, 800, 600}, {1280, 1024, 1280, 1024}};
+  const ScreenShape shapes[] = {
+      {640, 400, 4, 3}, {320, 200, 4, 3}, {800, 600, 800, 600}, {1280, 1024, 1280, 1024}};
   for (const ScreenShape& s : shapes) {
     for (int w = 200; w <= 4000; w += 37) {
       for (int h = 150; h <= 2400; h += 41) {
@@ -92,9 +93,10 @@ TEST(Layout, EveryWindowSizeKeepsAspectCentreAndLargestFactors) {
         ASSERT_LE(std::abs((w - d.width) - 2 * d.x), 1);
         ASSERT_LE(std::abs((h - d.height) - 2 * d.y), 1);
         ASSERT_TRUE(d.width == w || d.height == h);
-        ASSERT_LE(std::abs(double(d.width) / d.height - double(s.aspect_width) / s.aspect_height) * d.height, 1.0)
-            << w << "x" << h;
-        for (auto [factor, source, room] : {std::tuple{l.factor_x, s.width, d.width}, {l.factor_y, s.height, d.height}}) {
+        const double aspect = double(s.aspect_width) / s.aspect_height;
+        ASSERT_LE(std::abs(double(d.width) / d.height - aspect) * d.height, 1.0) << w << "x" << h;
+        for (auto [factor, source, room] :
+             {std::tuple{l.factor_x, s.width, d.width}, {l.factor_y, s.height, d.height}}) {
           ASSERT_GE(factor, 1);
           if (factor > 1) {
             ASSERT_LE(factor * source, room);

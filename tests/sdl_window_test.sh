@@ -14,7 +14,9 @@ done
 
 if [ -z "${VORTALIS_INSIDE_XVFB:-}" ]; then
   export VORTALIS_INSIDE_XVFB=1
-  exec xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" "$0" "$@"
+  # Each run starts its search for a free display number elsewhere, so that
+  # tests started together do not race for the same one.
+  exec xvfb-run -a -n $((100 + $$ % 800)) -s "-screen 0 1280x1024x24 -nolisten tcp" "$0" "$@"
 fi
 
 scratch=$(mktemp -d)
@@ -40,9 +42,16 @@ wait_for_end() {
   wait "$1" || status=$?
 }
 
-# Types into the window once it is there.
+# The window's id once it shows (up to 30 s), or the test ends failed.
 window_of() {
-  xdotool search --sync --onlyvisible --name '^VORTALIS$' | head -n 1
+  for _ in $(seq 300); do
+    found=$(xdotool search --onlyvisible --name '^VORTALIS$' 2>/dev/null | head -n 1)
+    [ -n "$found" ] && { echo "$found"; return 0; }
+    sleep 0.1
+  done
+  echo "FAIL: no window appeared" >&2
+  cat err*.txt >&2
+  exit 1
 }
 
 # ---- 1: through the intro to the mode menu, and out with ESC ---------------
@@ -95,4 +104,5 @@ wait_for_end "$pid"
 [ "$status" -eq 0 ] || fail "closing the window: status $status"
 grep -q "xcorner ==> -1.25" out2.txt || fail "the typed value is not on the last screen: $(cat out2.txt)"
 
+[ "$failed" -eq 0 ] || cat err*.txt
 exit "$failed"

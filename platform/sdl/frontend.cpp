@@ -300,7 +300,8 @@ std::string text_screen_utf8(const Machine& machine) {
   std::string out;
   for (int row = first; row <= last; ++row) {
     const int length = row_length(row);
-    for (int column = 0; column < length; ++column) put_utf8(out, cp437_to_unicode(machine.text[row][column].character));
+    for (int column = 0; column < length; ++column)
+      put_utf8(out, cp437_to_unicode(machine.text[row][column].character));
     out += '\n';
   }
   return out;

@@ -71,11 +71,11 @@ void capture(const Machine& machine, Frame& frame) {
     frame.height = machine.height;
     for (int i = 0; i < 256; ++i) {
       const Rgb6& e = machine.dac[i];
-      frame.dac_rgb[i] = rgb(dac_to_8bit(e.red & 0x3F), dac_to_8bit(e.green & 0x3F), dac_to_8bit(e.blue & 0x3F));
+      frame.dac_rgb[i] =
+          rgb(dac_to_8bit(e.red & 0x3F), dac_to_8bit(e.green & 0x3F), dac_to_8bit(e.blue & 0x3F));
     }
     if (frame.width == 0) {
-      for (int row = 0; row < text_rows; ++row)
-        for (int column = 0; column < text_columns; ++column) frame.text[row][column] = machine.text[row][column];
+      std::memcpy(frame.text, machine.text, sizeof frame.text);
       frame.cursor_column = machine.cursor_column;
       frame.cursor_row = machine.cursor_row;
       frame.cursor_shape = machine.cursor_shape;
@@ -95,8 +95,9 @@ BlinkPhase blink_phase(int64_t milliseconds) {
 bool same_picture(const Frame& a, BlinkPhase a_blink, const Frame& b, BlinkPhase b_blink) {
   if (a.video_mode != b.video_mode || a.width != b.width || a.height != b.height) return false;
   if (a.width == 0)
-    return relevant_blink(a, a_blink) == relevant_blink(b, b_blink) && a.cursor_column == b.cursor_column && a.cursor_row == b.cursor_row &&
-           a.cursor_shape == b.cursor_shape && std::memcmp(a.text, b.text, sizeof a.text) == 0;
+    return relevant_blink(a, a_blink) == relevant_blink(b, b_blink) && a.cursor_column == b.cursor_column &&
+           a.cursor_row == b.cursor_row && a.cursor_shape == b.cursor_shape &&
+           std::memcmp(a.text, b.text, sizeof a.text) == 0;
   return std::memcmp(a.dac_rgb, b.dac_rgb, sizeof a.dac_rgb) == 0 && a.pixels == b.pixels;
 }
 
