@@ -1,0 +1,60 @@
+// The command line of vortalis-render: what picture, how large, in which
+// colours, into which file.
+//
+// Every option is read before anything is rendered, so that a mistake is
+// reported at once rather than after minutes of work. The window is limited
+// as the parameter dialogue limits it; each value that the limits change is
+// reported as a warning, since the picture then differs from the one asked
+// for.
+#pragma once
+
+#include <string>
+#include <vector>
+
+inline constexpr int largestside = 16384;  // pixels, either way
+inline constexpr int defaultwidth = 640, defaultheight = 480;
+inline constexpr int rotations = 255;      // offsets 0 to 254, as the cycling has them
+inline constexpr int largestcycle = 255;   // frames: the cycling repeats after 255 steps
+inline constexpr int mostthreads = 1024;
+
+enum class FORMAT { gif, png };
+
+struct OPTIONS {
+  int choice = 0;     // formula number 1 to 24
+  int colorflag = 1;  // 1 standard, 2 level decomposition
+  int invflag = 0;    // 1 with the inversion mapping
+  double xcorner = 0, xside = 0, ycorner = 0, yside = 0;  // limited
+  int width = defaultwidth, height = defaultheight;
+  int rotate = 0;     // colour rotation offset, 0 to 254
+  int cycle = 0;      // frames of the cycling animation; 0 for a still picture
+  int threads = 0;    // 0 for one per core
+  bool force = false;
+  bool quiet = false;
+  std::string output;
+  FORMAT format = FORMAT::png;
+};
+
+enum class REQUEST { render, help, version, badusage };
+
+struct COMMANDLINE {
+  REQUEST request = REQUEST::render;
+  std::string problem;                // for badusage: one line naming it
+  std::vector<std::string> warnings;  // values the limits changed
+};
+
+// Reads argv[1] on into `options`.
+COMMANDLINE readcommandline(int argc, const char* const* argv, OPTIONS& options);
+
+// The --help text.
+extern const char usage[];
+
+// A double as the shortest text that reads back as the same double.
+std::string numbertext(double value);
+
+// The options that make the same picture again, as a command line.
+std::string remakecommand(const OPTIONS& options);
+
+// What a picture carries about itself: the program's version, the formula,
+// scheme, inversion, window and rotation, and the command that remakes it;
+// one "name: value" line each.
+std::string describepicture(const OPTIONS& options);

@@ -1,0 +1,84 @@
+// The PNG file. libpng writes through our own write function into the
+// output file, so a failed write is the file's business (it stops writing
+// and the file is removed at the end) and libpng's error exit is left only
+// for its own failures. libpng leaves by longjmp: nothing between setjmp and
+// the calls holds anything that needs a destructor.
+#include "cli/pngwriter.h"
+
+#include <png.h>
+
+#include <csetjmp>
+
+namespace {
+
+constexpr char software_keyword[] = "Software";
+
+struct PNGTARGET {
+  OUTPUTFILE* file;
+};
+
+void writebytes(png_structp png, png_bytep bytes, png_size_t count) {
+  auto* target = static_cast<PNGTARGET*>(png_get_io_ptr(png));
+  outputwrite(*target->file, bytes, count);
+}
+
+void flushbytes(png_structp) {}
+
+}  // namespace
+
+bool writepng(OUTPUTFILE& file, const IMAGE& image, const uint8_t colours[256][3],
+              const std::string& description, PROGRESS& progress, std::string& problem) {
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  if (png == nullptr) {
+    problem = "not enough memory for the PNG coder";
+    return false;
+  }
+  png_infop info = png_create_info_struct(png);
+  if (info == nullptr) {
+    png_destroy_write_struct(&png, nullptr);
+    problem = "not enough memory for the PNG coder";
+    return false;
+  }
+
+  PNGTARGET target{&file};
+  png_color table[256];
+  for (int z = 0; z < 256; ++z) {
+    table[z].red = static_cast<png_byte>(colours[z][0] << 2);
+    table[z].green = static_cast<png_byte>(colours[z][1] << 2);
+    table[z].blue = static_cast<png_byte>(colours[z][2] << 2);
+  }
+  const std::string software = "vortalis-render " VORTALIS_VERSION;
+  png_text text[2] = {};
+  text[0].compression = PNG_TEXT_COMPRESSION_NONE;
+  text[0].key = const_cast<char*>(software_keyword);
+  text[0].text = const_cast<char*>(software.c_str());
+  text[1].compression = PNG_TEXT_COMPRESSION_NONE;
+  text[1].key = const_cast<char*>(png_description_keyword);
+  text[1].text = const_cast<char*>(description.c_str());
+  const size_t width = static_cast<size_t>(image.width);
+
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    progressend(progress);
+    problem = "the PNG coder failed (not enough memory?)";
+    return false;
+  }
+  png_set_write_fn(png, &target, writebytes, flushbytes);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(image.width), static_cast<png_uint_32>(image.height), 8,
+               PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  png_set_PLTE(png, info, table, 256);
+  png_set_text(png, info, text, 2);
+  // Filters do not help indexed pixels.
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+  png_write_info(png, info);
+  progressbegin(progress, "encode", "px", static_cast<uint64_t>(width) * static_cast<uint64_t>(image.height));
+  for (int row = 0; row < image.height && !file.failed; ++row) {
+    png_write_row(png, image.pixels.get() + static_cast<size_t>(row) * width);
+    progressadvance(progress, width);
+  }
+  if (!file.failed) png_write_end(png, info);
+  png_destroy_write_struct(&png, &info);
+  progressend(progress);
+  return true;
+}
