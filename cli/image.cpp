@@ -1,0 +1,67 @@
+// The picture into a buffer of its own, through the same renderers and the
+// same fast path as the program's screen: drawpicture hands each finished
+// column to a sink instead of plot. Only the low 8 bits of a colour value
+// are kept, as plot keeps them.
+#include "cli/image.h"
+
+#include <new>
+
+#include "flow/state.h"
+#include "render/picture.h"
+#include "cli/standin_columns.h"
+
+namespace {
+
+constexpr int ring_size = 255;  // entries 1 to 255 rotate; entry 0 stays
+constexpr int level_decomposition = 2;
+
+struct RENDERTARGET {
+  IMAGE* image;
+  PROGRESS* progress;
+};
+
+void storecolumn(void* context, int col, const int* colours) {
+  auto& target = *static_cast<RENDERTARGET*>(context);
+  const size_t width = static_cast<size_t>(target.image->width);
+  const int rows = target.image->height;
+  uint8_t* pixel = target.image->pixels.get() + col;
+  for (int row = 0; row < rows; ++row, pixel += width) *pixel = static_cast<uint8_t>(colours[row]);
+  progressadvance(*target.progress, static_cast<uint64_t>(rows));
+}
+
+}  // namespace
+
+bool allocateimage(IMAGE& image, int width, int height) {
+  image.width = width;
+  image.height = height;
+  image.pixels.reset(new (std::nothrow) uint8_t[static_cast<size_t>(width) * static_cast<size_t>(height)]);
+  return image.pixels != nullptr;
+}
+
+void rotatedpalette(int offset, uint8_t table[256][3]) {
+  for (int k = 0; k < 3; ++k) table[0][k] = palette[0][k];
+  for (int z = 1; z <= ring_size; ++z) {
+    int y = z + offset;
+    if (y > ring_size) y -= ring_size;
+    for (int k = 0; k < 3; ++k) table[z][k] = palette[y][k];
+  }
+}
+
+void renderimage(const OPTIONS& options, IMAGE& image, PROGRESS& progress) {
+  PICTURE picture;
+  picture.choice = options.choice;
+  picture.xcorner = options.xcorner;
+  picture.deltax = options.xside / options.width;
+  picture.ycorner = options.ycorner;
+  picture.deltay = options.yside / options.height;
+  picture.columns = options.width;
+  picture.rows = options.height;
+  picture.inversion = options.invflag != 0;
+  picture.colour = formulacolourrule(options.choice, options.colorflag == level_decomposition);
+  picture.stoponkey = false;
+
+  RENDERTARGET target{&image, &progress};
+  progressbegin(progress, "render", "px", static_cast<uint64_t>(options.width) * static_cast<uint64_t>(options.height));
+  drawpicture(picture, COLUMNSINK{storecolumn, &target});
+  progressend(progress);
+}

@@ -1,0 +1,27 @@
+// The picture as vortalis-render holds it: one byte a pixel at any size, the
+// colour table it is shown with, and the render into it.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "cli/options.h"
+#include "cli/progress.h"
+
+struct IMAGE {
+  int width = 0, height = 0;
+  std::unique_ptr<uint8_t[]> pixels;  // row after row from the top, `width` bytes each
+};
+
+// Takes width × height bytes; false when the memory cannot be had.
+bool allocateimage(IMAGE& image, int width, int height);
+
+// The DAC's 256 entries (6-bit red, green, blue) as colour cycling leaves
+// them at rotation offset `offset` (0 to 254): entry 0 black as loaded,
+// entry z of 1 to 255 showing palette[z + offset], less 255 past 255. At
+// offset 0 this is the palette as loaded, all 256 entries.
+void rotatedpalette(int offset, uint8_t table[256][3]);
+
+// The picture of `options` into `image` (allocated at options' size): the
+// same pixels as the program's own renderer draws on the screen.
+void renderimage(const OPTIONS& options, IMAGE& image, PROGRESS& progress);

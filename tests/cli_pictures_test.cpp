@@ -1,0 +1,215 @@
+// vortalis-render's pictures against the program's own: the interactive
+// program is run on the headless machine through its menus in each of the
+// five modes, and its screen, pixel for pixel, and its saved GIF, byte for
+// byte, must be what vortalis-render makes of the same choices.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "cli/gifwriter.h"
+#include "cli/image.h"
+#include "cli/options.h"
+#include "cli/outputfile.h"
+#include "flow/program.h"
+#include "flow/state.h"
+#include "platform/headless/session.h"
+#include "scratch.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using pc::headless::Session;
+using Bytes = std::vector<uint8_t>;
+
+constexpr uint8_t enter = 13, tab = 9;
+
+struct MODE {
+  char key;  // in the video mode menu
+  int width, height;
+};
+
+constexpr MODE modes[] = {
+    // key  width  height
+    {'a',   320,   200},
+    {'b',   640,   480},
+    {'c',   800,   600},
+    {'d',  1024,   768},
+    {'e',  1280,  1024},
+};
+
+struct CHOICES {
+  char formula;
+  bool level, inversion;
+  // The window as typed into the four fields; empty for the defaults.
+  std::vector<std::string> window;
+};
+
+std::string describe(const MODE& mode, const CHOICES& c) {
+  std::string text = std::string(1, c.formula) + " at " + std::to_string(mode.width) + "x" + std::to_string(mode.height);
+  if (c.level) text += ", level";
+  if (c.inversion) text += ", inversion";
+  for (const std::string& v : c.window) text += " " + v;
+  return text;
+}
+
+// The keys that take the program from its start to the picture of `c` in `mode`.
+void typechoices(Session& session, const MODE& mode, const CHOICES& c) {
+  session.key(' ');  // ends the intro's cycling
+  session.key(uint8_t(mode.key));
+  session.key(uint8_t(c.formula));
+  session.key(c.level ? 'b' : 'a');
+  session.key(c.inversion ? 'b' : 'a');
+  for (int k = 0; k < 4; ++k) session.type((c.window.empty() ? "" : c.window[size_t(k)]) + "\r");
+  session.key('a');  // accept
+}
+
+int runmain(Session& session) {
+  char name[] = "vortalis";
+  char* argv[] = {name, nullptr};
+  return session.run([&] { return runprogram(1, argv); });
+}
+
+OPTIONS optionsof(const MODE& mode, const CHOICES& c, int rotate = 0) {
+  std::vector<std::string> words = {"vortalis-render", "--formula", std::string(1, c.formula), "--size",
+                                    std::to_string(mode.width) + "x" + std::to_string(mode.height),
+                                    "--rotate", std::to_string(rotate), "-o", "x.gif"};
+  if (c.level) words.insert(words.end(), {"--scheme", "level"});
+  if (c.inversion) words.push_back("--inversion");
+  if (!c.window.empty()) {
+    words.push_back("--window");
+    words.insert(words.end(), c.window.begin(), c.window.end());
+  }
+  std::vector<const char*> argv;
+  for (const std::string& w : words) argv.push_back(w.c_str());
+  OPTIONS options;
+  EXPECT_EQ(readcommandline(int(argv.size()), argv.data(), options).request, REQUEST::render);
+  return options;
+}
+
+IMAGE rendered(const OPTIONS& options) {
+  IMAGE image;
+  EXPECT_TRUE(allocateimage(image, options.width, options.height));
+  PROGRESS quiet;
+  renderimage(options, image, quiet);
+  return image;
+}
+
+Bytes readfile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// ---- Pixels ------------------------------------------------------------------------------
+
+TEST(Pictures, EveryPixelAsTheProgramDrawsItInEachMode) {
+  // clang-format off
+  const std::vector<std::pair<MODE, CHOICES>> cases = {
+    {modes[0], {'a', false, false, {}}},
+    {modes[0], {'x', true,  true,  {}}},
+    {modes[1], {'h', true,  true,  {"-6.4", "12.8", "-4.8", "9.6"}}},
+    {modes[1], {'b', false, false, {".1", "-.3", "+1.25", "0"}}},
+    {modes[2], {'v', false, true,  {}}},
+    {modes[2], {'s', true,  false, {"-9", "20", "7", "-12.5"}}},  // limited on entry
+    {modes[3], {'o', true,  false, {"-1.5", "2.5", "-1", "2"}}},
+    {modes[3], {'e', false, true,  {}}},
+    {modes[4], {'g', true,  true,  {}}},
+    {modes[4], {'m', false, false, {"-0.123456789", "0.5", "0.25", "0.4"}}},
+  };
+  // clang-format on
+  for (const auto& [mode, choices] : cases) {
+    SCOPED_TRACE(describe(mode, choices));
+    Session session;
+    typechoices(session, mode, choices);
+    // The script runs out at the first review key: the picture is on the screen.
+    EXPECT_EQ(runmain(session), pc::headless::script_ran_out);
+    ASSERT_EQ(session.machine().width, mode.width);
+    ASSERT_EQ(session.machine().height, mode.height);
+
+    const IMAGE image = rendered(optionsof(mode, choices));
+    int wrong = 0;
+    for (int row = 0; row < mode.height; ++row)
+      for (int col = 0; col < mode.width; ++col) {
+        const uint8_t mine = image.pixels[size_t(row) * size_t(mode.width) + size_t(col)];
+        if (mine != session.pixel(col, row) && ++wrong <= 5)
+          ADD_FAILURE() << "pixel (" << col << ", " << row << "): " << int(mine) << ", the program's "
+                        << int(session.pixel(col, row));
+      }
+    EXPECT_EQ(wrong, 0);
+  }
+}
+
+TEST(Pictures, ThePixelsDoNotDependOnTheThreads) {
+  const CHOICES choices{'r', true, true, {}};
+  OPTIONS options = optionsof(modes[1], choices);
+  const IMAGE all = rendered(options);
+  for (int threads : {1, 2, 7}) {
+    options.threads = threads;
+    const IMAGE some = rendered(options);
+    EXPECT_TRUE(std::equal(all.pixels.get(), all.pixels.get() + 640 * 480, some.pixels.get())) << threads;
+  }
+}
+
+// ---- The saved file ------------------------------------------------------------------------
+
+// The program's GIF after cycling for a while, and vortalis-render's GIF of
+// the same picture at the rotation the program's DAC was left at.
+TEST(Pictures, TheGifIsByteForByteTheProgramsSave) {
+  const std::vector<std::pair<MODE, CHOICES>> cases = {
+      {modes[0], {'c', true, false, {}}},
+      {modes[1], {'u', false, true, {"-2", "4", "-1.5", "3"}}},
+  };
+  for (const auto& [mode, choices] : cases) {
+    for (int steps : {0, 3, 258}) {
+      SCOPED_TRACE(describe(mode, choices) + ", " + std::to_string(steps) + " cycling steps");
+      ScratchDirectory scratch;
+      Session session;
+      typechoices(session, mode, choices);
+      if (steps > 0) {
+        session.key(enter);  // cycling: one step each 100 ms
+        session.key_after_ms(100 * steps - 50, tab);
+      } else {
+        session.key(tab);
+      }
+      session.key(' ');  // the save's wait for a key; the report's runs out
+      runmain(session);
+      ASSERT_TRUE(fs::exists("newton01.gif"));
+
+      // The colours saved, as the cycling left them in the DAC, are one of
+      // the rotations. (The DAC itself is read after the save's messages,
+      // which may change an entry in mode 13h.)
+      const Bytes theirs = readfile("newton01.gif");
+      ASSERT_GT(theirs.size(), 781u);
+      int rotate = -1;
+      for (int offset = 0; offset < 255 && rotate < 0; ++offset) {
+        uint8_t table[256][3];
+        rotatedpalette(offset, table);
+        bool same = true;
+        for (int z = 0; z < 256; ++z)
+          for (int k = 0; k < 3; ++k) same = same && theirs[size_t(13 + 3 * z + k)] == uint8_t(table[z][k] << 2);
+        if (same) rotate = offset;
+      }
+      ASSERT_EQ(rotate, steps == 0 ? 0 : (steps - 1) % 255);
+
+      const OPTIONS options = optionsof(mode, choices, rotate);
+      const IMAGE image = rendered(options);
+      uint8_t colours[256][3];
+      rotatedpalette(rotate, colours);
+      auto file = std::make_unique<OUTPUTFILE>();
+      std::string problem;
+      ASSERT_TRUE(openoutput(*file, "mine.gif", false, problem)) << problem;
+      PROGRESS quiet;
+      ASSERT_TRUE(writegif(*file, image, colours, quiet, problem));
+      ASSERT_TRUE(finishoutput(*file, problem)) << problem;
+      const Bytes mine = readfile("mine.gif");
+      EXPECT_EQ(mine.size(), theirs.size());
+      EXPECT_TRUE(mine == theirs);
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,614 @@
+// vortalis-render as a user runs it: command lines and their outcome, the
+// files it makes read back through libpng and giflib, the animation of the
+// colour cycling, and what happens to files when a run is refused, fails or
+// is interrupted.
+#include <fcntl.h>
+#include <gif_lib.h>
+#include <gtest/gtest.h>
+#include <png.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cli/image.h"
+#include "cli/options.h"
+#include "cli/progress.h"
+#include "flow/state.h"
+#include "scratch.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<uint8_t>;
+
+// ---- Running the program --------------------------------------------------------
+
+struct OUTCOME {
+  int status;  // exit status, or 128 + the signal that ended it
+  std::string out, err;
+};
+
+// A started run, for tests that interrupt it.
+struct CHILD {
+  pid_t pid;
+  int outfd, errfd;
+};
+
+CHILD start(const std::vector<std::string>& arguments, rlim_t filesizelimit = RLIM_INFINITY) {
+  std::vector<std::string> words = {VORTALIS_RENDER};
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  int out[2], err[2];
+  if (pipe(out) != 0 || pipe(err) != 0) std::abort();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    // Only what is safe between fork and exec.
+    const int devnull = open("/dev/null", O_RDONLY);
+    dup2(devnull, 0);
+    dup2(out[1], 1);
+    dup2(err[1], 2);
+    close(out[0]);
+    close(err[0]);
+    if (filesizelimit != RLIM_INFINITY) {
+      rlimit limit{filesizelimit, filesizelimit};
+      setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  close(out[1]);
+  close(err[1]);
+  return CHILD{pid, out[0], err[0]};
+}
+
+OUTCOME finish(CHILD child) {
+  OUTCOME outcome{};
+  pollfd fds[2] = {{child.outfd, POLLIN, 0}, {child.errfd, POLLIN, 0}};
+  int open = 2;
+  while (open > 0) {
+    poll(fds, 2, -1);
+    for (int k = 0; k < 2; ++k) {
+      if (fds[k].fd < 0 || fds[k].revents == 0) continue;
+      char buffer[4096];
+      const ssize_t n = read(fds[k].fd, buffer, sizeof buffer);
+      if (n <= 0) {
+        close(fds[k].fd);
+        fds[k].fd = -1;
+        --open;
+      } else {
+        (k == 0 ? outcome.out : outcome.err).append(buffer, static_cast<size_t>(n));
+      }
+    }
+  }
+  int status = 0;
+  waitpid(child.pid, &status, 0);
+  outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return outcome;
+}
+
+OUTCOME run(const std::vector<std::string>& arguments, rlim_t filesizelimit = RLIM_INFINITY) {
+  return finish(start(arguments, filesizelimit));
+}
+
+Bytes readfile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void writefile(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+// Names in the directory, so that no temporary file is missed.
+std::vector<std::string> listing(const fs::path& directory) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(directory)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// ---- What the files should hold ------------------------------------------------------
+
+// The picture of a command line, computed here in this process.
+Bytes expectedpixels(const std::vector<std::string>& arguments) {
+  std::vector<const char*> argv = {"vortalis-render"};
+  for (const std::string& word : arguments) argv.push_back(word.c_str());
+  OPTIONS options;
+  const COMMANDLINE line = readcommandline(static_cast<int>(argv.size()), argv.data(), options);
+  EXPECT_EQ(line.request, REQUEST::render);
+  IMAGE image;
+  EXPECT_TRUE(allocateimage(image, options.width, options.height));
+  PROGRESS quiet;
+  renderimage(options, image, quiet);
+  return Bytes(image.pixels.get(), image.pixels.get() + size_t(options.width) * size_t(options.height));
+}
+
+// The colour table of rotation `offset` in 8 bits, from the cycling's rule:
+// entry z of 1 to 255 shows palette[z + offset], less 255 past 255.
+Bytes rotatedtable(int offset) {
+  Bytes table(768);
+  for (int z = 0; z < 256; ++z) {
+    int y = z;
+    if (z > 0) {
+      y = z + offset;
+      if (y > 255) y -= 255;
+    }
+    for (int k = 0; k < 3; ++k) table[size_t(3 * z + k)] = uint8_t(palette[y][k] << 2);
+  }
+  return table;
+}
+
+// ---- PNG through libpng ------------------------------------------------------------
+
+struct PNGFILE {
+  bool read = false;
+  uint32_t width = 0, height = 0;
+  int bitdepth = 0, colourtype = 0;
+  Bytes palette;  // 3 bytes an entry
+  Bytes pixels;
+  std::vector<std::pair<std::string, std::string>> texts;
+};
+
+PNGFILE readpng(const fs::path& path) {
+  PNGFILE result;
+  FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return result;
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    std::fclose(file);
+    result.read = false;
+    return result;
+  }
+  png_init_io(png, file);
+  png_read_info(png, info);
+  result.width = png_get_image_width(png, info);
+  result.height = png_get_image_height(png, info);
+  result.bitdepth = png_get_bit_depth(png, info);
+  result.colourtype = png_get_color_type(png, info);
+  png_colorp colours = nullptr;
+  int count = 0;
+  if (png_get_PLTE(png, info, &colours, &count) != 0)
+    for (int k = 0; k < count; ++k) result.palette.insert(result.palette.end(), {colours[k].red, colours[k].green, colours[k].blue});
+  result.pixels.resize(size_t(result.width) * result.height);
+  for (uint32_t row = 0; row < result.height; ++row) png_read_row(png, &result.pixels[size_t(row) * result.width], nullptr);
+  png_read_end(png, info);
+  png_textp texts = nullptr;
+  int textcount = png_get_text(png, info, &texts, nullptr);
+  for (int k = 0; k < textcount; ++k) result.texts.emplace_back(texts[k].key, texts[k].text);
+  png_destroy_read_struct(&png, &info, nullptr);
+  std::fclose(file);
+  result.read = true;
+  return result;
+}
+
+std::string pngtext(const PNGFILE& png, const std::string& key) {
+  for (const auto& [k, text] : png.texts)
+    if (k == key) return text;
+  return "";
+}
+
+// ---- GIF through giflib ------------------------------------------------------------
+
+struct GIFFRAME {
+  Bytes colours;  // the table in force: local, else global
+  Bytes pixels;
+  int delay_cs = -1;
+  bool local = false;
+};
+
+struct GIFFILE {
+  bool read = false;
+  std::string signature;
+  int width = 0, height = 0;
+  std::vector<GIFFRAME> frames;
+  bool loops = false;  // NETSCAPE2.0, loop count 0
+  std::string comment;
+};
+
+Bytes table(const ColorMapObject* map) {
+  Bytes out;
+  if (map == nullptr) return out;
+  for (int k = 0; k < map->ColorCount; ++k)
+    out.insert(out.end(), {map->Colors[k].Red, map->Colors[k].Green, map->Colors[k].Blue});
+  return out;
+}
+
+GIFFILE readgif(const fs::path& path) {
+  GIFFILE result;
+  const Bytes bytes = readfile(path);
+  if (bytes.size() >= 6) result.signature.assign(bytes.begin(), bytes.begin() + 6);
+  int error = 0;
+  GifFileType* gif = DGifOpenFileName(path.c_str(), &error);
+  if (gif == nullptr) return result;
+  if (DGifSlurp(gif) != GIF_OK) {
+    DGifCloseFile(gif, &error);
+    return result;
+  }
+  result.width = gif->SWidth;
+  result.height = gif->SHeight;
+  const Bytes global = table(gif->SColorMap);
+  for (int k = 0; k < gif->ImageCount; ++k) {
+    const SavedImage& image = gif->SavedImages[k];
+    GIFFRAME frame;
+    frame.local = image.ImageDesc.ColorMap != nullptr;
+    frame.colours = frame.local ? table(image.ImageDesc.ColorMap) : global;
+    frame.pixels.assign(image.RasterBits, image.RasterBits + image.ImageDesc.Width * image.ImageDesc.Height);
+    GraphicsControlBlock control;
+    if (DGifSavedExtensionToGCB(gif, k, &control) == GIF_OK) frame.delay_cs = control.DelayTime;
+    for (int e = 0; e < image.ExtensionBlockCount; ++e) {
+      const ExtensionBlock& block = image.ExtensionBlocks[e];
+      if (block.Function == APPLICATION_EXT_FUNC_CODE && block.ByteCount == 11 &&
+          std::memcmp(block.Bytes, "NETSCAPE2.0", 11) == 0 && e + 1 < image.ExtensionBlockCount) {
+        const ExtensionBlock& data = image.ExtensionBlocks[e + 1];
+        result.loops = data.ByteCount == 3 && data.Bytes[0] == 1 && data.Bytes[1] == 0 && data.Bytes[2] == 0;
+      }
+      if (block.Function == COMMENT_EXT_FUNC_CODE) result.comment.append(reinterpret_cast<char*>(block.Bytes), size_t(block.ByteCount));
+      if (block.Function == CONTINUE_EXT_FUNC_CODE && e > 0 && image.ExtensionBlocks[e - 1].Function == COMMENT_EXT_FUNC_CODE)
+        result.comment.append(reinterpret_cast<char*>(block.Bytes), size_t(block.ByteCount));
+    }
+    result.frames.push_back(std::move(frame));
+  }
+  DGifCloseFile(gif, &error);
+  result.read = true;
+  return result;
+}
+
+class Render : public ::testing::Test {
+ protected:
+  ScratchDirectory scratch;
+};
+
+// ---- The command line -----------------------------------------------------------------
+
+struct CASE {
+  std::vector<std::string> arguments;
+  int status;
+  std::string message;  // a part of standard error; "" for none at all
+  std::string file;     // made by the run, or "" for none
+};
+
+TEST_F(Render, CommandLinesAndTheirOutcome) {
+  // clang-format off
+  const CASE cases[] = {
+    // arguments                                                          status  message                                    file
+    {{"--formula", "a", "--size", "32x24", "-o", "a.png"},                    0, "",                                          "a.png"},
+    {{"--formula=k", "--size=32x24", "--output=k.gif"},                        0, "",                                          "k.gif"},
+    {{"--formula", "x", "--scheme", "level", "--inversion", "--rotate", "254",
+      "--threads", "3", "--size", "16384x1", "-q", "-o", "X.PNG"},             0, "",                                          "X.PNG"},
+    {{"--formula", "b", "--size", "1x16384", "--cycle", "2", "-o", "b.gif"},   0, "",                                          "b.gif"},
+    {{"--formula", "a", "--window", "-8", "16", "-6", "12", "--size", "8x8",
+      "-o", "edge.png"},                                                       0, "",                                          "edge.png"},
+    {{"--formula", "a", "--window", "8.5", "-20", "7", "12.01", "--size", "8x8",
+      "-o", "limited.png"},                                                    0, "XCORNER 8.5 exceeds 8 in magnitude: using -8", "limited.png"},
+    {{},                                                                       2, "no formula given",                          ""},
+    {{"-o", "a.png"},                                                          2, "no formula given",                          ""},
+    {{"--formula", "a"},                                                       2, "no output file given",                      ""},
+    {{"--formula", "y", "-o", "a.png"},                                        2, "unknown formula 'y' (a letter a to x)",     ""},
+    {{"--formula", "A", "-o", "a.png"},                                        2, "unknown formula 'A'",                       ""},
+    {{"--formula", "ab", "-o", "a.png"},                                       2, "unknown formula 'ab'",                      ""},
+    {{"--formula", "-o", "a.png"},                                             2, "unknown formula '-o'",                      ""},
+    {{"--formula", "a", "--scheme", "bright", "-o", "a.png"},                  2, "unknown colour scheme 'bright'",            ""},
+    {{"--formula", "a", "--window", "1", "2", "3"},                            2, "--window needs four numbers",               ""},
+    {{"--formula", "a", "--window", "1", "2", "x", "4", "-o", "a.png"},        2, "malformed number 'x' for YCORNER",          ""},
+    {{"--formula", "a", "--window", "nan", "2", "3", "4", "-o", "a.png"},      2, "malformed number 'nan' for XCORNER",        ""},
+    {{"--formula", "a", "--window", "1", "inf", "3", "4", "-o", "a.png"},      2, "malformed number 'inf' for XSIDE",          ""},
+    {{"--formula", "a", "--window", "1", "2", "3", "1e999", "-o", "a.png"},    2, "malformed number '1e999' for YSIDE",        ""},
+    {{"--formula", "a", "--window", "0x1p3", "2", "3", "4", "-o", "a.png"},    2, "malformed number '0x1p3'",                  ""},
+    {{"--formula", "a", "--window", "3.2.1", "2", "3", "4", "-o", "a.png"},    2, "malformed number '3.2.1'",                  ""},
+    {{"--formula", "a", "--size", "0x480", "-o", "a.png"},                     2, "size 0x480 out of range",                   ""},
+    {{"--formula", "a", "--size", "640x0", "-o", "a.png"},                     2, "size 640x0 out of range",                   ""},
+    {{"--formula", "a", "--size", "16385x10", "-o", "a.png"},                  2, "size 16385x10 out of range",                ""},
+    {{"--formula", "a", "--size", "99999999999x10", "-o", "a.png"},            2, "out of range",                              ""},
+    {{"--formula", "a", "--size", "640", "-o", "a.png"},                       2, "malformed size '640'",                      ""},
+    {{"--formula", "a", "--size", "640x480px", "-o", "a.png"},                 2, "malformed size '640x480px'",                ""},
+    {{"--formula", "a", "--size", "-640x480", "-o", "a.png"},                  2, "malformed size '-640x480'",                 ""},
+    {{"--formula", "a", "--size", "640X480", "-o", "a.png"},                   2, "malformed size '640X480'",                  ""},
+    {{"--formula", "a", "--rotate", "255", "-o", "a.png"},                     2, "--rotate 255 out of range (0 to 254)",      ""},
+    {{"--formula", "a", "--rotate", "-1", "-o", "a.png"},                      2, "malformed number '-1' for --rotate",        ""},
+    {{"--formula", "a", "--rotate", "1.5", "-o", "a.png"},                     2, "malformed number '1.5' for --rotate",       ""},
+    {{"--formula", "a", "--threads", "0", "-o", "a.png"},                      2, "--threads 0 out of range",                  ""},
+    {{"--formula", "a", "--threads", "many", "-o", "a.png"},                   2, "malformed number 'many' for --threads",     ""},
+    {{"--formula", "a", "--cycle", "3", "-o", "a.png"},                        2, "--cycle makes an animated GIF",             ""},
+    {{"--formula", "a", "--cycle", "0", "-o", "a.gif"},                        2, "--cycle 0 out of range",                    ""},
+    {{"--formula", "a", "--cycle", "256", "-o", "a.gif"},                      2, "--cycle 256 out of range",                  ""},
+    {{"--formula", "a", "-o", "a.jpg"},                                        2, "cannot tell the format of 'a.jpg'",         ""},
+    {{"--formula", "a", "--colour", "-o", "a.png"},                            2, "unknown option '--colour'",                 ""},
+    {{"--formula", "a", "--force=yes", "-o", "a.png"},                         2, "--force takes no value",                    ""},
+    {{"--formula", "a", "a.png"},                                              2, "unexpected argument 'a.png'",               ""},
+    {{"--formula", "a", "-o", "missing/a.png"},                                2, "cannot create missing/a.png: No such file or directory", ""},
+    {{"--formula", "a", "-o", "plain/a.png"},                                  2, "cannot create plain/a.png: Not a directory", ""},
+    {{"--formula", "a", "--force", "-o", "missing/a.png"},                     2, "cannot create missing/a.png",               ""},
+    {{"--formula", "a", "-o", "taken.png"},                                    2, "taken.png exists; --force replaces it",     ""},
+    {{"--formula", "a", "--force", "-o", "folder.png"},                        2, "cannot replace folder.png: it is a directory", ""},
+  };
+  // clang-format on
+  for (const CASE& c : cases) {
+    std::string command;
+    for (const std::string& word : c.arguments) command += " " + word;
+    SCOPED_TRACE("vortalis-render" + command);
+    for (const auto& entry : fs::directory_iterator(scratch.path())) fs::remove_all(entry.path());
+    writefile("plain", "not a directory");
+    writefile("taken.png", "an older picture");
+    fs::create_directory("folder.png");
+
+    const OUTCOME outcome = run(c.arguments);
+    EXPECT_EQ(outcome.status, c.status);
+    EXPECT_EQ(outcome.out, "");
+    if (c.message.empty()) {
+      EXPECT_EQ(outcome.err, "");
+    } else {
+      EXPECT_NE(outcome.err.find(c.message), std::string::npos) << outcome.err;
+      EXPECT_EQ(outcome.err.rfind("vortalis-render: ", 0), 0u) << outcome.err;
+    }
+    if (c.status == 2) {
+      EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 1) << outcome.err;
+    }
+
+    std::vector<std::string> expected = {"folder.png", "plain", "taken.png"};
+    if (!c.file.empty()) expected.push_back(c.file);
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(listing(scratch.path()), expected);
+    EXPECT_EQ(readfile("taken.png").size(), 16u);
+  }
+}
+
+TEST_F(Render, EachValueTheLimitsChangeIsReportedAndTheLimitedWindowDrawn) {
+  const OUTCOME outcome = run({"--formula", "h", "--window", "9", "-20", "-7", "12.01", "--size", "40x30", "-o", "h.png"});
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(outcome.err,
+            "vortalis-render: warning: XCORNER 9 exceeds 8 in magnitude: using -8\n"
+            "vortalis-render: warning: XSIDE -20 exceeds 16 in magnitude: using 16\n"
+            "vortalis-render: warning: YCORNER -7 exceeds 6 in magnitude: using -6\n"
+            "vortalis-render: warning: YSIDE 12.01 exceeds 12 in magnitude: using 12\n");
+  const PNGFILE png = readpng("h.png");
+  EXPECT_EQ(png.pixels, expectedpixels({"--formula", "h", "--window", "-8", "16", "-6", "12", "--size", "40x30", "-o", "x.png"}));
+  EXPECT_NE(pngtext(png, "Description").find("window: -8 16 -6 12\n"), std::string::npos);
+}
+
+TEST_F(Render, HelpAndVersion) {
+  const OUTCOME help = run({"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.err, "");
+  EXPECT_EQ(help.out.rfind("Usage: vortalis-render [options] -o FILE\n", 0), 0u);
+  EXPECT_NE(help.out.find("Examples:\n  vortalis-render --formula"), std::string::npos);
+  const OUTCOME version = run({"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, "vortalis-render " VORTALIS_VERSION "\n");
+  // Help comes first wherever it stands, even after a mistake.
+  EXPECT_EQ(run({"--formula", "a", "-h"}).status, 0);
+  EXPECT_TRUE(listing(scratch.path()).empty());
+}
+
+// ---- The files ---------------------------------------------------------------------------
+
+TEST_F(Render, APngHoldsThePixelsThePaletteAsRotatedAndHowToMakeItAgain) {
+  for (int rotate : {0, 1, 17, 254}) {
+    SCOPED_TRACE(rotate);
+    const std::vector<std::string> arguments = {"--formula", "c", "--scheme", "level", "--window", "-1.23456789012345678",
+                                                "2.5", "-0.1", "0.30000000000000004", "--size", "96x64", "--rotate",
+                                                std::to_string(rotate), "-o", "c.png"};
+    ASSERT_EQ(run(arguments).status, 0);
+    const PNGFILE png = readpng("c.png");
+    ASSERT_TRUE(png.read);
+    EXPECT_EQ(png.width, 96u);
+    EXPECT_EQ(png.height, 64u);
+    EXPECT_EQ(png.bitdepth, 8);
+    EXPECT_EQ(png.colourtype, PNG_COLOR_TYPE_PALETTE);
+    EXPECT_EQ(png.palette, rotatedtable(rotate));
+    EXPECT_EQ(png.pixels, expectedpixels(arguments));
+
+    EXPECT_EQ(pngtext(png, "Software"), "vortalis-render " VORTALIS_VERSION);
+    const std::string description = pngtext(png, "Description");
+    for (const std::string& line : {std::string("vortalis-render " VORTALIS_VERSION "\n"),
+                                    std::string("formula: c (compfifth)\n"), std::string("scheme: level\n"),
+                                    std::string("inversion: off\n"),
+                                    std::string("window: -1.2345678901234567 2.5 -0.1 0.30000000000000004\n"),
+                                    "rotation: " + std::to_string(rotate) + "\n"})
+      EXPECT_NE(description.find(line), std::string::npos) << line << " in\n" << description;
+
+    // The command it carries makes the same file again.
+    const size_t at = description.find("command: vortalis-render ");
+    ASSERT_NE(at, std::string::npos);
+    std::istringstream words(description.substr(at + std::strlen("command: vortalis-render ")));
+    std::vector<std::string> again;
+    for (std::string word; words >> word;) again.push_back(word);
+    again.insert(again.end(), {"-o", "again.png"});
+    ASSERT_EQ(run(again).status, 0);
+    EXPECT_EQ(readfile("again.png"), readfile("c.png"));
+    fs::remove("c.png");
+    fs::remove("again.png");
+  }
+}
+
+TEST_F(Render, AGifIsTheProgramsGif87aWithThePixelsAndColours) {
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"--formula", "b", "--size", "80x60", "--rotate", "5", "-o", "p.gif"},
+        std::vector<std::string>{"--formula", "o", "--inversion", "--scheme", "level", "--size", "333x77", "-o", "p.gif"}}) {
+    ASSERT_EQ(run(arguments).status, 0);
+    const GIFFILE gif = readgif("p.gif");
+    ASSERT_TRUE(gif.read);
+    EXPECT_EQ(gif.signature, "GIF87a");
+    ASSERT_EQ(gif.frames.size(), 1u);
+    EXPECT_FALSE(gif.frames[0].local);
+    EXPECT_EQ(gif.frames[0].colours, rotatedtable(arguments[5] == "5" ? 5 : 0));
+    EXPECT_EQ(gif.frames[0].pixels, expectedpixels(arguments));
+    fs::remove("p.gif");
+  }
+}
+
+TEST_F(Render, TheCycleIsALoopingAnimationOneRotationStepAFrame) {
+  const std::vector<std::string> arguments = {"--formula", "w", "--size", "50x40", "--rotate", "252", "--cycle", "5", "-o", "w.gif"};
+  ASSERT_EQ(run(arguments).status, 0);
+  const GIFFILE gif = readgif("w.gif");
+  ASSERT_TRUE(gif.read);
+  EXPECT_EQ(gif.signature, "GIF89a");
+  EXPECT_EQ(gif.width, 50);
+  EXPECT_EQ(gif.height, 40);
+  EXPECT_TRUE(gif.loops);
+  EXPECT_NE(gif.comment.find("rotation: 252\n"), std::string::npos) << gif.comment;
+  const Bytes pixels = expectedpixels(arguments);
+  ASSERT_EQ(gif.frames.size(), 5u);
+  const int offsets[] = {252, 253, 254, 0, 1};  // the offset wraps at 255, as the cycling's does
+  for (size_t k = 0; k < 5; ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_TRUE(gif.frames[k].local);
+    EXPECT_EQ(gif.frames[k].colours, rotatedtable(offsets[k]));
+    EXPECT_EQ(gif.frames[k].delay_cs, 10);
+    EXPECT_EQ(gif.frames[k].pixels, pixels);
+  }
+  // One step moves every colour of the ring to the next lower entry.
+  const Bytes& first = gif.frames[0].colours;
+  const Bytes& second = gif.frames[1].colours;
+  for (int z = 2; z < 256; ++z)
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(second[size_t(3 * (z - 1) + k)], first[size_t(3 * z + k)]);
+  for (int k = 0; k < 3; ++k) EXPECT_EQ(second[size_t(3 * 255 + k)], first[size_t(3 + k)]);
+}
+
+// ---- Existing files, failures, interruptions -------------------------------------------------
+
+TEST_F(Render, ForceReplacesOnlyWithAWholeFileAndLeavesNothingElse) {
+  writefile("old.png", "an older picture");
+  EXPECT_EQ(run({"--formula", "d", "--size", "64x48", "-o", "old.png"}).status, 2);
+  EXPECT_EQ(readfile("old.png").size(), 16u);
+
+  EXPECT_EQ(run({"--formula", "d", "--size", "64x48", "--force", "-o", "old.png"}).status, 0);
+  EXPECT_EQ(readpng("old.png").pixels, expectedpixels({"--formula", "d", "--size", "64x48", "-o", "x.png"}));
+  EXPECT_EQ(listing(scratch.path()), std::vector<std::string>{"old.png"});
+  // Made as a new file is made: mode 0666 less the umask.
+  const mode_t mask = umask(0);
+  umask(mask);
+  EXPECT_EQ(fs::status("old.png").permissions(), fs::perms(0666 & ~mask));
+
+  // --force on a file that is not there yet simply makes it.
+  EXPECT_EQ(run({"--formula", "d", "--size", "64x48", "--force", "-o", "new.gif"}).status, 0);
+  EXPECT_EQ(listing(scratch.path()), (std::vector<std::string>{"new.gif", "old.png"}));
+}
+
+TEST_F(Render, AFailedWriteLeavesNoFileAndTheOldOneWhole) {
+  // 2000 x 1500 of noise-like level colours: far more than 4096 bytes.
+  const std::vector<std::string> picture = {"--formula", "n", "--scheme", "level", "--inversion", "--size", "600x400"};
+  for (const char* name : {"big.png", "big.gif"}) {
+    SCOPED_TRACE(name);
+    std::vector<std::string> arguments = picture;
+    arguments.insert(arguments.end(), {"-o", name});
+    OUTCOME outcome = run(arguments, 4096);
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.err, std::string("vortalis-render: cannot write ") + name + ": File too large\n");
+    EXPECT_TRUE(listing(scratch.path()).empty());
+
+    writefile(name, "an older picture");
+    arguments.push_back("--force");
+    outcome = run(arguments, 4096);
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(listing(scratch.path()), std::vector<std::string>{name});
+    EXPECT_EQ(readfile(name).size(), 16u);
+    fs::remove(name);
+  }
+  // The animation reads its frames back from the file: a limit in the
+  // middle of them fails the same way.
+  const OUTCOME cycling = run({"--formula", "a", "--size", "64x48", "--cycle", "50", "-o", "c.gif"}, 60000);
+  EXPECT_EQ(cycling.status, 1);
+  EXPECT_TRUE(listing(scratch.path()).empty());
+}
+
+TEST_F(Render, AnInterruptedRunLeavesNoFile) {
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    for (bool force : {false, true}) {
+      SCOPED_TRACE(std::to_string(signal) + (force ? " --force" : ""));
+      if (force) writefile("slow.png", "an older picture");
+      std::vector<std::string> arguments = {"--formula", "g", "--size", "16384x16384", "--threads", "1", "-q", "-o", "slow.png"};
+      if (force) arguments.push_back("--force");
+      CHILD child = start(arguments);
+      // Until the file is there, the program has not begun to render.
+      for (int k = 0; k < 500 && listing(scratch.path()).size() < (force ? 2u : 1u); ++k) usleep(10'000);
+      usleep(100'000);
+      kill(child.pid, signal);
+      const OUTCOME outcome = finish(child);
+      EXPECT_EQ(outcome.status, 128 + signal);
+      if (force) {
+        EXPECT_EQ(listing(scratch.path()), std::vector<std::string>{"slow.png"});
+        EXPECT_EQ(readfile("slow.png").size(), 16u);
+        fs::remove("slow.png");
+      } else {
+        EXPECT_TRUE(listing(scratch.path()).empty());
+      }
+    }
+  }
+}
+
+// What a run writes to standard error when that is a terminal.
+std::string onterminal(const std::vector<std::string>& arguments, int& status) {
+  int terminal = -1, far = -1;
+  if (openpty(&terminal, &far, nullptr, nullptr, nullptr) != 0) std::abort();
+  std::vector<std::string> words = {VORTALIS_RENDER};
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(far, 2);
+    close(terminal);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  close(far);
+  std::string text;
+  char buffer[4096];
+  for (ssize_t n; (n = read(terminal, buffer, sizeof buffer)) > 0;) text.append(buffer, size_t(n));
+  close(terminal);
+  int wait = 0;
+  waitpid(pid, &wait, 0);
+  status = WIFEXITED(wait) ? WEXITSTATUS(wait) : -1;
+  return text;
+}
+
+TEST_F(Render, OnATerminalABarShowsEachPhaseAndIsErasedAtTheEnd) {
+  int status = -1;
+  const std::string text = onterminal({"--formula", "a", "--size", "320x200", "-o", "a.png"}, status);
+  EXPECT_EQ(status, 0);
+  EXPECT_NE(text.find("\rrender  ["), std::string::npos) << text;
+  EXPECT_NE(text.find("\rencode  ["), std::string::npos) << text;
+  // The last thing written blanks the line and returns to its start.
+  ASSERT_GE(text.size(), 2u);
+  EXPECT_EQ(text.back(), '\r');
+  EXPECT_EQ(text.find_first_not_of(' ', text.rfind('\r', text.size() - 2) + 1), text.size() - 1);
+
+  EXPECT_EQ(onterminal({"--formula", "a", "--size", "320x200", "--quiet", "-o", "b.png"}, status), "");
+  EXPECT_EQ(status, 0);
+}
+
+TEST(Progress, TheLineTellsShareSpeedAndTimeLeft) {
+  char line[512];
+  progressline(line, 79, "render", "px", 2'500'000, 10'000'000, 2.0);
+  EXPECT_STREQ(line, "render  [##########------------------------------]  25%  1.2 Mpx/s  0:06 left");
+  progressline(line, 79, "frames", "frames", 0, 255, 0.0);
+  EXPECT_STREQ(line, "frames  [----------------------------------------]   0%    --:-- left");
+  progressline(line, 79, "encode", "px", 1, 1, 7300.0);
+  EXPECT_NE(std::string(line).find("100%"), std::string::npos);
+  // A narrow terminal drops the bar before the figures.
+  progressline(line, 40, "render", "px", 50, 100, 3600.0);
+  EXPECT_STREQ(line, "render    50%  0.0 px/s  1:00:00 left");
+}
+
+TEST_F(Render, NoProgressWhenStandardErrorIsNoTerminal) {
+  const OUTCOME outcome = run({"--formula", "a", "--size", "1280x1024", "-o", "a.png"});
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(outcome.err, "");
+}
+
+}  // namespace
