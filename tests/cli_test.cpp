@@ -63,6 +63,8 @@ CHILD start(const std::vector<std::string>& arguments, rlim_t filesizelimit = RL
     dup2(err[1], 2);
     close(out[0]);
     close(err[0]);
+    // As from an interactive shell, whatever this test was started from.
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) ::signal(signal, SIG_DFL);
     if (filesizelimit != RLIM_INFINITY) {
       rlimit limit{filesizelimit, filesizelimit};
       setrlimit(RLIMIT_FSIZE, &limit);
@@ -537,6 +539,14 @@ TEST_F(Render, AnInterruptedRunLeavesNoFile) {
       for (int k = 0; k < 500 && listing(scratch.path()).size() < (force ? 2u : 1u); ++k) usleep(10'000);
       usleep(100'000);
       kill(child.pid, signal);
+      // A run that ignored the signal would go on for minutes.
+      auto ended = [&] {
+        siginfo_t info{};
+        return waitid(P_PID, id_t(child.pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid != 0;
+      };
+      int waited = 0;
+      for (; waited < 1000 && !ended(); ++waited) usleep(10'000);
+      if (waited == 1000) kill(child.pid, SIGKILL);
       const OUTCOME outcome = finish(child);
       EXPECT_EQ(outcome.status, 128 + signal);
       if (force) {
