@@ -14,6 +14,14 @@
 
 namespace render {
 
+// The iteration of a pixel: at most 256 updates, until two successive points
+// agree to within 1e-10 in both coordinates.
+inline constexpr int step_limit = 256;
+inline constexpr double convergence = 1e-10;
+// The previous point before the first update, which therefore passes the
+// test only if it lands within 1e-10 of (256, 256).
+inline constexpr double first_previous = 256.0;
+
 // The smallest magnitude a divisor may have; smaller ones, of either sign,
 // are replaced by it.
 inline constexpr double denominator_floor = 5e-05;
@@ -24,13 +32,23 @@ inline V floordenominator(const V& d) {
   return std::fabs(d) < denominator_floor ? V(denominator_floor) : d;
 }
 
+// The same floor for a divisor that cannot be negative (a product of sums
+// of squares, or a NaN). On doubles it is the floor above; a vector type may
+// take the larger of the floor and the divisor instead, which is the same
+// for every such divisor, a NaN included, in one instruction.
+template <class V>
+inline V floornonnegative(const V& d) {
+  return floordenominator(d);
+}
+
 // n · (x·x + y·y)^(n-1), the product of the n - 1 factors taken from the
 // left and then times n, through the floor. The factor n is an exact small
-// integer (a float in the original tables; the value is the same).
+// integer (a float in the original tables; the value is the same). Never
+// negative: +0 at the origin, a NaN or infinity out of the double range.
 template <int n, class V>
 inline V commondenominator(const V& x, const V& y) {
   const V sqsum = x * x + y * y;
-  return floordenominator(power<n - 1>(sqsum) * double(n));
+  return floornonnegative(power<n - 1>(sqsum) * double(n));
 }
 
 // Base colour rules, applied to the step count and the last point.

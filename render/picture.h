@@ -8,6 +8,8 @@
 
 // The colour value of a pixel from its outcome: `step`, the updates made
 // before the one that converged (256 when none did), and the last point.
+// drawpicture calls it from its worker threads, so it must depend on its
+// arguments alone.
 using COLOURRULE = int (*)(int step, double x, double y);
 
 struct PICTURE {
@@ -23,12 +25,28 @@ struct PICTURE {
 // Draws the picture through plot, column by column from the left, testing
 // for a key after each column when `stoponkey` is set; a key that stops it
 // stays queued, and the columns not drawn keep what the screen held. Plays
-// no tune.
+// no tune. Columns are computed ahead on worker threads and their rows on
+// vector lanes; plot and the key test run on the calling thread only.
 void drawpicture(const PICTURE& picture);
 
 // The same picture one pixel after another on this thread: the reference
 // that drawpicture must match pixel for pixel.
 void drawpictureplain(const PICTURE& picture);
+
+// ---- How drawpicture computes ---------------------------------------------------
+// Neither setting changes a pixel; they are there for measuring and testing.
+
+// Threads that compute columns. 0, the default: worker threads, one per
+// core but one, while the calling thread commits; 1: the calling thread
+// alone computes and commits; n > 1: n workers.
+void setrenderthreads(int count);
+// The threads that compute under the setting in force.
+int renderthreads();
+
+// The vector unit for the lanes: the widest the CPU has (AVX2, or else
+// SSE2), or SSE2 even where AVX2 is there.
+enum class LANES { best, sse2 };
+void setrenderlanes(LANES lanes);
 
 // The render procedure of formula `choice` for a plane window over the whole
 // screen (state.xres by state.yres), with state.invflag and state.colorflag,

@@ -10,12 +10,6 @@ namespace render {
 
 // ---- One pixel ------------------------------------------------------------------
 
-inline constexpr int step_limit = 256;
-inline constexpr double convergence = 1e-10;
-// The previous point before the first update, which therefore passes the
-// test only if it lands within 1e-10 of (256, 256).
-inline constexpr double first_previous = 256.0;
-
 // The outcome of a pixel: `step` updates made before the one that converged
 // (or 256 when none did) and the last point computed.
 struct PIXEL {

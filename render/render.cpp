@@ -72,8 +72,6 @@ constexpr double half_turn = 3.14159265358;
 
 void drawpictureplain(const PICTURE& picture) { plain[picture.choice - 1](picture); }
 
-void drawpicture(const PICTURE& picture) { drawpictureplain(picture); }
-
 COLOURRULE formulacolourrule(int choice, bool leveldecomposition) {
   return rules[choice - 1][leveldecomposition ? 1 : 0];
 }

@@ -1,0 +1,142 @@
+// Whole 1280 x 1024 pictures, computed and committed through plot: the plain
+// procedure (one pixel after another, scalar, on the calling thread)
+// against drawpicture on one thread and on all threads, for formulas a, g,
+// h, o and x in their default windows, under both colour schemes, with and
+// without the inversion mapping.
+//
+// Counters: updates_per_second (updates of all pixels over the wall time)
+// and the threads that computed. "All threads" is drawpicture's default
+// (a worker per core but one, the calling thread committing) unless
+// --render_threads=N gives N workers.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "display/framebuffer.h"
+#include "display/video.h"
+#include "flow/state.h"
+#include "platform/headless/session.h"
+#include "render/picture.h"
+
+namespace {
+
+constexpr int columns = 1280, rows = 1024;
+
+int allthreads = 0;
+
+enum class PATH { plain, fast };
+
+struct CASE {
+  char letter;
+  bool level;
+  bool inversion;
+  PATH path;
+  int threads;
+};
+
+PICTURE pictureof(const CASE& c) {
+  const int choice = c.letter - 'a' + 1;
+  const WINDOW w = defaultwindow(defaultgroup(choice));
+  PICTURE p;
+  p.choice = choice;
+  p.xcorner = w.xcorner;
+  p.deltax = w.xside / columns;
+  p.ycorner = w.ycorner;
+  p.deltay = w.yside / rows;
+  p.columns = columns;
+  p.rows = rows;
+  p.inversion = c.inversion;
+  p.colour = formulacolourrule(choice, c.level);
+  p.stoponkey = true;
+  return p;
+}
+
+// Updates of every pixel of the picture, counted once per formula and
+// mapping by the plain procedure itself, through a colour rule that counts
+// step + 1 for a pixel that converged and 256 for one that did not.
+int64_t counting = 0;
+
+int countupdates(int step, double, double) {
+  counting += step < 256 ? step + 1 : 256;
+  return 0;
+}
+
+int64_t updatesof(const CASE& c) {
+  static std::map<std::tuple<char, bool>, int64_t> counted;
+  const auto key = std::make_tuple(c.letter, c.inversion);
+  auto found = counted.find(key);
+  if (found != counted.end()) return found->second;
+  PICTURE p = pictureof(c);
+  p.colour = countupdates;
+  p.stoponkey = false;
+  counting = 0;
+  drawpictureplain(p);
+  return counted[key] = counting;
+}
+
+void drawcase(benchmark::State& bench, CASE c) {
+  int64_t updates = 0;
+  pc::headless::Session session;
+  state = STATE{};
+  session.run([&] {
+    if (initvesa() != 0) state.vesaflag = 1;
+    state.mode = 0x107;
+    setmode(0x107);
+    updates = updatesof(c);
+    const PICTURE p = pictureof(c);
+    setrenderthreads(c.threads);
+    for (auto _ : bench) {
+      if (c.path == PATH::plain)
+        drawpictureplain(p);
+      else
+        drawpicture(p);
+    }
+    setrenderthreads(0);
+    return 0;
+  });
+  bench.counters["updates_per_second"] =
+      benchmark::Counter(double(updates) * double(bench.iterations()), benchmark::Counter::kIsRate);
+  bench.counters["threads"] = c.path == PATH::plain ? 1 : c.threads;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  allthreads = renderthreads();
+  std::vector<char*> args;
+  for (int k = 0; k < argc; ++k) {
+    if (std::strncmp(argv[k], "--render_threads=", 17) == 0)
+      allthreads = std::atoi(argv[k] + 17);
+    else
+      args.push_back(argv[k]);
+  }
+  if (allthreads < 1) allthreads = 1;
+  int count = int(args.size());
+
+  for (char letter : {'a', 'g', 'h', 'o', 'x'})
+    for (bool inversion : {false, true})
+      for (bool level : {false, true}) {
+        const std::string name = std::string("picture/") + letter + (level ? "/level" : "/standard") +
+                                 (inversion ? "/inverted" : "/direct");
+        const CASE plain{letter, level, inversion, PATH::plain, 1};
+        const CASE one{letter, level, inversion, PATH::fast, 1};
+        const CASE all{letter, level, inversion, PATH::fast, allthreads};
+        benchmark::RegisterBenchmark((name + "/plain").c_str(), drawcase, plain)
+            ->Unit(benchmark::kMillisecond)->UseRealTime();
+        benchmark::RegisterBenchmark((name + "/fast/threads:1").c_str(), drawcase, one)
+            ->Unit(benchmark::kMillisecond)->UseRealTime();
+        benchmark::RegisterBenchmark((name + "/fast/threads:" + std::to_string(allthreads)).c_str(),
+                                     drawcase, all)
+            ->Unit(benchmark::kMillisecond)->UseRealTime();
+      }
+
+  benchmark::Initialize(&count, args.data());
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,314 @@
+// drawpicture: the columns of a picture computed ahead on every core, the
+// rows of a column on vector lanes, committed through plot in column order.
+//
+// The program's thread only commits. It waits for column 0, plots its rows,
+// tests for a key exactly where the plain procedure does, and goes on to
+// column 1, while worker threads take the next free column one after
+// another and compute its colours into a buffer. A key stops the commits;
+// the workers then stop taking columns and what they computed beyond the
+// stop is dropped. Neither the pixels nor the key tests can tell this from
+// the plain procedure.
+//
+// A column's start points, with the inversion when it is on, are computed
+// one pixel at a time with the C library (a vector acos or sine would round
+// differently), then iterated on the lanes, then coloured one pixel at a
+// time by the picture's rule.
+//
+// The workers are started once, on the first picture that wants them, and
+// wait between pictures.
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "display/framebuffer.h"
+#include "platform/pc.h"
+#include "render/kernels.h"
+#include "render/lanes.h"
+#include "render/picture.h"
+#include "render/pixel.h"
+#include "render/render.h"
+
+namespace {
+
+using render::padded;
+
+int threadsetting = 0;
+LANES lanesetting = LANES::best;
+
+bool cpuhasavx2() {
+#if defined(__x86_64__)
+  return __builtin_cpu_supports("avx2");
+#else
+  return false;
+#endif
+}
+
+const KERNELS* kernelsinforce() {
+  const bool avx2 = lanesetting != LANES::sse2 && cpuhasavx2() && avx2kernels() != nullptr;
+  return avx2 ? avx2kernels() : sse2kernels();
+}
+
+// Worker threads for a picture; 0 when the calling thread computes alone.
+// By default one per core but one, which is left to the calling thread for
+// its commits: a worker on that core as well delays the commits by more
+// than its columns gain.
+int workersinforce() {
+  if (threadsetting == 1) return 0;
+  if (threadsetting > 1) return threadsetting;
+  const int cores = int(std::thread::hardware_concurrency());
+  return cores >= 2 ? cores - 1 : 0;
+}
+
+// One worker's room for a column.
+struct SCRATCH {
+  std::vector<double> startx, starty, lastx, lasty;
+  std::vector<int> step;
+
+  void fit(int rows) {
+    const size_t size = size_t(padded(rows));
+    if (startx.size() >= size) return;
+    // The padding lanes start from 0 and are never read back.
+    startx.assign(size, 0.0);
+    starty.assign(size, 0.0);
+    lastx.assign(size, 0.0);
+    lasty.assign(size, 0.0);
+    step.assign(size, 0);
+  }
+};
+
+// Colours of a column's outcomes, `count` of them.
+using COLUMNCOLOURS = void (*)(const PICTURE& picture, const int* step, const double* lastx,
+                               const double* lasty, int count, int* colours);
+
+// Any picture's rule, called for each pixel.
+void rulecolours(const PICTURE& picture, const int* step, const double* lastx, const double* lasty,
+                 int count, int* colours) {
+  const COLOURRULE colour = picture.colour;
+  for (int row = 0; row < count; ++row) colours[row] = colour(step[row], lastx[row], lasty[row]);
+}
+
+// A formula's own rule, the same function inlined into the loop.
+template <class F, bool leveldecomposition>
+void formulacolours(const PICTURE&, const int* step, const double* lastx, const double* lasty,
+                    int count, int* colours) {
+  for (int row = 0; row < count; ++row)
+    colours[row] = render::formulacolour<F, leveldecomposition>(step[row], lastx[row], lasty[row]);
+}
+
+template <class... F>
+constexpr std::array<std::array<COLUMNCOLOURS, 2>, sizeof...(F)> formulacolourtable(
+    render::formulalist<F...>) {
+  return {{{&formulacolours<F, false>, &formulacolours<F, true>}...}};
+}
+
+constexpr auto formulacolourloops = formulacolourtable(render::catalogueformulas{});
+
+// How a picture's columns are computed.
+struct METHOD {
+  LANEKERNEL kernel;
+  COLUMNCOLOURS colours;
+};
+
+METHOD methodof(const PICTURE& picture, const KERNELS& kernels) {
+  const size_t formula = size_t(picture.choice - 1);
+  METHOD method{kernels[formula], rulecolours};
+  for (bool level : {false, true})
+    if (picture.colour == formulacolourrule(picture.choice, level))
+      method.colours = formulacolourloops[formula][level ? 1 : 0];
+  return method;
+}
+
+// Colours of column `col` into `colours` (picture.rows of them).
+void computecolumn(const PICTURE& picture, const METHOD& method, int col, SCRATCH& scratch,
+                   int* colours) {
+  const int rows = picture.rows;
+  scratch.fit(rows);
+  double* startx = scratch.startx.data();
+  double* starty = scratch.starty.data();
+  const double x = col * picture.deltax + picture.xcorner;
+  const double deltay = picture.deltay, ycorner = picture.ycorner;
+  for (int row = 0; row < rows; ++row) {
+    startx[row] = x;
+    starty[row] = row * deltay + ycorner;
+  }
+  if (picture.inversion)
+    for (int row = 0; row < rows; ++row) invert(startx[row], starty[row]);
+  int* step = scratch.step.data();
+  double* lastx = scratch.lastx.data();
+  double* lasty = scratch.lasty.data();
+  method.kernel(startx, starty, rows, step, lastx, lasty);
+  method.colours(picture, step, lastx, lasty, rows, colours);
+}
+
+void commitcolumn(const PICTURE& picture, int col, const int* colours) {
+  for (int row = 0; row < picture.rows; ++row) plot(col, row, colours[row]);
+}
+
+// ---- The workers ------------------------------------------------------------------
+
+class WORKERS {
+ public:
+  ~WORKERS() {
+    {
+      std::lock_guard guard(lock_);
+      quit_ = true;
+    }
+    wake_.notify_all();
+    for (std::thread& thread : threads_) thread.join();
+  }
+
+  // Workers 0 to count - 1 started, or as many as the system would give;
+  // returns how many there are.
+  int provide(int count) {
+    std::lock_guard guard(lock_);
+    while (int(threads_.size()) < count) {
+      const int id = int(threads_.size());
+      try {
+        threads_.emplace_back([this, id] { work(id); });
+      } catch (const std::system_error&) {
+        break;  // no more threads: the picture makes do with those there are
+      }
+    }
+    return std::min(count, int(threads_.size()));
+  }
+
+  // Draws `picture` with `count` workers computing, count <= provide(count).
+  void draw(const PICTURE& picture, const METHOD& method, int count) {
+    start(picture, method, count);
+    // Ends the job however the commits end, a power-off of the machine
+    // unwinding through plot or the key test included.
+    struct FINISH {
+      WORKERS& workers;
+      ~FINISH() { workers.finish(); }
+    } finish{*this};
+
+    const int rows = picture.rows;
+    for (int col = 0; col < picture.columns; ++col) {
+      std::atomic<uint32_t>& ready = ready_[size_t(col)];
+      for (uint32_t seen; (seen = ready.load(std::memory_order_acquire)) != serial_;)
+        ready.wait(seen, std::memory_order_acquire);
+      commitcolumn(picture, col, &colours_[size_t(col) * size_t(rows)]);
+      if (picture.stoponkey && pc::kbhit()) break;
+    }
+  }
+
+ private:
+  void start(const PICTURE& picture, const METHOD& method, int count) {
+    std::unique_lock guard(lock_);
+    idle_.wait(guard, [&] { return inside_ == 0; });
+    picture_ = picture;
+    method_ = method;
+    const size_t columns = size_t(picture.columns);
+    colours_.resize(columns * size_t(picture.rows));
+    if (readycount_ < columns) {
+      ready_ = std::make_unique<std::atomic<uint32_t>[]>(columns);
+      readycount_ = columns;
+      for (size_t c = 0; c < columns; ++c) ready_[c].store(0, std::memory_order_relaxed);
+    }
+    ++serial_;
+    if (serial_ == 0) ++serial_;  // 0 marks a column never computed
+    next_.store(0, std::memory_order_relaxed);
+    stop_.store(false, std::memory_order_relaxed);
+    wanted_ = count;
+    guard.unlock();
+    wake_.notify_all();
+  }
+
+  void finish() {
+    stop_.store(true, std::memory_order_relaxed);
+    std::unique_lock guard(lock_);
+    idle_.wait(guard, [&] { return inside_ == 0; });
+  }
+
+  void work(int id) {
+    SCRATCH scratch;
+    uint32_t done = 0;  // the last job this worker joined
+    for (;;) {
+      uint32_t serial;
+      {
+        std::unique_lock guard(lock_);
+        wake_.wait(guard, [&] { return quit_ || (serial_ != done && id < wanted_); });
+        if (quit_) return;
+        serial = done = serial_;
+        ++inside_;
+      }
+      const int rows = picture_.rows;
+      while (!stop_.load(std::memory_order_relaxed)) {
+        const int col = next_.fetch_add(1, std::memory_order_relaxed);
+        if (col >= picture_.columns) break;
+        computecolumn(picture_, method_, col, scratch, &colours_[size_t(col) * size_t(rows)]);
+        ready_[size_t(col)].store(serial, std::memory_order_release);
+        ready_[size_t(col)].notify_one();
+      }
+      {
+        std::lock_guard guard(lock_);
+        if (--inside_ == 0) idle_.notify_all();
+      }
+    }
+  }
+
+  std::mutex lock_;
+  std::condition_variable wake_;  // a job has started, or the end
+  std::condition_variable idle_;  // the last worker has left a job
+  std::vector<std::thread> threads_;
+  bool quit_ = false;
+  int inside_ = 0;   // workers inside the current job
+  int wanted_ = 0;   // workers 0 to wanted_ - 1 take part in it
+  uint32_t serial_ = 0;
+
+  // The job. Written only under the lock while no worker is inside it.
+  PICTURE picture_{};
+  METHOD method_{};
+  std::vector<int> colours_;  // column after column, picture.rows each
+  std::unique_ptr<std::atomic<uint32_t>[]> ready_;  // per column: the job that computed it
+  size_t readycount_ = 0;
+  std::atomic<int> next_{0};      // the next column to take
+  std::atomic<bool> stop_{false};
+};
+
+WORKERS& workers() {
+  static WORKERS pool;
+  return pool;
+}
+
+// One thread: compute a column, commit it, test for the key.
+void drawalone(const PICTURE& picture, const METHOD& method) {
+  static SCRATCH scratch;
+  static std::vector<int> colours;
+  colours.resize(size_t(picture.rows));
+  for (int col = 0; col < picture.columns; ++col) {
+    computecolumn(picture, method, col, scratch, colours.data());
+    commitcolumn(picture, col, colours.data());
+    if (picture.stoponkey && pc::kbhit()) break;
+  }
+}
+
+}  // namespace
+
+void setrenderthreads(int count) { threadsetting = count > 0 ? count : 0; }
+void setrenderlanes(LANES lanes) { lanesetting = lanes; }
+int renderthreads() {
+  const int workers = workersinforce();
+  return workers > 0 ? workers : 1;
+}
+
+void drawpicture(const PICTURE& picture) {
+  const KERNELS* kernels = kernelsinforce();
+  if (kernels == nullptr) {
+    drawpictureplain(picture);
+    return;
+  }
+  const METHOD method = methodof(picture, *kernels);
+  int count = workersinforce();
+  if (count > 0 && picture.columns > 1 && picture.rows > 0) count = workers().provide(count);
+  if (count == 0 || picture.columns <= 1 || picture.rows <= 0)
+    drawalone(picture, method);
+  else
+    workers().draw(picture, method, count);
+}
