@@ -11,6 +11,7 @@
 #include "display/video.h"
 #include "flow/state.h"
 #include "platform/pc.h"
+#include "render/picture.h"
 
 namespace {
 
@@ -19,29 +20,16 @@ constexpr int text_mode = 3;
 constexpr int intro_width = 320, intro_height = 200;
 constexpr int background_color = 120;
 
-// One pixel of the picture: Newton's step 0.75 z + 1 / (4 z^3) from the
-// pixel's point, coloured by its step count unless the imaginary part
-// dominates at the end. The sums are written in the order the picture was
-// designed with; the build forbids reordering and fused multiply-adds.
-int intropixel(int col, int row) {
-  double x = col * 0.025 + (-4.0);
-  double y = row * 0.04 + (-4.0);
-  double xx = 256.0, yy = 256.0;
-  int16_t step = 0;
-  for (; step < 256; ++step) {
-    double sqsum = x * x + y * y;
-    double denom = sqsum * sqsum * sqsum * 4.0;
-    if (std::fabs(denom) < 5e-05) denom = 5e-05;
-    double ytemp = 0.75 * y - (3.0 * x * x * y - y * y * y) / denom;
-    x = (x * x * x - 3.0 * x * y * y) / denom + 0.75 * x;
-    y = ytemp;
-    if (std::fabs(xx - x) < 1e-10 && std::fabs(yy - y) < 1e-10) break;
-    xx = x;
-    yy = y;
-  }
+// Newton's step 0.75 z + 1 / (4 z^3) is the fourth-order standard formula's
+// own update; the intro colours its outcome its own way: black where the
+// imaginary part dominates at the end, else bands of 45 by step count.
+// It runs on the renderer's worker threads, so it depends on its arguments alone.
+int introcolour(int step, double x, double y) {
   if (std::fabs(y) > std::fabs(x)) return 0;
   return step % 45 + 90;
 }
+
+constexpr int fourthorder = 2;
 
 struct TITLE {
   int column, row;
@@ -75,8 +63,9 @@ void intro() {
   setpalette(&palette[0][0]);
   cls(background_color);
 
-  for (int col = 0; col < intro_width; ++col)
-    for (int row = 0; row < intro_height; ++row) plot(col, row, intropixel(col, row));
+  // Drawn whole: nothing stops the intro's picture early.
+  drawpicture(PICTURE{fourthorder, -4.0, 0.025, -4.0, 0.04, intro_width, intro_height, false,
+                      introcolour, false});
 
   pc::delay(1000);
   for (const TITLE& title : titles) {
