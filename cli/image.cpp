@@ -8,7 +8,6 @@
 
 #include "flow/state.h"
 #include "render/picture.h"
-#include "cli/standin_columns.h"
 
 namespace {
 
@@ -60,6 +59,7 @@ void renderimage(const OPTIONS& options, IMAGE& image, PROGRESS& progress) {
   picture.colour = formulacolourrule(options.choice, options.colorflag == level_decomposition);
   picture.stoponkey = false;
 
+  setrenderthreads(options.threads);
   RENDERTARGET target{&image, &progress};
   progressbegin(progress, "render", "px", static_cast<uint64_t>(options.width) * static_cast<uint64_t>(options.height));
   drawpicture(picture, COLUMNSINK{storecolumn, &target});

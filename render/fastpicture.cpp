@@ -16,10 +16,17 @@
 //
 // The workers are started once, on the first picture that wants them, and
 // wait between pictures.
+//
+// The commits go to a sink: plot for the screen, or a caller's own for a
+// picture of any size off the screen. The workers keep at most a window of
+// columns ahead of the commits, each in its slot of a ring, so the colours
+// held are the window's, whatever the picture's size.
 #include <algorithm>
 #include <array>
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <system_error>
@@ -146,9 +153,37 @@ void computecolumn(const PICTURE& picture, const METHOD& method, int col, SCRATC
   method.colours(picture, step, lastx, lasty, rows, colours);
 }
 
-void commitcolumn(const PICTURE& picture, int col, const int* colours) {
+// plot as a sink; its context is the picture.
+void plotcolumn(void* context, int col, const int* colours) {
+  const PICTURE& picture = *static_cast<const PICTURE*>(context);
   for (int row = 0; row < picture.rows; ++row) plot(col, row, colours[row]);
 }
+
+// The iteration of every formula one pixel at a time, as kernels: for a
+// sink where the build has no lanes.
+template <class F>
+void pixelkernel(const double* startx, const double* starty, int count, int* step, double* lastx,
+                 double* lasty) {
+  for (int i = 0; i < count; ++i) {
+    const render::PIXEL pixel = render::iterate<F>(startx[i], starty[i]);
+    step[i] = pixel.step;
+    lastx[i] = pixel.x;
+    lasty[i] = pixel.y;
+  }
+}
+
+template <class... F>
+constexpr KERNELS pixelkerneltable(render::formulalist<F...>) {
+  return {&pixelkernel<F>...};
+}
+
+constexpr KERNELS pixelkernels = pixelkerneltable(render::catalogueformulas{});
+
+// Columns the workers may compute ahead of the commits: enough that a slow
+// column does not leave them idle, few enough that a picture of thousands
+// of columns holds only these.
+constexpr int least_window_columns = 256;
+constexpr int window_columns_per_worker = 16;
 
 // ---- The workers ------------------------------------------------------------------
 
@@ -178,8 +213,9 @@ class WORKERS {
     return std::min(count, int(threads_.size()));
   }
 
-  // Draws `picture` with `count` workers computing, count <= provide(count).
-  void draw(const PICTURE& picture, const METHOD& method, int count) {
+  // Draws `picture` into `sink` with `count` workers computing,
+  // count <= provide(count).
+  void draw(const PICTURE& picture, const METHOD& method, int count, COLUMNSINK sink) {
     start(picture, method, count);
     // Ends the job however the commits end, a power-off of the machine
     // unwinding through plot or the key test included.
@@ -188,12 +224,16 @@ class WORKERS {
       ~FINISH() { workers.finish(); }
     } finish{*this};
 
-    const int rows = picture.rows;
     for (int col = 0; col < picture.columns; ++col) {
-      std::atomic<uint32_t>& ready = ready_[size_t(col)];
-      for (uint32_t seen; (seen = ready.load(std::memory_order_acquire)) != serial_;)
+      const size_t slot = size_t(col % window_);
+      std::atomic<uint32_t>& ready = ready_[slot];
+      const uint32_t computed = token(col);
+      for (uint32_t seen; (seen = ready.load(std::memory_order_acquire)) != computed;)
         ready.wait(seen, std::memory_order_acquire);
-      commitcolumn(picture, col, &colours_[size_t(col) * size_t(rows)]);
+      sink.column(sink.context, col, &colours_[slot * size_t(picture.rows)]);
+      // The slot is free for the column one window on.
+      committed_.store(col + 1, std::memory_order_release);
+      committed_.notify_all();
       if (picture.stoponkey && pc::kbhit()) break;
     }
   }
@@ -204,16 +244,18 @@ class WORKERS {
     idle_.wait(guard, [&] { return inside_ == 0; });
     picture_ = picture;
     method_ = method;
-    const size_t columns = size_t(picture.columns);
-    colours_.resize(columns * size_t(picture.rows));
-    if (readycount_ < columns) {
-      ready_ = std::make_unique<std::atomic<uint32_t>[]>(columns);
-      readycount_ = columns;
-      for (size_t c = 0; c < columns; ++c) ready_[c].store(0, std::memory_order_relaxed);
+    window_ = std::min(picture.columns, std::max(least_window_columns, window_columns_per_worker * count));
+    const size_t slots = size_t(window_);
+    colours_.resize(slots * size_t(picture.rows));
+    if (readycount_ < slots) {
+      ready_ = std::make_unique<std::atomic<uint32_t>[]>(slots);
+      readycount_ = slots;
     }
+    for (size_t c = 0; c < slots; ++c) ready_[c].store(0, std::memory_order_relaxed);  // empty
     ++serial_;
-    if (serial_ == 0) ++serial_;  // 0 marks a column never computed
+    if (serial_ == 0) ++serial_;
     next_.store(0, std::memory_order_relaxed);
+    committed_.store(0, std::memory_order_relaxed);
     stop_.store(false, std::memory_order_relaxed);
     wanted_ = count;
     guard.unlock();
@@ -222,6 +264,9 @@ class WORKERS {
 
   void finish() {
     stop_.store(true, std::memory_order_relaxed);
+    // Wakes the workers that wait for room in the window.
+    committed_.store(std::numeric_limits<int>::max() / 2, std::memory_order_release);
+    committed_.notify_all();
     std::unique_lock guard(lock_);
     idle_.wait(guard, [&] { return inside_ == 0; });
   }
@@ -230,21 +275,25 @@ class WORKERS {
     SCRATCH scratch;
     uint32_t done = 0;  // the last job this worker joined
     for (;;) {
-      uint32_t serial;
       {
         std::unique_lock guard(lock_);
         wake_.wait(guard, [&] { return quit_ || (serial_ != done && id < wanted_); });
         if (quit_) return;
-        serial = done = serial_;
+        done = serial_;
         ++inside_;
       }
       const int rows = picture_.rows;
       while (!stop_.load(std::memory_order_relaxed)) {
         const int col = next_.fetch_add(1, std::memory_order_relaxed);
         if (col >= picture_.columns) break;
-        computecolumn(picture_, method_, col, scratch, &colours_[size_t(col) * size_t(rows)]);
-        ready_[size_t(col)].store(serial, std::memory_order_release);
-        ready_[size_t(col)].notify_one();
+        // Room: the column a window back has been committed.
+        for (int committed; col >= (committed = committed_.load(std::memory_order_acquire)) + window_;)
+          committed_.wait(committed, std::memory_order_acquire);
+        if (stop_.load(std::memory_order_relaxed)) break;
+        const size_t slot = size_t(col % window_);
+        computecolumn(picture_, method_, col, scratch, &colours_[slot * size_t(rows)]);
+        ready_[slot].store(token(col), std::memory_order_release);
+        ready_[slot].notify_one();
       }
       {
         std::lock_guard guard(lock_);
@@ -262,13 +311,18 @@ class WORKERS {
   int wanted_ = 0;   // workers 0 to wanted_ - 1 take part in it
   uint32_t serial_ = 0;
 
+  // A slot's mark once column `col` is in it; 0 for an empty slot.
+  static uint32_t token(int col) { return uint32_t(col) + 1; }
+
   // The job. Written only under the lock while no worker is inside it.
   PICTURE picture_{};
   METHOD method_{};
-  std::vector<int> colours_;  // column after column, picture.rows each
-  std::unique_ptr<std::atomic<uint32_t>[]> ready_;  // per column: the job that computed it
+  int window_ = 1;            // slots: column col goes in slot col % window_
+  std::vector<int> colours_;  // slot after slot, picture.rows each
+  std::unique_ptr<std::atomic<uint32_t>[]> ready_;  // per slot: the token of the column in it
   size_t readycount_ = 0;
-  std::atomic<int> next_{0};      // the next column to take
+  std::atomic<int> next_{0};       // the next column to take
+  std::atomic<int> committed_{0};  // columns handed to the sink
   std::atomic<bool> stop_{false};
 };
 
@@ -278,15 +332,25 @@ WORKERS& workers() {
 }
 
 // One thread: compute a column, commit it, test for the key.
-void drawalone(const PICTURE& picture, const METHOD& method) {
+void drawalone(const PICTURE& picture, const METHOD& method, COLUMNSINK sink) {
   static SCRATCH scratch;
   static std::vector<int> colours;
   colours.resize(size_t(picture.rows));
   for (int col = 0; col < picture.columns; ++col) {
     computecolumn(picture, method, col, scratch, colours.data());
-    commitcolumn(picture, col, colours.data());
+    sink.column(sink.context, col, colours.data());
     if (picture.stoponkey && pc::kbhit()) break;
   }
+}
+
+void drawwith(const PICTURE& picture, const KERNELS& kernels, COLUMNSINK sink) {
+  const METHOD method = methodof(picture, kernels);
+  int count = workersinforce();
+  if (count > 0 && picture.columns > 1 && picture.rows > 0) count = workers().provide(count);
+  if (count == 0 || picture.columns <= 1 || picture.rows <= 0)
+    drawalone(picture, method, sink);
+  else
+    workers().draw(picture, method, count, sink);
 }
 
 }  // namespace
@@ -304,11 +368,10 @@ void drawpicture(const PICTURE& picture) {
     drawpictureplain(picture);
     return;
   }
-  const METHOD method = methodof(picture, *kernels);
-  int count = workersinforce();
-  if (count > 0 && picture.columns > 1 && picture.rows > 0) count = workers().provide(count);
-  if (count == 0 || picture.columns <= 1 || picture.rows <= 0)
-    drawalone(picture, method);
-  else
-    workers().draw(picture, method, count);
+  drawwith(picture, *kernels, COLUMNSINK{plotcolumn, const_cast<PICTURE*>(&picture)});
+}
+
+void drawpicture(const PICTURE& picture, COLUMNSINK sink) {
+  const KERNELS* kernels = kernelsinforce();
+  drawwith(picture, kernels != nullptr ? *kernels : pixelkernels, sink);
 }

@@ -29,6 +29,19 @@ struct PICTURE {
 // vector lanes; plot and the key test run on the calling thread only.
 void drawpicture(const PICTURE& picture);
 
+// Where the finished columns of a picture go: `column` receives the colour
+// values of column `col`, rows 0 to rows - 1 from the top, on the calling
+// thread, one column after another from the left. plot is one such sink.
+struct COLUMNSINK {
+  void (*column)(void* context, int col, const int* colours);
+  void* context;
+};
+
+// The same picture, computed the same way, into `sink` instead of plot: for
+// a picture of any size, off the screen. The colours of at most a few
+// hundred columns are held at a time.
+void drawpicture(const PICTURE& picture, COLUMNSINK sink);
+
 // The same picture one pixel after another on this thread: the reference
 // that drawpicture must match pixel for pixel.
 void drawpictureplain(const PICTURE& picture);

@@ -1,0 +1,163 @@
+// drawpicture into a column sink of its own, as vortalis-render draws off
+// the screen: every column once, in order from the left, on the calling
+// thread, with the full colour values of the plain procedure; pictures much
+// wider than the window of columns computed ahead, any number of threads,
+// and a key that stops it after exactly the columns the plain one draws.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "flow/state.h"
+#include "platform/headless/session.h"
+#include "render/formulas.h"
+#include "render/picture.h"
+#include "render/pixel.h"
+#include "render/render.h"
+
+namespace {
+
+// ---- The reference: each pixel by the plain procedure's own steps -------------------
+
+template <class F>
+render::PIXEL iteratepixel(double x, double y) {
+  return render::iterate<F>(x, y);
+}
+
+using ITERATE = render::PIXEL (*)(double, double);
+
+template <class... F>
+constexpr std::array<ITERATE, sizeof...(F)> iterations(render::formulalist<F...>) {
+  return {&iteratepixel<F>...};
+}
+
+constexpr auto iterators = iterations(render::catalogueformulas{});
+
+int referencevalue(const PICTURE& picture, int col, int row) {
+  double x = col * picture.deltax + picture.xcorner;
+  double y = row * picture.deltay + picture.ycorner;
+  if (picture.inversion) invert(x, y);
+  const render::PIXEL pixel = iterators[size_t(picture.choice - 1)](x, y);
+  return picture.colour(pixel.step, pixel.x, pixel.y);
+}
+
+PICTURE pictureof(int choice, int columns, int rows, bool inversion, bool level) {
+  const WINDOW w = defaultwindow(defaultgroup(choice));
+  PICTURE p;
+  p.choice = choice;
+  p.xcorner = w.xcorner;
+  p.deltax = w.xside / columns;
+  p.ycorner = w.ycorner;
+  p.deltay = w.yside / rows;
+  p.columns = columns;
+  p.rows = rows;
+  p.inversion = inversion;
+  p.colour = formulacolourrule(choice, level);
+  p.stoponkey = false;
+  return p;
+}
+
+// ---- A sink that records what it is given --------------------------------------------
+
+struct RECORD {
+  int rows;
+  std::vector<int> order;    // the columns in the order given
+  std::vector<int> values;   // column after column
+  bool otherthread = false;  // a column came on a thread but the caller's
+  std::thread::id caller = std::this_thread::get_id();
+};
+
+void record(void* context, int col, const int* colours) {
+  auto& r = *static_cast<RECORD*>(context);
+  r.order.push_back(col);
+  r.values.insert(r.values.end(), colours, colours + r.rows);
+  if (std::this_thread::get_id() != r.caller) r.otherthread = true;
+}
+
+RECORD drawn(const PICTURE& picture) {
+  RECORD r{picture.rows, {}, {}};
+  drawpicture(picture, COLUMNSINK{record, &r});
+  return r;
+}
+
+void expectwhole(const PICTURE& picture, const RECORD& r, const std::string& what) {
+  std::vector<int> order(size_t(picture.columns));
+  for (int col = 0; col < picture.columns; ++col) order[size_t(col)] = col;
+  EXPECT_EQ(r.order, order) << what;
+  EXPECT_FALSE(r.otherthread) << what;
+  ASSERT_EQ(r.values.size(), size_t(picture.columns) * size_t(picture.rows)) << what;
+  int wrong = 0;
+  for (int col = 0; col < picture.columns; ++col)
+    for (int row = 0; row < picture.rows; ++row) {
+      const int expected = referencevalue(picture, col, row);
+      const int got = r.values[size_t(col) * size_t(picture.rows) + size_t(row)];
+      if (got != expected && ++wrong <= 3)
+        ADD_FAILURE() << what << ": (" << col << ", " << row << ") " << got << ", expected " << expected;
+    }
+  EXPECT_EQ(wrong, 0) << what;
+}
+
+TEST(ColumnSink, EveryColumnInOrderOnTheCallingThreadWithTheFullValues) {
+  // 1500 columns: the ring of columns computed ahead goes round many times.
+  for (int choice : {1, 8, 15, 22, 24})
+    for (bool inversion : {false, true})
+      for (bool level : {false, true}) {
+        const PICTURE picture = pictureof(choice, 1500, 7, inversion, level);
+        for (int threads : {0, 1, 2, 7}) {
+          setrenderthreads(threads);
+          expectwhole(picture, drawn(picture),
+                      formula(choice).name + std::string(inversion ? " inverted" : "") +
+                          (level ? " level" : "") + " on " + std::to_string(threads) + " threads");
+        }
+      }
+  setrenderthreads(0);
+}
+
+TEST(ColumnSink, AnyShapeAndPicturesOneAfterAnother) {
+  const struct {
+    int columns, rows;
+  } shapes[] = {{1, 1}, {1, 3000}, {3, 2000}, {2000, 1}, {257, 5}};
+  for (int threads : {0, 3}) {
+    setrenderthreads(threads);
+    for (const auto& shape : shapes) {
+      const PICTURE picture = pictureof(19, shape.columns, shape.rows, true, true);
+      expectwhole(picture, drawn(picture),
+                  std::to_string(shape.columns) + " x " + std::to_string(shape.rows) + " on " +
+                      std::to_string(threads) + " threads");
+    }
+  }
+  setrenderthreads(0);
+}
+
+TEST(ColumnSink, AKeyStopsItAfterTheColumnItCameInAndTheNextPictureIsWhole) {
+  PICTURE stopped = pictureof(7, 900, 40, false, false);
+  stopped.stoponkey = true;
+  const PICTURE whole = pictureof(3, 900, 40, false, true);
+  for (int threads : {1, 6}) {
+    pc::headless::Session session;
+    session.key_at_test(300, 'k');
+    setrenderthreads(threads);
+    RECORD first{stopped.rows, {}, {}}, second{whole.rows, {}, {}};
+    bool waiting = false;
+    session.run([&] {
+      drawpicture(stopped, COLUMNSINK{record, &first});
+      waiting = pc::kbhit();
+      pc::getch();
+      drawpicture(whole, COLUMNSINK{record, &second});
+      return 0;
+    });
+    setrenderthreads(0);
+    EXPECT_TRUE(waiting);
+    EXPECT_EQ(session.key_tests(), 300 + 1);
+    ASSERT_EQ(first.order.size(), 300u) << threads;
+    EXPECT_EQ(first.order.back(), 299);
+    for (int col = 0; col < 300; col += 37)
+      for (int row = 0; row < stopped.rows; ++row)
+        EXPECT_EQ(first.values[size_t(col) * size_t(stopped.rows) + size_t(row)], referencevalue(stopped, col, row));
+    expectwhole(whole, second, "after the stop on " + std::to_string(threads) + " threads");
+  }
+}
+
+}  // namespace
