@@ -179,11 +179,20 @@ constexpr KERNELS pixelkerneltable(render::formulalist<F...>) {
 
 constexpr KERNELS pixelkernels = pixelkerneltable(render::catalogueformulas{});
 
-// Columns the workers may compute ahead of the commits: enough that a slow
-// column does not leave them idle, few enough that a picture of thousands
-// of columns holds only these.
+// Columns the workers may compute ahead of the commits: all the columns of
+// any screen (their colours fit in the budget), so that the workers never
+// wait for the commits there; for larger pictures enough that a slow column
+// does not leave them idle, and no more.
+constexpr size_t window_budget_bytes = 8 << 20;
 constexpr int least_window_columns = 256;
 constexpr int window_columns_per_worker = 16;
+
+int windowcolumns(const PICTURE& picture, int workers) {
+  const size_t columnbytes = size_t(picture.rows) * sizeof(int);
+  const int inbudget = int(std::min<size_t>(window_budget_bytes / columnbytes, size_t(picture.columns)));
+  return std::min(picture.columns,
+                  std::max({inbudget, least_window_columns, window_columns_per_worker * workers}));
+}
 
 // ---- The workers ------------------------------------------------------------------
 
@@ -244,7 +253,7 @@ class WORKERS {
     idle_.wait(guard, [&] { return inside_ == 0; });
     picture_ = picture;
     method_ = method;
-    window_ = std::min(picture.columns, std::max(least_window_columns, window_columns_per_worker * count));
+    window_ = windowcolumns(picture, count);
     const size_t slots = size_t(window_);
     colours_.resize(slots * size_t(picture.rows));
     if (readycount_ < slots) {

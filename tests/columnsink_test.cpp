@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
@@ -67,6 +68,7 @@ struct RECORD {
   std::vector<int> values;   // column after column
   bool otherthread = false;  // a column came on a thread but the caller's
   std::thread::id caller = std::this_thread::get_id();
+  int delay_us = 0;          // a slow sink: the workers get ahead of it
 };
 
 void record(void* context, int col, const int* colours) {
@@ -74,6 +76,7 @@ void record(void* context, int col, const int* colours) {
   r.order.push_back(col);
   r.values.insert(r.values.end(), colours, colours + r.rows);
   if (std::this_thread::get_id() != r.caller) r.otherthread = true;
+  if (r.delay_us > 0) std::this_thread::sleep_for(std::chrono::microseconds(r.delay_us));
 }
 
 RECORD drawn(const PICTURE& picture) {
@@ -100,7 +103,6 @@ void expectwhole(const PICTURE& picture, const RECORD& r, const std::string& wha
 }
 
 TEST(ColumnSink, EveryColumnInOrderOnTheCallingThreadWithTheFullValues) {
-  // 1500 columns: the ring of columns computed ahead goes round many times.
   for (int choice : {1, 8, 15, 22, 24})
     for (bool inversion : {false, true})
       for (bool level : {false, true}) {
@@ -131,32 +133,66 @@ TEST(ColumnSink, AnyShapeAndPicturesOneAfterAnother) {
   setrenderthreads(0);
 }
 
+TEST(ColumnSink, PicturesTallerThanAnyScreenThroughTheRingOfColumnsAhead) {
+  // 8192 rows: only a few hundred columns are held ahead, so the workers go
+  // round their ring twice and wait for the commits. One thread, which
+  // computes and commits alone, gives the reference.
+  for (bool inversion : {false, true}) {
+    const PICTURE picture = pictureof(1, 600, 8192, inversion, true);
+    setrenderthreads(1);
+    const RECORD alone = drawn(picture);
+    ASSERT_EQ(alone.order.size(), 600u);
+    for (int col : {0, 299, 599})
+      for (int row : {0, 4095, 8191})
+        ASSERT_EQ(alone.values[size_t(col) * 8192 + size_t(row)], referencevalue(picture, col, row));
+    for (int threads : {0, 2, 7}) {
+      setrenderthreads(threads);
+      const RECORD some = drawn(picture);
+      EXPECT_EQ(some.order, alone.order) << threads;
+      EXPECT_FALSE(some.otherthread) << threads;
+      EXPECT_TRUE(some.values == alone.values) << threads << " threads" << (inversion ? ", inverted" : "");
+    }
+  }
+  setrenderthreads(0);
+}
+
 TEST(ColumnSink, AKeyStopsItAfterTheColumnItCameInAndTheNextPictureIsWhole) {
-  PICTURE stopped = pictureof(7, 900, 40, false, false);
-  stopped.stoponkey = true;
-  const PICTURE whole = pictureof(3, 900, 40, false, true);
-  for (int threads : {1, 6}) {
-    pc::headless::Session session;
-    session.key_at_test(300, 'k');
-    setrenderthreads(threads);
-    RECORD first{stopped.rows, {}, {}}, second{whole.rows, {}, {}};
-    bool waiting = false;
-    session.run([&] {
-      drawpicture(stopped, COLUMNSINK{record, &first});
-      waiting = pc::kbhit();
-      pc::getch();
-      drawpicture(whole, COLUMNSINK{record, &second});
-      return 0;
-    });
-    setrenderthreads(0);
-    EXPECT_TRUE(waiting);
-    EXPECT_EQ(session.key_tests(), 300 + 1);
-    ASSERT_EQ(first.order.size(), 300u) << threads;
-    EXPECT_EQ(first.order.back(), 299);
-    for (int col = 0; col < 300; col += 37)
-      for (int row = 0; row < stopped.rows; ++row)
-        EXPECT_EQ(first.values[size_t(col) * size_t(stopped.rows) + size_t(row)], referencevalue(stopped, col, row));
-    expectwhole(whole, second, "after the stop on " + std::to_string(threads) + " threads");
+  // A picture whose columns all fit ahead, and a tall one into a slow sink,
+  // whose workers fill the window and wait for room when the key stops the
+  // commits.
+  const struct {
+    int choice, columns, rows, stop, delay_us;
+  } shapes[] = {{7, 900, 40, 300, 0}, {1, 600, 8192, 300, 200}};
+  for (const auto& shape : shapes) {
+    PICTURE stopped = pictureof(shape.choice, shape.columns, shape.rows, false, false);
+    stopped.stoponkey = true;
+    const PICTURE whole = pictureof(3, 900, 40, false, true);
+    for (int threads : {1, 6}) {
+      const std::string what = std::to_string(shape.rows) + " rows on " + std::to_string(threads) + " threads";
+      pc::headless::Session session;
+      session.key_at_test(shape.stop, 'k');
+      setrenderthreads(threads);
+      RECORD first{stopped.rows, {}, {}}, second{whole.rows, {}, {}};
+      first.delay_us = shape.delay_us;
+      bool waiting = false;
+      session.run([&] {
+        drawpicture(stopped, COLUMNSINK{record, &first});
+        waiting = pc::kbhit();
+        pc::getch();
+        drawpicture(whole, COLUMNSINK{record, &second});
+        return 0;
+      });
+      setrenderthreads(0);
+      EXPECT_TRUE(waiting) << what;
+      EXPECT_EQ(session.key_tests(), shape.stop + 1) << what;
+      ASSERT_EQ(first.order.size(), size_t(shape.stop)) << what;
+      EXPECT_EQ(first.order.back(), shape.stop - 1) << what;
+      for (int col = 0; col < shape.stop; col += 7)
+        for (int row = 0; row < stopped.rows; row += 1 + stopped.rows / 64)
+          EXPECT_EQ(first.values[size_t(col) * size_t(stopped.rows) + size_t(row)], referencevalue(stopped, col, row))
+              << what;
+      expectwhole(whole, second, "after the stop, " + what);
+    }
   }
 }
 
