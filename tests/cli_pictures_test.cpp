@@ -106,7 +106,7 @@ Bytes readfile(const fs::path& path) {
 
 // ---- Pixels ------------------------------------------------------------------------------
 
-TEST(Pictures, EveryPixelAsTheProgramDrawsItInEachMode) {
+TEST(SameAsTheProgram, EveryPixelAsTheProgramDrawsItInEachMode) {
   // clang-format off
   const std::vector<std::pair<MODE, CHOICES>> cases = {
     {modes[0], {'a', false, false, {}}},
@@ -143,7 +143,7 @@ TEST(Pictures, EveryPixelAsTheProgramDrawsItInEachMode) {
   }
 }
 
-TEST(Pictures, ThePixelsDoNotDependOnTheThreads) {
+TEST(SameAsTheProgram, ThePixelsDoNotDependOnTheThreads) {
   const CHOICES choices{'r', true, true, {}};
   OPTIONS options = optionsof(modes[1], choices);
   const IMAGE all = rendered(options);
@@ -158,7 +158,7 @@ TEST(Pictures, ThePixelsDoNotDependOnTheThreads) {
 
 // The program's GIF after cycling for a while, and vortalis-render's GIF of
 // the same picture at the rotation the program's DAC was left at.
-TEST(Pictures, TheGifIsByteForByteTheProgramsSave) {
+TEST(SameAsTheProgram, TheGifIsByteForByteTheProgramsSave) {
   const std::vector<std::pair<MODE, CHOICES>> cases = {
       {modes[0], {'c', true, false, {}}},
       {modes[1], {'u', false, true, {"-2", "4", "-1.5", "3"}}},
