@@ -124,8 +124,10 @@ template <class F, class V, int vectorcount = bundle_vectors>
   using LANES = BUNDLE<V, vectorcount>;
 
   // The current points, held in a lane once it has finished. While a lane
-  // runs its current point is also the previous point of the next update,
-  // except before the first, whose previous point is (256, 256).
+  // runs its current point is also the previous point of the next update:
+  // the first update, whose previous point is (256, 256), is made when a
+  // vector takes its pixels, which spares the loop a choice of previous
+  // point in every lane at every update.
   LANES x, y;
   LANES steps;   // updates made before the current one, as whole doubles
   MASKS<V, vectorcount> running;
@@ -142,10 +144,17 @@ template <class F, class V, int vectorcount = bundle_vectors>
       running.part[k] = V::lanesbelow(0);
       return;
     }
-    x.part[k] = V::load(startx + next);
-    y.part[k] = V::load(starty + next);
-    steps.part[k] = V(0.0);
-    running.part[k] = V::lanesbelow(count - next);
+    // The first update and its test; a lane that converges at once stops
+    // with step 0.
+    V nx = V::load(startx + next), ny = V::load(starty + next);
+    F::update(nx, ny);
+    const V previous{first_previous}, tolerance{convergence};
+    const auto converged = both(lessthan(absolute(previous - nx), tolerance),
+                                lessthan(absolute(previous - ny), tolerance));
+    x.part[k] = nx;
+    y.part[k] = ny;
+    running.part[k] = butnot(V::lanesbelow(count - next), converged);
+    steps.part[k] = onlywhere(running.part[k], V(1.0));
     next += width;
   };
   // Once every lane of vector k has finished: its pixels out, the next in.
@@ -171,14 +180,11 @@ template <class F, class V, int vectorcount = bundle_vectors>
   const LANES limit{double(step_limit)};
   const LANES one{1.0};
   const LANES tolerance{convergence};
-  const LANES half{0.5}, previous{first_previous};
   while (live > 0) {
     LANES nx = x, ny = y;
     F::update(nx, ny);
-    const auto atstart = lessthan(steps, half);
-    const LANES xx = select(atstart, previous, x), yy = select(atstart, previous, y);
     const auto converged =
-        both(lessthan(absolute(xx - nx), tolerance), lessthan(absolute(yy - ny), tolerance));
+        both(lessthan(absolute(x - nx), tolerance), lessthan(absolute(y - ny), tolerance));
     x = select(running, nx, x);
     y = select(running, ny, y);
     const auto moving = butnot(running, converged);

@@ -10,6 +10,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "display/framebuffer.h"
@@ -100,6 +101,75 @@ TEST(Lanes, EveryKernelEndsEachPixelAsThePixelLoop) {
       });
     }
   }
+}
+
+// A start point whose first update lands on (256, 256) to within the
+// convergence tolerance, so that it stops with step 0: the update solved
+// for that target by a few Newton steps on a difference Jacobian.
+template <class F>
+std::pair<double, double> firststepconverges() {
+  double x = 384, y = 384;
+  for (int k = 0; k < 40; ++k) {
+    auto at = [](double px, double py) {
+      F::update(px, py);
+      return std::pair{px - 256.0, py - 256.0};
+    };
+    const auto [fx, fy] = at(x, y);
+    const double h = 1e-4;
+    const auto [ax, ay] = at(x + h, y);
+    const auto [bx, by] = at(x, y + h);
+    const double j11 = (ax - fx) / h, j21 = (ay - fy) / h, j12 = (bx - fx) / h, j22 = (by - fy) / h;
+    const double det = j11 * j22 - j12 * j21;
+    x -= (j22 * fx - j12 * fy) / det;
+    y -= (j11 * fy - j21 * fx) / det;
+  }
+  return {x, y};
+}
+
+TEST(Lanes, RefilledLanesEndAsThePixelLoop) {
+  // Columns built of pixels that stop at once (step 0), at the second
+  // update (the origin, a fixed point: step 1), never (a NaN: 256 steps)
+  // and ordinary ones, in runs and mixtures, shorter and longer than the
+  // vectors in flight: every lane is emptied and refilled at every moment
+  // of its neighbours' lives.
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  eachformula(render::formulalist<render::standard<3>, render::standard<9>, render::firstvariation<5>,
+                                  render::bonus<8>>{},
+              [&]<class F>() {
+    const auto atonce = firststepconverges<F>();
+    const std::pair<double, double> kinds[] = {atonce, {0.0, 0.0}, {nan, nan}, {0.9, 0.4}, {-0.3, 1.1}};
+    if (std::is_same_v<F, render::standard<3>>) {
+      ASSERT_EQ(render::iterate<F>(atonce.first, atonce.second).step, 0);
+      ASSERT_EQ(render::iterate<F>(0.0, 0.0).step, 1);
+      ASSERT_EQ(render::iterate<F>(nan, nan).step, 256);
+    }
+    // Patterns of kinds, by index into `kinds`, repeated to each length.
+    const std::vector<std::vector<int>> patterns = {
+        {0}, {1}, {2}, {0, 2}, {2, 0, 0, 0}, {1, 1, 1, 2, 3}, {2, 2, 2, 0}, {3, 4, 0, 1, 2, 0, 0},
+        {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2}};
+    for (const auto& pattern : patterns)
+      for (int count : {1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 31, 33, 64, 101}) {
+        const int size = render::padded(count);
+        std::vector<double> startx(size_t(size), 0.0), starty(size_t(size), 0.0);
+        for (int i = 0; i < count; ++i)
+          std::tie(startx[size_t(i)], starty[size_t(i)]) = kinds[pattern[size_t(i) % pattern.size()]];
+        for (const auto& [name, kernels] : runnablekernels()) {
+          std::vector<int> step(size_t(size), -1);
+          std::vector<double> lastx(static_cast<size_t>(size)), lasty(static_cast<size_t>(size));
+          (*kernels)[size_t(render::choiceof<F> - 1)](startx.data(), starty.data(), count, step.data(),
+                                                        lastx.data(), lasty.data());
+          int wrong = 0;
+          for (int i = 0; i < count; ++i) {
+            const render::PIXEL pixel = render::iterate<F>(startx[size_t(i)], starty[size_t(i)]);
+            auto agrees = [](double a, double b) { return same(a, b) || (std::isnan(a) && std::isnan(b)); };
+            wrong += pixel.step != step[size_t(i)] || !agrees(pixel.x, lastx[size_t(i)]) ||
+                     !agrees(pixel.y, lasty[size_t(i)]);
+          }
+          EXPECT_EQ(wrong, 0) << name << " " << formula(render::choiceof<F>).name << " count " << count
+                              << " pattern of " << pattern.size();
+        }
+      }
+  });
 }
 
 // ---- Whole pictures -------------------------------------------------------------------
