@@ -1,0 +1,595 @@
+// The program in its real window, as a person uses it: vortalis runs under a
+// virtual X server (Xvfb) in a scratch directory, keys are pressed through
+// X (xdotool), and each screen is photographed (ImageMagick's import) and
+// read back: the text screens cell by cell through the ROM font, the saved
+// GIF (decoded by giflib, through its colour table) against the picture in
+// the window. The window is closed the way a window manager closes it (a
+// WM_DELETE_WINDOW message) while the intro runs, as a picture starts,
+// while the colours cycle and as a picture is saved: the run ends with
+// status 0 and leaves no file cut short. No sound device is needed: the
+// machines that run this have none, and the program goes on silently.
+//
+// Needs Xvfb, xdotool and ImageMagick (scripts/setup installs them); where
+// they are missing the tests are skipped, except under CI, where they fail.
+// VORTALIS_SHOTS=DIR keeps every screenshot there as a PPM file.
+#include <gtest/gtest.h>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <gif_lib.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/machine.h"
+#include "scratch.h"
+
+// Last: Xlib defines None, Bool, Status, True, False and more as macros.
+#include <X11/Xlib.h>
+#undef None
+#undef Bool
+#undef Status
+#undef True
+#undef False
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+std::string readfile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Output of a shell command (with DISPLAY set for it).
+std::string shell(const std::string& command) {
+  std::string out;
+  if (std::FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[65536];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+    pclose(pipe);
+  }
+  return out;
+}
+
+bool installed(const char* tool) { return !shell(std::string("command -v ") + tool + " 2>/dev/null").empty(); }
+
+// ---- The X server ------------------------------------------------------------------
+
+class XServer {
+ public:
+  // Starts Xvfb on a display number it picks itself, so that servers started
+  // side by side never race for one.
+  XServer() {
+    int channel[2];
+    if (pipe(channel) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      dup2(channel[1], 3);
+      int null = open("/dev/null", O_RDWR);
+      dup2(null, 1);
+      dup2(null, 2);
+      execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset",
+             static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(channel[1]);
+    std::string number;
+    char c;
+    while (read(channel[0], &c, 1) == 1 && c != '\n') number.push_back(c);
+    close(channel[0]);
+    if (!number.empty()) display_ = ":" + number;
+  }
+  ~XServer() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  XServer(const XServer&) = delete;
+  XServer& operator=(const XServer&) = delete;
+
+  const std::string& display() const { return display_; }
+
+ private:
+  pid_t pid_ = -1;
+  std::string display_;
+};
+
+// What a window manager sends when the user closes a window. Xlib is
+// loaded here rather than linked: only this test speaks X itself.
+bool askwindowtoclose(const std::string& display, unsigned long window) {
+  void* x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
+  if (x11 == nullptr) return false;
+  auto opendisplay = reinterpret_cast<Display* (*)(const char*)>(dlsym(x11, "XOpenDisplay"));
+  auto internatom = reinterpret_cast<Atom (*)(Display*, const char*, int)>(dlsym(x11, "XInternAtom"));
+  auto sendevent = reinterpret_cast<int (*)(Display*, Window, int, long, XEvent*)>(dlsym(x11, "XSendEvent"));
+  auto flush = reinterpret_cast<int (*)(Display*)>(dlsym(x11, "XFlush"));
+  auto closedisplay = reinterpret_cast<int (*)(Display*)>(dlsym(x11, "XCloseDisplay"));
+  Display* x = opendisplay(display.c_str());
+  if (x == nullptr) return false;
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = internatom(x, "WM_PROTOCOLS", 0);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = static_cast<long>(internatom(x, "WM_DELETE_WINDOW", 0));
+  event.xclient.data.l[1] = CurrentTime;
+  const bool sent = sendevent(x, window, 0, NoEventMask, &event) != 0;
+  flush(x);
+  closedisplay(x);
+  return sent;
+}
+
+// ---- Screenshots -----------------------------------------------------------------------
+
+struct RGB {
+  int red, green, blue;
+};
+
+int distance(RGB a, RGB b) { return std::abs(a.red - b.red) + std::abs(a.green - b.green) + std::abs(a.blue - b.blue); }
+
+struct SHOT {
+  int width = 0, height = 0;
+  std::vector<uint8_t> bytes;  // R, G, B
+  RGB at(int x, int y) const {
+    const uint8_t* p = &bytes[(static_cast<size_t>(y) * width + x) * 3];
+    return {p[0], p[1], p[2]};
+  }
+  bool operator==(const SHOT&) const = default;
+};
+
+// The whole screen of the X server, as ImageMagick's import takes it.
+SHOT screenshot() {
+  const std::string ppm = shell("import -window root -depth 8 ppm:- 2>/dev/null");
+  SHOT shot;
+  size_t at = 0;
+  auto field = [&] {
+    while (at < ppm.size() && std::isspace(static_cast<unsigned char>(ppm[at]))) ++at;
+    size_t start = at;
+    while (at < ppm.size() && !std::isspace(static_cast<unsigned char>(ppm[at]))) ++at;
+    return ppm.substr(start, at - start);
+  };
+  if (field() != "P6") return shot;
+  const int width = std::atoi(field().c_str()), height = std::atoi(field().c_str());
+  if (field() != "255") return shot;
+  ++at;
+  const size_t size = static_cast<size_t>(width) * height * 3;
+  if (width <= 0 || height <= 0 || ppm.size() - at < size) return shot;
+  shot.width = width;
+  shot.height = height;
+  shot.bytes.assign(ppm.begin() + static_cast<long>(at), ppm.begin() + static_cast<long>(at + size));
+  return shot;
+}
+
+struct GEOMETRY {
+  int x = 0, y = 0, width = 0, height = 0;
+};
+
+GEOMETRY geometry(unsigned long window) {
+  GEOMETRY g;
+  const std::string out = shell("xdotool getwindowgeometry --shell " + std::to_string(window));
+  auto value = [&](const char* key) {
+    const size_t at = out.find(std::string(key) + "=");
+    return at == std::string::npos ? 0 : std::atoi(out.c_str() + at + std::strlen(key) + 1);
+  };
+  g.x = value("X");
+  g.y = value("Y");
+  g.width = value("WIDTH");
+  g.height = value("HEIGHT");
+  return g;
+}
+
+// The adapter's picture, `width` x `height` pixels, as the window shows it:
+// shown at 4:3 (every screen this test looks at has that shape), as large
+// as fits and centred, and looked at in the middle of each of its pixels.
+struct VIEW {
+  const SHOT* shot;
+  GEOMETRY window;
+  int width, height;
+
+  RGB at(int x, int y) const {
+    int w = window.width, h = window.width * 3 / 4;
+    if (h > window.height) {
+      h = window.height;
+      w = window.height * 4 / 3;
+    }
+    const int left = window.x + (window.width - w) / 2, top = window.y + (window.height - h) / 2;
+    const int sx = left + static_cast<int>((x + 0.5) * w / width);
+    const int sy = top + static_cast<int>((y + 0.5) * h / height);
+    return shot->at(std::clamp(sx, 0, shot->width - 1), std::clamp(sy, 0, shot->height - 1));
+  }
+};
+
+// Text in 8 x 16 cells, read against the ROM font. A cell's background is
+// the colour of its top left pixel (blank in every printable glyph). Where
+// the window scales rows by a fraction, a sample can be a blend of a glyph
+// row and its neighbour, ink only in part: its ink colour is taken as the
+// one of the 16 text colours (or the sample farthest from the background,
+// for text drawn over a picture) that explains the cell's samples best, as
+// blends of background and ink, and a sample more ink than background is
+// ink. Cells that match no printable glyph read as '?'.
+std::string text(const VIEW& view, int column, int row, int length) {
+  std::string out;
+  for (int c = column; c < column + length; ++c) {
+    const int left = (c - 1) * 8, top = (row - 1) * 16;
+    RGB samples[16][8];
+    for (int r = 0; r < 16; ++r)
+      for (int b = 0; b < 8; ++b) samples[r][b] = view.at(left + b, top + r);
+    const RGB back = samples[0][0];
+    std::vector<RGB> inks;
+    RGB farthest = back;
+    for (const auto& line : samples)
+      for (const RGB& sample : line)
+        if (distance(sample, back) > distance(farthest, back)) farthest = sample;
+    inks.push_back(farthest);
+    for (const auto& colour : pc::text_palette_rgb) inks.push_back({colour[0], colour[1], colour[2]});
+    // How far along from the background to `ink` a sample lies, and how far
+    // off that line.
+    auto along = [&](const RGB& s, const RGB& ink, double& off) {
+      const double dr = ink.red - back.red, dg = ink.green - back.green, db = ink.blue - back.blue;
+      const double length2 = dr * dr + dg * dg + db * db;
+      double a = ((s.red - back.red) * dr + (s.green - back.green) * dg + (s.blue - back.blue) * db) / length2;
+      a = std::clamp(a, 0.0, 1.0);
+      const double er = s.red - back.red - a * dr, eg = s.green - back.green - a * dg, eb = s.blue - back.blue - a * db;
+      off = er * er + eg * eg + eb * eb;
+      return a;
+    };
+    uint8_t glyph[16] = {};
+    if (distance(farthest, back) > 96) {
+      // Blends of two colours lie on one line, which any colour further
+      // along it explains as well: of those that fit, the purest ink.
+      std::vector<double> misfit;
+      for (const RGB& ink : inks) {
+        double total = 0, off = 0;
+        if (distance(ink, back) <= 96) total = 1e300;
+        for (const auto& line : samples)
+          for (const RGB& sample : line) {
+            if (total < 1e300) along(sample, ink, off);
+            total += off;
+          }
+        misfit.push_back(total);
+      }
+      const double least = *std::min_element(misfit.begin(), misfit.end());
+      const RGB* best = nullptr;
+      for (size_t i = 0; i < inks.size(); ++i)
+        if (misfit[i] <= least + 128 * 12 && (best == nullptr || distance(inks[i], back) > distance(*best, back)))
+          best = &inks[i];
+      double off = 0;
+      for (int r = 0; r < 16; ++r)
+        for (int b = 0; b < 8; ++b)
+          if (along(samples[r][b], *best, off) > 0.5) glyph[r] |= uint8_t(0x80 >> b);
+    }
+    char found = '?';
+    for (int code = 32; code < 127 && found == '?'; ++code)
+      if (std::equal(glyph, glyph + 16, pc::font_8x16 + code * 16)) found = static_cast<char>(code);
+    out.push_back(found);
+  }
+  return out;
+}
+
+bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// ---- The program ------------------------------------------------------------------------
+
+fs::path vortalis() { return fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "vortalis"; }
+
+class Vortalis {
+ public:
+  // Starts the program in `directory` on `display`, its standard output and
+  // error into files beside that directory, with no sound driver chosen.
+  Vortalis(const fs::path& directory, const std::string& display) : logs_(directory.parent_path()) {
+    pid_ = fork();
+    if (pid_ == 0) {
+      if (chdir(directory.c_str()) != 0) _exit(126);
+      int out = open((logs_ / "stdout.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      int err = open((logs_ / "stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      int null = open("/dev/null", O_RDONLY);
+      dup2(null, 0);
+      dup2(out, 1);
+      dup2(err, 2);
+      setenv("DISPLAY", display.c_str(), 1);
+      unsetenv("SDL_AUDIODRIVER");
+      unsetenv("SDL_VIDEODRIVER");
+      const std::string path = vortalis();
+      execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+  }
+  ~Vortalis() {
+    if (pid_ > 0 && !ended_) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  Vortalis(const Vortalis&) = delete;
+  Vortalis& operator=(const Vortalis&) = delete;
+
+  // The exit status once the program has ended within `limit`, or -1.
+  int status(std::chrono::seconds limit) {
+    const auto until = Clock::now() + limit;
+    while (Clock::now() < until) {
+      int status = 0;
+      if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        ended_ = true;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      }
+      std::this_thread::sleep_for(50ms);
+    }
+    return -1;
+  }
+  bool running() { return !ended_ && waitpid(pid_, nullptr, WNOHANG) == 0; }
+  std::string out() const { return readfile(logs_ / "stdout.txt"); }
+  std::string err() const { return readfile(logs_ / "stderr.txt"); }
+
+ private:
+  fs::path logs_;
+  pid_t pid_ = -1;
+  bool ended_ = false;
+};
+
+// Slow machines (and sanitized builds) draw more slowly; every wait is
+// generous and ends as soon as its screen is there.
+constexpr auto patience = 90s;
+
+class RealWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* tool : {"Xvfb", "xdotool", "import"})
+      if (!installed(tool)) {
+        if (std::getenv("CI") != nullptr) FAIL() << tool << " is missing; scripts/setup installs it";
+        GTEST_SKIP() << tool << " is not installed (scripts/setup installs Xvfb, xdotool and ImageMagick)";
+      }
+    ASSERT_TRUE(fs::exists(vortalis())) << vortalis() << " is not built";
+    server_ = std::make_unique<XServer>();
+    ASSERT_FALSE(server_->display().empty()) << "Xvfb did not start";
+    setenv("DISPLAY", server_->display().c_str(), 1);
+    fs::create_directory(scratch_.path() / "run");
+    program_ = std::make_unique<Vortalis>(scratch_.path() / "run", server_->display());
+    const std::string found =
+        shell("timeout 60 xdotool search --sync --onlyvisible --name '^VORTALIS$' 2>/dev/null | head -n 1");
+    window_ = std::strtoul(found.c_str(), nullptr, 10);
+    ASSERT_NE(window_, 0u) << "no window appeared; standard error:\n" << program_->err();
+    shell("xdotool windowfocus --sync " + std::to_string(window_));
+  }
+  void TearDown() override {
+    if (HasFailure() && program_) std::cerr << "standard error of vortalis:\n" << program_->err();
+  }
+
+  void press(const std::string& keys) { shell("xdotool key --delay 80 " + keys); }
+
+  // A screenshot, kept under VORTALIS_SHOTS when that is set.
+  SHOT shot(const std::string& name) {
+    SHOT s = screenshot();
+    if (const char* keep = std::getenv("VORTALIS_SHOTS")) {
+      const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+      std::string file = test + "-" + std::to_string(++shots_) + "-" + name + ".ppm";
+      std::replace(file.begin(), file.end(), '/', '-');
+      std::ofstream out(fs::path(keep) / file, std::ios::binary);
+      out << "P6\n" << s.width << " " << s.height << "\n255\n";
+      out.write(reinterpret_cast<const char*>(s.bytes.data()), static_cast<long>(s.bytes.size()));
+    }
+    return s;
+  }
+
+  // Photographs the window until `seen` holds for the adapter's picture of
+  // `width` x `height`; the last screenshot stays in `last`.
+  bool await(const std::string& name, int width, int height, const std::function<bool(const VIEW&)>& seen) {
+    const auto until = Clock::now() + patience;
+    while (Clock::now() < until && program_->running()) {
+      last = screenshot();
+      if (last.width > 0 && seen(VIEW{&last, geometry(window_), width, height})) {
+        shot(name);
+        return true;
+      }
+      std::this_thread::sleep_for(200ms);
+    }
+    shot(name + "-not-seen");
+    return false;
+  }
+  bool awaittext(const std::string& name, int row, const std::string& part) {
+    if (await(name, 640, 400, [&](const VIEW& v) { return contains(text(v, 1, row, 80), part); })) return true;
+    std::string seen;
+    const VIEW v{&last, geometry(window_), 640, 400};
+    for (int r = 1; r <= 25; ++r) seen += text(v, 1, r, 80) + "\n";
+    ADD_FAILURE() << "row " << row << " never showed \"" << part << "\"; the text screen read:\n" << seen;
+    return false;
+  }
+
+  // The picture once it stands still: two screenshots 0.6 s apart alike.
+  bool awaitstill(const std::string& name) {
+    const auto until = Clock::now() + patience;
+    SHOT before = screenshot();
+    while (Clock::now() < until && program_->running()) {
+      std::this_thread::sleep_for(600ms);
+      SHOT now = screenshot();
+      const bool text = contains(::text(VIEW{&now, geometry(window_), 640, 400}, 1, 11, 80), "Accept entries");
+      if (now == before && !text) {
+        last = now;
+        shot(name);
+        return true;
+      }
+      before = std::move(now);
+    }
+    return false;
+  }
+
+  // From the intro through mode `mode`, formula a, standard colours, no
+  // inversion and the four defaults to the accept prompt, looking at each.
+  void toaccept(const std::string& mode) {
+    press("space");  // the intro waits for a key once it cycles
+    ASSERT_TRUE(awaittext("mode-menu", 8, "SELECT GRAPHICS MODE")) << "no mode menu";
+    press(mode);
+    ASSERT_TRUE(awaittext("type-menu", 6, "SELECT FRACTAL TYPE")) << "no type menu";
+    press("a");
+    ASSERT_TRUE(awaittext("colour-prompt", 18, "Select color scheme:")) << "no colour prompt";
+    press("a");
+    ASSERT_TRUE(awaittext("inversion-prompt", 18, "Inversion mapping? :")) << "no inversion prompt";
+    press("a");
+    ASSERT_TRUE(awaittext("first-field", 7, "xcorner ==>")) << "no parameter screen";
+    const char* labels[] = {"xside ====>", "ycorner ==>", "yside ====>"};
+    for (int n = 0; n < 3; ++n) {
+      press("Return");
+      ASSERT_TRUE(awaittext(std::string("field-") + labels[n], 8 + n, labels[n])) << labels[n];
+    }
+    press("Return");
+    ASSERT_TRUE(awaittext("accept-prompt", 11, "a: Accept entries  b: Start over  c: Quit program"));
+  }
+
+  void closewindow() { ASSERT_TRUE(askwindowtoclose(server_->display(), window_)); }
+
+  // Every file the run left is a whole GIF of `width` x `height`.
+  void expectnothingcutshort(int width, int height) {
+    for (const fs::directory_entry& entry : fs::directory_iterator(scratch_.path() / "run")) {
+      int error = 0;
+      GifFileType* gif = DGifOpenFileName(entry.path().c_str(), &error);
+      ASSERT_NE(gif, nullptr) << entry.path() << " is no GIF";
+      EXPECT_EQ(DGifSlurp(gif), GIF_OK) << entry.path() << " is cut short";
+      EXPECT_EQ(gif->SWidth, width);
+      EXPECT_EQ(gif->SHeight, height);
+      DGifCloseFile(gif, &error);
+    }
+  }
+
+  ScratchDirectory scratch_;
+  std::unique_ptr<XServer> server_;
+  std::unique_ptr<Vortalis> program_;
+  unsigned long window_ = 0;
+  SHOT last;
+  int shots_ = 0;
+};
+
+TEST_F(RealWindow, ATypicalRunSavesThePictureOnTheScreen) {
+  ASSERT_TRUE(await("intro", 320, 200, [](const VIEW& v) {
+    for (int y = 0; y < 200; y += 5)
+      for (int x = 0; x < 320; x += 5)
+        if (distance(v.at(x, y), {0, 0, 0}) > 0) return true;
+    return false;
+  })) << "the intro draws nothing";
+  toaccept("b");  // 640 x 480
+  if (HasFatalFailure()) return;
+  press("a");
+  ASSERT_TRUE(awaitstill("picture")) << "the picture never stood still";
+  const SHOT picture = last;
+
+  press("Return");
+  ASSERT_TRUE(await("cycling", 640, 480, [&](const VIEW&) { return !(last == picture); })) << "no cycling";
+  press("Tab");
+  const fs::path saved = scratch_.path() / "run" / "newton01.gif";
+  ASSERT_TRUE(await("saving", 640, 480, [&](const VIEW&) { return fs::exists(saved); })) << "nothing saved";
+  // The save's own key wait: the picture as saved, its rows marked at the
+  // edges as they were read.
+  ASSERT_TRUE(awaitstill("saved"));
+  const VIEW onscreen{&last, geometry(window_), 640, 480};
+
+  int error = 0;
+  GifFileType* gif = DGifOpenFileName(saved.c_str(), &error);
+  ASSERT_NE(gif, nullptr);
+  ASSERT_EQ(DGifSlurp(gif), GIF_OK);
+  ASSERT_EQ(gif->SWidth, 640);
+  ASSERT_EQ(gif->SHeight, 480);
+  ASSERT_NE(gif->SColorMap, nullptr);
+  int wrong = 0, differentcolours = 0;
+  RGB first{-1, -1, -1};
+  for (int y = 0; y < 480; ++y)
+    for (int x = 3; x < 637; ++x) {  // three columns at each edge hold the marks
+      const GifColorType c = gif->SColorMap->Colors[gif->SavedImages[0].RasterBits[y * 640 + x]];
+      // The DAC's 6 bits, as the file holds them (shifted left by 2) and as
+      // the window shows them (scaled to 255).
+      auto eight = [](int stored) { return ((stored >> 2) * 255 * 2 + 63) / 126; };
+      const RGB expected{eight(c.Red), eight(c.Green), eight(c.Blue)};
+      if (first.red < 0) first = expected;
+      if (distance(expected, first) > 0) ++differentcolours;
+      if (distance(onscreen.at(x, y), expected) > 6 && ++wrong <= 5)
+        ADD_FAILURE() << "pixel (" << x << ", " << y << ") on the screen differs from the GIF";
+    }
+  DGifCloseFile(gif, &error);
+  EXPECT_EQ(wrong, 0);
+  EXPECT_GT(differentcolours, 1000) << "the picture is nearly one colour";
+
+  press("space");
+  const auto graphics = [](int row, const std::string& part) {
+    return [=](const VIEW& v) { return text(v, 1, row, 80).find(part) != std::string::npos; };
+  };
+  ASSERT_TRUE(await("save-message", 640, 480, graphics(14, "  Image saved as newton01.gif;  ")));
+  const VIEW report{&last, geometry(window_), 640, 480};
+  EXPECT_EQ(text(report, 5, 15, 32), "  Limit: 9 newton0X.gif files.  ");
+  EXPECT_EQ(text(report, 7, 18, 11), "formula: a ");
+  EXPECT_EQ(text(report, 7, 19, 26), "xcorner: -1.60000000000000");
+  EXPECT_EQ(text(report, 7, 22, 26), "yside  :  2.40000000000000");
+
+  press("space");
+  ASSERT_TRUE(awaittext("mode-menu-again", 8, "SELECT GRAPHICS MODE"));
+  press("Escape");
+  EXPECT_EQ(program_->status(30s), 0);
+  EXPECT_TRUE(contains(program_->out(), "Thank you for using this program.")) << program_->out();
+  EXPECT_EQ(std::distance(fs::directory_iterator(scratch_.path() / "run"), fs::directory_iterator()), 1);
+}
+
+class ClosingTheWindow : public RealWindow, public ::testing::WithParamInterface<const char*> {
+ protected:
+  // Up to the accept prompt of the largest mode, whose picture takes longest
+  // to draw and to save.
+  void tolargest() {
+    toaccept("e");
+    ASSERT_FALSE(HasFatalFailure()) << "the run did not reach the accept prompt";
+  }
+};
+
+TEST_P(ClosingTheWindow, EndsTheRunWithStatusZeroAndNoFileCutShort) {
+  const std::string when = GetParam();
+  if (when == "during the intro") {
+    std::this_thread::sleep_for(500ms);
+  } else if (when == "as a picture starts") {
+    ASSERT_NO_FATAL_FAILURE(tolargest());
+    press("a");
+  } else if (when == "while the colours cycle") {
+    ASSERT_NO_FATAL_FAILURE(tolargest());
+    press("a");
+    ASSERT_TRUE(awaitstill("picture"));
+    const SHOT picture = last;
+    press("Return");
+    ASSERT_TRUE(await("cycling", 640, 480, [&](const VIEW&) { return !(last == picture); }));
+  } else if (when == "as the picture is saved") {
+    ASSERT_NO_FATAL_FAILURE(tolargest());
+    press("a");
+    ASSERT_TRUE(awaitstill("picture"));
+    press("Tab");
+  }
+  closewindow();
+  EXPECT_EQ(program_->status(60s), 0) << when;
+  expectnothingcutshort(1280, 1024);
+}
+
+INSTANTIATE_TEST_SUITE_P(RealWindow, ClosingTheWindow,
+                         ::testing::Values("during the intro", "as a picture starts", "while the colours cycle",
+                                           "as the picture is saved"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                           std::string name;
+                           bool upper = true;
+                           for (const char* c = info.param; *c != '\0'; ++c) {
+                             if (*c == ' ') {
+                               upper = true;
+                               continue;
+                             }
+                             name.push_back(upper ? static_cast<char>(std::toupper(*c)) : *c);
+                             upper = false;
+                           }
+                           return name;
+                         });
+
+}  // namespace
