@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <bit>
 #include <condition_variable>
 #include <cstdint>
 #include <limits>
@@ -76,6 +77,12 @@ int workersinforce() {
 struct SCRATCH {
   std::vector<double> startx, starty, lastx, lasty;
   std::vector<int> step;
+  // When set, starty holds the y starts of `rowcount` rows for this
+  // deltay and ycorner, bit for bit: every column of a picture without the
+  // inversion has the same ones.
+  bool rowstarts = false;
+  int rowcount = 0;
+  uint64_t rowdeltay = 0, rowycorner = 0;
 
   void fit(int rows) {
     const size_t size = size_t(padded(rows));
@@ -86,6 +93,7 @@ struct SCRATCH {
     lastx.assign(size, 0.0);
     lasty.assign(size, 0.0);
     step.assign(size, 0);
+    rowstarts = false;
   }
 };
 
@@ -139,11 +147,18 @@ void computecolumn(const PICTURE& picture, const METHOD& method, int col, SCRATC
   double* startx = scratch.startx.data();
   double* starty = scratch.starty.data();
   const double x = col * picture.deltax + picture.xcorner;
+  for (int row = 0; row < rows; ++row) startx[row] = x;
   const double deltay = picture.deltay, ycorner = picture.ycorner;
-  for (int row = 0; row < rows; ++row) {
-    startx[row] = x;
-    starty[row] = row * deltay + ycorner;
-  }
+  const uint64_t deltaybits = std::bit_cast<uint64_t>(deltay);
+  const uint64_t ycornerbits = std::bit_cast<uint64_t>(ycorner);
+  const bool samerows = scratch.rowstarts && !picture.inversion && scratch.rowcount == rows &&
+                        scratch.rowdeltay == deltaybits && scratch.rowycorner == ycornerbits;
+  if (!samerows)
+    for (int row = 0; row < rows; ++row) starty[row] = row * deltay + ycorner;
+  scratch.rowstarts = !picture.inversion;
+  scratch.rowcount = rows;
+  scratch.rowdeltay = deltaybits;
+  scratch.rowycorner = ycornerbits;
   if (picture.inversion)
     for (int row = 0; row < rows; ++row) invert(startx[row], starty[row]);
   int* step = scratch.step.data();

@@ -35,15 +35,26 @@ PIXEL iterate(double x, double y) {
 
 inline constexpr int band_width = 45;
 
+// step % 45 for every step count a pixel can end with: a table, because the
+// colours of a picture of formula a cost as much as a fifth of its updates
+// when each one divides.
+inline constexpr auto bandsteps = [] {
+  struct TABLE {
+    unsigned char step[step_limit + 1];
+  } table{};
+  for (int step = 0; step <= step_limit; ++step) table.step[step] = static_cast<unsigned char>(step % band_width);
+  return table;
+}();
+
+// Written as selections rather than branches: the band of a pixel follows
+// the basin its point fell into, which changes often enough along a column
+// to defeat branch prediction.
 inline int basecolour(Rule rule, int step, double x, double y) {
   switch (rule) {
     case Rule::threerootbands:
-      if (x > 0) return step % band_width;
-      if (y > 0) return step % band_width + 45;
-      return step % band_width + 90;
+      return bandsteps.step[step] + !(x > 0) * (y > 0 ? 45 : 90);
     case Rule::axisbands:
-      if (std::fabs(y) > std::fabs(x)) return step % band_width;
-      return step % band_width + 90;
+      return bandsteps.step[step] + !(std::fabs(y) > std::fabs(x)) * 90;
     case Rule::plaincount:
       break;
   }
@@ -64,20 +75,20 @@ inline constexpr LEVELS levels(int order) {
 }
 
 // A box side: 0 < v < half of 6.28318, tested on the quotient as the
-// original did, both comparisons strict.
+// original did, both comparisons strict. The quotient of -v is minus the
+// quotient of v exactly (division rounds the same way on both sides of
+// zero), so one division serves the boxes on both sides.
 inline constexpr double level_turn = 6.28318;
-inline bool inbox(double v) { return v / level_turn < 0.5 && v / level_turn > 0; }
+inline bool inbox(double quotient) { return (quotient < 0.5) & (quotient > 0); }
 
 // The boxes do not overlap, so at most one offset is added; a point on an
 // axis, or out of every box, gets none.
 inline int leveloffset(int order, double x, double y) {
   const LEVELS offsets = levels(order);
-  int offset = 0;
-  if (inbox(x) && inbox(y)) offset += offsets.plusplus;
-  if (inbox(x) && inbox(-y)) offset += offsets.plusminus;
-  if (inbox(-x) && inbox(y)) offset += offsets.minusplus;
-  if (inbox(-x) && inbox(-y)) offset += offsets.minusminus;
-  return offset;
+  const double qx = x / level_turn, qy = y / level_turn;
+  const bool plusx = inbox(qx), minusx = inbox(-qx), plusy = inbox(qy), minusy = inbox(-qy);
+  return (plusx & plusy) * offsets.plusplus + (plusx & minusy) * offsets.plusminus +
+         (minusx & plusy) * offsets.minusplus + (minusx & minusy) * offsets.minusminus;
 }
 
 // The colour value of a formula's pixel, 0 to 391; plot keeps it modulo 256.

@@ -285,6 +285,23 @@ TEST(FastPicture, AnyShapeAndAnyThreadCount) {
   }
 }
 
+TEST(FastPicture, PicturesInARowShareNoStaleStarts) {
+  // One thread keeps its rows' starts from picture to picture. Pictures of
+  // the same rows' spacing and corner but more rows than the last, the
+  // inversion between them, must each come out as drawn alone.
+  PICTURE tallelsewhere = pictureof(1, views[1], 16, 40, false, false);
+  PICTURE shorter = pictureof(1, views[0], 16, 20, false, false);
+  PICTURE taller = shorter;
+  taller.rows = 40;
+  PICTURE inverted = taller;
+  inverted.inversion = true;
+  for (const PICTURE* picture : {&tallelsewhere, &shorter, &taller, &inverted, &taller}) {
+    const auto plain = plainscreen(*picture);
+    EXPECT_EQ(differences(plain, fastscreen(*picture, 1, LANES::best)), 0)
+        << picture->rows << " rows" << (picture->inversion ? " inverted" : "");
+  }
+}
+
 TEST(FastPicture, ColourRulesOfTheirOwn) {
   // The intro's kind of picture: its own steps and start, its own colours,
   // no key test at all.
