@@ -17,8 +17,10 @@
 // The vector type V supplies: V::width; V::load(const double*);
 // V::lanesbelow(n), the mask of lanes 0 to n - 1; V(double), broadcasting;
 // + - * /; and, found with it, lessthan, both, butnot, anyset, select,
-// onlywhere, absolute, store, storesteps, and its own floordenominator (a
-// select) and floornonnegative.
+// absolute, store, its own floordenominator (a select) and
+// floornonnegative; and for step counts held as integers, firstcounts(mask)
+// (1 in the set lanes, 0 elsewhere), countwhere(counts, mask) (one more in
+// the set lanes), below(counts, n) and storesteps.
 //
 // Included by one file per instruction set, which compiles everything here
 // for its own vector type; everything is a template over V, so nothing is
@@ -105,9 +107,6 @@ struct BUNDLE {
   friend BUNDLE select(const MASKS<V, count>& m, const BUNDLE& a, const BUNDLE& b) {
     return each([&](int k) { return select(m.part[k], a.part[k], b.part[k]); });
   }
-  friend BUNDLE onlywhere(const MASKS<V, count>& m, const BUNDLE& a) {
-    return each([&](int k) { return onlywhere(m.part[k], a.part[k]); });
-  }
   friend MASKS<V, count> lessthan(const BUNDLE& a, const BUNDLE& b) {
     return MASKS<V, count>::each([&](int k) { return lessthan(a.part[k], b.part[k]); });
   }
@@ -129,7 +128,9 @@ template <class F, class V, int vectorcount = bundle_vectors>
   // vector takes its pixels, which spares the loop a choice of previous
   // point in every lane at every update.
   LANES x, y;
-  LANES steps;   // updates made before the current one, as whole doubles
+  using COUNTS = decltype(firstcounts(V::lanesbelow(0)));
+  COUNTS steps[vectorcount];  // updates made before the current one
+  int age[vectorcount];       // updates of the loop since the vector took its pixels
   MASKS<V, vectorcount> running;
   int first[vectorcount];  // each vector's first pixel
   int next = 0;          // the first pixel not yet taken
@@ -140,8 +141,10 @@ template <class F, class V, int vectorcount = bundle_vectors>
   auto take = [&]<int k>() {
     first[k] = next;
     if (next >= count) {
-      x.part[k] = y.part[k] = steps.part[k] = V(0.0);
+      x.part[k] = y.part[k] = V(0.0);
       running.part[k] = V::lanesbelow(0);
+      steps[k] = firstcounts(running.part[k]);
+      age[k] = 0;
       return;
     }
     // The first update and its test; a lane that converges at once stops
@@ -154,7 +157,8 @@ template <class F, class V, int vectorcount = bundle_vectors>
     x.part[k] = nx;
     y.part[k] = ny;
     running.part[k] = butnot(V::lanesbelow(count - next), converged);
-    steps.part[k] = onlywhere(running.part[k], V(1.0));
+    steps[k] = firstcounts(running.part[k]);
+    age[k] = 0;
     next += width;
   };
   // Once every lane of vector k has finished: its pixels out, the next in.
@@ -163,7 +167,7 @@ template <class F, class V, int vectorcount = bundle_vectors>
     if (anyset(running.part[k]) || first[k] >= count) return;
     store(lastx + first[k], x.part[k]);
     store(lasty + first[k], y.part[k]);
-    storesteps(step + first[k], steps.part[k]);
+    storesteps(step + first[k], steps[k]);
     take.template operator()<k>();
     if (first[k] >= count) --live;
   };
@@ -177,8 +181,6 @@ template <class F, class V, int vectorcount = bundle_vectors>
     if (first[k] < count) ++live;
   });
 
-  const LANES limit{double(step_limit)};
-  const LANES one{1.0};
   const LANES tolerance{convergence};
   while (live > 0) {
     LANES nx = x, ny = y;
@@ -187,9 +189,15 @@ template <class F, class V, int vectorcount = bundle_vectors>
         both(lessthan(absolute(x - nx), tolerance), lessthan(absolute(y - ny), tolerance));
     x = select(running, nx, x);
     y = select(running, ny, y);
-    const auto moving = butnot(running, converged);
-    steps = steps + onlywhere(moving, one);
-    running = both(moving, lessthan(steps, limit));
+    running = butnot(running, converged);
+    // A lane of a vector that has made `age` updates of this loop has made
+    // at most age + 1 in all, so only then can it reach the step limit:
+    // the comparison is left out until it can, a branch that is taken only
+    // by pixels that go on for 255 updates.
+    eachvector(vectors, [&]<int k>() {
+      steps[k] = countwhere(steps[k], running.part[k]);
+      if (++age[k] >= step_limit - 1) running.part[k] = both(running.part[k], below(steps[k], step_limit));
+    });
     eachvector(vectors, refill);
   }
 }

@@ -68,8 +68,6 @@ inline LANES4 select(MASK4 m, LANES4 a, LANES4 b) {
   __asm__("vblendvpd %3, %2, %1, %0" : "=x"(r) : "x"(b.v), "x"(a.v), "x"(m.bits));
   return LANES4(r);
 }
-// The lanes of `a` where the mask is set, 0 elsewhere.
-inline LANES4 onlywhere(MASK4 m, LANES4 a) { return LANES4(_mm256_and_pd(m.bits, a.v)); }
 // fabs: the sign bit cleared, as the C library does.
 inline LANES4 absolute(LANES4 a) { return LANES4(_mm256_andnot_pd(_mm256_set1_pd(-0.0), a.v)); }
 
@@ -84,6 +82,29 @@ inline LANES4 floornonnegative(const LANES4& d) {
 }
 
 inline void store(double* p, LANES4 a) { _mm256_storeu_pd(p, a.v); }
+
+// Step counts, a 64-bit integer a lane: counted by one integer subtraction
+// of the mask, where counting in doubles took an and and an add on the
+// floating-point pipes that the update needs.
+struct COUNTS4 {
+  __m256i v;
+};
+// 1 where the mask is set, 0 elsewhere.
+inline COUNTS4 firstcounts(MASK4 m) {
+  return {_mm256_and_si256(_mm256_castpd_si256(m.bits), _mm256_set1_epi64x(1))};
+}
+// One more where the mask is set: a set lane is -1 as an integer.
+inline COUNTS4 countwhere(COUNTS4 c, MASK4 m) {
+  return {_mm256_sub_epi64(c.v, _mm256_castpd_si256(m.bits))};
+}
+inline MASK4 below(COUNTS4 c, int n) {
+  return {_mm256_castsi256_pd(_mm256_cmpgt_epi64(_mm256_set1_epi64x(n), c.v))};
+}
+// The low halves of the lanes, which hold the counts whole (0 to 256).
+inline void storesteps(int* p, COUNTS4 c) {
+  const __m256i low = _mm256_permutevar8x32_epi32(c.v, _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm256_castsi256_si128(low));
+}
 // The counts are whole numbers from 0 to 256: converted exactly.
 inline void storesteps(int* p, LANES4 a) {
   _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm256_cvttpd_epi32(a.v));

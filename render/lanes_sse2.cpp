@@ -42,8 +42,6 @@ inline bool anyset(MASK2 m) { return _mm_movemask_pd(m.bits) != 0; }
 inline LANES2 select(MASK2 m, LANES2 a, LANES2 b) {
   return LANES2(_mm_or_pd(_mm_and_pd(m.bits, a.v), _mm_andnot_pd(m.bits, b.v)));
 }
-// The lanes of `a` where the mask is set, 0 elsewhere.
-inline LANES2 onlywhere(MASK2 m, LANES2 a) { return LANES2(_mm_and_pd(m.bits, a.v)); }
 inline LANES2 absolute(LANES2 a) { return LANES2(_mm_andnot_pd(_mm_set1_pd(-0.0), a.v)); }
 
 inline LANES2 floordenominator(const LANES2& d) {
@@ -57,8 +55,24 @@ inline LANES2 floornonnegative(const LANES2& d) {
 }
 
 inline void store(double* p, LANES2 a) { _mm_storeu_pd(p, a.v); }
-inline void storesteps(int* p, LANES2 a) {
-  _mm_storel_epi64(reinterpret_cast<__m128i*>(p), _mm_cvttpd_epi32(a.v));
+
+// Step counts, a 64-bit integer a lane (0 to 256, so the high halves stay 0).
+struct COUNTS2 {
+  __m128i v;
+};
+inline COUNTS2 firstcounts(MASK2 m) {
+  return {_mm_and_si128(_mm_castpd_si128(m.bits), _mm_set1_epi64x(1))};
+}
+// One more where the mask is set: a set lane is -1 as an integer.
+inline COUNTS2 countwhere(COUNTS2 c, MASK2 m) { return {_mm_sub_epi64(c.v, _mm_castpd_si128(m.bits))}; }
+// SSE2 compares 32-bit integers only: the low halves compared, and each
+// result copied over its lane.
+inline MASK2 below(COUNTS2 c, int n) {
+  const __m128i low = _mm_cmpgt_epi32(_mm_set1_epi32(n), c.v);
+  return {_mm_castsi128_pd(_mm_shuffle_epi32(low, _MM_SHUFFLE(2, 2, 0, 0)))};
+}
+inline void storesteps(int* p, COUNTS2 c) {
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(p), _mm_shuffle_epi32(c.v, _MM_SHUFFLE(2, 0, 2, 0)));
 }
 
 template <class... F>
