@@ -34,6 +34,10 @@
 #include <thread>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "display/framebuffer.h"
 #include "platform/pc.h"
 #include "render/kernels.h"
@@ -108,12 +112,38 @@ void rulecolours(const PICTURE& picture, const int* step, const double* lastx, c
   for (int row = 0; row < count; ++row) colours[row] = colour(step[row], lastx[row], lasty[row]);
 }
 
-// A formula's own rule, the same function inlined into the loop.
+// v / level_turn for `count` values, two divisions at a time on SSE2, each
+// lane rounded as the scalar division is; both arrays hold `count` rounded
+// up to a pair.
+void levelquotients(const double* values, int count, double* quotients) {
+#if defined(__SSE2__)
+  const __m128d turn = _mm_set1_pd(render::level_turn);
+  for (int i = 0; i < count; i += 2)
+    _mm_storeu_pd(quotients + i, _mm_div_pd(_mm_loadu_pd(values + i), turn));
+#else
+  for (int i = 0; i < count; ++i) quotients[i] = values[i] / render::level_turn;
+#endif
+}
+
+// A formula's own rule, the same function inlined into the loop. Under
+// level decomposition the boxes' divisions are made for the whole column
+// first, on vectors.
 template <class F, bool leveldecomposition>
 void formulacolours(const PICTURE&, const int* step, const double* lastx, const double* lasty,
                     int count, int* colours) {
-  for (int row = 0; row < count; ++row)
-    colours[row] = render::formulacolour<F, leveldecomposition>(step[row], lastx[row], lasty[row]);
+  if constexpr (!leveldecomposition) {
+    for (int row = 0; row < count; ++row)
+      colours[row] = render::formulacolour<F, false>(step[row], lastx[row], lasty[row]);
+  } else {
+    thread_local std::vector<double> qx, qy;
+    qx.resize(size_t(padded(count)));
+    qy.resize(size_t(padded(count)));
+    levelquotients(lastx, count, qx.data());
+    levelquotients(lasty, count, qy.data());
+    for (int row = 0; row < count; ++row)
+      colours[row] = render::levelcolour<F>(step[row], lastx[row], lasty[row], qx[size_t(row)],
+                                            qy[size_t(row)]);
+  }
 }
 
 template <class... F>

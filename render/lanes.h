@@ -196,7 +196,8 @@ template <class F, class V, int vectorcount = bundle_vectors>
     // by pixels that go on for 255 updates.
     eachvector(vectors, [&]<int k>() {
       steps[k] = countwhere(steps[k], running.part[k]);
-      if (++age[k] >= step_limit - 1) running.part[k] = both(running.part[k], below(steps[k], step_limit));
+      if (++age[k] >= step_limit - 1)
+        running.part[k] = both(running.part[k], below(steps[k], step_limit));
     });
     eachvector(vectors, refill);
   }

@@ -64,7 +64,9 @@ inline COUNTS2 firstcounts(MASK2 m) {
   return {_mm_and_si128(_mm_castpd_si128(m.bits), _mm_set1_epi64x(1))};
 }
 // One more where the mask is set: a set lane is -1 as an integer.
-inline COUNTS2 countwhere(COUNTS2 c, MASK2 m) { return {_mm_sub_epi64(c.v, _mm_castpd_si128(m.bits))}; }
+inline COUNTS2 countwhere(COUNTS2 c, MASK2 m) {
+  return {_mm_sub_epi64(c.v, _mm_castpd_si128(m.bits))};
+}
 // SSE2 compares 32-bit integers only: the low halves compared, and each
 // result copied over its lane.
 inline MASK2 below(COUNTS2 c, int n) {

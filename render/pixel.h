@@ -35,14 +35,14 @@ PIXEL iterate(double x, double y) {
 
 inline constexpr int band_width = 45;
 
-// step % 45 for every step count a pixel can end with: a table, because the
-// colours of a picture of formula a cost as much as a fifth of its updates
-// when each one divides.
+// step % 45 for every step count a pixel can end with: a table, because a
+// division per pixel took a tenth of a fast picture of formula a.
 inline constexpr auto bandsteps = [] {
   struct TABLE {
     unsigned char step[step_limit + 1];
   } table{};
-  for (int step = 0; step <= step_limit; ++step) table.step[step] = static_cast<unsigned char>(step % band_width);
+  for (int step = 0; step <= step_limit; ++step)
+    table.step[step] = static_cast<unsigned char>(step % band_width);
   return table;
 }();
 
@@ -61,42 +61,49 @@ inline int basecolour(Rule rule, int step, double x, double y) {
   return step;
 }
 
-// Level offsets of the four quadrant boxes, by order.
-struct LEVELS {
-  int plusplus, plusminus, minusplus, minusminus;  // (+x,+y), (+x,-y), (-x,+y), (-x,-y)
+// Level offsets of the four quadrant boxes, indexed by the signs of x and
+// y (1 for minus): (+x,+y), (+x,-y), (-x,+y), (-x,-y); for order 3, order 4,
+// and the others.
+inline constexpr int levelsofquadrants[3][4] = {
+    {135, 35, 70, 105},
+    {90, 0, 0, 90},
+    {48, 51, 22, 90},
 };
 
-inline constexpr LEVELS levels(int order) {
-  // clang-format off
-  if (order == 3) return {135, 35, 70, 105};
-  if (order == 4) return { 90,  0,  0,  90};
-  return                 { 48, 51, 22,  90};
-  // clang-format on
+inline constexpr const int* levels(int order) {
+  return levelsofquadrants[order == 3 ? 0 : order == 4 ? 1 : 2];
 }
 
 // A box side: 0 < v < half of 6.28318, tested on the quotient as the
-// original did, both comparisons strict. The quotient of -v is minus the
-// quotient of v exactly (division rounds the same way on both sides of
-// zero), so one division serves the boxes on both sides.
+// original did, both comparisons strict. A point is in the box on the
+// plus side of a coordinate when 0 < q < 0.5 and in the one on the minus
+// side when 0 < -q < 0.5: together, 0 < |q| < 0.5 (never for a zero or a
+// NaN), the sign of q telling which. Boxes do not overlap, so at most one
+// offset is added; a point on an axis, or out of every box, gets none.
 inline constexpr double level_turn = 6.28318;
-inline bool inbox(double quotient) { return (quotient < 0.5) & (quotient > 0); }
+inline bool inbox(double quotient) {
+  const double magnitude = std::fabs(quotient);
+  return (magnitude < 0.5) & (magnitude > 0);
+}
 
-// The boxes do not overlap, so at most one offset is added; a point on an
-// axis, or out of every box, gets none.
-inline int leveloffset(int order, double x, double y) {
-  const LEVELS offsets = levels(order);
-  const double qx = x / level_turn, qy = y / level_turn;
-  const bool plusx = inbox(qx), minusx = inbox(-qx), plusy = inbox(qy), minusy = inbox(-qy);
-  return (plusx & plusy) * offsets.plusplus + (plusx & minusy) * offsets.plusminus +
-         (minusx & plusy) * offsets.minusplus + (minusx & minusy) * offsets.minusminus;
+// The offset from the point's quotients by level_turn.
+inline int boxoffset(int order, double qx, double qy) {
+  const int quadrant = 2 * std::signbit(qx) + std::signbit(qy);
+  return (inbox(qx) & inbox(qy)) * levels(order)[quadrant];
+}
+
+// The colour value of a formula's pixel under level decomposition, from
+// its outcome and its point's quotients by level_turn.
+template <class F>
+int levelcolour(int step, double x, double y, double qx, double qy) {
+  return basecolour(F::rule, step, x, y) + boxoffset(F::order, qx, qy);
 }
 
 // The colour value of a formula's pixel, 0 to 391; plot keeps it modulo 256.
 template <class F, bool leveldecomposition>
 int formulacolour(int step, double x, double y) {
-  int color = basecolour(F::rule, step, x, y);
-  if (leveldecomposition) color += leveloffset(F::order, x, y);
-  return color;
+  if (leveldecomposition) return levelcolour<F>(step, x, y, x / level_turn, y / level_turn);
+  return basecolour(F::rule, step, x, y);
 }
 
 }  // namespace render
