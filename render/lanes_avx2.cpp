@@ -105,10 +105,6 @@ inline void storesteps(int* p, COUNTS4 c) {
   const __m256i low = _mm256_permutevar8x32_epi32(c.v, _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6));
   _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm256_castsi256_si128(low));
 }
-// The counts are whole numbers from 0 to 256: converted exactly.
-inline void storesteps(int* p, LANES4 a) {
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm256_cvttpd_epi32(a.v));
-}
 
 template <class... F>
 constexpr KERNELS kerneltable(render::formulalist<F...>) {

@@ -81,7 +81,7 @@ inline constexpr const int* levels(int order) {
 // NaN), the sign of q telling which. Boxes do not overlap, so at most one
 // offset is added; a point on an axis, or out of every box, gets none.
 inline constexpr double level_turn = 6.28318;
-inline bool inbox(double quotient) {
+inline int inbox(double quotient) {
   const double magnitude = std::fabs(quotient);
   return (magnitude < 0.5) & (magnitude > 0);
 }
