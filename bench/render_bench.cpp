@@ -42,18 +42,8 @@ struct CASE {
 PICTURE pictureof(const CASE& c) {
   const int choice = c.letter - 'a' + 1;
   const WINDOW w = defaultwindow(defaultgroup(choice));
-  PICTURE p;
-  p.choice = choice;
-  p.xcorner = w.xcorner;
-  p.deltax = w.xside / columns;
-  p.ycorner = w.ycorner;
-  p.deltay = w.yside / rows;
-  p.columns = columns;
-  p.rows = rows;
-  p.inversion = c.inversion;
-  p.colour = formulacolourrule(choice, c.level);
-  p.stoponkey = true;
-  return p;
+  return formulapicture(choice, w.xcorner, w.xside, w.ycorner, w.yside, columns, rows,
+                        c.inversion, c.level, true);
 }
 
 // Updates of every pixel of the picture, counted once per formula and

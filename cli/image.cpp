@@ -47,17 +47,10 @@ void rotatedpalette(int offset, uint8_t table[256][3]) {
 }
 
 void renderimage(const OPTIONS& options, IMAGE& image, PROGRESS& progress) {
-  PICTURE picture;
-  picture.choice = options.choice;
-  picture.xcorner = options.xcorner;
-  picture.deltax = options.xside / options.width;
-  picture.ycorner = options.ycorner;
-  picture.deltay = options.yside / options.height;
-  picture.columns = options.width;
-  picture.rows = options.height;
-  picture.inversion = options.invflag != 0;
-  picture.colour = formulacolourrule(options.choice, options.colorflag == level_decomposition);
-  picture.stoponkey = false;
+  const PICTURE picture = formulapicture(options.choice, options.xcorner, options.xside,
+                                         options.ycorner, options.yside, options.width,
+                                         options.height, options.invflag != 0,
+                                         options.colorflag == level_decomposition, false);
 
   setrenderthreads(options.threads);
   RENDERTARGET target{&image, &progress};

@@ -68,3 +68,9 @@ void drawformula(int choice, double xcorner, double xside, double ycorner, doubl
 
 // The colour rule of formula `choice`, under level decomposition or not.
 COLOURRULE formulacolourrule(int choice, bool leveldecomposition);
+
+// Formula `choice`'s picture of the plane window from (xcorner, ycorner),
+// xside wide and yside high, over columns x rows pixels, in its own colours.
+PICTURE formulapicture(int choice, double xcorner, double xside, double ycorner, double yside,
+                       int columns, int rows, bool inversion, bool leveldecomposition,
+                       bool stoponkey);

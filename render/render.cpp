@@ -76,19 +76,26 @@ COLOURRULE formulacolourrule(int choice, bool leveldecomposition) {
   return rules[choice - 1][leveldecomposition ? 1 : 0];
 }
 
-void drawformula(int choice, double xcorner, double xside, double ycorner, double yside) {
+PICTURE formulapicture(int choice, double xcorner, double xside, double ycorner, double yside,
+                       int columns, int rows, bool inversion, bool leveldecomposition,
+                       bool stoponkey) {
   PICTURE picture;
   picture.choice = choice;
   picture.xcorner = xcorner;
-  picture.deltax = xside / state.xres;
+  picture.deltax = xside / columns;
   picture.ycorner = ycorner;
-  picture.deltay = yside / state.yres;
-  picture.columns = state.xres;
-  picture.rows = state.yres;
-  picture.inversion = state.invflag != 0;
-  picture.colour = formulacolourrule(choice, state.colorflag == level_decomposition);
-  picture.stoponkey = true;
-  drawpicture(picture);
+  picture.deltay = yside / rows;
+  picture.columns = columns;
+  picture.rows = rows;
+  picture.inversion = inversion;
+  picture.colour = formulacolourrule(choice, leveldecomposition);
+  picture.stoponkey = stoponkey;
+  return picture;
+}
+
+void drawformula(int choice, double xcorner, double xside, double ycorner, double yside) {
+  drawpicture(formulapicture(choice, xcorner, xside, ycorner, yside, state.xres, state.yres,
+                             state.invflag != 0, state.colorflag == level_decomposition, true));
   music();
 }
 

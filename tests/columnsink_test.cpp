@@ -46,18 +46,8 @@ int referencevalue(const PICTURE& picture, int col, int row) {
 
 PICTURE pictureof(int choice, int columns, int rows, bool inversion, bool level) {
   const WINDOW w = defaultwindow(defaultgroup(choice));
-  PICTURE p;
-  p.choice = choice;
-  p.xcorner = w.xcorner;
-  p.deltax = w.xside / columns;
-  p.ycorner = w.ycorner;
-  p.deltay = w.yside / rows;
-  p.columns = columns;
-  p.rows = rows;
-  p.inversion = inversion;
-  p.colour = formulacolourrule(choice, level);
-  p.stoponkey = false;
-  return p;
+  return formulapicture(choice, w.xcorner, w.xside, w.ycorner, w.yside, columns, rows, inversion,
+                        level, false);
 }
 
 // ---- A sink that records what it is given --------------------------------------------

@@ -191,18 +191,8 @@ const VIEW views[] = {
 // clang-format on
 
 PICTURE pictureof(int choice, const VIEW& view, int columns, int rows, bool inversion, bool level) {
-  PICTURE p;
-  p.choice = choice;
-  p.xcorner = view.xcorner;
-  p.deltax = view.xside / columns;
-  p.ycorner = view.ycorner;
-  p.deltay = view.yside / rows;
-  p.columns = columns;
-  p.rows = rows;
-  p.inversion = inversion;
-  p.colour = formulacolourrule(choice, level);
-  p.stoponkey = true;
-  return p;
+  return formulapicture(choice, view.xcorner, view.xside, view.ycorner, view.yside, columns, rows,
+                        inversion, level, true);
 }
 
 // The screen after `draw` on a 320 x 200 screen filled with 120.
