@@ -1,13 +1,14 @@
 // Whole 1280 x 1024 pictures, computed and committed through plot: the plain
 // procedure (one pixel after another, scalar, on the calling thread)
-// against drawpicture on one thread and on all threads, for formulas a, g,
+// against draw_picture on one thread and on all threads, for formulas a, g,
 // h, o and x in their default windows, under both colour schemes, with and
-// without the inversion mapping.
+// without the inversion mapping. Then formula a at 4096 x 4096 straight
+// into memory (draw_picture_into) on 1, 2, 4 and 8 threads and by default.
 //
 // Counters: updates_per_second (updates of all pixels over the wall time)
-// and the threads that computed. "All threads" is drawpicture's default
-// (a worker per core but one, the calling thread committing) unless
-// --render_threads=N gives N workers.
+// or pixels_per_second, and the threads that computed. "default" is
+// draw_picture's default (a worker per usable processor but one, the
+// calling thread committing) unless --render_threads=N gives N workers.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -22,6 +23,7 @@
 #include "flow/state.h"
 #include "platform/headless/session.h"
 #include "render/picture.h"
+#include "render/render.h"
 
 namespace {
 
@@ -39,10 +41,10 @@ struct CASE {
   int threads;
 };
 
-PICTURE pictureof(const CASE& c) {
+Picture pictureof(const CASE& c) {
   const int choice = c.letter - 'a' + 1;
   const WINDOW w = defaultwindow(defaultgroup(choice));
-  return formulapicture(choice, w.xcorner, w.xside, w.ycorner, w.yside, columns, rows,
+  return formula_picture(choice, w.xcorner, w.xside, w.ycorner, w.yside, columns, rows,
                         c.inversion, c.level, true);
 }
 
@@ -61,11 +63,11 @@ int64_t updatesof(const CASE& c) {
   const auto key = std::make_tuple(c.letter, c.inversion);
   auto found = counted.find(key);
   if (found != counted.end()) return found->second;
-  PICTURE p = pictureof(c);
-  p.colour = countupdates;
-  p.stoponkey = false;
+  Picture p = pictureof(c);
+  p.own_colors = countupdates;
+  p.stop_on_key = false;
   counting = 0;
-  drawpictureplain(p);
+  draw_picture_plain(p, plot_sink());
   return counted[key] = counting;
 }
 
@@ -78,26 +80,40 @@ void drawcase(benchmark::State& bench, CASE c) {
     state.mode = 0x107;
     setmode(0x107);
     updates = updatesof(c);
-    const PICTURE p = pictureof(c);
-    setrenderthreads(c.threads);
+    const Picture p = pictureof(c);
+    set_render_threads(c.threads);
     for (auto _ : bench) {
       if (c.path == PATH::plain)
-        drawpictureplain(p);
+        draw_picture_plain(p, plot_sink());
       else
-        drawpicture(p);
+        draw_picture(p, plot_sink());
     }
-    setrenderthreads(0);
+    set_render_threads(0);
     return 0;
   });
   bench.counters["updates_per_second"] =
       benchmark::Counter(double(updates) * double(bench.iterations()), benchmark::Counter::kIsRate);
-  bench.counters["threads"] = c.path == PATH::plain ? 1 : c.threads;
+  bench.counters["threads"] = c.path == PATH::plain ? 1 : c.threads == 0 ? render_threads() - 1 : c.threads;
+}
+
+// Formula a's default window straight into memory at `side` x `side`, on
+// `threads` threads (0: the default, one per usable processor).
+void intocase(benchmark::State& bench, int side, int threads) {
+  const WINDOW w = defaultwindow(1);
+  const Picture p =
+      formula_picture(1, w.xcorner, w.xside, w.ycorner, w.yside, side, side, false, false, false);
+  std::vector<uint8_t> image(size_t(side) * size_t(side));
+  set_render_threads(threads);
+  for (auto _ : bench) draw_picture_into(p, image.data(), size_t(side));
+  set_render_threads(0);
+  bench.counters["pixels_per_second"] = benchmark::Counter(
+      double(side) * double(side) * double(bench.iterations()), benchmark::Counter::kIsRate);
+  bench.counters["threads"] = threads == 0 ? render_threads() : threads;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  allthreads = renderthreads();
   std::vector<char*> args;
   for (int k = 0; k < argc; ++k) {
     if (std::strncmp(argv[k], "--render_threads=", 17) == 0)
@@ -105,7 +121,6 @@ int main(int argc, char** argv) {
     else
       args.push_back(argv[k]);
   }
-  if (allthreads < 1) allthreads = 1;
   int count = int(args.size());
 
   for (char letter : {'a', 'g', 'h', 'o', 'x'})
@@ -116,14 +131,21 @@ int main(int argc, char** argv) {
         const CASE plain{letter, level, inversion, PATH::plain, 1};
         const CASE one{letter, level, inversion, PATH::fast, 1};
         const CASE all{letter, level, inversion, PATH::fast, allthreads};
+        const std::string all_name =
+            allthreads == 0 ? "/fast/default" : "/fast/threads:" + std::to_string(allthreads);
         benchmark::RegisterBenchmark((name + "/plain").c_str(), drawcase, plain)
             ->Unit(benchmark::kMillisecond)->UseRealTime();
         benchmark::RegisterBenchmark((name + "/fast/threads:1").c_str(), drawcase, one)
             ->Unit(benchmark::kMillisecond)->UseRealTime();
-        benchmark::RegisterBenchmark((name + "/fast/threads:" + std::to_string(allthreads)).c_str(),
-                                     drawcase, all)
+        benchmark::RegisterBenchmark((name + all_name).c_str(), drawcase, all)
             ->Unit(benchmark::kMillisecond)->UseRealTime();
       }
+  for (int threads : {1, 2, 4, 8, 0}) {
+    const std::string name = "into/a/4096x4096/" + (threads == 0 ? std::string("default")
+                                                                  : "threads:" + std::to_string(threads));
+    benchmark::RegisterBenchmark(name.c_str(), intocase, 4096, threads)
+        ->Unit(benchmark::kMillisecond)->UseRealTime();
+  }
 
   benchmark::Initialize(&count, args.data());
   benchmark::RunSpecifiedBenchmarks();

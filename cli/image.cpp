@@ -1,7 +1,7 @@
-// The picture into a buffer of its own, through the same renderers and the
-// same fast path as the program's screen: drawpicture hands each finished
-// column to a sink instead of plot. Only the low 8 bits of a colour value
-// are kept, as plot keeps them.
+// The picture into a buffer of its own, through the same renderers as the
+// program's screen, cut into pieces that every worker writes straight into
+// the buffer. Only the low 8 bits of a colour value are kept, as plot keeps
+// them.
 #include "cli/image.h"
 
 #include <new>
@@ -15,17 +15,13 @@ constexpr int ring_size = 255;  // entries 1 to 255 rotate; entry 0 stays
 constexpr int level_decomposition = 2;
 
 struct RENDERTARGET {
-  IMAGE* image;
+  const IMAGE* image;
   PROGRESS* progress;
 };
 
-void storecolumn(void* context, int col, const int* colours) {
+void rowsdone(void* context, int, int count) {
   auto& target = *static_cast<RENDERTARGET*>(context);
-  const size_t width = static_cast<size_t>(target.image->width);
-  const int rows = target.image->height;
-  uint8_t* pixel = target.image->pixels.get() + col;
-  for (int row = 0; row < rows; ++row, pixel += width) *pixel = static_cast<uint8_t>(colours[row]);
-  progressadvance(*target.progress, static_cast<uint64_t>(rows));
+  progressadvance(*target.progress, static_cast<uint64_t>(count) * static_cast<uint64_t>(target.image->width));
 }
 
 }  // namespace
@@ -47,14 +43,15 @@ void rotatedpalette(int offset, uint8_t table[256][3]) {
 }
 
 void renderimage(const OPTIONS& options, IMAGE& image, PROGRESS& progress) {
-  const PICTURE picture = formulapicture(options.choice, options.xcorner, options.xside,
+  const Picture picture = formula_picture(options.choice, options.xcorner, options.xside,
                                          options.ycorner, options.yside, options.width,
                                          options.height, options.invflag != 0,
                                          options.colorflag == level_decomposition, false);
 
-  setrenderthreads(options.threads);
+  set_render_threads(options.threads);
   RENDERTARGET target{&image, &progress};
   progressbegin(progress, "render", "px", static_cast<uint64_t>(options.width) * static_cast<uint64_t>(options.height));
-  drawpicture(picture, COLUMNSINK{storecolumn, &target});
+  draw_picture_into(picture, image.pixels.get(), static_cast<size_t>(image.width),
+                    RowSink{rowsdone, &target});
   progressend(progress);
 }

@@ -48,6 +48,12 @@ void nosound();
 // Ends the program with the given status. Never returns.
 [[noreturn]] void exit(int status);
 
+// ---- Processors -------------------------------------------------------------
+
+// The processors this program may run on at once: those of its affinity
+// mask, and no more than its control group's CPU quota allows. At least 1.
+int usable_processors();
+
 // ---- Video BIOS, interrupt 10h ---------------------------------------------
 
 // AH=00h: set mode AL (03h text, 13h 320 x 200 x 256); the screen is cleared.

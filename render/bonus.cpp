@@ -4,17 +4,17 @@
 #include "render/formulas.h"
 #include "render/picture.h"
 
-using render::choiceof;
-using render::bonus;
+using render::choice_of;
+using render::Bonus;
 
 void bonusfourth(double xcorner, double xside, double ycorner, double yside) {
-  drawformula(choiceof<bonus<4>>, xcorner, xside, ycorner, yside);
+  draw_formula(choice_of<Bonus<4>>, xcorner, xside, ycorner, yside);
 }
 
 void bonussixth(double xcorner, double xside, double ycorner, double yside) {
-  drawformula(choiceof<bonus<6>>, xcorner, xside, ycorner, yside);
+  draw_formula(choice_of<Bonus<6>>, xcorner, xside, ycorner, yside);
 }
 
 void bonuseighth(double xcorner, double xside, double ycorner, double yside) {
-  drawformula(choiceof<bonus<8>>, xcorner, xside, ycorner, yside);
+  draw_formula(choice_of<Bonus<8>>, xcorner, xside, ycorner, yside);
 }

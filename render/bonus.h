@@ -9,17 +9,17 @@
 namespace render {
 
 template <int n>
-struct bonus {
+struct Bonus {
   static_assert(n == 4 || n == 6 || n == 8);
   static constexpr int order = n;
-  static constexpr Rule rule = standardrule(n);
-  static constexpr double c = standardcoefficients[n - 3];
+  static constexpr Rule rule = standard_rule(n);
+  static constexpr double c = standard_coefficients[n - 3];
 
   template <class V>
   static void update(V& x, V& y) {
-    const V denom = commondenominator<n>(x, y);
-    const V ytemp = oddpart<n, Signs::plus>(x, y) / denom + c * y;
-    x = evenpart<n, Signs::plus>(x, y) / denom + c * x;
+    const V denom = common_denominator<n>(x, y);
+    const V ytemp = odd_part<n, Signs::plus>(x, y) / denom + c * y;
+    x = even_part<n, Signs::plus>(x, y) / denom + c * x;
     y = ytemp;
   }
 };

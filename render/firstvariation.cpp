@@ -4,33 +4,33 @@
 #include "render/formulas.h"
 #include "render/picture.h"
 
-using render::choiceof;
-using render::firstvariation;
+using render::choice_of;
+using render::FirstVariation;
 
 void realthird(double xcorner, double xside, double ycorner, double yside) {
-  drawformula(choiceof<firstvariation<3>>, xcorner, xside, ycorner, yside);
+  draw_formula(choice_of<FirstVariation<3>>, xcorner, xside, ycorner, yside);
 }
 
 void realfourth(double xcorner, double xside, double ycorner, double yside) {
-  drawformula(choiceof<firstvariation<4>>, xcorner, xside, ycorner, yside);
+  draw_formula(choice_of<FirstVariation<4>>, xcorner, xside, ycorner, yside);
 }
 
 void realfifth(double xcorner, double xside, double ycorner, double yside) {
-  drawformula(choiceof<firstvariation<5>>, xcorner, xside, ycorner, yside);
+  draw_formula(choice_of<FirstVariation<5>>, xcorner, xside, ycorner, yside);
 }
 
 void realsixth(double xcorner, double xside, double ycorner, double yside) {
-  drawformula(choiceof<firstvariation<6>>, xcorner, xside, ycorner, yside);
+  draw_formula(choice_of<FirstVariation<6>>, xcorner, xside, ycorner, yside);
 }
 
 void realseventh(double xcorner, double xside, double ycorner, double yside) {
-  drawformula(choiceof<firstvariation<7>>, xcorner, xside, ycorner, yside);
+  draw_formula(choice_of<FirstVariation<7>>, xcorner, xside, ycorner, yside);
 }
 
 void realeighth(double xcorner, double xside, double ycorner, double yside) {
-  drawformula(choiceof<firstvariation<8>>, xcorner, xside, ycorner, yside);
+  draw_formula(choice_of<FirstVariation<8>>, xcorner, xside, ycorner, yside);
 }
 
 void realninth(double xcorner, double xside, double ycorner, double yside) {
-  drawformula(choiceof<firstvariation<9>>, xcorner, xside, ycorner, yside);
+  draw_formula(choice_of<FirstVariation<9>>, xcorner, xside, ycorner, yside);
 }

@@ -10,35 +10,35 @@ namespace render {
 
 // This family's own decimals: orders 3 and 6 differ from the standard ones.
 // 0.75 and 0.875 are 4-byte floats, whose values are exact.
-inline constexpr double firstvariationcoefficients[] = {
+inline constexpr double first_variation_coefficients[] = {
     // n = 3    4             5    6          7           8              9
     0.666667, double(0.75f), 0.8, 0.8333333, 0.85714285, double(0.875f), 0.88888888,
 };
 
 template <int n>
-struct firstvariation {
+struct FirstVariation {
   static constexpr int order = n;
-  static constexpr Rule rule = Rule::plaincount;
-  static constexpr double c = firstvariationcoefficients[n - 3];
+  static constexpr Rule rule = Rule::plain_count;
+  static constexpr double c = first_variation_coefficients[n - 3];
 
   // n times the odd terms; order 3 folds 2·3 into one coefficient and order
   // 9 folds its binomial 8 into 72 = 9·8, each rounding its own way.
   template <class V>
-  static V ydenominator(const V& x, const V& y) {
+  static V y_denominator(const V& x, const V& y) {
     if constexpr (n == 3)
       return term<1, 1>(6.0, x, y);
     else if constexpr (n == 9)
-      return oddterms<n, Signs::plus>(x, y) * 72.0;
+      return odd_terms<n, Signs::plus>(x, y) * 72.0;
     else
-      return oddterms<n, Signs::plus>(x, y) * double(n);
+      return odd_terms<n, Signs::plus>(x, y) * double(n);
   }
 
   template <class V>
   static void update(V& x, V& y) {
     // Both from the point before the update: neither coordinate reads the
     // other's new value.
-    const V xdenom = floordenominator(evenpart<n, Signs::plus>(x, y) * double(n));
-    const V ydenom = floordenominator(ydenominator(x, y));
+    const V xdenom = floor_denominator(even_part<n, Signs::plus>(x, y) * double(n));
+    const V ydenom = floor_denominator(y_denominator(x, y));
     y = c * y + 1.0 / ydenom;
     x = c * x + 1.0 / xdenom;
   }

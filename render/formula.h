@@ -5,7 +5,7 @@
 //   template <class V> static void update(V& x, V& y);
 // which replaces the point by the next one. V is a double, or a vector type
 // whose lanes each hold one pixel's coordinate; the vector type supplies the
-// same operators and its own floordenominator, so one source serves both.
+// same operators and its own floor_denominator, so one source serves both.
 #pragma once
 
 #include <cmath>
@@ -28,7 +28,7 @@ inline constexpr double denominator_floor = 5e-05;
 
 // The test is strict, so a divisor of exactly 5e-05 (or -5e-05) is kept.
 template <class V>
-inline V floordenominator(const V& d) {
+inline V floor_denominator(const V& d) {
   return std::fabs(d) < denominator_floor ? V(denominator_floor) : d;
 }
 
@@ -37,31 +37,31 @@ inline V floordenominator(const V& d) {
 // take the larger of the floor and the divisor instead, which is the same
 // for every such divisor, a NaN included, in one instruction.
 template <class V>
-inline V floornonnegative(const V& d) {
-  return floordenominator(d);
+inline V floor_nonnegative(const V& d) {
+  return floor_denominator(d);
 }
 
 // n · (x·x + y·y)^(n-1), the product of the n - 1 factors taken from the
 // left and then times n, through the floor. The factor n is an exact small
-// integer (a float in the original tables; the value is the same). Never
-// negative: +0 at the origin, a NaN or infinity out of the double range.
+// integer, so writing it as a double changes nothing. Never negative: +0 at
+// the origin, a NaN or infinity out of the double range.
 template <int n, class V>
-inline V commondenominator(const V& x, const V& y) {
+inline V common_denominator(const V& x, const V& y) {
   const V sqsum = x * x + y * y;
-  return floornonnegative(power<n - 1>(sqsum) * double(n));
+  return floor_nonnegative(power<n - 1>(sqsum) * double(n));
 }
 
 // Base colour rules, applied to the step count and the last point.
 enum class Rule {
-  plaincount,      // the step count itself
-  threerootbands,  // bands of 45 by the sign of x, then of y
-  axisbands,       // bands of 45 by which coordinate dominates
+  plain_count,       // the step count itself
+  three_root_bands,  // bands of 45 by the sign of x, then of y
+  axis_bands,        // bands of 45 by which coordinate dominates
 };
 
 // The rule of the standard formula of order n, which the second variation
 // and the bonus formulas share.
-inline constexpr Rule standardrule(int n) {
-  return n == 3 ? Rule::threerootbands : n == 4 ? Rule::axisbands : Rule::plaincount;
+inline constexpr Rule standard_rule(int n) {
+  return n == 3 ? Rule::three_root_bands : n == 4 ? Rule::axis_bands : Rule::plain_count;
 }
 
 }  // namespace render

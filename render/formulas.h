@@ -12,31 +12,31 @@
 namespace render {
 
 template <class... F>
-struct formulalist {
+struct FormulaList {
   static constexpr int size = sizeof...(F);
 };
 
 // Formula number (choice) 1 is the first entry, as in the catalogue.
-using catalogueformulas = formulalist<
-    standard<3>, standard<4>, standard<5>, standard<6>, standard<7>, standard<8>, standard<9>,
-    firstvariation<3>, firstvariation<4>, firstvariation<5>, firstvariation<6>,
-    firstvariation<7>, firstvariation<8>, firstvariation<9>,
-    secondvariation<3>, secondvariation<4>, secondvariation<5>, secondvariation<6>,
-    secondvariation<7>, secondvariation<8>, secondvariation<9>,
-    bonus<4>, bonus<6>, bonus<8>>;
+using CatalogueFormulas = FormulaList<
+    Standard<3>, Standard<4>, Standard<5>, Standard<6>, Standard<7>, Standard<8>, Standard<9>,
+    FirstVariation<3>, FirstVariation<4>, FirstVariation<5>, FirstVariation<6>,
+    FirstVariation<7>, FirstVariation<8>, FirstVariation<9>,
+    SecondVariation<3>, SecondVariation<4>, SecondVariation<5>, SecondVariation<6>,
+    SecondVariation<7>, SecondVariation<8>, SecondVariation<9>,
+    Bonus<4>, Bonus<6>, Bonus<8>>;
 
-static_assert(catalogueformulas::size == 24);
+static_assert(CatalogueFormulas::size == 24);
 
 template <class F, class First, class... Rest>
-constexpr int placeof(formulalist<First, Rest...>) {
+constexpr int place_of(FormulaList<First, Rest...>) {
   if constexpr (std::is_same_v<F, First>)
     return 1;
   else
-    return 1 + placeof<F>(formulalist<Rest...>{});
+    return 1 + place_of<F>(FormulaList<Rest...>{});
 }
 
 // The formula number of F.
 template <class F>
-inline constexpr int choiceof = placeof<F>(catalogueformulas{});
+inline constexpr int choice_of = place_of<F>(CatalogueFormulas{});
 
 }  // namespace render

@@ -1,76 +1,87 @@
-// Pictures drawn column by column through plot: the renderers' and the
-// intro's.
+// Pictures of the plane: a grid of start points, one per pixel, each moved
+// by one formula's update until it converges or 256 updates have been made,
+// and a colour rule that turns the outcome into the colour value for plot.
 //
-// A picture is a grid of start points, one per pixel, each moved by one
-// formula's update until it converges or 256 updates have been made, and a
-// colour rule that turns the outcome into the colour value for plot.
+// A picture is drawn either column by column from the left into a column
+// sink (plot, for the screen), with the key test after each column, or
+// straight into a buffer of bytes when nothing watches it grow. Either way
+// the columns or pieces are computed on worker threads and their pixels on
+// vector lanes, and every pixel equals the plain procedure's.
 #pragma once
+
+#include <cstddef>
+#include <cstdint>
 
 // The colour value of a pixel from its outcome: `step`, the updates made
 // before the one that converged (256 when none did), and the last point.
-// drawpicture calls it from its worker threads, so it must depend on its
-// arguments alone.
-using COLOURRULE = int (*)(int step, double x, double y);
+// It is called from worker threads, so it must depend on its arguments alone.
+using ColorRule = int (*)(int step, double x, double y);
 
-struct PICTURE {
-  int choice;              // whose update moves the points: formula number 1 to 24
-  double xcorner, deltax;  // column col starts at col × deltax + xcorner
-  double ycorner, deltay;  // row row starts at row × deltay + ycorner
-  int columns, rows;       // 0 to columns - 1 from the left, 0 to rows - 1 from the top
-  bool inversion;          // each start point moved by invert first
-  COLOURRULE colour;
-  bool stoponkey;          // after each column: stop when a key is waiting
+struct Picture {
+  int choice;               // whose update moves the points: formula number 1 to 24
+  double xcorner, deltax;   // column col starts at col × deltax + xcorner
+  double ycorner, deltay;   // row row starts at row × deltay + ycorner
+  int columns, rows;        // 0 to columns - 1 from the left, 0 to rows - 1 from the top
+  bool inversion;           // each start point moved by invert first
+  bool level_decomposition; // the formula's colours: under level decomposition or not
+  ColorRule own_colors;     // a rule of the picture's own in place of the formula's, or null
+  bool stop_on_key;         // after each column: stop when a key is waiting
 };
-
-// Draws the picture through plot, column by column from the left, testing
-// for a key after each column when `stoponkey` is set; a key that stops it
-// stays queued, and the columns not drawn keep what the screen held. Plays
-// no tune. Columns are computed ahead on worker threads and their rows on
-// vector lanes; plot and the key test run on the calling thread only.
-void drawpicture(const PICTURE& picture);
-
-// Where the finished columns of a picture go: `column` receives the colour
-// values of column `col`, rows 0 to rows - 1 from the top, on the calling
-// thread, one column after another from the left. plot is one such sink.
-struct COLUMNSINK {
-  void (*column)(void* context, int col, const int* colours);
-  void* context;
-};
-
-// The same picture, computed the same way, into `sink` instead of plot: for
-// a picture of any size, off the screen. The colours of at most a few
-// hundred columns are held at a time.
-void drawpicture(const PICTURE& picture, COLUMNSINK sink);
-
-// The same picture one pixel after another on this thread: the reference
-// that drawpicture must match pixel for pixel.
-void drawpictureplain(const PICTURE& picture);
-
-// ---- How drawpicture computes ---------------------------------------------------
-// Neither setting changes a pixel; they are there for measuring and testing.
-
-// Threads that compute columns. 0, the default: worker threads, one per
-// core but one, while the calling thread commits; 1: the calling thread
-// alone computes and commits; n > 1: n workers.
-void setrenderthreads(int count);
-// The threads that compute under the setting in force.
-int renderthreads();
-
-// The vector unit for the lanes: the widest the CPU has (AVX2, or else
-// SSE2), or SSE2 even where AVX2 is there.
-enum class LANES { best, sse2 };
-void setrenderlanes(LANES lanes);
-
-// The render procedure of formula `choice` for a plane window over the whole
-// screen (state.xres by state.yres), with state.invflag and state.colorflag,
-// ending with the tune: what each of the 24 renderers does.
-void drawformula(int choice, double xcorner, double xside, double ycorner, double yside);
-
-// The colour rule of formula `choice`, under level decomposition or not.
-COLOURRULE formulacolourrule(int choice, bool leveldecomposition);
 
 // Formula `choice`'s picture of the plane window from (xcorner, ycorner),
 // xside wide and yside high, over columns x rows pixels, in its own colours.
-PICTURE formulapicture(int choice, double xcorner, double xside, double ycorner, double yside,
-                       int columns, int rows, bool inversion, bool leveldecomposition,
-                       bool stoponkey);
+Picture formula_picture(int choice, double xcorner, double xside, double ycorner, double yside,
+                        int columns, int rows, bool inversion, bool level_decomposition,
+                        bool stop_on_key);
+
+// The colour rule of formula `choice`, under level decomposition or not.
+ColorRule formula_color_rule(int choice, bool level_decomposition);
+
+// Where the finished columns of a picture go: `column` receives the colour
+// values of column `col`, rows 0 to rows - 1 from the top, on the calling
+// thread, one column after another from the left.
+struct ColumnSink {
+  void (*column)(void* context, int col, const int* colors, int rows);
+  void* context;
+};
+
+// Draws the picture into `sink` column by column from the left, testing for
+// a key after each column when `stop_on_key` is set; a key that stops it
+// stays queued. Columns are computed ahead on worker threads; the sink and
+// the key test run on the calling thread only.
+void draw_picture(const Picture& picture, ColumnSink sink);
+
+// The same picture one pixel after another on this thread: the reference
+// that every other way of drawing must match pixel for pixel.
+void draw_picture_plain(const Picture& picture, ColumnSink sink);
+
+// Told, on the calling thread and in order from the top, of rows that are
+// finished: rows `first` to first + count - 1.
+struct RowSink {
+  void (*rows)(void* context, int first, int count);
+  void* context;
+};
+
+// The picture straight into `pixels` (rows `pitch` bytes apart from the
+// top, the low 8 bits of each colour value), cut into pieces that the
+// workers take and write whole. No key test and no column order: for
+// pictures that nobody watches grow. Returns when every row is written;
+// `finished`, when given, hears of the rows as they are done, so that a
+// caller can pass them on (to a file, say) while the rest are computed.
+void draw_picture_into(const Picture& picture, uint8_t* pixels, size_t pitch,
+                       RowSink finished = {});
+
+// ---- How pictures are computed ------------------------------------------------------
+// Neither setting changes a pixel; they are there for measuring and testing.
+
+// Threads that compute. 0, the default: one per processor the program may
+// use, but for draw_picture one fewer, the calling thread's commits taking
+// the last; 1: the calling thread alone; n > 1: n worker threads.
+void set_render_threads(int count);
+// The threads that compute draw_picture_into's pictures under the setting.
+int render_threads();
+
+// The vector unit for the lanes: the widest the CPU has (AVX2, or else
+// SSE2), or SSE2 even where AVX2 is there.
+enum class Lanes { best, sse2 };
+void set_render_lanes(Lanes lanes);

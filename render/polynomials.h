@@ -14,12 +14,13 @@
 
 namespace render {
 
+// product·x·…·x with k more factors x, from the left.
 template <int k, class V>
-inline V timesx(const V& product, const V& x) {
+inline V times(const V& product, const V& x) {
   if constexpr (k == 0)
     return product;
   else
-    return timesx<k - 1>(product * x, x);
+    return times<k - 1>(product * x, x);
 }
 
 // x^i·y^j with no coefficient: the chain starts at the first x (or, without
@@ -28,9 +29,9 @@ template <int i, int j, class V>
 inline V term(const V& x, const V& y) {
   static_assert(i + j > 0);
   if constexpr (i > 0)
-    return timesx<j>(timesx<i - 1>(x, x), y);
+    return times<j>(times<i - 1>(x, x), y);
   else
-    return timesx<j - 1>(y, y);
+    return times<j - 1>(y, y);
 }
 
 // c·x^i·y^j.
@@ -38,16 +39,16 @@ template <int i, int j, class V>
 inline V term(double c, const V& x, const V& y) {
   static_assert(i + j > 0);
   if constexpr (i > 0)
-    return timesx<j>(timesx<i - 1>(c * x, x), y);
+    return times<j>(times<i - 1>(c * x, x), y);
   else
-    return timesx<j - 1>(c * y, y);
+    return times<j - 1>(c * y, y);
 }
 
 // s·s·…·s, `factors` of them, from the left.
 template <int factors, class V>
 inline V power(const V& s) {
   static_assert(factors > 0);
-  return timesx<factors - 1>(s, s);
+  return times<factors - 1>(s, s);
 }
 
 // How the terms of (x + y)^m are joined: all added (the variations and the
@@ -58,23 +59,23 @@ enum class Signs { plus, alternating };
 // first ± second ± ..., from the left. Under alternating signs the terms in
 // second, fourth, ... place are subtracted.
 template <Signs signs, class V, class... Rest, std::size_t... place>
-inline V signedsum(std::index_sequence<place...>, V total, const Rest&... rest) {
+inline V signed_sum(std::index_sequence<place...>, V total, const Rest&... rest) {
   ((total = signs == Signs::alternating && place % 2 == 0 ? total - rest : total + rest), ...);
   return total;
 }
 
 template <Signs signs, class V, class... Rest>
 inline V sum(const V& first, const Rest&... rest) {
-  return signedsum<signs>(std::index_sequence_for<Rest...>{}, first, rest...);
+  return signed_sum<signs>(std::index_sequence_for<Rest...>{}, first, rest...);
 }
 
 // ---- (x + y)^(n - 1) split by the parity of the power of y -----------------
-// evenpart: the terms with even powers of y (under alternating signs, the real
-// part P of (x + iy)^(n-1)); oddpart: the terms with odd powers of y (the
+// even_part: the terms with even powers of y (under alternating signs, the real
+// part P of (x + iy)^(n-1)); odd_part: the terms with odd powers of y (the
 // imaginary part Q).
 
 template <int n, Signs s, class V>
-inline V evenpart(const V& x, const V& y) {
+inline V even_part(const V& x, const V& y) {
   static_assert(n >= 3 && n <= 9);
   if constexpr (n == 3)
     return sum<s>(term<2, 0>(x, y), term<0, 2>(x, y));
@@ -98,7 +99,7 @@ inline V evenpart(const V& x, const V& y) {
 // The odd terms as summed; in order 9 their common binomial factor 8 is left
 // out here and applied to the whole sum by the caller.
 template <int n, Signs s, class V>
-inline V oddterms(const V& x, const V& y) {
+inline V odd_terms(const V& x, const V& y) {
   static_assert(n >= 3 && n <= 9);
   if constexpr (n == 3)
     return term<1, 1>(2.0, x, y);
@@ -119,11 +120,11 @@ inline V oddterms(const V& x, const V& y) {
 }
 
 template <int n, Signs s, class V>
-inline V oddpart(const V& x, const V& y) {
+inline V odd_part(const V& x, const V& y) {
   if constexpr (n == 9)
-    return oddterms<n, s>(x, y) * 8.0;
+    return odd_terms<n, s>(x, y) * 8.0;
   else
-    return oddterms<n, s>(x, y);
+    return odd_terms<n, s>(x, y);
 }
 
 }  // namespace render

@@ -11,6 +11,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "display/framebuffer.h"
 #include "flow/state.h"
@@ -21,8 +22,8 @@
 
 namespace {
 
-using render::catalogueformulas;
-using render::formulalist;
+using render::CatalogueFormulas;
+using render::FormulaList;
 
 // IEEE 754 arithmetic is what makes a pixel that leaves the double range
 // harmless: it runs on as infinities and NaNs, every comparison with a NaN
@@ -31,33 +32,38 @@ static_assert(std::numeric_limits<double>::is_iec559);
 
 // The straightforward procedure: one pixel after another.
 template <class F>
-void plainpicture(const PICTURE& picture) {
+void plain_picture(const Picture& picture, ColumnSink sink) {
+  const ColorRule rule = picture.own_colors != nullptr
+                             ? picture.own_colors
+                             : formula_color_rule(picture.choice, picture.level_decomposition);
+  std::vector<int> colors(size_t(picture.rows > 0 ? picture.rows : 0));
   for (int col = 0; col < picture.columns; ++col) {
     for (int row = 0; row < picture.rows; ++row) {
       double x = col * picture.deltax + picture.xcorner;
       double y = row * picture.deltay + picture.ycorner;
       if (picture.inversion) invert(x, y);
-      const render::PIXEL pixel = render::iterate<F>(x, y);
-      plot(col, row, picture.colour(pixel.step, pixel.x, pixel.y));
+      const render::Pixel pixel = render::iterate<F>(x, y);
+      colors[size_t(row)] = rule(pixel.step, pixel.x, pixel.y);
     }
-    if (picture.stoponkey && pc::kbhit()) break;
+    sink.column(sink.context, col, colors.data(), picture.rows);
+    if (picture.stop_on_key && pc::kbhit()) break;
   }
 }
 
-using PLAINPICTURE = void (*)(const PICTURE&);
+using PlainPicture = void (*)(const Picture&, ColumnSink);
 
 template <class... F>
-constexpr std::array<PLAINPICTURE, sizeof...(F)> plainpictures(formulalist<F...>) {
-  return {&plainpicture<F>...};
+constexpr std::array<PlainPicture, sizeof...(F)> plain_pictures(FormulaList<F...>) {
+  return {&plain_picture<F>...};
 }
 
 template <class... F>
-constexpr std::array<std::array<COLOURRULE, 2>, sizeof...(F)> colourrules(formulalist<F...>) {
-  return {{{&render::formulacolour<F, false>, &render::formulacolour<F, true>}...}};
+constexpr std::array<std::array<ColorRule, 2>, sizeof...(F)> color_rules(FormulaList<F...>) {
+  return {{{&render::formula_color<F, false>, &render::formula_color<F, true>}...}};
 }
 
-constexpr auto plain = plainpictures(catalogueformulas{});
-constexpr auto rules = colourrules(catalogueformulas{});
+constexpr auto plain = plain_pictures(CatalogueFormulas{});
+constexpr auto rules = color_rules(CatalogueFormulas{});
 
 constexpr int level_decomposition = 2;  // state.colorflag
 
@@ -65,21 +71,30 @@ constexpr int level_decomposition = 2;  // state.colorflag
 constexpr int tune_hz[] = {220, 277, 329, 440};
 constexpr int note_ms = 100;
 
-// Half a turn as the original wrote it, a little short of pi.
+// Half a turn, a little short of pi: the images' angles come out of this
+// constant, not out of pi.
 constexpr double half_turn = 3.14159265358;
+
+void plot_column(void*, int col, const int* colors, int rows) {
+  for (int row = 0; row < rows; ++row) plot(col, row, colors[row]);
+}
 
 }  // namespace
 
-void drawpictureplain(const PICTURE& picture) { plain[picture.choice - 1](picture); }
-
-COLOURRULE formulacolourrule(int choice, bool leveldecomposition) {
-  return rules[choice - 1][leveldecomposition ? 1 : 0];
+void draw_picture_plain(const Picture& picture, ColumnSink sink) {
+  plain[size_t(picture.choice - 1)](picture, sink);
 }
 
-PICTURE formulapicture(int choice, double xcorner, double xside, double ycorner, double yside,
-                       int columns, int rows, bool inversion, bool leveldecomposition,
-                       bool stoponkey) {
-  PICTURE picture;
+ColumnSink plot_sink() { return {plot_column, nullptr}; }
+
+ColorRule formula_color_rule(int choice, bool level_decomposition) {
+  return rules[size_t(choice - 1)][level_decomposition ? 1 : 0];
+}
+
+Picture formula_picture(int choice, double xcorner, double xside, double ycorner, double yside,
+                        int columns, int rows, bool inversion, bool level_decomposition,
+                        bool stop_on_key) {
+  Picture picture;
   picture.choice = choice;
   picture.xcorner = xcorner;
   picture.deltax = xside / columns;
@@ -88,14 +103,16 @@ PICTURE formulapicture(int choice, double xcorner, double xside, double ycorner,
   picture.columns = columns;
   picture.rows = rows;
   picture.inversion = inversion;
-  picture.colour = formulacolourrule(choice, leveldecomposition);
-  picture.stoponkey = stoponkey;
+  picture.level_decomposition = level_decomposition;
+  picture.own_colors = nullptr;
+  picture.stop_on_key = stop_on_key;
   return picture;
 }
 
-void drawformula(int choice, double xcorner, double xside, double ycorner, double yside) {
-  drawpicture(formulapicture(choice, xcorner, xside, ycorner, yside, state.xres, state.yres,
-                             state.invflag != 0, state.colorflag == level_decomposition, true));
+void draw_formula(int choice, double xcorner, double xside, double ycorner, double yside) {
+  draw_picture(formula_picture(choice, xcorner, xside, ycorner, yside, state.xres, state.yres,
+                               state.invflag != 0, state.colorflag == level_decomposition, true),
+               plot_sink());
   music();
 }
 

@@ -6,6 +6,15 @@ void invert(double& x, double& y);
 // The four-note tune played after every picture.
 void music();
 
+struct ColumnSink;
+// Columns through plot: the screen as a picture's sink.
+ColumnSink plot_sink();
+
+// The render procedure of formula `choice` for a plane window over the whole
+// screen (state.xres by state.yres), with state.invflag and state.colorflag,
+// ending with the tune: what each of the 24 renderers does.
+void draw_formula(int choice, double xcorner, double xside, double ycorner, double yside);
+
 // Each draws the whole picture for the plane window through plot, stops
 // after a column when a key is waiting, and plays the tune.
 void compthird(double xcorner, double xside, double ycorner, double yside);

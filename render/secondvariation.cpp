@@ -4,33 +4,33 @@
 #include "render/formulas.h"
 #include "render/picture.h"
 
-using render::choiceof;
-using render::secondvariation;
+using render::choice_of;
+using render::SecondVariation;
 
 void vrealthird(double xcorner, double xside, double ycorner, double yside) {
-  drawformula(choiceof<secondvariation<3>>, xcorner, xside, ycorner, yside);
+  draw_formula(choice_of<SecondVariation<3>>, xcorner, xside, ycorner, yside);
 }
 
 void vrealfourth(double xcorner, double xside, double ycorner, double yside) {
-  drawformula(choiceof<secondvariation<4>>, xcorner, xside, ycorner, yside);
+  draw_formula(choice_of<SecondVariation<4>>, xcorner, xside, ycorner, yside);
 }
 
 void vrealfifth(double xcorner, double xside, double ycorner, double yside) {
-  drawformula(choiceof<secondvariation<5>>, xcorner, xside, ycorner, yside);
+  draw_formula(choice_of<SecondVariation<5>>, xcorner, xside, ycorner, yside);
 }
 
 void vrealsixth(double xcorner, double xside, double ycorner, double yside) {
-  drawformula(choiceof<secondvariation<6>>, xcorner, xside, ycorner, yside);
+  draw_formula(choice_of<SecondVariation<6>>, xcorner, xside, ycorner, yside);
 }
 
 void vrealseventh(double xcorner, double xside, double ycorner, double yside) {
-  drawformula(choiceof<secondvariation<7>>, xcorner, xside, ycorner, yside);
+  draw_formula(choice_of<SecondVariation<7>>, xcorner, xside, ycorner, yside);
 }
 
 void vrealeighth(double xcorner, double xside, double ycorner, double yside) {
-  drawformula(choiceof<secondvariation<8>>, xcorner, xside, ycorner, yside);
+  draw_formula(choice_of<SecondVariation<8>>, xcorner, xside, ycorner, yside);
 }
 
 void vrealninth(double xcorner, double xside, double ycorner, double yside) {
-  drawformula(choiceof<secondvariation<9>>, xcorner, xside, ycorner, yside);
+  draw_formula(choice_of<SecondVariation<9>>, xcorner, xside, ycorner, yside);
 }

@@ -10,15 +10,15 @@
 namespace render {
 
 template <int n>
-struct secondvariation {
+struct SecondVariation {
   static constexpr int order = n;
-  static constexpr Rule rule = standardrule(n);
-  static constexpr double c = standardcoefficients[n - 3];
+  static constexpr Rule rule = standard_rule(n);
+  static constexpr double c = standard_coefficients[n - 3];
 
   template <class V>
   static void update(V& x, V& y) {
-    const V denom = commondenominator<n>(x, y);
-    const V b = oddpart<n, Signs::plus>(x, y);
+    const V denom = common_denominator<n>(x, y);
+    const V b = odd_part<n, Signs::plus>(x, y);
     V ytemp;
     if constexpr (n == 3)
       ytemp = c * y + b / denom;
@@ -26,7 +26,7 @@ struct secondvariation {
       ytemp = b / denom + c * y;
     else
       ytemp = c * y - b / denom;
-    x = evenpart<n, Signs::plus>(x, y) / denom + c * x;
+    x = even_part<n, Signs::plus>(x, y) / denom + c * x;
     y = ytemp;
   }
 };

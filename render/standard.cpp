@@ -4,33 +4,33 @@
 #include "render/formulas.h"
 #include "render/picture.h"
 
-using render::choiceof;
-using render::standard;
+using render::choice_of;
+using render::Standard;
 
 void compthird(double xcorner, double xside, double ycorner, double yside) {
-  drawformula(choiceof<standard<3>>, xcorner, xside, ycorner, yside);
+  draw_formula(choice_of<Standard<3>>, xcorner, xside, ycorner, yside);
 }
 
 void compfourth(double xcorner, double xside, double ycorner, double yside) {
-  drawformula(choiceof<standard<4>>, xcorner, xside, ycorner, yside);
+  draw_formula(choice_of<Standard<4>>, xcorner, xside, ycorner, yside);
 }
 
 void compfifth(double xcorner, double xside, double ycorner, double yside) {
-  drawformula(choiceof<standard<5>>, xcorner, xside, ycorner, yside);
+  draw_formula(choice_of<Standard<5>>, xcorner, xside, ycorner, yside);
 }
 
 void compsixth(double xcorner, double xside, double ycorner, double yside) {
-  drawformula(choiceof<standard<6>>, xcorner, xside, ycorner, yside);
+  draw_formula(choice_of<Standard<6>>, xcorner, xside, ycorner, yside);
 }
 
 void compseventh(double xcorner, double xside, double ycorner, double yside) {
-  drawformula(choiceof<standard<7>>, xcorner, xside, ycorner, yside);
+  draw_formula(choice_of<Standard<7>>, xcorner, xside, ycorner, yside);
 }
 
 void compeighth(double xcorner, double xside, double ycorner, double yside) {
-  drawformula(choiceof<standard<8>>, xcorner, xside, ycorner, yside);
+  draw_formula(choice_of<Standard<8>>, xcorner, xside, ycorner, yside);
 }
 
 void compninth(double xcorner, double xside, double ycorner, double yside) {
-  drawformula(choiceof<standard<9>>, xcorner, xside, ycorner, yside);
+  draw_formula(choice_of<Standard<9>>, xcorner, xside, ycorner, yside);
 }

@@ -9,22 +9,22 @@ namespace render {
 // The coefficient c of order n, as stored: decimals close to (n - 1)/n but
 // not the fractions. 0.75 and 0.875 are 4-byte floats, whose values are
 // exact. The second variation and the bonus formulas use the same values.
-inline constexpr double standardcoefficients[] = {
+inline constexpr double standard_coefficients[] = {
     // n = 3      4             5    6         7           8              9
     0.66666667, double(0.75f), 0.8, 0.833333, 0.85714285, double(0.875f), 0.88888888,
 };
 
 template <int n>
-struct standard {
+struct Standard {
   static constexpr int order = n;
-  static constexpr Rule rule = standardrule(n);
-  static constexpr double c = standardcoefficients[n - 3];
+  static constexpr Rule rule = standard_rule(n);
+  static constexpr double c = standard_coefficients[n - 3];
 
   template <class V>
   static void update(V& x, V& y) {
-    const V denom = commondenominator<n>(x, y);
-    const V ytemp = c * y - oddpart<n, Signs::alternating>(x, y) / denom;
-    x = evenpart<n, Signs::alternating>(x, y) / denom + c * x;
+    const V denom = common_denominator<n>(x, y);
+    const V ytemp = c * y - odd_part<n, Signs::alternating>(x, y) / denom;
+    x = even_part<n, Signs::alternating>(x, y) / denom + c * x;
     y = ytemp;
   }
 };

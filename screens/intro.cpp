@@ -12,6 +12,7 @@
 #include "flow/state.h"
 #include "platform/pc.h"
 #include "render/picture.h"
+#include "render/render.h"
 
 namespace {
 
@@ -24,12 +25,12 @@ constexpr int background_color = 120;
 // own update; the intro colours its outcome its own way: black where the
 // imaginary part dominates at the end, else bands of 45 by step count.
 // It runs on the renderer's worker threads, so it depends on its arguments alone.
-int introcolour(int step, double x, double y) {
+int intro_color(int step, double x, double y) {
   if (std::fabs(y) > std::fabs(x)) return 0;
   return step % 45 + 90;
 }
 
-constexpr int fourthorder = 2;
+constexpr int fourth_order = 2;
 
 struct TITLE {
   int column, row;
@@ -64,8 +65,9 @@ void intro() {
   cls(background_color);
 
   // Drawn whole: nothing stops the intro's picture early.
-  drawpicture(PICTURE{fourthorder, -4.0, 0.025, -4.0, 0.04, intro_width, intro_height, false,
-                      introcolour, false});
+  draw_picture(Picture{fourth_order, -4.0, 0.025, -4.0, 0.04, intro_width, intro_height, false,
+                       false, intro_color, false},
+               plot_sink());
 
   pc::delay(1000);
   for (const TITLE& title : titles) {

@@ -154,7 +154,7 @@ ASNOBODY asnobody(const std::function<std::string()>& body) {
   const pid_t child = fork();
   if (child == 0) {
     close(channel[0]);
-    setrenderthreads(1);
+    set_render_threads(1);
     std::string account = "cannot become nobody";
     if (setgroups(0, nullptr) == 0 && setgid(nobody) == 0 && setuid(nobody) == 0) account = body();
     (void)!write(channel[1], account.data(), account.size());

@@ -25,7 +25,7 @@
 namespace {
 
 using pc::headless::Session;
-using render::PIXEL;
+using render::Pixel;
 
 // ---- The updates exactly as written -------------------------------------------
 // Each formula's update typed out as one expression per value, products and
@@ -285,19 +285,19 @@ template <> void literal<24>(double& x, double& y) {
 // ---- Reaching a formula by its number ---------------------------------------------
 
 template <class... F>
-void eachformula(render::formulalist<F...>, const auto& body) {
+void eachformula(render::FormulaList<F...>, const auto& body) {
   (body.template operator()<F>(), ...);
 }
 
 // Calls body<F>() for the formula F of `choice`.
 void withformula(int choice, const auto& body) {
-  eachformula(render::catalogueformulas{}, [&]<class F>() {
-    if (render::choiceof<F> == choice) body.template operator()<F>();
+  eachformula(render::CatalogueFormulas{}, [&]<class F>() {
+    if (render::choice_of<F> == choice) body.template operator()<F>();
   });
 }
 
-PIXEL iterate(int choice, double x, double y) {
-  PIXEL pixel{};
+Pixel iterate(int choice, double x, double y) {
+  Pixel pixel{};
   withformula(choice, [&]<class F>() { pixel = render::iterate<F>(x, y); });
   return pixel;
 }
@@ -306,8 +306,8 @@ void update(int choice, double& x, double& y) {
   withformula(choice, [&]<class F>() { F::template update<double>(x, y); });
 }
 
-int colourof(int choice, bool level, const PIXEL& pixel) {
-  return formulacolourrule(choice, level)(pixel.step, pixel.x, pixel.y);
+int colourof(int choice, bool level, const Pixel& pixel) {
+  return formula_color_rule(choice, level)(pixel.step, pixel.x, pixel.y);
 }
 
 int choiceof(char letter) { return letter - 'a' + 1; }
@@ -318,14 +318,14 @@ TEST(Formulas, FollowTheCatalogue) {
   const Family families[] = {Family::standard, Family::first_variation,
                              Family::second_variation, Family::bonus};
   int checked = 0;
-  eachformula(render::catalogueformulas{}, [&]<class F>() {
-    const FORMULA& entry = formula(render::choiceof<F>);
+  eachformula(render::CatalogueFormulas{}, [&]<class F>() {
+    const FORMULA& entry = formula(render::choice_of<F>);
     EXPECT_EQ(entry.order, F::order) << entry.name;
     int family = -1;
-    if constexpr (std::is_same_v<F, render::standard<F::order>>) family = 0;
-    if constexpr (F::order >= 3 && std::is_same_v<F, render::firstvariation<F::order>>) family = 1;
-    if constexpr (std::is_same_v<F, render::secondvariation<F::order>>) family = 2;
-    if constexpr (F::order % 2 == 0 && std::is_same_v<F, render::bonus<F::order>>) family = 3;
+    if constexpr (std::is_same_v<F, render::Standard<F::order>>) family = 0;
+    if constexpr (F::order >= 3 && std::is_same_v<F, render::FirstVariation<F::order>>) family = 1;
+    if constexpr (std::is_same_v<F, render::SecondVariation<F::order>>) family = 2;
+    if constexpr (F::order % 2 == 0 && std::is_same_v<F, render::Bonus<F::order>>) family = 3;
     ASSERT_GE(family, 0);
     EXPECT_EQ(entry.family, families[family]) << entry.name;
     ++checked;
@@ -408,7 +408,7 @@ TEST(Pixel, WorkedExamplesGiveTheirStepsPointsAndColours) {
   // clang-format on
   for (const EXAMPLE& e : examples) {
     SCOPED_TRACE(testing::Message() << e.letter << " from (" << e.x << ", " << e.y << ")");
-    const PIXEL pixel = iterate(choiceof(e.letter), e.x, e.y);
+    const Pixel pixel = iterate(choiceof(e.letter), e.x, e.y);
     EXPECT_EQ(pixel.step, e.step);
     // The stored coefficients put the attracting points within 4e-7 of the roots.
     EXPECT_NEAR(pixel.x, e.lastx, 1e-6);
@@ -423,10 +423,10 @@ TEST(Pixel, ResiduesOnTheAxesDecideTheBox) {
   // which order 4 leaves without offset.
   EXPECT_LT(iterate(choiceof('b'), 2, 1).y, 0);
   // A start on the real axis never leaves it, and so never gets an offset.
-  const PIXEL onaxis = iterate(choiceof('a'), -0.25, 0);
+  const Pixel onaxis = iterate(choiceof('a'), -0.25, 0);
   EXPECT_TRUE(same(onaxis.y, 0.0));
   // w from (0, 0.5) ends just below 1 on the imaginary axis.
-  const PIXEL w = iterate(choiceof('w'), 0, 0.5);
+  const Pixel w = iterate(choiceof('w'), 0, 0.5);
   EXPECT_TRUE(same(w.x, 0.0));
   EXPECT_LT(w.y, 1);
 }
@@ -474,7 +474,7 @@ TEST(Pixel, TheOriginStaysPutAndConvergesAtTheSecondUpdate) {
   for (int choice = 1; choice <= formula_count; ++choice) {
     if (formula(choice).family == Family::first_variation) continue;
     SCOPED_TRACE(formula(choice).name);
-    const PIXEL pixel = iterate(choice, 0, 0);
+    const Pixel pixel = iterate(choice, 0, 0);
     EXPECT_EQ(pixel.step, 1);
     EXPECT_TRUE(same(pixel.x, 0.0) && same(pixel.y, 0.0));
     const bool banded = formula(choice).order <= 4;
@@ -484,15 +484,15 @@ TEST(Pixel, TheOriginStaysPutAndConvergesAtTheSecondUpdate) {
 }
 
 TEST(Pixel, DenominatorFloorIsStrictAndAlwaysPositive) {
-  using render::floordenominator;
-  EXPECT_EQ(floordenominator(0.0), 5e-05);
-  EXPECT_EQ(floordenominator(-0.0), 5e-05);
-  EXPECT_EQ(floordenominator(-3e-05), 5e-05);
-  EXPECT_EQ(floordenominator(4.9999e-05), 5e-05);
-  EXPECT_EQ(floordenominator(5e-05), 5e-05);
-  EXPECT_EQ(floordenominator(-5e-05), -5e-05);  // not below the floor: kept, sign and all
-  EXPECT_EQ(floordenominator(-6e-05), -6e-05);
-  EXPECT_TRUE(std::isnan(floordenominator(std::numeric_limits<double>::quiet_NaN())));
+  using render::floor_denominator;
+  EXPECT_EQ(floor_denominator(0.0), 5e-05);
+  EXPECT_EQ(floor_denominator(-0.0), 5e-05);
+  EXPECT_EQ(floor_denominator(-3e-05), 5e-05);
+  EXPECT_EQ(floor_denominator(4.9999e-05), 5e-05);
+  EXPECT_EQ(floor_denominator(5e-05), 5e-05);
+  EXPECT_EQ(floor_denominator(-5e-05), -5e-05);  // not below the floor: kept, sign and all
+  EXPECT_EQ(floor_denominator(-6e-05), -6e-05);
+  EXPECT_TRUE(std::isnan(floor_denominator(std::numeric_limits<double>::quiet_NaN())));
 }
 
 // ---- Colour rules and level offsets -------------------------------------------------
@@ -554,7 +554,7 @@ TEST(Colour, RulesBandsAndLevelOffsets) {
   for (const COLOURCASE& c : cases) {
     SCOPED_TRACE(testing::Message() << c.letter << (c.level ? " level" : " standard") << " step "
                                     << c.step << " at (" << c.x << ", " << c.y << ")");
-    EXPECT_EQ(formulacolourrule(choiceof(c.letter), c.level)(c.step, c.x, c.y), c.color);
+    EXPECT_EQ(formula_color_rule(choiceof(c.letter), c.level)(c.step, c.x, c.y), c.color);
   }
 }
 
@@ -590,7 +590,7 @@ TEST(Inversion, PixelsOutOfTheDoubleRangeEndAsNeverConverged) {
   EXPECT_TRUE(std::isnan(x) && std::isnan(y));
   for (int choice = 1; choice <= formula_count; ++choice) {
     SCOPED_TRACE(formula(choice).name);
-    const PIXEL pixel = iterate(choice, x, y);
+    const Pixel pixel = iterate(choice, x, y);
     EXPECT_EQ(pixel.step, 256);
     const int expected = formula(choice).order <= 4 && formula(choice).family != Family::first_variation
                              ? 121

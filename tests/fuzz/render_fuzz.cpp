@@ -24,6 +24,7 @@
 #include "flow/state.h"
 #include "platform/headless/session.h"
 #include "render/picture.h"
+#include "render/render.h"
 
 namespace {
 
@@ -113,12 +114,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     state.yres = static_cast<int16_t>(yres);
     state.colorflag = static_cast<int16_t>(colorflag);
     state.invflag = static_cast<int16_t>(invflag);
-    setrenderthreads(threads);
+    set_render_threads(threads);
     formula(choice).renderer(xcorner, xside, ycorner, yside);
     drawn = screen(session, xres + 1, yres + 1);
 
     cls(fill);
-    PICTURE picture{};
+    Picture picture{};
     picture.choice = choice;
     picture.xcorner = xcorner;
     picture.deltax = xside / xres;
@@ -127,9 +128,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     picture.columns = xres;
     picture.rows = yres;
     picture.inversion = invflag != 0;
-    picture.colour = formulacolourrule(choice, colorflag == 2);
-    picture.stoponkey = false;
-    drawpictureplain(picture);
+    picture.level_decomposition = colorflag == 2;
+    picture.stop_on_key = false;
+    draw_picture_plain(picture, plot_sink());
     plain = screen(session, xres + 1, yres + 1);
     return 0;
   });

@@ -1,0 +1,456 @@
+// draw_picture and draw_picture_into against the plain procedure: whole
+// pictures of all 24 formulas under both schemes, with and without the
+// inversion, of any shape, on any number of threads and either vector unit;
+// the columns in order on the calling thread with the key test after each;
+// the rows of pictures into memory reported in order once written; and many
+// small pictures with early stops one after another, under a watchdog.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "display/framebuffer.h"
+#include "display/video.h"
+#include "flow/state.h"
+#include "platform/headless/session.h"
+#include "render/picture.h"
+#include "render/render.h"
+#include "watchdog.h"
+
+namespace {
+
+using pc::headless::Session;
+
+constexpr int fill = 120;
+
+struct View {
+  double xcorner, xside, ycorner, yside;
+};
+
+// clang-format off
+const View views[] = {
+  {-1.6,   3.2,  -1.2,   2.4},    // the standard default
+  {-3.2,   6.4,  -2.4,   4.8},    // the variations' default
+  {-0.8,   1.6,  -0.6,   1.2},    // the bonus default
+  { 1.6,  -3.2,   1.2,  -2.4},    // both sides negative
+  { 0.3,   0,    -1.2,   2.4},    // a zero width
+  {-1.6,   3.2,  -1.0,   2.0},    // the origin a pixel of its own (at 32 x 20)
+  {-1e-9,  2e-9, -1e-9,  2e-9},   // a tiny window round the origin: inverted, far out
+};
+// clang-format on
+
+Picture picture_of(int choice, const View& view, int columns, int rows, bool inversion,
+                   bool level) {
+  return formula_picture(choice, view.xcorner, view.xside, view.ycorner, view.yside, columns,
+                         rows, inversion, level, true);
+}
+
+Picture default_picture_of(int choice, int columns, int rows, bool inversion, bool level) {
+  const WINDOW w = defaultwindow(defaultgroup(choice));
+  return picture_of(choice, {w.xcorner, w.xside, w.ycorner, w.yside}, columns, rows, inversion,
+                    level);
+}
+
+// ---- What a column sink is given -----------------------------------------------------
+
+struct Recording {
+  std::vector<int> order;      // the columns in the order given
+  std::vector<int> values;     // column after column, the full colour values
+  bool other_thread = false;   // a column came on a thread but the caller's
+  std::thread::id caller = std::this_thread::get_id();
+  int delay_us = 0;            // a slow sink: the workers get ahead of it
+};
+
+void record(void* context, int col, const int* colors, int rows) {
+  auto& r = *static_cast<Recording*>(context);
+  r.order.push_back(col);
+  r.values.insert(r.values.end(), colors, colors + rows);
+  if (std::this_thread::get_id() != r.caller) r.other_thread = true;
+  if (r.delay_us > 0) std::this_thread::sleep_for(std::chrono::microseconds(r.delay_us));
+}
+
+ColumnSink sink_of(Recording& r) { return {record, &r}; }
+
+// The plain procedure's values, column after column.
+std::vector<int> plain_values(Picture picture) {
+  picture.stop_on_key = false;
+  Recording r;
+  draw_picture_plain(picture, sink_of(r));
+  return r.values;
+}
+
+// draw_picture under the given settings on a machine whose keyboard is
+// tested after each column; `key_tests` counts the tests.
+Recording drawn_in_order(const Picture& picture, int threads, Lanes lanes,
+                         int* key_tests = nullptr) {
+  Recording r;
+  Session session;
+  set_render_threads(threads);
+  set_render_lanes(lanes);
+  session.run([&] {
+    draw_picture(picture, sink_of(r));
+    return 0;
+  });
+  set_render_threads(0);
+  set_render_lanes(Lanes::best);
+  if (key_tests != nullptr) *key_tests = session.key_tests();
+  return r;
+}
+
+// draw_picture_into under the given settings, `pitch` bytes a row (the gap
+// after each row filled with 0xA5), as column after column of bytes.
+std::vector<uint8_t> drawn_into(const Picture& picture, int threads, Lanes lanes,
+                                size_t gap = 0, bool* gap_kept = nullptr) {
+  const size_t pitch = size_t(picture.columns) + gap;
+  std::vector<uint8_t> image(pitch * size_t(picture.rows), 0xA5);
+  set_render_threads(threads);
+  set_render_lanes(lanes);
+  draw_picture_into(picture, image.data(), pitch);
+  set_render_threads(0);
+  set_render_lanes(Lanes::best);
+  std::vector<uint8_t> by_columns;
+  for (int col = 0; col < picture.columns; ++col)
+    for (int row = 0; row < picture.rows; ++row)
+      by_columns.push_back(image[size_t(row) * pitch + size_t(col)]);
+  if (gap_kept != nullptr) {
+    *gap_kept = true;
+    for (int row = 0; row < picture.rows; ++row)
+      for (size_t k = 0; k < gap; ++k)
+        *gap_kept &= image[size_t(row) * pitch + size_t(picture.columns) + k] == 0xA5;
+  }
+  return by_columns;
+}
+
+// Where two pictures' pixels first differ, and how many do; `values` are the
+// plain procedure's, whose low 8 bits the bytes must hold.
+std::string differences(const std::vector<int>& values, const std::vector<uint8_t>& bytes,
+                        int rows) {
+  if (values.size() != bytes.size())
+    return std::to_string(bytes.size()) + " pixels instead of " + std::to_string(values.size());
+  int count = 0;
+  std::string first;
+  for (size_t i = 0; i < values.size(); ++i)
+    if (uint8_t(values[i]) != bytes[i] && count++ == 0)
+      first = " first at column " + std::to_string(i / size_t(rows)) + ", row " +
+              std::to_string(i % size_t(rows));
+  return count == 0 ? "" : std::to_string(count) + " pixels differ;" + first;
+}
+
+std::string differences(const std::vector<int>& values, const std::vector<int>& got, int rows) {
+  if (values.size() != got.size())
+    return std::to_string(got.size()) + " values instead of " + std::to_string(values.size());
+  int count = 0;
+  std::string first;
+  for (size_t i = 0; i < values.size(); ++i)
+    if (values[i] != got[i] && count++ == 0)
+      first = " first at column " + std::to_string(i / size_t(rows)) + ", row " +
+              std::to_string(i % size_t(rows)) + ": " + std::to_string(got[i]) + " for " +
+              std::to_string(values[i]);
+  return count == 0 ? "" : std::to_string(count) + " values differ;" + first;
+}
+
+std::vector<int> in_order(int count) {
+  std::vector<int> order(static_cast<size_t>(count));
+  for (int k = 0; k < count; ++k) order[size_t(k)] = k;
+  return order;
+}
+
+// Both ways of drawing `picture` under each setting, against the plain
+// procedure; the columns in order on the calling thread, a key test after
+// each.
+void expect_both_ways(const Picture& picture, const std::vector<int>& threads_tried,
+                      const std::string& what) {
+  const std::vector<int> plain = plain_values(picture);
+  for (int threads : threads_tried)
+    for (Lanes lanes : {Lanes::best, Lanes::sse2}) {
+      const std::string how = what + " on " + std::to_string(threads) + " threads" +
+                              (lanes == Lanes::sse2 ? ", sse2" : "");
+      int key_tests = 0;
+      const Recording r = drawn_in_order(picture, threads, lanes, &key_tests);
+      EXPECT_EQ(differences(plain, r.values, picture.rows), "") << how;
+      EXPECT_EQ(r.order, in_order(picture.columns)) << how;
+      EXPECT_FALSE(r.other_thread) << how;
+      EXPECT_EQ(key_tests, picture.columns) << how;
+      bool gap_kept = false;
+      EXPECT_EQ(differences(plain, drawn_into(picture, threads, lanes, 3, &gap_kept), picture.rows),
+                "")
+          << how << ", into memory";
+      EXPECT_TRUE(gap_kept) << how << ", into memory";
+    }
+}
+
+// ---- Whole pictures -------------------------------------------------------------------
+
+class EveryFormula : public testing::TestWithParam<int> {};
+
+TEST_P(EveryFormula, DrawnAsThePlainProcedureDrawsIt) {
+  const int choice = GetParam();
+  for (const View& view : views)
+    for (bool inversion : {false, true})
+      for (bool level : {false, true}) {
+        const std::string what = "window " + std::to_string(view.xcorner) + ", " +
+                                 std::to_string(view.xside) + ", " + std::to_string(view.ycorner) +
+                                 ", " + std::to_string(view.yside) +
+                                 (inversion ? " inverted" : "") + (level ? " level" : "");
+        expect_both_ways(picture_of(choice, view, 32, 20, inversion, level), {1, 3}, what);
+      }
+}
+
+INSTANTIATE_TEST_SUITE_P(Renderers, EveryFormula, testing::Range(1, formula_count + 1),
+                         [](const auto& info) { return std::string(1, formula(info.param).letter); });
+
+TEST(DrawPicture, AnyShapeOnAnyNumberOfThreads) {
+  // Lines that fill no whole vector, a single column, a single row, columns
+  // taller than any screen, rows longer than a piece.
+  const struct {
+    int choice, columns, rows;
+  } shapes[] = {{1, 1, 37}, {1, 13, 1},   {19, 7, 3},  {1, 320, 200},
+                {19, 1, 3000}, {19, 2000, 1}, {19, 257, 5}, {24, 4500, 3}};
+  for (const auto& shape : shapes)
+    expect_both_ways(default_picture_of(shape.choice, shape.columns, shape.rows, true, true),
+                     {0, 1, 2, 5, 16},
+                     std::to_string(shape.columns) + " x " + std::to_string(shape.rows));
+}
+
+TEST(DrawPicture, PicturesTallerThanAnyScreenGoRoundTheRingOfColumnsAhead) {
+  // 8192 rows: only a few hundred columns are held ahead, so the workers go
+  // round their ring twice and wait for the commits.
+  for (bool inversion : {false, true}) {
+    const Picture picture = default_picture_of(1, 600, 8192, inversion, true);
+    const std::vector<int> plain = plain_values(picture);
+    for (int threads : {0, 2, 7}) {
+      const Recording r = drawn_in_order(picture, threads, Lanes::best);
+      EXPECT_EQ(r.order, in_order(600)) << threads;
+      EXPECT_EQ(differences(plain, r.values, 8192), "")
+          << threads << " threads" << (inversion ? ", inverted" : "");
+    }
+  }
+}
+
+TEST(DrawPicture, StartsKeptFromLineToLineAreNeverStale) {
+  // One thread keeps its lines' starts from picture to picture. Pictures of
+  // the same spacing and corner but more lines than the last, or lines
+  // elsewhere, the inversion between them, must each come out as drawn alone.
+  Picture taller_elsewhere = default_picture_of(8, 16, 40, false, false);
+  Picture shorter = default_picture_of(1, 16, 20, false, false);
+  Picture taller = shorter;
+  taller.rows = 40;
+  taller.columns = 3000;
+  Picture inverted = taller;
+  inverted.inversion = true;
+  for (const Picture* picture :
+       {&taller_elsewhere, &shorter, &taller, &inverted, &taller, &shorter})
+    expect_both_ways(*picture, {1}, std::to_string(picture->columns) + " x " +
+                                        std::to_string(picture->rows) +
+                                        (picture->inversion ? " inverted" : ""));
+}
+
+TEST(DrawPicture, AColorRuleOfThePicturesOwn) {
+  // The intro's kind of picture: its own steps and start, its own colours.
+  const Picture picture{2, -4.0, 0.025, -4.0, 0.04, 320, 200, false, false,
+                        [](int step, double x, double y) {
+                          return std::fabs(y) > std::fabs(x) ? 0 : step % 45 + 90;
+                        },
+                        true};
+  expect_both_ways(picture, {1, 4}, "its own rule");
+}
+
+TEST(DrawPicture, RenderersDrawTheirWindowThroughPlotAndPlayTheTune) {
+  const Picture picture = picture_of(7, views[0], 320, 200, true, true);
+  const std::vector<int> plain = plain_values(picture);
+  Session session;
+  set_render_threads(3);
+  state = STATE{};
+  session.run([] {
+    setmode(0x13);
+    cls(fill);
+    state.invflag = 1;
+    state.colorflag = 2;
+    compninth(-1.6, 3.2, -1.2, 2.4);
+    return 0;
+  });
+  set_render_threads(0);
+  std::vector<uint8_t> screen;
+  for (int col = 0; col < 320; ++col)
+    for (int row = 0; row < 200; ++row) screen.push_back(session.pixel(col, row));
+  EXPECT_EQ(differences(plain, screen, 200), "");
+  ASSERT_EQ(session.tones().size(), 4u);
+  EXPECT_EQ(session.machine().speaker_hz, 0);
+}
+
+// ---- Keys ------------------------------------------------------------------------------
+
+TEST(DrawPicture, AKeyStopsItAfterTheColumnItCameInAndTheNextPictureIsWhole) {
+  // A picture whose columns all fit ahead, stopped in its first column and
+  // later; and a tall one into a slow sink, whose workers fill the window
+  // and wait for room when the key stops the commits.
+  const struct {
+    int choice, columns, rows, stop, delay_us;
+  } shapes[] = {{7, 320, 200, 1, 0}, {24, 900, 40, 300, 0}, {1, 600, 8192, 300, 200}};
+  const Picture whole = default_picture_of(3, 900, 40, false, true);
+  const std::vector<int> plain_whole = plain_values(whole);
+  for (const auto& shape : shapes) {
+    const Picture stopped = default_picture_of(shape.choice, shape.columns, shape.rows, true, true);
+    const std::vector<int> plain = plain_values(stopped);
+    for (int threads : {1, 2, 8}) {
+      const std::string what = std::to_string(shape.columns) + " x " +
+                               std::to_string(shape.rows) + " stopped at " +
+                               std::to_string(shape.stop) + " on " + std::to_string(threads) +
+                               " threads";
+      Session session;
+      session.key_at_test(shape.stop, 'k');
+      set_render_threads(threads);
+      Recording first, second;
+      first.delay_us = shape.delay_us;
+      bool waiting = false;
+      session.run([&] {
+        draw_picture(stopped, sink_of(first));
+        waiting = pc::kbhit();
+        pc::getch();
+        draw_picture(whole, sink_of(second));
+        return 0;
+      });
+      set_render_threads(0);
+      EXPECT_TRUE(waiting) << what;
+      EXPECT_EQ(session.key_tests(), shape.stop + 1 + whole.columns) << what;
+      EXPECT_EQ(first.order, in_order(shape.stop)) << what;
+      const std::vector<int> drawn_part(plain.begin(),
+                                        plain.begin() + shape.stop * stopped.rows);
+      EXPECT_EQ(differences(drawn_part, first.values, stopped.rows), "") << what;
+      EXPECT_EQ(differences(plain_whole, second.values, whole.rows), "") << "after it, " << what;
+    }
+  }
+}
+
+TEST(DrawPicture, KeyStopsThroughPlotLeaveTheRestOfTheScreenFilled) {
+  const Picture picture = picture_of(24, views[2], 320, 200, true, true);
+  const std::vector<int> plain = plain_values(picture);
+  Session session;
+  session.key_at_test(40, 'k');
+  set_render_threads(6);
+  state = STATE{};
+  session.run([&] {
+    setmode(0x13);
+    cls(fill);
+    draw_picture(picture, plot_sink());
+    return 0;
+  });
+  set_render_threads(0);
+  int wrong = 0;
+  for (int col = 0; col < 320; ++col)
+    for (int row = 0; row < 200; ++row)
+      wrong += session.pixel(col, row) !=
+               (col < 40 ? uint8_t(plain[size_t(col) * 200 + size_t(row)]) : uint8_t(fill));
+  EXPECT_EQ(wrong, 0);
+  EXPECT_EQ(session.key_tests(), 40);
+}
+
+// ---- Pictures into memory --------------------------------------------------------------
+
+struct RowReports {
+  const uint8_t* image;
+  size_t pitch;
+  int columns;
+  const std::vector<int>* plain;  // column after column
+  int rows;
+  int next = 0;                   // the first row not yet reported
+  bool in_order = true, other_thread = false, unfinished = false;
+  std::thread::id caller = std::this_thread::get_id();
+};
+
+void rows_finished(void* context, int first, int count) {
+  auto& r = *static_cast<RowReports*>(context);
+  r.in_order &= first == r.next && count > 0;
+  r.next = first + count;
+  r.other_thread |= std::this_thread::get_id() != r.caller;
+  // The rows reported are written whole already.
+  for (int row = first; row < first + count; ++row)
+    for (int col = 0; col < r.columns; ++col)
+      r.unfinished |= r.image[size_t(row) * r.pitch + size_t(col)] !=
+                      uint8_t((*r.plain)[size_t(col) * size_t(r.rows) + size_t(row)]);
+}
+
+TEST(DrawPictureInto, RowsAreReportedInOrderOnTheCallingThreadOnceWritten) {
+  const struct {
+    int columns, rows;
+  } shapes[] = {{640, 480}, {5000, 7}, {3, 900}, {1, 1}};
+  for (const auto& shape : shapes) {
+    const Picture picture = default_picture_of(7, shape.columns, shape.rows, false, false);
+    const std::vector<int> plain = plain_values(picture);
+    for (int threads : {0, 1, 3}) {
+      const std::string what = std::to_string(shape.columns) + " x " + std::to_string(shape.rows) +
+                               " on " + std::to_string(threads) + " threads";
+      const size_t pitch = size_t(shape.columns) + 64;
+      std::vector<uint8_t> image(pitch * size_t(shape.rows));
+      RowReports reports{image.data(), pitch, shape.columns, &plain, shape.rows};
+      set_render_threads(threads);
+      draw_picture_into(picture, image.data(), pitch, RowSink{rows_finished, &reports});
+      set_render_threads(0);
+      EXPECT_TRUE(reports.in_order) << what;
+      EXPECT_EQ(reports.next, shape.rows) << what;
+      EXPECT_FALSE(reports.other_thread) << what;
+      EXPECT_FALSE(reports.unfinished) << what;
+    }
+  }
+}
+
+// ---- Many pictures one after another ---------------------------------------------------
+
+// How many pictures the stress test draws of each shape and setting: fewer
+// where a sanitizer slows every hand-off down.
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+constexpr int stress_rounds = 40;
+#else
+constexpr int stress_rounds = 300;
+#endif
+
+TEST(DrawPicture, ManySmallPicturesAndStopsOneAfterAnother) {
+  // Pictures whose lines take microseconds, so that the workers and the
+  // committer hand columns and pieces to each other all the time, with keys
+  // stopping every other shown picture at a different column; a hand-off
+  // that can lose a wake-up hangs here, and the watchdog names it.
+  Watchdog watchdog(std::chrono::seconds(60), "the first picture");
+  const struct {
+    int choice, columns, rows;
+  } shapes[] = {{1, 2000, 4}, {7, 4096, 2}, {14, 96, 96}, {22, 40, 1}};
+  std::vector<std::vector<int>> plain;
+  for (const auto& shape : shapes)
+    plain.push_back(plain_values(default_picture_of(shape.choice, shape.columns, shape.rows, false, false)));
+
+  int pictures = 0;
+  for (int round = 0; round < stress_rounds; ++round)
+    for (int threads : {0, 2, 5})
+      for (size_t s = 0; s < std::size(shapes); ++s) {
+        const auto& shape = shapes[s];
+        const Picture picture =
+            default_picture_of(shape.choice, shape.columns, shape.rows, false, false);
+        const std::string what = "picture " + std::to_string(pictures) + " (" +
+                                 std::to_string(shape.columns) + " x " +
+                                 std::to_string(shape.rows) + " on " + std::to_string(threads) +
+                                 " threads)";
+        watchdog.waiting_for(what + " into memory");
+        ASSERT_EQ(differences(plain[s], drawn_into(picture, threads, Lanes::best), shape.rows), "")
+            << what;
+        watchdog.waiting_for(what + " in order");
+        const int stop = round % 2 == 0 ? 0 : 1 + (round * 7 + int(s)) % shape.columns;
+        Session session;
+        if (stop > 0) session.key_at_test(stop, 'k');
+        Recording r;
+        set_render_threads(threads);
+        session.run([&] {
+          draw_picture(picture, sink_of(r));
+          return 0;
+        });
+        set_render_threads(0);
+        ASSERT_EQ(r.order, in_order(stop > 0 ? stop : shape.columns)) << what;
+        pictures += 2;
+      }
+  std::printf("%d pictures\n", pictures);
+}
+
+}  // namespace

@@ -1,0 +1,166 @@
+// The lane kernels of every instruction set against the pixel loop, bit for
+// bit: every formula from start points of every kind, and lanes emptied and
+// refilled at every moment of their neighbours' lives.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <limits>
+#include <random>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "flow/state.h"
+#include "render/dispatch.h"
+#include "render/formulas.h"
+#include "render/pixel.h"
+#include "render/render.h"
+
+namespace {
+
+bool same(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+bool has_avx2() { return __builtin_cpu_supports("avx2"); }
+
+// The kernels this CPU can run, with their names.
+std::vector<std::pair<std::string, const render::KernelSet*>> runnable_kernels() {
+  std::vector<std::pair<std::string, const render::KernelSet*>> kernels;
+  if (render::sse2_kernels() != nullptr) kernels.push_back({"sse2", render::sse2_kernels()});
+  if (has_avx2() && render::avx2_kernels() != nullptr) kernels.push_back({"avx2", render::avx2_kernels()});
+  return kernels;
+}
+
+template <class... F>
+void each_formula(render::FormulaList<F...>, const auto& body) {
+  (body.template operator()<F>(), ...);
+}
+
+// Start points of every kind: a grid over the plane, the axes, the origin,
+// points under the floor, far out, and out of the double range.
+std::vector<std::pair<double, double>> start_points() {
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  std::vector<std::pair<double, double>> points = {
+      {0, 0},     {-0.0, 0},  {1, 0},       {-1, 0},     {0, 1},     {0, -1},     {1e-3, 2e-3},
+      {1e19, 1},  {-1e30, 0}, {1e200, 1e200}, {1e308, -1e308}, {inf, 0}, {0, -inf}, {nan, nan},
+      {nan, 0.5}, {5e-324, 0}, {1e-160, 1e-160}, {0.5, 0.5}, {-0.25, 0}, {2, 1},  {1, 0.25}};
+  for (int i = -20; i <= 20; ++i)
+    for (int j = -15; j <= 15; ++j) points.push_back({i * 0.17, j * 0.13});
+  std::mt19937_64 random(2024);
+  std::uniform_real_distribution<double> coordinate(-3.5, 3.5);
+  for (int k = 0; k < 1500; ++k) points.push_back({coordinate(random), coordinate(random)});
+  // Inverted points near the origin: thrown far out.
+  for (int k = 0; k < 64; ++k) {
+    double x = coordinate(random) * 1e-12, y = coordinate(random) * 1e-15;
+    invert(x, y);
+    points.push_back({x, y});
+  }
+  return points;
+}
+
+TEST(Lanes, EveryKernelEndsEachPixelAsThePixelLoop) {
+  const auto points = start_points();
+  // Counts that leave partial vectors and idle slots at the end.
+  for (int count : {int(points.size()), 1, 3, 5, 37}) {
+    const int size = render::padded(count);
+    std::vector<double> start_x(size_t(size), 0.0), start_y(size_t(size), 0.0);
+    for (int i = 0; i < count; ++i) std::tie(start_x[size_t(i)], start_y[size_t(i)]) = points[size_t(i)];
+    for (const auto& [name, kernels] : runnable_kernels()) {
+      each_formula(render::CatalogueFormulas{}, [&]<class F>() {
+        std::vector<int> step(size_t(size), -1);
+        std::vector<double> last_x(static_cast<size_t>(size)), last_y(static_cast<size_t>(size));
+        kernels->formulas[size_t(render::choice_of<F> - 1)](start_x.data(), start_y.data(), count,
+                                                      step.data(), last_x.data(), last_y.data());
+        int wrong = 0;
+        for (int i = 0; i < count; ++i) {
+          const render::Pixel pixel = render::iterate<F>(start_x[size_t(i)], start_y[size_t(i)]);
+          // A NaN's sign and payload are not part of the outcome; its
+          // being a NaN is.
+          auto agrees = [](double a, double b) { return same(a, b) || (std::isnan(a) && std::isnan(b)); };
+          if ((pixel.step != step[size_t(i)] || !agrees(pixel.x, last_x[size_t(i)]) ||
+               !agrees(pixel.y, last_y[size_t(i)])) &&
+              ++wrong <= 3)
+            ADD_FAILURE() << name << " " << formula(render::choice_of<F>).name << " from ("
+                          << start_x[size_t(i)] << ", " << start_y[size_t(i)] << "): step "
+                          << step[size_t(i)] << " at (" << last_x[size_t(i)] << ", "
+                          << last_y[size_t(i)] << "), the loop gives " << pixel.step << " at ("
+                          << pixel.x << ", " << pixel.y << ")";
+        }
+        EXPECT_EQ(wrong, 0) << name << " " << formula(render::choice_of<F>).name;
+      });
+    }
+  }
+}
+
+// A start point whose first update lands on (256, 256) to within the
+// convergence tolerance, so that it stops with step 0: the update solved
+// for that target by a few Newton steps on a difference Jacobian.
+template <class F>
+std::pair<double, double> first_step_converges() {
+  double x = 384, y = 384;
+  for (int k = 0; k < 40; ++k) {
+    auto at = [](double px, double py) {
+      F::update(px, py);
+      return std::pair{px - 256.0, py - 256.0};
+    };
+    const auto [fx, fy] = at(x, y);
+    const double h = 1e-4;
+    const auto [ax, ay] = at(x + h, y);
+    const auto [bx, by] = at(x, y + h);
+    const double j11 = (ax - fx) / h, j21 = (ay - fy) / h, j12 = (bx - fx) / h, j22 = (by - fy) / h;
+    const double det = j11 * j22 - j12 * j21;
+    x -= (j22 * fx - j12 * fy) / det;
+    y -= (j11 * fy - j21 * fx) / det;
+  }
+  return {x, y};
+}
+
+TEST(Lanes, RefilledLanesEndAsThePixelLoop) {
+  // Columns built of pixels that stop at once (step 0), at the second
+  // update (the origin, a fixed point: step 1), never (a NaN: 256 steps)
+  // and ordinary ones, in runs and mixtures, shorter and longer than the
+  // vectors in flight: every lane is emptied and refilled at every moment
+  // of its neighbours' lives.
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  each_formula(render::FormulaList<render::Standard<3>, render::Standard<9>, render::FirstVariation<5>,
+                                  render::Bonus<8>>{},
+              [&]<class F>() {
+    const auto atonce = first_step_converges<F>();
+    const std::pair<double, double> kinds[] = {atonce, {0.0, 0.0}, {nan, nan}, {0.9, 0.4}, {-0.3, 1.1}};
+    if (std::is_same_v<F, render::Standard<3>>) {
+      ASSERT_EQ(render::iterate<F>(atonce.first, atonce.second).step, 0);
+      ASSERT_EQ(render::iterate<F>(0.0, 0.0).step, 1);
+      ASSERT_EQ(render::iterate<F>(nan, nan).step, 256);
+    }
+    // Patterns of kinds, by index into `kinds`, repeated to each length.
+    const std::vector<std::vector<int>> patterns = {
+        {0}, {1}, {2}, {0, 2}, {2, 0, 0, 0}, {1, 1, 1, 2, 3}, {2, 2, 2, 0}, {3, 4, 0, 1, 2, 0, 0},
+        {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2}};
+    for (const auto& pattern : patterns)
+      for (int count : {1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 31, 33, 64, 101}) {
+        const int size = render::padded(count);
+        std::vector<double> start_x(size_t(size), 0.0), start_y(size_t(size), 0.0);
+        for (int i = 0; i < count; ++i)
+          std::tie(start_x[size_t(i)], start_y[size_t(i)]) = kinds[pattern[size_t(i) % pattern.size()]];
+        for (const auto& [name, kernels] : runnable_kernels()) {
+          std::vector<int> step(size_t(size), -1);
+          std::vector<double> last_x(static_cast<size_t>(size)), last_y(static_cast<size_t>(size));
+          kernels->formulas[size_t(render::choice_of<F> - 1)](start_x.data(), start_y.data(), count, step.data(),
+                                                        last_x.data(), last_y.data());
+          int wrong = 0;
+          for (int i = 0; i < count; ++i) {
+            const render::Pixel pixel = render::iterate<F>(start_x[size_t(i)], start_y[size_t(i)]);
+            auto agrees = [](double a, double b) { return same(a, b) || (std::isnan(a) && std::isnan(b)); };
+            wrong += pixel.step != step[size_t(i)] || !agrees(pixel.x, last_x[size_t(i)]) ||
+                     !agrees(pixel.y, last_y[size_t(i)]);
+          }
+          EXPECT_EQ(wrong, 0) << name << " " << formula(render::choice_of<F>).name << " count " << count
+                              << " pattern of " << pattern.size();
+        }
+      }
+  });
+}
+
+}  // namespace
