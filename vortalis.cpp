@@ -30,5 +30,5 @@ int main(int argc, char** argv) {
     std::printf("vortalis %s\n", VORTALIS_VERSION);
     return 0;
   }
-  return pc::sdl::run("VORTALIS", [&] { return runprogram(argc, argv); });
+  return pc::sdl::run("VORTALIS", [&] { return run_program(argc, argv); });
 }

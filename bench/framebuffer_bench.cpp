@@ -5,7 +5,8 @@
 
 #include "display/framebuffer.h"
 #include "display/video.h"
-#include "flow/state.h"
+#include "core/catalogue.h"
+#include "core/state.h"
 #include "platform/headless/session.h"
 
 namespace {
@@ -20,7 +21,7 @@ pc::AdapterConfig geometry(uint16_t window_kb, uint16_t granularity_kb) {
 template <typename Body>
 void inmode107h(benchmark::State& bench, Body body) {
   pc::headless::Session session(geometry(uint16_t(bench.range(0)), uint16_t(bench.range(1))));
-  state = STATE{};
+  state = ProgramState{};
   session.run([&] {
     if (initvesa() != 0) state.vesaflag = 1;
     state.mode = 0x107;

@@ -17,8 +17,9 @@
 #include "display/framebuffer.h"
 #include "display/palette.h"
 #include "display/video.h"
-#include "flow/state.h"
-#include "gif/encoder.h"
+#include "core/catalogue.h"
+#include "core/state.h"
+#include "gif/lzw.h"
 #include "gif/save.h"
 #include "render/render.h"
 #include "platform/headless/session.h"
@@ -64,7 +65,7 @@ class Prompt : public pc::headless::Session {
 
 // Mode 107h as the main loop sets it up before a picture.
 void graphics() {
-  state = STATE{};
+  state = ProgramState{};
   state.font = pc::bios_fontpointer(6);
   if (initvesa() != 0) state.vesaflag = 1;
   state.mode = 0x107;
@@ -101,11 +102,13 @@ void Coder(benchmark::State& bench) {
   out.reserve(pixels.size());
   for (auto _ : bench) {
     out.clear();
-    lzwallocate();
-    lzwbegin({append, &out});
-    for (int y = 0; y < height; ++y) lzwpixels(pixels.data() + static_cast<size_t>(y) * width, width);
-    lzwend();
-    lzwfree();
+    LzwCoder coder;
+    lzw_allocate(coder);
+    lzw_begin(coder, {append, &out});
+    for (int y = 0; y < height; ++y)
+      lzw_pixels(coder, pixels.data() + static_cast<size_t>(y) * width, width);
+    lzw_end(coder);
+    lzw_free(coder);
     benchmark::DoNotOptimize(out.data());
   }
   bench.counters["bytes"] = static_cast<double>(out.size());

@@ -20,7 +20,8 @@
 
 #include "display/framebuffer.h"
 #include "display/video.h"
-#include "flow/state.h"
+#include "core/catalogue.h"
+#include "core/state.h"
 #include "platform/headless/session.h"
 #include "render/picture.h"
 #include "render/render.h"
@@ -43,7 +44,7 @@ struct CASE {
 
 Picture pictureof(const CASE& c) {
   const int choice = c.letter - 'a' + 1;
-  const WINDOW w = defaultwindow(defaultgroup(choice));
+  const Window w = defaultwindow(defaultgroup(choice));
   return formula_picture(choice, w.xcorner, w.xside, w.ycorner, w.yside, columns, rows,
                         c.inversion, c.level, true);
 }
@@ -74,7 +75,7 @@ int64_t updatesof(const CASE& c) {
 void drawcase(benchmark::State& bench, CASE c) {
   int64_t updates = 0;
   pc::headless::Session session;
-  state = STATE{};
+  state = ProgramState{};
   session.run([&] {
     if (initvesa() != 0) state.vesaflag = 1;
     state.mode = 0x107;
@@ -99,7 +100,7 @@ void drawcase(benchmark::State& bench, CASE c) {
 // Formula a's default window straight into memory at `side` x `side`, on
 // `threads` threads (0: the default, one per usable processor).
 void intocase(benchmark::State& bench, int side, int threads) {
-  const WINDOW w = defaultwindow(1);
+  const Window w = defaultwindow(1);
   const Picture p =
       formula_picture(1, w.xcorner, w.xside, w.ycorner, w.yside, side, side, false, false, false);
   std::vector<uint8_t> image(size_t(side) * size_t(side));

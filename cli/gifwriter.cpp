@@ -1,6 +1,5 @@
-// The GIF files, one function per block of the format. The image data come
-// from the program's own LZW coder (gif/encoder.h), whose bytes are handed
-// straight to the output file.
+// The GIF files of a picture: the blocks of gif/blocks.h and the image data
+// of the program's own LZW coder, handed straight to the output file.
 //
 // The animation codes its pixels once: every frame shows the same pixels and
 // differs only in its colour table, so the later frames copy the first
@@ -12,135 +11,51 @@
 #include <cstring>
 #include <new>
 
-#include "gif/encoder.h"
+#include "display/palette.h"
+#include "gif/blocks.h"
+#include "gif/lzw.h"
 
 namespace {
 
-constexpr uint8_t globalcolortable = 0xF7;  // present, 8-bit resolution, 256 entries
-constexpr uint8_t localcolortable = 0x87;   // present, not interlaced, 256 entries
-constexpr uint8_t imagestart = 0x2C;
-constexpr uint8_t extensionstart = 0x21;
-constexpr uint8_t graphiccontrollabel = 0xF9;
-constexpr uint8_t commentlabel = 0xFE;
-constexpr uint8_t applicationlabel = 0xFF;
-constexpr uint8_t donotdispose = 1 << 2;    // disposal method 1: the next frame covers this one
-constexpr uint8_t terminator = 0x3B;
-constexpr size_t largest_subblock = 255;
-constexpr int ring_size = 255;
 constexpr size_t copy_bytes = 1 << 16;
 
-void putword(uint8_t* at, int value) {
-  at[0] = static_cast<uint8_t>(value & 0xFF);
-  at[1] = static_cast<uint8_t>((value >> 8) & 0xFF);
-}
-
-// ---- Header and logical screen descriptor (13 bytes) ---------------------------
-
-void writeheader(OUTPUTFILE& file, const char* signature, int width, int height) {
-  uint8_t header[13] = {};
-  std::memcpy(header, signature, 6);
-  putword(header + 6, width);
-  putword(header + 8, height);
-  header[10] = globalcolortable;
-  header[11] = 0;  // background colour index
-  header[12] = 0;  // no aspect ratio given
-  outputwrite(file, header, sizeof header);
-}
-
-// ---- Colour table: 256 entries, 8-bit red, green, blue ----------------------------
-
-void writecolourtable(OUTPUTFILE& file, const uint8_t colours[256][3]) {
-  uint8_t table[768];
-  for (int z = 0; z < 256; ++z)
-    for (int k = 0; k < 3; ++k) table[3 * z + k] = static_cast<uint8_t>(colours[z][k] << 2);
-  outputwrite(file, table, sizeof table);
-}
-
-// ---- NETSCAPE2.0 application extension: loop for ever -----------------------------
-
-void writeloopextension(OUTPUTFILE& file) {
-  const uint8_t extension[19] = {extensionstart, applicationlabel, 11,
-                                 'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0',
-                                 3, 1, 0, 0,  // sub-block 1: loop count 0, for ever
-                                 0};
-  outputwrite(file, extension, sizeof extension);
-}
-
-// ---- Comment extension -------------------------------------------------------------
-
-void writecomment(OUTPUTFILE& file, const std::string& text) {
-  const uint8_t start[2] = {extensionstart, commentlabel};
-  outputwrite(file, start, 2);
-  for (size_t at = 0; at < text.size(); at += largest_subblock) {
-    const size_t part = std::min(largest_subblock, text.size() - at);
-    const uint8_t length = static_cast<uint8_t>(part);
-    outputwrite(file, &length, 1);
-    outputwrite(file, text.data() + at, part);
-  }
-  const uint8_t end = 0;
-  outputwrite(file, &end, 1);
-}
-
-// ---- Graphic control extension: the frame's delay ----------------------------------
-
-void writegraphiccontrol(OUTPUTFILE& file, int delay_cs) {
-  uint8_t extension[8] = {extensionstart, graphiccontrollabel, 4, donotdispose};
-  putword(extension + 4, delay_cs);
-  extension[6] = 0;  // no transparent colour
-  extension[7] = 0;
-  outputwrite(file, extension, sizeof extension);
-}
-
-// ---- Image descriptor (10 bytes) -------------------------------------------------
-
-void writedescriptor(OUTPUTFILE& file, int width, int height, uint8_t flags) {
-  uint8_t descriptor[10] = {imagestart};
-  putword(descriptor + 1, 0);
-  putword(descriptor + 3, 0);
-  putword(descriptor + 5, width);
-  putword(descriptor + 7, height);
-  descriptor[9] = flags;
-  outputwrite(file, descriptor, sizeof descriptor);
-}
-
-// ---- Image data: the LZW minimum code size, sub-blocks, block terminator ------------
-
-void tofile(void* context, const uint8_t* bytes, size_t count) {
+void to_file(void* context, const uint8_t* bytes, size_t count) {
   outputwrite(*static_cast<OUTPUTFILE*>(context), bytes, count);
 }
 
+GifSink sink_of(OUTPUTFILE& file) { return {to_file, &file}; }
+
+// ---- Image data: the LZW minimum code size, sub-blocks, block terminator ------------
+
 bool writeimagedata(OUTPUTFILE& file, const IMAGE& image, PROGRESS& progress, std::string& problem) {
-  if (!lzwallocate()) {
-    lzwfree();
+  LzwCoder coder;
+  if (!lzw_allocate(coder)) {
+    lzw_free(coder);
     problem = "not enough memory for the GIF coder";
     return false;
   }
-  const uint8_t codesize = startbits;
-  outputwrite(file, &codesize, 1);
-  lzwbegin(GIFSINK{tofile, &file});
+  lzw_begin(coder, sink_of(file));
   const size_t width = static_cast<size_t>(image.width);
   progressbegin(progress, "encode", "px", static_cast<uint64_t>(width) * static_cast<uint64_t>(image.height));
   for (int row = 0; row < image.height && !file.failed; ++row) {
-    lzwpixels(image.pixels.get() + static_cast<size_t>(row) * width, width);
+    lzw_pixels(coder, image.pixels.get() + static_cast<size_t>(row) * width, width);
     progressadvance(progress, width);
   }
-  lzwend();
-  lzwfree();
+  lzw_end(coder);
+  lzw_free(coder);
   progressend(progress);
   return true;
 }
-
-void writetrailer(OUTPUTFILE& file) { outputwrite(file, &terminator, 1); }
 
 }  // namespace
 
 bool writegif(OUTPUTFILE& file, const IMAGE& image, const uint8_t colours[256][3], PROGRESS& progress,
               std::string& problem) {
-  writeheader(file, "GIF87a", image.width, image.height);
-  writecolourtable(file, colours);
-  writedescriptor(file, image.width, image.height, 0);  // no local colour table, not interlaced
+  write_header(sink_of(file), gif87a, image.width, image.height);
+  write_color_table(sink_of(file), colours);
+  write_image_descriptor(sink_of(file), image.width, image.height, no_local_color_table);
   if (!writeimagedata(file, image, progress, problem)) return false;
-  writetrailer(file);
+  write_trailer(sink_of(file));
   return true;
 }
 
@@ -148,18 +63,19 @@ bool writecyclinggif(OUTPUTFILE& file, const IMAGE& image, int rotate, int frame
                      const std::string& comment, PROGRESS& progress, std::string& problem) {
   uint8_t colours[256][3];
   rotatedpalette(rotate, colours);
-  writeheader(file, "GIF89a", image.width, image.height);
-  writecolourtable(file, colours);
-  writeloopextension(file);
-  writecomment(file, comment);
+  const GifSink sink = sink_of(file);
+  write_header(sink, gif89a, image.width, image.height);
+  write_color_table(sink, colours);
+  write_loop_extension(sink);
+  write_comment(sink, comment);
 
   uint64_t datastart = 0, dataend = 0;
   uint8_t* copy = nullptr;
   for (int frame = 0; frame < frames && !file.failed; ++frame) {
-    rotatedpalette((rotate + frame) % ring_size, colours);
-    writegraphiccontrol(file, cycle_step_cs);
-    writedescriptor(file, image.width, image.height, localcolortable);
-    writecolourtable(file, colours);
+    rotatedpalette((rotate + frame) % cycle_ring_size, colours);
+    write_graphic_control(sink, cycle_step_cs);
+    write_image_descriptor(sink, image.width, image.height, local_color_table);
+    write_color_table(sink, colours);
     if (frame == 0) {
       datastart = file.offset;
       if (!writeimagedata(file, image, progress, problem)) return false;
@@ -183,6 +99,6 @@ bool writecyclinggif(OUTPUTFILE& file, const IMAGE& image, int rotate, int frame
   }
   delete[] copy;
   progressend(progress);
-  writetrailer(file);
+  write_trailer(sink);
   return true;
 }

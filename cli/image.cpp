@@ -6,12 +6,12 @@
 
 #include <new>
 
-#include "flow/state.h"
+#include "display/palette.h"
 #include "render/picture.h"
 
 namespace {
 
-constexpr int ring_size = 255;  // entries 1 to 255 rotate; entry 0 stays
+
 constexpr int level_decomposition = 2;
 
 struct RENDERTARGET {
@@ -35,9 +35,9 @@ bool allocateimage(IMAGE& image, int width, int height) {
 
 void rotatedpalette(int offset, uint8_t table[256][3]) {
   for (int k = 0; k < 3; ++k) table[0][k] = palette[0][k];
-  for (int z = 1; z <= ring_size; ++z) {
+  for (int z = 1; z <= cycle_ring_size; ++z) {
     int y = z + offset;
-    if (y > ring_size) y -= ring_size;
+    if (y > cycle_ring_size) y -= cycle_ring_size;
     for (int k = 0; k < 3; ++k) table[z][k] = palette[y][k];
   }
 }

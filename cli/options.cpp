@@ -13,7 +13,9 @@
 #include <cstring>
 #include <string_view>
 
-#include "flow/state.h"
+#include "display/palette.h"
+#include "core/catalogue.h"
+#include "core/state.h"
 
 const char usage[] =
     "Usage: vortalis-render [options] -o FILE\n"
@@ -125,10 +127,10 @@ struct LIMIT {
 
 const LIMIT limits[] = {
     // name       field              limit          bound
-    {"XCORNER", &OPTIONS::xcorner, limitxcorner,  8.0},
-    {"XSIDE",   &OPTIONS::xside,   limitxside,   16.0},
-    {"YCORNER", &OPTIONS::ycorner, limitycorner,  6.0},
-    {"YSIDE",   &OPTIONS::yside,   limityside,   12.0},
+    {"XCORNER", &OPTIONS::xcorner, limit_xcorner,  8.0},
+    {"XSIDE",   &OPTIONS::xside,   limit_xside,   16.0},
+    {"YCORNER", &OPTIONS::ycorner, limit_ycorner,  6.0},
+    {"YSIDE",   &OPTIONS::yside,   limit_yside,   12.0},
 };
 
 }  // namespace
@@ -270,7 +272,7 @@ COMMANDLINE readcommandline(int argc, const char* const* argv, OPTIONS& options)
     return fail("--cycle makes an animated GIF: the output name must end in .gif");
 
   if (!windowgiven) {
-    const WINDOW home = defaultwindow(defaultgroup(options.choice));
+    const Window home = defaultwindow(defaultgroup(options.choice));
     window[0] = home.xcorner;
     window[1] = home.xside;
     window[2] = home.ycorner;
@@ -301,7 +303,7 @@ std::string remakecommand(const OPTIONS& options) {
 }
 
 std::string describepicture(const OPTIONS& options) {
-  const FORMULA& f = formula(options.choice);
+  const Formula& f = formula(options.choice);
   std::string text = "vortalis-render " VORTALIS_VERSION "\n";
   text += std::string("formula: ") + f.letter + " (" + f.name + ")\n";
   text += options.colorflag == 2 ? "scheme: level\n" : "scheme: standard\n";

@@ -7,10 +7,9 @@
 
 namespace {
 
-constexpr int mode_vga = 0x13;
 constexpr uint8_t window_a = 0, window_b = 1;
 
-void fillrow(uint16_t offset, int color) {
+void fill_row(uint16_t offset, int color) {
   pc::fillb(offset, static_cast<uint32_t>(state.xres), static_cast<uint8_t>(color));
 }
 
@@ -18,7 +17,7 @@ void fillrow(uint16_t offset, int color) {
 
 void cls(int color) {
   if (state.vesaflag == 0) {
-    for (int i = 0; i < state.yres; ++i) fillrow(static_cast<uint16_t>(state.linetable[i]), color);
+    for (int i = 0; i < state.yres; ++i) fill_row(static_cast<uint16_t>(state.linetable[i]), color);
     return;
   }
   // The fill moves the window without telling activebank. That is safe: the
@@ -34,9 +33,9 @@ void cls(int color) {
       for (int k = 0; k < state.xres; ++k) plot(k, i, color);
     } else if (offset == 0) {
       state.winfuncptr(0, window_a, static_cast<uint16_t>(bank << state.bankshift));
-      fillrow(0, color);
+      fill_row(0, color);
     } else {
-      fillrow(static_cast<uint16_t>(offset), color);
+      fill_row(static_cast<uint16_t>(offset), color);
     }
   }
   state.activebank = -1;
@@ -45,7 +44,7 @@ void cls(int color) {
 int getpixel(int i, int j) {
   int32_t location = state.linetable[j] + i;
   // Without a VESA BIOS there is no window function, whatever `mode` says.
-  if (state.mode == mode_vga || state.vesaflag == 0)
+  if (state.mode == pc::bios_mode_vga || state.vesaflag == 0)
     return pc::peekb(static_cast<uint16_t>(location));
   int16_t bank = static_cast<int16_t>(location >> state.locationshift);
   uint16_t offset = static_cast<uint16_t>(location - (int32_t{bank} << state.locationshift));

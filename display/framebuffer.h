@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "flow/state.h"
+#include "core/state.h"
 #include "platform/pc.h"
 
 // Writes the low 8 bits of `color` at column i, row j. Not clipped. Inline:

@@ -7,7 +7,7 @@
 // index port 3C7h.
 #include "display/palette.h"
 
-#include "flow/state.h"
+#include "core/state.h"
 #include "platform/pc.h"
 
 // clang-format off
@@ -50,12 +50,9 @@ const uint8_t palette[256][3] = {
 
 namespace {
 
-constexpr int mode_vga = 0x13;
-constexpr int dac_entries = 256;
-constexpr int ring_size = 255;     // entries 1 to 255 rotate; entry 0 stays black
 constexpr int step_ms = 100;
 
-void writeentry(int entry, uint8_t red, uint8_t green, uint8_t blue) {
+void write_entry(int entry, uint8_t red, uint8_t green, uint8_t blue) {
   pc::outp(pc::dac_write_index_port, static_cast<uint8_t>(entry));
   pc::outp(pc::dac_data_port, red);
   pc::outp(pc::dac_data_port, green);
@@ -66,19 +63,19 @@ void writeentry(int entry, uint8_t red, uint8_t green, uint8_t blue) {
 
 // All 256 entries: the last colour of the table shows from the start rather
 // than only once cycling has begun.
-void setpalette(const uint8_t* buffer) { pc::bios_setdacblock(0, dac_entries, buffer); }
+void setpalette(const uint8_t* buffer) { pc::bios_setdacblock(0, pc::dac_entries, buffer); }
 
 void cycle() {
   int x = 0;
   for (;;) {
     if (pc::kbhit()) return;
-    for (int z = 1; z < dac_entries; ++z) {
+    for (int z = 1; z < pc::dac_entries; ++z) {
       int y = z + x;
-      if (y > ring_size) y -= ring_size;
-      writeentry(z, palette[y][0], palette[y][1], palette[y][2]);
+      if (y > cycle_ring_size) y -= cycle_ring_size;
+      write_entry(z, palette[y][0], palette[y][1], palette[y][2]);
     }
     pc::delay(step_ms);
-    if (++x == ring_size) x = 0;
+    if (++x == cycle_ring_size) x = 0;
   }
 }
 
@@ -94,18 +91,18 @@ void getansiforeground() {
 // turned light blue. In the VESA modes: the entry whose red + green + blue is
 // greatest, the lowest on a tie; 0 when every entry is black.
 int brightcolor() {
-  if (state.mode == mode_vga) {
-    writeentry(state.ansiforeground, 0, 32, 63);
+  if (state.mode == pc::bios_mode_vga) {
+    write_entry(state.ansiforeground, 0, 32, 63);
     return 0;
   }
   pc::outp(pc::dac_read_index_port, 0);
-  int best = 0, bestsum = 0;
-  for (int entry = 0; entry < dac_entries; ++entry) {
+  int best = 0, best_sum = 0;
+  for (int entry = 0; entry < pc::dac_entries; ++entry) {
     int sum = pc::inp(pc::dac_data_port);
     sum += pc::inp(pc::dac_data_port);
     sum += pc::inp(pc::dac_data_port);
-    if (sum > bestsum) {
-      bestsum = sum;
+    if (sum > best_sum) {
+      best_sum = sum;
       best = entry;
     }
   }

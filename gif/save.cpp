@@ -8,33 +8,32 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <iterator>
 
 #include "display/graphtext.h"
 #include "display/palette.h"
-#include "flow/state.h"
+#include "core/state.h"
 #include "gif/encoder.h"
 
-int16_t saveflag = 0;
+int16_t saveflag = save_undecided;
 
 namespace {
 
-constexpr int namedigit = 7;  // newton0?.gif
-constexpr int namecount = 9;
-constexpr int boxcolumn = 5;
-constexpr int boxfirstrow = 13;
-constexpr int boxlastrow = 16;
-constexpr int boxcolor = 64;
-constexpr int backcolor = 0;
-constexpr char boxrow[] = "                                ";  // 32 spaces
+constexpr int name_digit = 7;  // newton0?.gif
+constexpr int name_count = 9;
+constexpr int box_column = 5;
+constexpr int box_first_row = 13;
+constexpr int box_last_row = 16;
+constexpr int box_color = 64;
+constexpr int back_color = 0;
+constexpr char box_row[] = "                                ";  // 32 spaces
 
-struct MESSAGE {
+struct Message {
   const char* row14;  // null: row 14 is left as it is
   const char* row15;
 };
 
-// By saveflag, 1 to 5. Row 14 of the first takes the file name.
-constexpr MESSAGE messages[] = {
+// By saveflag, save_written to save_write_failed. Row 14 of the first takes the file name.
+constexpr Message messages[] = {
     {"  Image saved as %s;  ", "  Limit: 9 newton0X.gif files.  "},
     {"  9  newton0X.gif files exist.  ", "  Rename some and try again.    "},
     {nullptr, "  Couldn't open a save file.    "},
@@ -42,48 +41,49 @@ constexpr MESSAGE messages[] = {
     {nullptr, "  Couldn't write to save file.  "},
 };
 
-void clearbox() {
-  for (int row = boxfirstrow; row <= boxlastrow; ++row) drawtext(boxrow, boxcolumn, row, boxcolor, backcolor);
+void clear_box() {
+  for (int row = box_first_row; row <= box_last_row; ++row)
+    drawtext(box_row, box_column, row, box_color, back_color);
 }
 
-void showoutcome(int color) {
-  if (saveflag < 1 || saveflag > static_cast<int>(std::size(messages))) return;
-  const MESSAGE& message = messages[saveflag - 1];
+void show_outcome(int color) {
+  if (saveflag < save_written || saveflag > save_write_failed) return;
+  const Message& message = messages[saveflag - save_written];
   if (message.row14 != nullptr) {
     char line[64];
     std::snprintf(line, sizeof line, message.row14, state.gifname);
-    drawtext(line, boxcolumn, 14, color, backcolor);
+    drawtext(line, box_column, 14, color, back_color);
   }
-  drawtext(message.row15, boxcolumn, 15, color, backcolor);
+  drawtext(message.row15, box_column, 15, color, back_color);
 }
 
 }  // namespace
 
 void getfile() {
-  for (int n = 1; n <= namecount; ++n) {
+  for (int n = 1; n <= name_count; ++n) {
     savegif = std::fopen(state.gifname, "wbx");
     if (savegif != nullptr) {
-      saveflag = 1;
+      saveflag = save_written;
       return;
     }
     if (errno != EEXIST) {
-      saveflag = 3;
+      saveflag = save_cannot_create;
       return;
     }
-    state.gifname[namedigit] = static_cast<char>('1' + n);
+    state.gifname[name_digit] = static_cast<char>('1' + n);
   }
-  if (saveflag != 1) saveflag = 2;
+  if (saveflag != save_written) saveflag = save_names_taken;
 }
 
 void save2gif() {
-  saveflag = 0;
-  state.gifname[namedigit] = '1';
+  saveflag = save_undecided;
+  state.gifname[name_digit] = '1';
   getfile();
-  if (saveflag == 1) {
+  if (saveflag == save_written) {
     creategif(state.xres, state.yres);
     writeimage(state.xres, state.yres);
   }
   // A name was found (and perhaps could not be created): the box is cleared.
-  if (saveflag != 2) clearbox();
-  showoutcome(brightcolor());
+  if (saveflag != save_names_taken) clear_box();
+  show_outcome(brightcolor());
 }

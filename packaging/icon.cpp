@@ -16,7 +16,8 @@
 #include "display/framebuffer.h"
 #include "display/palette.h"
 #include "display/video.h"
-#include "flow/state.h"
+#include "core/catalogue.h"
+#include "core/state.h"
 #include "platform/headless/session.h"
 #include "render/render.h"
 

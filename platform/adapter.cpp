@@ -93,7 +93,7 @@ void reset_for_mode(Machine& machine, int mode, int width, int height) {
   for (auto& row : machine.text)
     for (TextCell& cell : row) cell = TextCell{};
   machine.cursor_column = machine.cursor_row = 1;
-  if (mode == mode_text) machine.cursor_shape = cursor_normal;
+  if (mode == bios_mode_text) machine.cursor_shape = cursor_normal;
   machine.window_a_base = machine.window_b_base = 0;
   aim_windows(machine);
   load_default_dac(machine);
@@ -106,9 +106,9 @@ void reset_for_mode(Machine& machine, int mode, int width, int height) {
 void bios_setmode(uint8_t mode) {
   Machine& m = machine();
   std::lock_guard guard(m.lock);
-  if (mode == core::mode_vga_256)
+  if (mode == bios_mode_vga)
     core::reset_for_mode(m, mode, 320, 200);
-  else if (mode == core::mode_text)
+  else if (mode == bios_mode_text)
     core::reset_for_mode(m, mode, 0, 0);
 }
 
@@ -126,8 +126,8 @@ uint8_t bios_readpixel(uint8_t page, uint16_t column, uint16_t row) {
 
 const uint8_t* bios_fontpointer(uint8_t font) {
   switch (font) {
-    case 0x03: return font_8x8;
-    case 0x06: return font_8x16;
+    case bios_font_8x8: return font_8x8;
+    case bios_font_8x16: return font_8x16;
     default:   return nullptr;
   }
 }

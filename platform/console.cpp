@@ -27,7 +27,7 @@ constexpr int vga_grid_columns = 40;
 constexpr uint8_t blink_and_foreground = 0x8F;
 
 int grid_columns(const Machine& m) {
-  return m.video_mode == core::mode_vga_256 ? vga_grid_columns : text_columns;
+  return m.video_mode == bios_mode_vga ? vga_grid_columns : text_columns;
 }
 
 bool in_text_mode(const Machine& m) { return m.width == 0; }
@@ -75,7 +75,7 @@ void draw_vga_glyph(Machine& m, uint8_t code, uint8_t fore, uint8_t back) {
 enum class Print { standard, coloured };
 
 void scroll(Machine& m, Print print) {
-  if (print == Print::standard && m.video_mode == core::mode_vga_256)
+  if (print == Print::standard && m.video_mode == bios_mode_vga)
     scroll_vga(m);
   else if (print == Print::standard && !in_text_mode(m))
     return;  // nothing drawn in the VESA modes, nothing to move
@@ -98,7 +98,7 @@ void put_visible(Machine& m, uint8_t code, Print print) {
   if (print == Print::coloured || in_text_mode(m)) {
     uint8_t attribute = print == Print::coloured ? current_attribute(m) : core::standard_attribute;
     m.text[m.cursor_row - 1][m.cursor_column - 1] = TextCell{code, attribute};
-  } else if (m.video_mode == core::mode_vga_256) {
+  } else if (m.video_mode == bios_mode_vga) {
     draw_vga_glyph(m, code, core::standard_attribute & 0x0F, 0);
   }
   if (++m.cursor_column > grid_columns(m)) {

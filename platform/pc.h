@@ -37,6 +37,9 @@ void printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // ---- Keyboard, clock, speaker ----------------------------------------------
 
+// The codes of the keys that type no character of their own.
+inline constexpr int key_backspace = 8, key_tab = 9, key_enter = 13, key_escape = 27;
+
 // Waits for a key and returns its code; a function or cursor key returns 0
 // and then its scan code.
 int getch();
@@ -56,7 +59,11 @@ int usable_processors();
 
 // ---- Video BIOS, interrupt 10h ---------------------------------------------
 
-// AH=00h: set mode AL (03h text, 13h 320 x 200 x 256); the screen is cleared.
+// The video BIOS modes: 80 x 25 colour text, and 320 x 200 in 256 colours.
+inline constexpr int bios_mode_text = 0x03;
+inline constexpr int bios_mode_vga = 0x13;
+
+// AH=00h: set mode AL; the screen is cleared.
 void bios_setmode(uint8_t mode);
 // AX=1012h: load `count` DAC entries from `first` on from a table of R, G, B
 // triples of 0 to 63.
@@ -65,9 +72,11 @@ void bios_setdacblock(uint16_t first, uint16_t count, const uint8_t* table);
 uint8_t bios_readpixel(uint8_t page, uint16_t column, uint16_t row);
 // AH=08h: character (low byte) and attribute (high byte) under the cursor.
 uint16_t bios_readcharattr(uint8_t page);
-// AX=1130h: address of a ROM font; BH = 06h gives the 8 x 16 font,
-// 256 glyphs of 16 bytes, top row first, leftmost pixel in bit 7; BH = 03h
-// the 8 x 8 font of 8 bytes a glyph. Other fonts: nullptr.
+// AX=1130h: address of a ROM font, 256 glyphs top row first, leftmost pixel
+// in bit 7; BH = 06h gives the 8 x 16 font of 16 bytes a glyph, 03h the
+// 8 x 8 font of 8 bytes a glyph. Other fonts: nullptr.
+inline constexpr uint8_t bios_font_8x16 = 0x06;
+inline constexpr uint8_t bios_font_8x8 = 0x03;
 const uint8_t* bios_fontpointer(uint8_t font);
 
 // ---- VESA BIOS extension ---------------------------------------------------
@@ -110,6 +119,9 @@ uint16_t vbe_modeinfo(uint16_t mode, VESAMODE* info);
 uint16_t vbe_setmode(uint16_t mode);
 
 // ---- VGA DAC ports ---------------------------------------------------------
+
+// 256 entries of red, green and blue, 0 to 63 each.
+inline constexpr int dac_entries = 256;
 
 inline constexpr uint16_t dac_read_index_port = 0x3C7;
 inline constexpr uint16_t dac_write_index_port = 0x3C8;

@@ -11,6 +11,7 @@ namespace render {
 template <int n>
 struct Bonus {
   static_assert(n == 4 || n == 6 || n == 8);
+  static constexpr Family family = Family::bonus;
   static constexpr int order = n;
   static constexpr Rule rule = standard_rule(n);
   static constexpr double c = standard_coefficients[n - 3];

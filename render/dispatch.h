@@ -8,7 +8,7 @@
 
 #include <array>
 
-#include "flow/state.h"
+#include "core/catalogue.h"
 
 namespace render {
 

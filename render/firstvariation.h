@@ -17,6 +17,7 @@ inline constexpr double first_variation_coefficients[] = {
 
 template <int n>
 struct FirstVariation {
+  static constexpr Family family = Family::first_variation;
   static constexpr int order = n;
   static constexpr Rule rule = Rule::plain_count;
   static constexpr double c = first_variation_coefficients[n - 3];

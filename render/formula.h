@@ -1,7 +1,8 @@
 // What the four formula families share: the denominator floor, the common
 // denominator of the complex updates, and the names of the colour rules.
 //
-// A formula is a type with its order, its colour rule and its update,
+// A formula is a type with its family and order (those of its catalogue
+// entry), its colour rule and its update,
 //   template <class V> static void update(V& x, V& y);
 // which replaces the point by the next one. V is a double, or a vector type
 // whose lanes each hold one pixel's coordinate; the vector type supplies the
@@ -11,6 +12,7 @@
 #include <cmath>
 
 #include "render/polynomials.h"
+#include "core/catalogue.h"
 
 namespace render {
 

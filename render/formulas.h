@@ -25,7 +25,17 @@ using CatalogueFormulas = FormulaList<
     SecondVariation<7>, SecondVariation<8>, SecondVariation<9>,
     Bonus<4>, Bonus<6>, Bonus<8>>;
 
-static_assert(CatalogueFormulas::size == 24);
+static_assert(CatalogueFormulas::size == formula_count);
+
+// Formula number k is the k-th type, of the family and order of the k-th
+// catalogue entry.
+template <class... F>
+constexpr bool follows_catalogue(FormulaList<F...>) {
+  int choice = 0;
+  return ((++choice, F::family == formula(choice).family && F::order == formula(choice).order) &&
+          ...);
+}
+static_assert(follows_catalogue(CatalogueFormulas{}));
 
 template <class F, class First, class... Rest>
 constexpr int place_of(FormulaList<First, Rest...>) {

@@ -10,11 +10,14 @@
 
 #include <array>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <vector>
 
 #include "display/framebuffer.h"
-#include "flow/state.h"
+#include "core/catalogue.h"
+#include "core/state.h"
+#include "core/tune.h"
 #include "platform/pc.h"
 #include "render/formulas.h"
 #include "render/picture.h"
@@ -67,13 +70,18 @@ constexpr auto rules = color_rules(CatalogueFormulas{});
 
 constexpr int level_decomposition = 2;  // state.colorflag
 
-// The tune: four notes, 100 ms each, then silence.
-constexpr int tune_hz[] = {220, 277, 329, 440};
-constexpr int note_ms = 100;
-
 // Half a turn, a little short of pi: the images' angles come out of this
 // constant, not out of pi.
 constexpr double half_turn = 3.14159265358;
+
+// The renderers in catalogue order.
+constexpr Renderer renderers[] = {
+    compthird,   compfourth,   compfifth,   compsixth,   compseventh,  compeighth,  compninth,
+    realthird,   realfourth,   realfifth,   realsixth,   realseventh,  realeighth,  realninth,
+    vrealthird,  vrealfourth,  vrealfifth,  vrealsixth,  vrealseventh, vrealeighth, vrealninth,
+    bonusfourth, bonussixth,   bonuseighth,
+};
+static_assert(std::size(renderers) == formula_count);
 
 void plot_column(void*, int col, const int* colors, int rows) {
   for (int row = 0; row < rows; ++row) plot(col, row, colors[row]);
@@ -86,6 +94,8 @@ void draw_picture_plain(const Picture& picture, ColumnSink sink) {
 }
 
 ColumnSink plot_sink() { return {plot_column, nullptr}; }
+
+Renderer renderer_of(int choice) { return renderers[choice - 1]; }
 
 ColorRule formula_color_rule(int choice, bool level_decomposition) {
   return rules[size_t(choice - 1)][level_decomposition ? 1 : 0];
@@ -137,10 +147,4 @@ void invert(double& x, double& y) {
   y = std::sin(theta) * modulus;
 }
 
-void music() {
-  for (int frequency_hz : tune_hz) {
-    pc::sound(frequency_hz);
-    pc::delay(note_ms);
-  }
-  pc::nosound();
-}
+void music() { play_tune(); }

@@ -41,3 +41,7 @@ void vrealninth(double xcorner, double xside, double ycorner, double yside);
 void bonusfourth(double xcorner, double xside, double ycorner, double yside);
 void bonussixth(double xcorner, double xside, double ycorner, double yside);
 void bonuseighth(double xcorner, double xside, double ycorner, double yside);
+
+using Renderer = void (*)(double xcorner, double xside, double ycorner, double yside);
+// The renderer of formula `choice` (1 to 24).
+Renderer renderer_of(int choice);

@@ -11,6 +11,7 @@ namespace render {
 
 template <int n>
 struct SecondVariation {
+  static constexpr Family family = Family::second_variation;
   static constexpr int order = n;
   static constexpr Rule rule = standard_rule(n);
   static constexpr double c = standard_coefficients[n - 3];

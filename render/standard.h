@@ -16,6 +16,7 @@ inline constexpr double standard_coefficients[] = {
 
 template <int n>
 struct Standard {
+  static constexpr Family family = Family::standard;
   static constexpr int order = n;
   static constexpr Rule rule = standard_rule(n);
   static constexpr double c = standard_coefficients[n - 3];

@@ -9,17 +9,13 @@
 #include "display/framebuffer.h"
 #include "display/palette.h"
 #include "display/video.h"
-#include "flow/state.h"
 #include "platform/pc.h"
 #include "render/picture.h"
 #include "render/render.h"
 
 namespace {
 
-constexpr int intro_mode = 0x13;
-constexpr int text_mode = 3;
 constexpr int intro_width = 320, intro_height = 200;
-constexpr int background_color = 120;
 
 // Newton's step 0.75 z + 1 / (4 z^3) is the fourth-order standard formula's
 // own update; the intro colours its outcome its own way: black where the
@@ -32,14 +28,14 @@ int intro_color(int step, double x, double y) {
 
 constexpr int fourth_order = 2;
 
-struct TITLE {
+struct Title {
   int column, row;
   const char* text;
   int pause_ms;  // after the text
 };
 
 // clang-format off
-const TITLE titles[] = {
+const Title titles[] = {
   // column row  text                      pause
   {14,  2, "VORTALIS  \x9D  by",                0},
   {14,  4, "Quistorm",                       2000},
@@ -60,7 +56,7 @@ void say(int column, int row, const char* text) {
 }  // namespace
 
 void intro() {
-  setmode(intro_mode);
+  setmode(pc::bios_mode_vga);
   setpalette(&palette[0][0]);
   cls(background_color);
 
@@ -70,7 +66,7 @@ void intro() {
                plot_sink());
 
   pc::delay(1000);
-  for (const TITLE& title : titles) {
+  for (const Title& title : titles) {
     say(title.column, title.row, title.text);
     if (title.pause_ms > 0) pc::delay(title.pause_ms);
   }
@@ -83,5 +79,5 @@ void intro() {
   say(14, 23, "Hope you have a");
   say(14, 24, "coprocessor :-)");
   pc::delay(1000);
-  setmode(text_mode);
+  setmode(pc::bios_mode_text);
 }

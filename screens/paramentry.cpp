@@ -13,14 +13,11 @@
 #include <cstring>
 #include <string>
 
-#include "flow/program.h"
 #include "platform/pc.h"
+#include "core/exits.h"
 
 namespace {
 
-constexpr int key_backspace = 8;
-constexpr int key_enter = 13;
-constexpr int key_esc = 27;
 
 constexpr char shade_light = '\xB0';
 constexpr char shade_medium = '\xB1';
@@ -36,7 +33,7 @@ void write(int column, int row, const std::string& text) {
   pc::cprintf("%s", text.c_str());
 }
 
-void showdefault(int xpos, int ypos, double deflt) {
+void show_default(int xpos, int ypos, double deflt) {
   pc::gotoxy(xpos, ypos);
   pc::cprintf("%.1f [default] ", deflt);
   pc::gotoxy(xpos, ypos);
@@ -44,15 +41,7 @@ void showdefault(int xpos, int ypos, double deflt) {
 
 bool accepted(int key) {
   return (key >= '0' && key <= '9') || key == '+' || key == '-' || key == '.' ||
-         key == key_enter || key == key_esc;
-}
-
-[[noreturn]] void leave() {
-  pc::textcolor(7);
-  pc::textbackground(0);
-  pc::setcursortype(pc::cursor_normal);
-  pc::clrscr();
-  pc::exit(0);
+         key == pc::key_enter || key == pc::key_escape;
 }
 
 }  // namespace
@@ -96,36 +85,36 @@ double floatinput(int xpos, int ypos, int length, double deflt) {
   if (length > buffer_bytes) length = buffer_bytes;
   if (length < 1) length = 1;
 
-  int startxpos = xpos;
+  int start_xpos = xpos;
   char* end = string;
   for (;;) {
     std::memset(string, 0, static_cast<size_t>(length));
-    showdefault(xpos, ypos, deflt);
+    show_default(xpos, ypos, deflt);
     int counter = 0;
 
     for (;;) {
-      int shiftflag = 0;
+      int shift_flag = 0;
       int key = pc::getch();
       string[counter] = static_cast<char>(key);
-      if (key == key_backspace) {
+      if (key == pc::key_backspace) {
         if (counter > 0) {
           --counter;
           --xpos;
           pc::gotoxy(xpos, ypos);
           pc::cprintf(" ");
           pc::gotoxy(xpos, ypos);
-          if (counter == 0) showdefault(xpos, ypos, deflt);
+          if (counter == 0) show_default(xpos, ypos, deflt);
         }
         continue;
       }
-      if (!accepted(key)) shiftflag = 1;
-      if (key == key_esc) leave();
-      if (key == key_enter) {
+      if (!accepted(key)) shift_flag = 1;
+      if (key == pc::key_escape) quit_without_farewell();
+      if (key == pc::key_enter) {
         string[counter] = '\0';
         break;
       }
-      if (counter == length - 1) shiftflag = 1;
-      if (shiftflag == 0) {
+      if (counter == length - 1) shift_flag = 1;
+      if (shift_flag == 0) {
         pc::gotoxy(xpos, ypos);
         if (counter > 0) {
           pc::cprintf("%c", key);
@@ -144,7 +133,7 @@ double floatinput(int xpos, int ypos, int length, double deflt) {
     double result = std::strtod(string, &end);
     if (*end == '\0') return result;
 
-    xpos = startxpos;
+    xpos = start_xpos;
     beep();
     pc::gotoxy(xpos, ypos);
     pc::cprintf("Not a valid float");

@@ -7,7 +7,7 @@
 
 #include "display/graphtext.h"
 #include "display/palette.h"
-#include "flow/state.h"
+#include "core/state.h"
 #include "platform/pc.h"
 
 namespace {
@@ -16,19 +16,19 @@ constexpr int band_column = 5, band_first_row = 17, band_last_row = 23;
 constexpr int text_column = 7;
 constexpr int band_background = 0;
 
-struct LINE {
+struct Line {
   int row;
   const char* format;
-  double STATE::*value;
+  double ProgramState::*value;
 };
 
 // clang-format off
-const LINE values[] = {
+const Line values[] = {
   // row format                  value
-  {19, "xcorner: % .14f ", &STATE::xcorner},
-  {20, "xside  : % .14f ", &STATE::xside},
-  {21, "ycorner: % .14f ", &STATE::ycorner},
-  {22, "yside  : % .14f ", &STATE::yside},
+  {19, "xcorner: % .14f ", &ProgramState::xcorner},
+  {20, "xside  : % .14f ", &ProgramState::xside},
+  {21, "ycorner: % .14f ", &ProgramState::ycorner},
+  {22, "yside  : % .14f ", &ProgramState::yside},
 };
 // clang-format on
 
@@ -47,7 +47,7 @@ void showparameters() {
 
   std::snprintf(buffer, sizeof buffer, "formula: %c ", state.choice + 96);
   drawtext(buffer, text_column, 18, att, band_background);
-  for (const LINE& line : values) {
+  for (const Line& line : values) {
     std::snprintf(buffer, sizeof buffer, line.format, state.*line.value);
     drawtext(buffer, text_column, line.row, att, band_background);
   }

@@ -9,13 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "flow/program.h"
-#include "flow/state.h"
 #include "platform/pc.h"
+#include "core/exits.h"
+#include "core/state.h"
 
 namespace {
 
-constexpr int key_esc = 27;
 
 constexpr int menu_color = 11;        // light cyan
 constexpr int menu_background = 1;    // blue
@@ -43,7 +42,7 @@ constexpr char up_double = '\xCA';            // ╩
 constexpr char single_cross = '\xC5';         // ┼
 constexpr char title_mark = '\x9D';
 
-const char* const orderwords[7] = {"third order",   "fourth order", "fifth order", "sixth order",
+const char* const order_words[7] = {"third order",   "fourth order", "fifth order", "sixth order",
                                    "seventh order", "eighth order", "ninth order"};
 
 std::string run(char c, int count) { return std::string(static_cast<size_t>(count), c); }
@@ -60,13 +59,13 @@ std::string framed(char left, const std::string& inside, char right) {
 
 std::string entry(char letter, const char* word) { return std::string(1, letter) + ": " + word; }
 
-struct LINE {
+struct Line {
   int column, row;
   std::string text;
 };
 
-std::vector<LINE> menulines() {
-  std::vector<LINE> lines = {
+std::vector<Line> menu_lines() {
+  std::vector<Line> lines = {
       {12, 3, framed(double_top_left,
                      run(double_horizontal, 26) + title_tee_left + title_mark + title_tee_right +
                          run(double_horizontal, 26),
@@ -91,7 +90,7 @@ std::vector<LINE> menulines() {
                     double_single_right)},
   };
   for (int k = 1; k <= 7; ++k) {
-    const char* word = orderwords[k - 1];
+    const char* word = order_words[k - 1];
     lines.push_back({5, 9 + k,
                      framed(double_vertical,
                             spaces(2) + padded(entry(static_cast<char>('a' + k - 1), word), 19) +
@@ -133,10 +132,10 @@ void echo(int key, int column, int row) {
 
 // The formula number is the key less 96 as a signed byte; only a to x
 // pass, with no case folding.
-int8_t formulakey() {
+int8_t formula_key() {
   for (;;) {
     int key = pc::getch();
-    if (key == key_esc) quitprogram();
+    if (key == pc::key_escape) quit_program();
     int8_t number = static_cast<int8_t>(key - 96);
     if (number >= 1 && number <= 24) return number;
     beep();
@@ -144,10 +143,10 @@ int8_t formulakey() {
 }
 
 // The key less `offset`, once it lies in low..high.
-int16_t flagkey(int offset, int low, int high) {
+int16_t flag_key(int offset, int low, int high) {
   for (;;) {
     int key = pc::getch();
-    if (key == key_esc) quitprogram();
+    if (key == pc::key_escape) quit_program();
     int16_t value = static_cast<int16_t>(key - offset);
     if (value >= low && value <= high) return value;
     beep();
@@ -155,7 +154,7 @@ int16_t flagkey(int offset, int low, int high) {
 }
 
 // Where a formula's letter stands in the menu.
-void echoplace(int number, int& column, int& row) {
+void echo_place(int number, int& column, int& row) {
   if (number < 8) {
     column = 9;
     row = number + 9;
@@ -175,24 +174,24 @@ int8_t whichnewton() {
   pc::clrscr();
   pc::textcolor(menu_color);
   pc::textbackground(menu_background);
-  for (const LINE& line : menulines()) write(line.column, line.row, line.text);
+  for (const Line& line : menu_lines()) write(line.column, line.row, line.text);
 
-  int8_t number = formulakey();
+  int8_t number = formula_key();
   int column = 0, row = 0;
-  echoplace(number, column, row);
+  echo_place(number, column, row);
   echo(number + 96, column, row);
 
   pc::textcolor(menu_color);
   write(9, 18, "Select color scheme:  a: standard");
   write(31, 19, "b: level decomposition");
-  state.colorflag = flagkey(96, 1, 2);
+  state.colorflag = flag_key(96, 1, 2);
   echo(state.colorflag + 96, 31, state.colorflag + 17);
 
   // The inversion prompt covers the colour prompt exactly.
   pc::textcolor(inversion_color);
   write(9, 18, "Inversion mapping? :   a: no     ");
   write(31, 19, " b: yes               ");
-  state.invflag = flagkey(97, 0, 1);
+  state.invflag = flag_key(97, 0, 1);
   echo(state.invflag + 97, 32, state.invflag + 18);
 
   return number;

@@ -16,7 +16,8 @@
 #include "cli/options.h"
 #include "cli/outputfile.h"
 #include "flow/program.h"
-#include "flow/state.h"
+#include "core/catalogue.h"
+#include "core/state.h"
 #include "platform/headless/session.h"
 #include "scratch.h"
 
@@ -71,7 +72,7 @@ void typechoices(Session& session, const MODE& mode, const CHOICES& c) {
 int runmain(Session& session) {
   char name[] = "vortalis";
   char* argv[] = {name, nullptr};
-  return session.run([&] { return runprogram(1, argv); });
+  return session.run([&] { return run_program(1, argv); });
 }
 
 OPTIONS optionsof(const MODE& mode, const CHOICES& c, int rotate = 0) {

@@ -25,7 +25,9 @@
 #include "cli/image.h"
 #include "cli/options.h"
 #include "cli/progress.h"
-#include "flow/state.h"
+#include "display/palette.h"
+#include "core/catalogue.h"
+#include "core/state.h"
 #include "scratch.h"
 
 namespace {

@@ -16,7 +16,8 @@
 
 #include "display/framebuffer.h"
 #include "display/video.h"
-#include "flow/state.h"
+#include "core/catalogue.h"
+#include "core/state.h"
 #include "platform/headless/session.h"
 #include "render/picture.h"
 #include "render/render.h"
@@ -51,7 +52,7 @@ Picture picture_of(int choice, const View& view, int columns, int rows, bool inv
 }
 
 Picture default_picture_of(int choice, int columns, int rows, bool inversion, bool level) {
-  const WINDOW w = defaultwindow(defaultgroup(choice));
+  const Window w = defaultwindow(defaultgroup(choice));
   return picture_of(choice, {w.xcorner, w.xside, w.ycorner, w.yside}, columns, rows, inversion,
                     level);
 }
@@ -265,7 +266,7 @@ TEST(DrawPicture, RenderersDrawTheirWindowThroughPlotAndPlayTheTune) {
   const std::vector<int> plain = plain_values(picture);
   Session session;
   set_render_threads(3);
-  state = STATE{};
+  state = ProgramState{};
   session.run([] {
     setmode(0x13);
     cls(fill);
@@ -333,7 +334,7 @@ TEST(DrawPicture, KeyStopsThroughPlotLeaveTheRestOfTheScreenFilled) {
   Session session;
   session.key_at_test(40, 'k');
   set_render_threads(6);
-  state = STATE{};
+  state = ProgramState{};
   session.run([&] {
     setmode(0x13);
     cls(fill);

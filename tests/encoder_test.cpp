@@ -3,6 +3,7 @@
 // screen, and what writeimage does on the machine (rows, colour table, edge
 // marks, the BIOS pixel reader, the order of close, tones and key wait).
 #include "gif/encoder.h"
+#include "gif/lzw.h"
 
 #include <gif_lib.h>
 #include <gtest/gtest.h>
@@ -20,7 +21,8 @@
 #include "display/framebuffer.h"
 #include "display/palette.h"
 #include "display/video.h"
-#include "flow/state.h"
+#include "core/catalogue.h"
+#include "core/state.h"
 #include "gif/save.h"
 #include "platform/headless/session.h"
 #include "scratch.h"
@@ -183,15 +185,19 @@ void append(void* context, const uint8_t* bytes, size_t count) {
   out->insert(out->end(), bytes, bytes + count);
 }
 
-// The coder under test, fed `chunk` pixels at a time.
+// The coder under test, fed `chunk` pixels at a time: its sub-blocks, after
+// the minimum code size that begins them.
 Bytes coded(const Bytes& pixels, size_t chunk = 640) {
   Bytes out;
-  EXPECT_TRUE(lzwallocate());
-  lzwbegin({append, &out});
+  LzwCoder coder;
+  EXPECT_TRUE(lzw_allocate(coder));
+  lzw_begin(coder, {append, &out});
   for (size_t at = 0; at < pixels.size(); at += chunk)
-    lzwpixels(pixels.data() + at, std::min(chunk, pixels.size() - at));
-  lzwend();
-  lzwfree();
+    lzw_pixels(coder, pixels.data() + at, std::min(chunk, pixels.size() - at));
+  lzw_end(coder);
+  lzw_free(coder);
+  EXPECT_EQ(out.front(), startbits);
+  out.erase(out.begin());
   return out;
 }
 
@@ -329,7 +335,7 @@ std::vector<int> subblocks(const Bytes& file, size_t at) {
 // As the main loop leaves the screen before a picture: mode on, palette
 // loaded, every pixel in colour 120.
 void graphics(int mode) {
-  state = STATE{};
+  state = ProgramState{};
   state.font = pc::bios_fontpointer(6);
   if (initvesa() != 0) state.vesaflag = 1;
   state.mode = static_cast<int16_t>(mode);

@@ -131,7 +131,7 @@ void savingpass(Session& session, bool savewaits) {
 int run(Session& session) {
   char program[] = "vortalis";
   char* argv[] = {program, nullptr};
-  return session.run([&] { return runprogram(1, argv); });
+  return session.run([&] { return run_program(1, argv); });
 }
 
 // ---- As another user --------------------------------------------------------------

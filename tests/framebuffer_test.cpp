@@ -9,7 +9,8 @@
 #include <vector>
 
 #include "display/video.h"
-#include "flow/state.h"
+#include "core/catalogue.h"
+#include "core/state.h"
 #include "platform/headless/session.h"
 
 namespace {
@@ -44,7 +45,7 @@ AdapterConfig geometry(uint16_t window_kb, uint16_t granularity_kb) {
 // Detects the adapter, watches its window function and switches to `mode`;
 // then runs `body`.
 int inmode(Session& session, int mode, const std::function<void()>& body) {
-  state = STATE{};
+  state = ProgramState{};
   windowcalls.clear();
   return session.run([&] {
     if (initvesa() != 0) state.vesaflag = 1;

@@ -10,7 +10,8 @@
 
 #include "display/framebuffer.h"
 #include "display/video.h"
-#include "flow/state.h"
+#include "core/catalogue.h"
+#include "core/state.h"
 #include "platform/headless/session.h"
 #include "platform/machine.h"
 
@@ -32,7 +33,7 @@ std::vector<uint8_t> testfont() {
 
 // Switches to `mode`, fills the screen and runs `body`.
 int inmode(Session& session, int mode, const std::function<void()>& body) {
-  state = STATE{};
+  state = ProgramState{};
   return session.run([&] {
     if (initvesa() != 0) state.vesaflag = 1;
     state.mode = static_cast<int16_t>(mode);

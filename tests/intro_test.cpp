@@ -8,7 +8,8 @@
 #include <vector>
 
 #include "display/palette.h"
-#include "flow/state.h"
+#include "core/catalogue.h"
+#include "core/state.h"
 #include "platform/machine.h"
 #include "screens/intro.h"
 #include "screenshots.h"
@@ -104,7 +105,7 @@ RUN runintro(void (*script)(Recording&)) {
   session.shortest_recorded_ms = 1000;
   script(session);
   int status = session.run([] {
-    state = STATE{};
+    state = ProgramState{};
     getansiforeground();
     intro();
     return returned;

@@ -12,7 +12,8 @@
 #include <type_traits>
 #include <vector>
 
-#include "flow/state.h"
+#include "core/catalogue.h"
+#include "core/state.h"
 #include "render/dispatch.h"
 #include "render/formulas.h"
 #include "render/pixel.h"

@@ -11,7 +11,8 @@
 #include <vector>
 
 #include "display/video.h"
-#include "flow/state.h"
+#include "core/catalogue.h"
+#include "core/state.h"
 #include "platform/headless/session.h"
 
 namespace {
@@ -95,7 +96,7 @@ void setentry(int entry, int red, int green, int blue) {
 }
 
 int onmachine(Session& session, const std::function<void()>& body) {
-  state = STATE{};
+  state = ProgramState{};
   return session.run([&] {
     body();
     return 0;

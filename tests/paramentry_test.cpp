@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "flow/state.h"
+#include "core/catalogue.h"
+#include "core/state.h"
 #include "platform/pc.h"
 #include "screens/paramentry.h"
 #include "screenshots.h"

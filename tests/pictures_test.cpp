@@ -8,7 +8,9 @@
 
 #include "display/framebuffer.h"
 #include "display/video.h"
-#include "flow/state.h"
+#include "render/render.h"
+#include "core/catalogue.h"
+#include "core/state.h"
 #include "platform/headless/session.h"
 
 namespace {
@@ -162,7 +164,7 @@ struct Pixel {
   bool finite;  // false where the arithmetic left the double range
 };
 
-Pixel referencepixel(const FORMULA& f, double x, double y, bool inverted, bool level) {
+Pixel referencepixel(const Formula& f, double x, double y, bool inverted, bool level) {
   if (inverted) referenceinvert(x, y);
   bool finite = std::isfinite(x) && std::isfinite(y);
   double xx = 256.0, yy = 256.0;
@@ -197,8 +199,8 @@ struct View {
 class Pictures : public ::testing::TestWithParam<int> {};
 
 TEST_P(Pictures, EveryPixelAsTheFormulaReads) {
-  const FORMULA& f = formula(GetParam());
-  const WINDOW home = defaultwindow(f.group);
+  const Formula& f = formula(GetParam());
+  const Window home = defaultwindow(defaultgroup(f.choice));
   const View views[] = {
       {"default", home.xcorner, home.xside, home.ycorner, home.yside},
       {"mirrored", -home.xcorner, -home.xside, -home.ycorner, -home.yside},
@@ -210,14 +212,14 @@ TEST_P(Pictures, EveryPixelAsTheFormulaReads) {
       for (bool level : {false, true}) {
         pc::headless::Session session;
         session.run([&] {
-          state = STATE{};
+          state = ProgramState{};
           state.vesaflag = int16_t(initvesa() != 0);
           state.mode = 0x13;
           setmode(0x13);
           cls(120);
           state.invflag = inverted;
           state.colorflag = level ? 2 : 1;
-          f.renderer(view.xcorner, view.xside, view.ycorner, view.yside);
+          renderer_of(f.choice)(view.xcorner, view.xside, view.ycorner, view.yside);
           return 0;
         });
         const double deltax = view.xside / 320, deltay = view.yside / 200;

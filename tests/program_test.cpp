@@ -6,7 +6,8 @@
 #include <vector>
 
 #include "flow/program.h"
-#include "flow/state.h"
+#include "core/catalogue.h"
+#include "core/state.h"
 #include "platform/headless/session.h"
 #include "scratch.h"
 
@@ -21,7 +22,7 @@ int runmain(Session& session, std::vector<std::string> arguments = {}) {
   std::vector<char*> argv;
   for (std::string& argument : arguments) argv.push_back(argument.data());
   argv.push_back(nullptr);
-  return session.run([&] { return runprogram(static_cast<int>(arguments.size()), argv.data()); });
+  return session.run([&] { return run_program(static_cast<int>(arguments.size()), argv.data()); });
 }
 
 // Rows of the text screen from `first` on, right-trimmed.
@@ -223,26 +224,28 @@ TEST(WindowLimits, OnlyTheMagnitudeIsTestedAndTheReplacementIgnoresTheSign) {
     double entered, kept;
   };
   const Case cases[] = {
-      {limitxcorner, 8.0, 8.0},    {limitxcorner, 8.5, -8.0},   {limitxcorner, -8.5, -8.0},
-      {limitxside, -20.0, 16.0},   {limitxside, -3.0, -3.0},    {limitxside, 0.0, 0.0},
-      {limitxside, 16.0, 16.0},    {limitycorner, 7.0, -6.0},   {limitycorner, -6.0, -6.0},
-      {limityside, 12.0, 12.0},    {limityside, 12.01, 12.0},   {limityside, -12.5, 12.0},
+      {limit_xcorner, 8.0, 8.0},    {limit_xcorner, 8.5, -8.0},   {limit_xcorner, -8.5, -8.0},
+      {limit_xside, -20.0, 16.0},   {limit_xside, -3.0, -3.0},    {limit_xside, 0.0, 0.0},
+      {limit_xside, 16.0, 16.0},    {limit_ycorner, 7.0, -6.0},   {limit_ycorner, -6.0, -6.0},
+      {limit_yside, 12.0, 12.0},    {limit_yside, 12.01, 12.0},   {limit_yside, -12.5, 12.0},
   };
   for (const Case& c : cases) EXPECT_EQ(c.limit(c.entered), c.kept) << c.entered;
 }
 
 TEST(Catalogue, LettersNumbersGroupsAndDefaultWindows) {
   for (int choice = 1; choice <= formula_count; ++choice) {
-    const FORMULA& f = formula(choice);
+    const Formula& f = formula(choice);
     EXPECT_EQ(f.choice, choice);
     EXPECT_EQ(f.letter, 'a' + choice - 1);
-    EXPECT_EQ(defaultgroup(choice), f.group) << f.letter;
+    // The groups follow the families: standard, both variations, bonus.
+    const int group = f.family == Family::standard ? 1 : f.family == Family::bonus ? 3 : 2;
+    EXPECT_EQ(defaultgroup(choice), group) << f.letter;
   }
   EXPECT_EQ(defaultgroup(7), 1);
   EXPECT_EQ(defaultgroup(8), 2);
   EXPECT_EQ(defaultgroup(21), 2);
   EXPECT_EQ(defaultgroup(22), 3);
-  const WINDOW bonus = defaultwindow(3);
+  const Window bonus = defaultwindow(3);
   EXPECT_EQ(bonus.xcorner, -0.8);
   EXPECT_EQ(bonus.xside, 1.6);
   EXPECT_EQ(bonus.ycorner, -0.6);

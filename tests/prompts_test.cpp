@@ -304,7 +304,7 @@ class Typist {
   void check(const std::string& where) {
     char program[] = "vortalis";
     char* argv[] = {program, nullptr};
-    const int status = session.run([&] { return runprogram(1, argv); });
+    const int status = session.run([&] { return run_program(1, argv); });
     EXPECT_EQ(status, 0) << where;
     EXPECT_EQ(session.keys_left(), 0u) << where;
     ASSERT_EQ(model.at, Prompt::ended) << where;

@@ -16,7 +16,8 @@
 
 #include "display/framebuffer.h"
 #include "display/video.h"
-#include "flow/state.h"
+#include "core/catalogue.h"
+#include "core/state.h"
 #include "platform/headless/session.h"
 #include "render/formulas.h"
 #include "render/picture.h"
@@ -314,25 +315,6 @@ int choiceof(char letter) { return letter - 'a' + 1; }
 
 bool same(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
-TEST(Formulas, FollowTheCatalogue) {
-  const Family families[] = {Family::standard, Family::first_variation,
-                             Family::second_variation, Family::bonus};
-  int checked = 0;
-  eachformula(render::CatalogueFormulas{}, [&]<class F>() {
-    const FORMULA& entry = formula(render::choice_of<F>);
-    EXPECT_EQ(entry.order, F::order) << entry.name;
-    int family = -1;
-    if constexpr (std::is_same_v<F, render::Standard<F::order>>) family = 0;
-    if constexpr (F::order >= 3 && std::is_same_v<F, render::FirstVariation<F::order>>) family = 1;
-    if constexpr (std::is_same_v<F, render::SecondVariation<F::order>>) family = 2;
-    if constexpr (F::order % 2 == 0 && std::is_same_v<F, render::Bonus<F::order>>) family = 3;
-    ASSERT_GE(family, 0);
-    EXPECT_EQ(entry.family, families[family]) << entry.name;
-    ++checked;
-  });
-  EXPECT_EQ(checked, formula_count);
-}
-
 // Points of every size and sign, on and off the axes, near the origin where
 // the floor takes over, and far out.
 std::vector<std::pair<double, double>> probepoints() {
@@ -626,7 +608,7 @@ int expectedvalue(int choice, const WINDOWCASE& w, int xres, int yres, bool inve
 
 // Runs `body` with mode 13h on, the screen filled and a small picture size.
 void onscreen(Session& session, int xres, int yres, const std::function<void()>& body) {
-  state = STATE{};
+  state = ProgramState{};
   session.run([&] {
     setmode(0x13);
     cls(fill);
@@ -652,14 +634,14 @@ void expectpicture(const Session& session, int choice, const WINDOWCASE& w, int 
 
 TEST(Picture, EveryRendererDrawsItsFormulaOverTheWholeScreen) {
   constexpr int xres = 24, yres = 18;
-  for (const FORMULA& entry : catalogue) {
-    const WINDOW window = defaultwindow(entry.group);
+  for (const Formula& entry : catalogue) {
+    const Window window = defaultwindow(defaultgroup(entry.choice));
     const WINDOWCASE w{window.xcorner, window.xside, window.ycorner, window.yside};
     for (int colorflag : {1, 2}) {
       Session session;
       onscreen(session, xres, yres, [&] {
         state.colorflag = int16_t(colorflag);
-        entry.renderer(w.xcorner, w.xside, w.ycorner, w.yside);
+        renderer_of(entry.choice)(w.xcorner, w.xside, w.ycorner, w.yside);
       });
       expectpicture(session, entry.choice, w, xres, yres, false, colorflag == 2);
       // Nothing outside the picture is touched.
@@ -690,7 +672,7 @@ TEST(Picture, WindowsOfEverySignAndTheInversion) {
         onscreen(session, xres, yres, [&] {
           state.invflag = inversion;
           state.colorflag = 2;
-          formula(choiceof(letter)).renderer(w.xcorner, w.xside, w.ycorner, w.yside);
+          renderer_of(choiceof(letter))(w.xcorner, w.xside, w.ycorner, w.yside);
         });
         expectpicture(session, choiceof(letter), w, xres, yres, inversion, true);
       }
@@ -713,7 +695,7 @@ TEST(Picture, TheOriginUnderInversionIsDrawnAndTheScanGoesOn) {
     onscreen(session, 32, 20, [&] {
       state.invflag = 1;
       state.colorflag = 1;
-      formula(choiceof(letter)).renderer(w.xcorner, w.xside, w.ycorner, w.yside);
+      renderer_of(choiceof(letter))(w.xcorner, w.xside, w.ycorner, w.yside);
     });
     const int origin = colourof(choiceof(letter), false, iterate(choiceof(letter), NAN, NAN));
     EXPECT_EQ(session.pixel(16, 10), origin & 0xFF) << letter;

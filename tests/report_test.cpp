@@ -10,7 +10,8 @@
 #include "display/framebuffer.h"
 #include "display/palette.h"
 #include "display/video.h"
-#include "flow/state.h"
+#include "core/catalogue.h"
+#include "core/state.h"
 #include "platform/machine.h"
 #include "screens/report.h"
 #include "screenshots.h"
@@ -44,8 +45,8 @@ const WINDOWCASE cases[] = {
       cells("")}},
     // A typed xcorner of 9 is limited before the report sees it; the widest
     // values of the limits still fit the band.
-    {"the limited window", 1, limitxcorner(9.0), limitxside(-20.0), limitycorner(7.0),
-     limityside(12.01),
+    {"the limited window", 1, limit_xcorner(9.0), limit_xside(-20.0), limit_ycorner(7.0),
+     limit_yside(12.01),
      {cells(""),
       cells("  formula: a "),
       cells("  xcorner: -8.00000000000000 "),
@@ -60,7 +61,7 @@ const WINDOWCASE* current = nullptr;
 // A picture of one colour in `mode`, then the report over it.
 int report(Session& session, int mode) {
   return session.run([mode] {
-    state = STATE{};
+    state = ProgramState{};
     state.font = pc::bios_fontpointer(6);
     if (initvesa() != 0) state.vesaflag = 1;
     getansiforeground();

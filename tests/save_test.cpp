@@ -22,7 +22,8 @@
 #include "display/framebuffer.h"
 #include "display/palette.h"
 #include "display/video.h"
-#include "flow/state.h"
+#include "core/catalogue.h"
+#include "core/state.h"
 #include "gif/encoder.h"
 #include "platform/headless/session.h"
 #include "scratch.h"
@@ -53,7 +54,7 @@ bool decodes(const std::string& path) {
 
 // As the main loop leaves the screen before a picture, in `mode`.
 void graphics(int mode) {
-  state = STATE{};
+  state = ProgramState{};
   state.font = pc::bios_fontpointer(6);
   if (initvesa() != 0) state.vesaflag = 1;
   getansiforeground();

@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "flow/state.h"
+#include "core/catalogue.h"
+#include "core/state.h"
 #include "platform/pc.h"
 #include "screens/typemenu.h"
 #include "screenshots.h"
@@ -100,7 +101,7 @@ struct OUTCOME {
 
 OUTCOME runmenu(Recording& session) {
   int status = session.run([] {
-    state = STATE{};
+    state = ProgramState{};
     pc::textcolor(7);
     pc::textbackground(0);
     return returned + whichnewton();

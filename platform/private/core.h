@@ -20,10 +20,6 @@ struct PowerOff {
 extern Machine* current_machine;
 extern Host* current_host;
 
-// The video BIOS modes of this adapter.
-inline constexpr int mode_text = 0x03;      // 80 x 25 colour text
-inline constexpr int mode_vga_256 = 0x13;   // 320 x 200, 256 colours
-
 // The standard output writes light grey on black, like DOS's console.
 inline constexpr uint8_t standard_attribute = 0x07;
 

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "gif/encoder.h"
+#include "gif/lzw.h"
 
 namespace {
 
@@ -56,7 +56,7 @@ Bytes giffile(int width, int height, const Bytes& data) {
   putword(file, 0);
   putword(file, width);
   putword(file, height);
-  file.insert(file.end(), {0, startbits});
+  file.push_back(0);  // no local colour table; the data begin with the minimum code size
   file.insert(file.end(), data.begin(), data.end());
   file.push_back(0x3B);
   return file;
@@ -117,15 +117,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   Bytes coded;
-  if (!lzwallocate()) return 0;
-  lzwbegin({collect, &coded});
+  LzwCoder coder;
+  if (!lzw_allocate(coder)) return 0;
+  lzw_begin(coder, {collect, &coded});
   if (byrow) {
-    for (int row = 0; row < height; ++row) lzwpixels(pixels.data() + static_cast<size_t>(row) * width, width);
+    for (int row = 0; row < height; ++row)
+      lzw_pixels(coder, pixels.data() + static_cast<size_t>(row) * width, width);
   } else {
-    lzwpixels(pixels.data(), pixels.size());
+    lzw_pixels(coder, pixels.data(), pixels.size());
   }
-  lzwend();
-  lzwfree();
+  lzw_end(coder);
+  lzw_free(coder);
   checkblocks(coded);
 
   const Bytes file = giffile(width, height, coded);

@@ -21,7 +21,8 @@
 
 #include "display/framebuffer.h"
 #include "display/video.h"
-#include "flow/state.h"
+#include "core/catalogue.h"
+#include "core/state.h"
 #include "platform/headless/session.h"
 #include "render/picture.h"
 #include "render/render.h"
@@ -107,7 +108,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Session session(adapter);
   std::vector<uint8_t> drawn, plain;
   session.run([&] {
-    state = STATE{};
+    state = ProgramState{};
     setmode(0x13);
     cls(fill);
     state.xres = static_cast<int16_t>(xres);
@@ -115,7 +116,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     state.colorflag = static_cast<int16_t>(colorflag);
     state.invflag = static_cast<int16_t>(invflag);
     set_render_threads(threads);
-    formula(choice).renderer(xcorner, xside, ycorner, yside);
+    renderer_of(choice)(xcorner, xside, ycorner, yside);
     drawn = screen(session, xres + 1, yres + 1);
 
     cls(fill);

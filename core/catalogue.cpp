@@ -1,0 +1,24 @@
+#include "core/catalogue.h"
+
+#include <cmath>
+
+// The groups follow the families in catalogue order.
+int defaultgroup(int choice) {
+  if (choice < 8) return 1;
+  if (choice > 7 && choice < 22) return 2;
+  return 3;
+}
+
+Window defaultwindow(int group) {
+  switch (group) {
+    case 1: return {-1.6, 3.2, -1.2, 2.4};
+    case 2: return {-3.2, 6.4, -2.4, 4.8};
+    default: return {-0.8, 1.6, -0.6, 1.2};
+  }
+}
+
+// Only the magnitude is tested, and the replacement does not follow the sign.
+double limit_xcorner(double value) { return std::fabs(value) > 8.0 ? -8.0 : value; }
+double limit_xside(double value) { return std::fabs(value) > 16.0 ? 16.0 : value; }
+double limit_ycorner(double value) { return std::fabs(value) > 6.0 ? -6.0 : value; }
+double limit_yside(double value) { return std::fabs(value) > 12.0 ? 12.0 : value; }
