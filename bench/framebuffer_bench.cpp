@@ -19,7 +19,7 @@ pc::AdapterConfig geometry(uint16_t window_kb, uint16_t granularity_kb) {
 }
 
 template <typename Body>
-void inmode107h(benchmark::State& bench, Body body) {
+void in_mode_107h(benchmark::State& bench, Body body) {
   pc::headless::Session session(geometry(uint16_t(bench.range(0)), uint16_t(bench.range(1))));
   state = ProgramState{};
   session.run([&] {
@@ -33,21 +33,21 @@ void inmode107h(benchmark::State& bench, Body body) {
 }
 
 void BM_PlotPicture1280x1024(benchmark::State& bench) {
-  inmode107h(bench, [] {
+  in_mode_107h(bench, [] {
     for (int i = 0; i < 1280; ++i)
       for (int j = 0; j < 1024; ++j) plot(i, j, i + j);
   });
 }
 
 void BM_PlotRows1280x1024(benchmark::State& bench) {
-  inmode107h(bench, [] {
+  in_mode_107h(bench, [] {
     for (int j = 0; j < 1024; ++j)
       for (int i = 0; i < 1280; ++i) plot(i, j, i + j);
   });
 }
 
 void BM_Cls1280x1024(benchmark::State& bench) {
-  inmode107h(bench, [] { cls(120); });
+  in_mode_107h(bench, [] { cls(120); });
 }
 
 }  // namespace

@@ -32,7 +32,7 @@ constexpr int width = 1280, height = 1024;
 
 // Newton's method for z^3 - 1 over the default window, coloured by root and
 // step count, with a sprinkle of noise where the basins meet.
-Bytes newtonpicture() {
+Bytes newton_picture() {
   Bytes p(static_cast<size_t>(width) * height);
   std::mt19937 random(1);
   for (int y = 0; y < height; ++y)
@@ -50,9 +50,9 @@ Bytes newtonpicture() {
         if (qr * qr + qi * qi < 1e-20) break;
       }
       int root = zr > 0 ? 0 : (zi > 0 ? 1 : 2);
-      int colour = 1 + root * 80 + steps % 80;
-      if (steps > 12 && random() % 8 == 0) colour = static_cast<int>(random() % 256);
-      p[static_cast<size_t>(y) * width + x] = static_cast<uint8_t>(colour);
+      int color = 1 + root * 80 + steps % 80;
+      if (steps > 12 && random() % 8 == 0) color = static_cast<int>(random() % 256);
+      p[static_cast<size_t>(y) * width + x] = static_cast<uint8_t>(color);
     }
   return p;
 }
@@ -74,7 +74,7 @@ void graphics() {
   cls(120);
 }
 
-Bytes renderedpicture() {
+Bytes rendered_picture() {
   Bytes p(static_cast<size_t>(width) * height);
   Prompt session;
   session.run([&] {
@@ -87,7 +87,7 @@ Bytes renderedpicture() {
 }
 
 const Bytes& picture(int64_t which) {
-  static const Bytes pictures[] = {newtonpicture(), renderedpicture()};
+  static const Bytes pictures[] = {newton_picture(), rendered_picture()};
   return pictures[which];
 }
 
@@ -115,7 +115,7 @@ void Coder(benchmark::State& bench) {
 }
 BENCHMARK(Coder)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-int giflibappend(GifFileType* gif, const GifByteType* bytes, int count) {
+int giflib_append(GifFileType* gif, const GifByteType* bytes, int count) {
   append(gif->UserData, bytes, static_cast<size_t>(count));
   return count;
 }
@@ -128,7 +128,7 @@ void Giflib(benchmark::State& bench) {
   for (auto _ : bench) {
     out.clear();
     int error = 0;
-    GifFileType* gif = EGifOpen(&out, giflibappend, &error);
+    GifFileType* gif = EGifOpen(&out, giflib_append, &error);
     EGifPutScreenDesc(gif, width, height, 8, 0, map);
     EGifPutImageDesc(gif, 0, 0, width, height, false, nullptr);
     for (int y = 0; y < height; ++y) EGifPutLine(gif, pixels.data() + static_cast<size_t>(y) * width, width);

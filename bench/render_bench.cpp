@@ -30,21 +30,21 @@ namespace {
 
 constexpr int columns = 1280, rows = 1024;
 
-int allthreads = 0;
+int all_threads = 0;
 
-enum class PATH { plain, fast };
+enum class Path { plain, fast };
 
-struct CASE {
+struct Case {
   char letter;
   bool level;
   bool inversion;
-  PATH path;
+  Path path;
   int threads;
 };
 
-Picture pictureof(const CASE& c) {
+Picture picture_of(const Case& c) {
   const int choice = c.letter - 'a' + 1;
-  const Window w = defaultwindow(defaultgroup(choice));
+  const Window w = default_window(default_group(choice));
   return formula_picture(choice, w.xcorner, w.xside, w.ycorner, w.yside, columns, rows,
                         c.inversion, c.level, true);
 }
@@ -54,25 +54,25 @@ Picture pictureof(const CASE& c) {
 // step + 1 for a pixel that converged and 256 for one that did not.
 int64_t counting = 0;
 
-int countupdates(int step, double, double) {
+int count_updates(int step, double, double) {
   counting += step < 256 ? step + 1 : 256;
   return 0;
 }
 
-int64_t updatesof(const CASE& c) {
+int64_t updates_of(const Case& c) {
   static std::map<std::tuple<char, bool>, int64_t> counted;
   const auto key = std::make_tuple(c.letter, c.inversion);
   auto found = counted.find(key);
   if (found != counted.end()) return found->second;
-  Picture p = pictureof(c);
-  p.own_colors = countupdates;
+  Picture p = picture_of(c);
+  p.own_colors = count_updates;
   p.stop_on_key = false;
   counting = 0;
   draw_picture_plain(p, plot_sink());
   return counted[key] = counting;
 }
 
-void drawcase(benchmark::State& bench, CASE c) {
+void draw_case(benchmark::State& bench, Case c) {
   int64_t updates = 0;
   pc::headless::Session session;
   state = ProgramState{};
@@ -80,11 +80,11 @@ void drawcase(benchmark::State& bench, CASE c) {
     if (initvesa() != 0) state.vesaflag = 1;
     state.mode = 0x107;
     setmode(0x107);
-    updates = updatesof(c);
-    const Picture p = pictureof(c);
+    updates = updates_of(c);
+    const Picture p = picture_of(c);
     set_render_threads(c.threads);
     for (auto _ : bench) {
-      if (c.path == PATH::plain)
+      if (c.path == Path::plain)
         draw_picture_plain(p, plot_sink());
       else
         draw_picture(p, plot_sink());
@@ -94,13 +94,13 @@ void drawcase(benchmark::State& bench, CASE c) {
   });
   bench.counters["updates_per_second"] =
       benchmark::Counter(double(updates) * double(bench.iterations()), benchmark::Counter::kIsRate);
-  bench.counters["threads"] = c.path == PATH::plain ? 1 : c.threads == 0 ? render_threads() - 1 : c.threads;
+  bench.counters["threads"] = c.path == Path::plain ? 1 : c.threads == 0 ? render_threads() - 1 : c.threads;
 }
 
 // Formula a's default window straight into memory at `side` x `side`, on
 // `threads` threads (0: the default, one per usable processor).
-void intocase(benchmark::State& bench, int side, int threads) {
-  const Window w = defaultwindow(1);
+void into_case(benchmark::State& bench, int side, int threads) {
+  const Window w = default_window(1);
   const Picture p =
       formula_picture(1, w.xcorner, w.xside, w.ycorner, w.yside, side, side, false, false, false);
   std::vector<uint8_t> image(size_t(side) * size_t(side));
@@ -118,7 +118,7 @@ int main(int argc, char** argv) {
   std::vector<char*> args;
   for (int k = 0; k < argc; ++k) {
     if (std::strncmp(argv[k], "--render_threads=", 17) == 0)
-      allthreads = std::atoi(argv[k] + 17);
+      all_threads = std::atoi(argv[k] + 17);
     else
       args.push_back(argv[k]);
   }
@@ -129,22 +129,22 @@ int main(int argc, char** argv) {
       for (bool level : {false, true}) {
         const std::string name = std::string("picture/") + letter + (level ? "/level" : "/standard") +
                                  (inversion ? "/inverted" : "/direct");
-        const CASE plain{letter, level, inversion, PATH::plain, 1};
-        const CASE one{letter, level, inversion, PATH::fast, 1};
-        const CASE all{letter, level, inversion, PATH::fast, allthreads};
+        const Case plain{letter, level, inversion, Path::plain, 1};
+        const Case one{letter, level, inversion, Path::fast, 1};
+        const Case all{letter, level, inversion, Path::fast, all_threads};
         const std::string all_name =
-            allthreads == 0 ? "/fast/default" : "/fast/threads:" + std::to_string(allthreads);
-        benchmark::RegisterBenchmark((name + "/plain").c_str(), drawcase, plain)
+            all_threads == 0 ? "/fast/default" : "/fast/threads:" + std::to_string(all_threads);
+        benchmark::RegisterBenchmark((name + "/plain").c_str(), draw_case, plain)
             ->Unit(benchmark::kMillisecond)->UseRealTime();
-        benchmark::RegisterBenchmark((name + "/fast/threads:1").c_str(), drawcase, one)
+        benchmark::RegisterBenchmark((name + "/fast/threads:1").c_str(), draw_case, one)
             ->Unit(benchmark::kMillisecond)->UseRealTime();
-        benchmark::RegisterBenchmark((name + all_name).c_str(), drawcase, all)
+        benchmark::RegisterBenchmark((name + all_name).c_str(), draw_case, all)
             ->Unit(benchmark::kMillisecond)->UseRealTime();
       }
   for (int threads : {1, 2, 4, 8, 0}) {
     const std::string name = "into/a/4096x4096/" + (threads == 0 ? std::string("default")
                                                                   : "threads:" + std::to_string(threads));
-    benchmark::RegisterBenchmark(name.c_str(), intocase, 4096, threads)
+    benchmark::RegisterBenchmark(name.c_str(), into_case, 4096, threads)
         ->Unit(benchmark::kMillisecond)->UseRealTime();
   }
 

@@ -272,7 +272,7 @@ COMMANDLINE readcommandline(int argc, const char* const* argv, OPTIONS& options)
     return fail("--cycle makes an animated GIF: the output name must end in .gif");
 
   if (!windowgiven) {
-    const Window home = defaultwindow(defaultgroup(options.choice));
+    const Window home = default_window(default_group(options.choice));
     window[0] = home.xcorner;
     window[1] = home.xside;
     window[2] = home.ycorner;

@@ -3,13 +3,13 @@
 #include <cmath>
 
 // The groups follow the families in catalogue order.
-int defaultgroup(int choice) {
+int default_group(int choice) {
   if (choice < 8) return 1;
   if (choice > 7 && choice < 22) return 2;
   return 3;
 }
 
-Window defaultwindow(int group) {
+Window default_window(int group) {
   switch (group) {
     case 1: return {-1.6, 3.2, -1.2, 2.4};
     case 2: return {-3.2, 6.4, -2.4, 4.8};

@@ -51,13 +51,13 @@ constexpr const Formula& formula(int choice) { return catalogue[choice - 1]; }
 
 // Default-window group of `choice`: 1 for the standard formulas, 2 for both
 // variation families, 3 for the bonus formulas.
-int defaultgroup(int choice);
+int default_group(int choice);
 
 struct Window {
   double xcorner, xside, ycorner, yside;
 };
 // The default window of a group (1 to 3).
-Window defaultwindow(int group);
+Window default_window(int group);
 
 // The limits forced onto an entered window value.
 double limit_xcorner(double value);

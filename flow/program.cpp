@@ -98,7 +98,7 @@ void pass() {
   pc::clrscr();
   selectmode();
   state.choice = whichnewton();
-  const Window window = defaultwindow(defaultgroup(state.choice));
+  const Window window = default_window(default_group(state.choice));
   state.d1 = window.xcorner;
   state.d2 = window.xside;
   state.d3 = window.ycorner;

@@ -21,7 +21,7 @@ void write(GifSink sink, const uint8_t* bytes, size_t count) {
 }
 
 // A 16-bit number, low byte first.
-void putword(uint8_t* at, int value) {
+void put_word(uint8_t* at, int value) {
   at[0] = static_cast<uint8_t>(value & 0xFF);
   at[1] = static_cast<uint8_t>((value >> 8) & 0xFF);
 }
@@ -31,8 +31,8 @@ void putword(uint8_t* at, int value) {
 void write_header(GifSink sink, const char* signature, int width, int height) {
   uint8_t header[13] = {};
   std::memcpy(header, signature, 6);
-  putword(header + 6, width);
-  putword(header + 8, height);
+  put_word(header + 6, width);
+  put_word(header + 8, height);
   header[10] = global_color_table;
   header[11] = 0;  // background colour index
   header[12] = 0;  // no aspect ratio given
@@ -48,10 +48,10 @@ void write_color_table(GifSink sink, const uint8_t colors[256][3]) {
 
 void write_image_descriptor(GifSink sink, int width, int height, uint8_t flags) {
   uint8_t descriptor[10] = {image_start};
-  putword(descriptor + 1, 0);
-  putword(descriptor + 3, 0);
-  putword(descriptor + 5, width);
-  putword(descriptor + 7, height);
+  put_word(descriptor + 1, 0);
+  put_word(descriptor + 3, 0);
+  put_word(descriptor + 5, width);
+  put_word(descriptor + 7, height);
   descriptor[9] = flags;
   write(sink, descriptor, sizeof descriptor);
 }
@@ -83,7 +83,7 @@ void write_comment(GifSink sink, const std::string& text) {
 
 void write_graphic_control(GifSink sink, int delay_cs) {
   uint8_t extension[8] = {extension_start, graphic_control_label, 4, do_not_dispose};
-  putword(extension + 4, delay_cs);
+  put_word(extension + 4, delay_cs);
   extension[6] = 0;  // no transparent colour
   extension[7] = 0;
   write(sink, extension, sizeof extension);

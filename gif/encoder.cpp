@@ -17,8 +17,8 @@ std::FILE* savegif = nullptr;
 
 namespace {
 
-constexpr int barcolorstart = 2;
-constexpr int markspacing = 300;  // one edge mark for each 300 pixels of width
+constexpr int barcolor_start = 2;
+constexpr int mark_spacing = 300;  // one edge mark for each 300 pixels of width
 
 // The rows in the order written: GIF's four interlace passes, then the
 // straight pass from the top, which is the one used.
@@ -54,14 +54,14 @@ void code_row(LzwCoder& coder, int ydot, int iwidth) {
 // Progress: the rows read so far are marked at both edges of the screen.
 void mark_row(int ydot, int barcolor) {
   state.activebank = -1;
-  for (int i = 0; i * markspacing < state.xres; ++i) {
+  for (int i = 0; i * mark_spacing < state.xres; ++i) {
     plot(i, ydot, barcolor);
     plot(state.xres - 1 - i, ydot, barcolor);
   }
 }
 
 void write_pixels(LzwCoder& coder, int iwidth, int iheight) {
-  int barcolor = barcolorstart;
+  int barcolor = barcolor_start;
   int intpass = first_pass;
   int ydot = passes[intpass].intstart;
   for (int rows = 0; rows < iheight && !write_failed; ++rows) {

@@ -26,7 +26,7 @@ namespace {
 constexpr int mode_sxga = 0x107;
 constexpr int screen_width = 1280, screen_height = 1024;
 constexpr int square = 1024;  // the middle of the screen that the icon shows
-constexpr int fill_colour = 120;
+constexpr int fill_color = 120;
 constexpr int icon_sizes[] = {16, 32, 48, 64, 128, 256};
 
 // The plane window: 2.4 units high, centred on the origin.
@@ -59,17 +59,17 @@ Image draw_picture() {
     state.invflag = 0;
     setmode(mode_sxga);
     setpalette(&palette[0][0]);
-    cls(fill_colour);
+    cls(fill_color);
     compthird(-plane_width / 2, plane_width, -plane_height / 2, plane_height);
     return 0;
   });
   const pc::Machine& machine = session.machine();
-  std::array<std::array<float, 3>, 256> colours;
+  std::array<std::array<float, 3>, 256> colors;
   {
     std::lock_guard guard(machine.lock);
     for (int i = 0; i < 256; ++i) {
       const pc::Rgb6& e = machine.dac[i];
-      colours[i] = {to_linear(e.red / 63.0f), to_linear(e.green / 63.0f), to_linear(e.blue / 63.0f)};
+      colors[i] = {to_linear(e.red / 63.0f), to_linear(e.green / 63.0f), to_linear(e.blue / 63.0f)};
     }
   }
   Image image{square, std::vector<float>(size_t(square) * square * 3)};
@@ -77,7 +77,7 @@ Image draw_picture() {
   for (int y = 0; y < square; ++y)
     for (int x = 0; x < square; ++x) {
       const uint8_t index = session.pixel(left + x, top + y);
-      for (int c = 0; c < 3; ++c) image.linear[(size_t(y) * square + x) * 3 + c] = colours[index][c];
+      for (int c = 0; c < 3; ++c) image.linear[(size_t(y) * square + x) * 3 + c] = colors[index][c];
     }
   return image;
 }

@@ -52,7 +52,7 @@ Picture picture_of(int choice, const View& view, int columns, int rows, bool inv
 }
 
 Picture default_picture_of(int choice, int columns, int rows, bool inversion, bool level) {
-  const Window w = defaultwindow(defaultgroup(choice));
+  const Window w = default_window(default_group(choice));
   return picture_of(choice, {w.xcorner, w.xside, w.ycorner, w.yside}, columns, rows, inversion,
                     level);
 }

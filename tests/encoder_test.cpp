@@ -38,21 +38,21 @@ using Bytes = std::vector<uint8_t>;
 // compared byte for byte. Slow and simple; the coder under test must write
 // exactly its bytes.
 
-struct RESET {
+struct Reset {
   size_t pixel;    // index of the pixel whose string filled the table
   int entry;       // numentries + 257 after that string's code
-  bool storefull;  // the string store, not the code numbers, was full
+  bool store_full;  // the string store, not the code numbers, was full
 };
 
-struct CODE {
+struct Code {
   int code, bits;
 };
 
 class PlainCoder {
  public:
   Bytes out;
-  std::vector<RESET> resets;
-  std::vector<CODE> codes;
+  std::vector<Reset> resets;
+  std::vector<Code> codes;
 
   PlainCoder() {
     std::memset(block_, 0, sizeof block_);
@@ -104,12 +104,12 @@ class PlainCoder {
     teststring_[0] = 1;
     teststring_[1] = c;
     lastentry_ = c;
-    widthrule();
+    width_rule();
     if (numentries_ + 257 > 4093 || nextentry_ > 23895) {
       resets.push_back({pixels_, numentries_ + 257, nextentry_ > 23895});
       encodevalue(lastentry_);
       ++numentries_;
-      widthrule();
+      width_rule();
       inittables();
     }
     ++pixels_;
@@ -120,14 +120,14 @@ class PlainCoder {
     if (lentest_ > 0) {
       encodevalue(lastentry_);
       ++numentries_;
-      widthrule();
+      width_rule();
     }
     encodevalue(257);
     out.push_back(0);
   }
 
  private:
-  void widthrule() {
+  void width_rule() {
     if ((1 << codebits_) == numentries_ + 257) ++codebits_;
   }
 
@@ -173,7 +173,7 @@ class PlainCoder {
   size_t pixels_ = 0;
 };
 
-PlainCoder plaincoded(const Bytes& pixels) {
+PlainCoder plain_coded(const Bytes& pixels) {
   PlainCoder coder;
   for (uint8_t c : pixels) coder.pixel(c);
   coder.finish();
@@ -203,16 +203,16 @@ Bytes coded(const Bytes& pixels, size_t chunk = 640) {
 
 // ---- Pictures -------------------------------------------------------------------
 
-Bytes noise(size_t count, int colours, unsigned seed) {
+Bytes noise(size_t count, int colors, unsigned seed) {
   std::mt19937 random(seed);
   Bytes pixels(count);
-  for (uint8_t& p : pixels) p = static_cast<uint8_t>(random() % colours);
+  for (uint8_t& p : pixels) p = static_cast<uint8_t>(random() % colors);
   return pixels;
 }
 
 // Newton's method for z^3 - 1, coloured by root and step count: broad
 // basins, bands, and fine detail along the basin edges.
-Bytes newtonpicture(int width, int height) {
+Bytes newton_picture(int width, int height) {
   Bytes pixels(static_cast<size_t>(width) * height);
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x) {
@@ -240,13 +240,13 @@ Bytes newtonpicture(int width, int height) {
 // colour build strings of 2 to 97 pixels (5040 bytes of store for 96 codes);
 // 96 more pixels of the first run add one code and store nothing, so the
 // first run sets the code number at which the store fills.
-Bytes storefull(int entry) {
+Bytes store_full(int entry) {
   auto build = [](int extra) {
     Bytes pixels(4657 + 96 * static_cast<size_t>(extra), 1);
-    for (uint8_t colour = 2; colour <= 12; ++colour) pixels.insert(pixels.end(), 4657, colour);
+    for (uint8_t color = 2; color <= 12; ++color) pixels.insert(pixels.end(), 4657, color);
     return pixels;
   };
-  int unshifted = plaincoded(build(0)).resets.front().entry;
+  int unshifted = plain_coded(build(0)).resets.front().entry;
   return build(entry - unshifted);
 }
 
@@ -261,26 +261,26 @@ Bytes picture(Bytes stream, int width, int height) {
 
 // ---- Files --------------------------------------------------------------------
 
-Bytes readfile(const std::string& path) {
+Bytes read_file(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-void writefile(const std::string& path, const Bytes& bytes) {
+void write_file(const std::string& path, const Bytes& bytes) {
   std::ofstream out(path, std::ios::binary);
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
-struct DECODED {
+struct Decoded {
   bool ok = false;
   int width = 0, height = 0, images = 0;
-  Bytes colours;  // 768 bytes
+  Bytes colors;  // 768 bytes
   Bytes pixels;
 };
 
 // giflib's reading of a file.
-DECODED decoded(const std::string& path) {
-  DECODED result;
+Decoded decoded(const std::string& path) {
+  Decoded result;
   int error = 0;
   GifFileType* gif = DGifOpenFileName(path.c_str(), &error);
   if (gif == nullptr) return result;
@@ -291,7 +291,7 @@ DECODED decoded(const std::string& path) {
     result.images = gif->ImageCount;
     for (int i = 0; i < gif->SColorMap->ColorCount; ++i) {
       const GifColorType& c = gif->SColorMap->Colors[i];
-      result.colours.insert(result.colours.end(), {c.Red, c.Green, c.Blue});
+      result.colors.insert(result.colors.end(), {c.Red, c.Green, c.Blue});
     }
     const SavedImage& image = gif->SavedImages[0];
     size_t size = static_cast<size_t>(image.ImageDesc.Width) * image.ImageDesc.Height;
@@ -302,7 +302,7 @@ DECODED decoded(const std::string& path) {
 }
 
 // A whole file around data from the coder, for giflib to read.
-Bytes gifaround(const Bytes& data, int width, int height) {
+Bytes gif_around(const Bytes& data, int width, int height) {
   Bytes file = {'G', 'I', 'F', '8', '7', 'a'};
   auto word = [&](int v) { file.insert(file.end(), {uint8_t(v & 0xFF), uint8_t(v >> 8)}); };
   word(width);
@@ -349,15 +349,15 @@ void draw(const Bytes& pixels) {
     for (int i = 0; i < state.xres; ++i) plot(i, j, pixels[static_cast<size_t>(j) * state.xres + i]);
 }
 
-struct MODE {
+struct Mode {
   int mode, width, height, marks;
 };
-constexpr MODE modes[] = {
+constexpr Mode modes[] = {
     {0x13, 320, 200, 2}, {0x101, 640, 480, 3}, {0x103, 800, 600, 3}, {0x105, 1024, 768, 4}, {0x107, 1280, 1024, 5},
 };
 
 // The DAC as a GIF colour table: 8-bit values.
-Bytes dactable() {
+Bytes dac_table() {
   Bytes table;
   for (const pc::Rgb6& entry : pc::machine().dac)
     table.insert(table.end(), {uint8_t(entry.red << 2), uint8_t(entry.green << 2), uint8_t(entry.blue << 2)});
@@ -372,7 +372,7 @@ Bytes saved(Session& session, int mode, const std::function<Bytes(int, int)>& pi
   session.run([&] {
     graphics(mode);
     draw(pixels(state.xres, state.yres));
-    dac = dactable();
+    dac = dac_table();
     save2gif();
     return 0;
   });
@@ -381,12 +381,12 @@ Bytes saved(Session& session, int mode, const std::function<Bytes(int, int)>& pi
 
 // ---- The coder against the plain one ----------------------------------------------
 
-struct STREAMCASE {
+struct StreamCase {
   const char* name;
   std::function<Bytes()> pixels;
 };
 
-const STREAMCASE streams[] = {
+const StreamCase streams[] = {
     {"one colour", [] { return Bytes(64000, 120); }},
     {"noise of 256 colours", [] { return noise(200'000, 256, 1); }},
     {"noise of 2 colours", [] { return noise(200'000, 2, 2); }},
@@ -397,16 +397,16 @@ const STREAMCASE streams[] = {
        while (pixels.size() < 300'000) pixels.insert(pixels.end(), 1 + random() % 300, uint8_t(random() % 6));
        return pixels;
      }},
-    {"Newton picture", [] { return newtonpicture(640, 480); }},
-    {"store full at 1023", [] { return storefull(1023); }},
-    {"store full at 2047", [] { return storefull(2047); }},
+    {"Newton picture", [] { return newton_picture(640, 480); }},
+    {"store full at 1023", [] { return store_full(1023); }},
+    {"store full at 2047", [] { return store_full(2047); }},
 };
 
 TEST(Coder, WritesTheBytesOfThePlainWholeStringCoder) {
-  for (const STREAMCASE& stream : streams) {
+  for (const StreamCase& stream : streams) {
     SCOPED_TRACE(stream.name);
     Bytes pixels = stream.pixels();
-    Bytes expected = plaincoded(pixels).out;
+    Bytes expected = plain_coded(pixels).out;
     for (size_t chunk : {size_t{1}, size_t{97}, size_t{640}}) {
       SCOPED_TRACE(chunk);
       EXPECT_EQ(coded(pixels, chunk), expected);
@@ -418,14 +418,14 @@ TEST(Coder, OneColourIsTheCodeSequenceOfTheFormat) {
   // 64000 pixels of colour 120: its code, then the strings of 2 to 96
   // pixels as codes 258 to 352, then 352 for every further 96 pixels, and
   // the last 16 pixels as code 272. 10 bits from the 256th data code on.
-  std::vector<CODE> expected = {{256, 9}, {120, 9}};
+  std::vector<Code> expected = {{256, 9}, {120, 9}};
   for (int code = 258; code <= 352; ++code) expected.push_back({code, 0});
   for (int k = 0; k < 618; ++k) expected.push_back({352, 0});
   expected.push_back({272, 0});
   for (size_t n = 1; n < expected.size(); ++n) expected[n].bits = n <= 255 ? 9 : 10;
   expected.push_back({257, 10});
 
-  std::vector<CODE> codes = plaincoded(Bytes(64000, 120)).codes;
+  std::vector<Code> codes = plain_coded(Bytes(64000, 120)).codes;
   ASSERT_EQ(codes.size(), expected.size());
   for (size_t n = 0; n < codes.size(); ++n) {
     EXPECT_EQ(codes[n].code, expected[n].code) << n;
@@ -436,12 +436,12 @@ TEST(Coder, OneColourIsTheCodeSequenceOfTheFormat) {
 TEST(Coder, StoreFillsWhereAskedAndTheClearCodeIsOneBitWider) {
   for (int entry : {1023, 2047}) {
     SCOPED_TRACE(entry);
-    PlainCoder plain = plaincoded(storefull(entry));
+    PlainCoder plain = plain_coded(store_full(entry));
     ASSERT_FALSE(plain.resets.empty());
     EXPECT_EQ(plain.resets.front().entry, entry);
-    EXPECT_TRUE(plain.resets.front().storefull);
+    EXPECT_TRUE(plain.resets.front().store_full);
     // The pixel written alone takes the code numbers to a power of two.
-    auto clear = std::find_if(plain.codes.begin() + 1, plain.codes.end(), [](CODE c) { return c.code == 256; });
+    auto clear = std::find_if(plain.codes.begin() + 1, plain.codes.end(), [](Code c) { return c.code == 256; });
     ASSERT_NE(clear, plain.codes.end());
     EXPECT_EQ(clear->bits, entry == 1023 ? 11 : 12);
   }
@@ -449,11 +449,11 @@ TEST(Coder, StoreFillsWhereAskedAndTheClearCodeIsOneBitWider) {
 
 TEST(Coder, AResetOnTheLastPixelWritesNoCodeAfterIt) {
   Bytes stream = noise(20'000, 256, 5);
-  PlainCoder whole = plaincoded(stream);
+  PlainCoder whole = plain_coded(stream);
   ASSERT_FALSE(whole.resets.empty());
   stream.resize(whole.resets.front().pixel + 1);
 
-  PlainCoder plain = plaincoded(stream);
+  PlainCoder plain = plain_coded(stream);
   ASSERT_GE(plain.codes.size(), 3u);
   EXPECT_EQ(plain.codes[plain.codes.size() - 2].code, 256);
   EXPECT_EQ(plain.codes.back().code, 257);
@@ -463,32 +463,32 @@ TEST(Coder, AResetOnTheLastPixelWritesNoCodeAfterIt) {
 
   ScratchDirectory scratch;
   int width = static_cast<int>(stream.size());
-  writefile("last.gif", gifaround(data, width, 1));
-  DECODED picture = decoded("last.gif");
+  write_file("last.gif", gif_around(data, width, 1));
+  Decoded picture = decoded("last.gif");
   ASSERT_TRUE(picture.ok);
   EXPECT_EQ(picture.pixels, stream);
 }
 
 TEST(Coder, GiflibReadsBackPicturesThatStressTheTable) {
   ScratchDirectory scratch;
-  struct CASE {
+  struct Case {
     const char* name;
     Bytes pixels;
     int width, height;
   };
-  const CASE cases[] = {
+  const Case cases[] = {
       {"noise, many resets", noise(640 * 480, 256, 6), 640, 480},
       {"noise of 3 colours", noise(800 * 600, 3, 7), 800, 600},
-      {"store full at 1023", picture(storefull(1023), 640, 480), 640, 480},
-      {"store full at 2047", picture(storefull(2047), 640, 480), 640, 480},
+      {"store full at 1023", picture(store_full(1023), 640, 480), 640, 480},
+      {"store full at 2047", picture(store_full(2047), 640, 480), 640, 480},
       {"strings of 96 and 97", picture(Bytes(100'000, 9), 640, 480), 640, 480},
   };
-  for (const CASE& c : cases) {
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Bytes data = coded(c.pixels);
-    Bytes file = gifaround(data, c.width, c.height);
-    writefile("stress.gif", file);
-    DECODED picture = decoded("stress.gif");
+    Bytes file = gif_around(data, c.width, c.height);
+    write_file("stress.gif", file);
+    Decoded picture = decoded("stress.gif");
     ASSERT_TRUE(picture.ok);
     EXPECT_EQ(picture.pixels, c.pixels);
     std::vector<int> lengths = subblocks(file, 792);
@@ -504,7 +504,7 @@ TEST(WriteImage, OneColourScreenIsTheKnownFile) {
   Bytes dac = saved(session, 0x13, [](int w, int h) { return Bytes(static_cast<size_t>(w) * h, 120); });
   EXPECT_EQ(saveflag, 1);
 
-  Bytes file = readfile("newton01.gif");
+  Bytes file = read_file("newton01.gif");
   ASSERT_EQ(file.size(), 1663u);
   Bytes header(file.begin(), file.begin() + 13);
   EXPECT_EQ(header, (Bytes{'G', 'I', 'F', '8', '7', 'a', 0x40, 0x01, 0xC8, 0x00, 0xF7, 0, 0}));
@@ -515,31 +515,31 @@ TEST(WriteImage, OneColourScreenIsTheKnownFile) {
   EXPECT_EQ(subblocks(file, 792), (std::vector<int>{252, 251, 251, 111}));
   EXPECT_EQ(Bytes(file.begin() + 793, file.begin() + 796), (Bytes{0x00, 0xF1, 0x08}));
   Bytes data(file.begin() + 792, file.end() - 1);
-  EXPECT_EQ(data, plaincoded(Bytes(64000, 120)).out);
+  EXPECT_EQ(data, plain_coded(Bytes(64000, 120)).out);
   EXPECT_EQ(file.back(), 0x3B);
 }
 
 TEST(WriteImage, EachModeRoundTripsWithTheDacColours) {
-  for (const MODE& mode : modes) {
+  for (const Mode& mode : modes) {
     SCOPED_TRACE(mode.mode);
     ScratchDirectory scratch;
     Session session;
     Bytes pixels;
     Bytes dac = saved(session, mode.mode, [&](int w, int h) {
       // The Newton picture with a strip of noise across it.
-      pixels = newtonpicture(w, h);
+      pixels = newton_picture(w, h);
       Bytes strip = noise(static_cast<size_t>(w) * (h / 8), 256, 8);
       std::copy(strip.begin(), strip.end(), pixels.begin() + static_cast<long>(w) * (h / 2));
       return pixels;
     });
     EXPECT_EQ(saveflag, 1);
-    DECODED picture = decoded("newton01.gif");
+    Decoded picture = decoded("newton01.gif");
     ASSERT_TRUE(picture.ok);
     EXPECT_EQ(picture.width, mode.width);
     EXPECT_EQ(picture.height, mode.height);
     EXPECT_EQ(picture.images, 1);
     EXPECT_TRUE(picture.pixels == pixels);  // the file holds the picture without the edge marks
-    EXPECT_EQ(picture.colours, dac);
+    EXPECT_EQ(picture.colors, dac);
   }
 }
 
@@ -556,7 +556,7 @@ TEST(WriteImage, TheColourTableIsTheDacAsItStands) {
     save2gif();
     return 0;
   });
-  Bytes file = readfile("newton01.gif");
+  Bytes file = read_file("newton01.gif");
   ASSERT_GT(file.size(), 781u);
   EXPECT_EQ(Bytes(file.begin() + 13, file.begin() + 16), (Bytes{252, 248, 244}));
   EXPECT_EQ(Bytes(file.begin() + 778, file.begin() + 781), (Bytes{4, 8, 12}));
@@ -564,16 +564,16 @@ TEST(WriteImage, TheColourTableIsTheDacAsItStands) {
 }
 
 TEST(WriteImage, MarksTheRowsAtBothEdgesInColoursFromThree) {
-  for (const MODE& mode : modes) {
+  for (const Mode& mode : modes) {
     SCOPED_TRACE(mode.mode);
     ScratchDirectory scratch;
     Session session;
     saved(session, mode.mode, [](int w, int h) { return Bytes(static_cast<size_t>(w) * h, 120); });
     for (int row = 0; row < mode.height; ++row) {
-      uint8_t colour = static_cast<uint8_t>((3 + row / 4) % 256);
+      uint8_t color = static_cast<uint8_t>((3 + row / 4) % 256);
       for (int i = 0; i < mode.marks; ++i) {
-        ASSERT_EQ(session.pixel(i, row), colour) << row;
-        ASSERT_EQ(session.pixel(mode.width - 1 - i, row), colour) << row;
+        ASSERT_EQ(session.pixel(i, row), color) << row;
+        ASSERT_EQ(session.pixel(mode.width - 1 - i, row), color) << row;
       }
       ASSERT_EQ(session.pixel(mode.marks, row), 120) << row;
       ASSERT_EQ(session.pixel(mode.width - 1 - mode.marks, row), 120) << row;
@@ -584,7 +584,7 @@ TEST(WriteImage, MarksTheRowsAtBothEdgesInColoursFromThree) {
 
 TEST(WriteImage, TheSwitchReadsThroughTheBiosAndGivesTheSameFile) {
   Bytes files[2];
-  uint64_t windowbcalls[2];
+  uint64_t window_b_call_count[2];
   for (int alt : {0, 1}) {
     ScratchDirectory scratch;
     Session session;
@@ -592,16 +592,16 @@ TEST(WriteImage, TheSwitchReadsThroughTheBiosAndGivesTheSameFile) {
     session.run([&] {
       graphics(0x101);
       state.altgetpixel = static_cast<int16_t>(alt);
-      draw(newtonpicture(state.xres, state.yres));
+      draw(newton_picture(state.xres, state.yres));
       uint64_t before = pc::machine().window_b_calls;
       save2gif();
-      windowbcalls[alt] = pc::machine().window_b_calls - before;
+      window_b_call_count[alt] = pc::machine().window_b_calls - before;
       return 0;
     });
-    files[alt] = readfile("newton01.gif");
+    files[alt] = read_file("newton01.gif");
   }
-  EXPECT_GT(windowbcalls[0], 0u);  // video memory through window B
-  EXPECT_EQ(windowbcalls[1], 0u);  // the BIOS reads without moving a window
+  EXPECT_GT(window_b_call_count[0], 0u);  // video memory through window B
+  EXPECT_EQ(window_b_call_count[1], 0u);  // the BIOS reads without moving a window
   EXPECT_GT(files[0].size(), 792u);
   EXPECT_EQ(files[0], files[1]);
 }
@@ -611,15 +611,15 @@ TEST(WriteImage, TheFileIsClosedBeforeTheTonesAndTheKeyWait) {
   Session session;  // no key: the program ends in the wait, as when the window is closed
   int status = session.run([] {
     graphics(0x101);
-    draw(newtonpicture(state.xres, state.yres));
+    draw(newton_picture(state.xres, state.yres));
     save2gif();
     return 0;
   });
   EXPECT_EQ(status, pc::headless::script_ran_out);
-  DECODED picture = decoded("newton01.gif");
+  Decoded picture = decoded("newton01.gif");
   ASSERT_TRUE(picture.ok);
-  EXPECT_EQ(picture.pixels, newtonpicture(640, 480));
-  EXPECT_EQ(readfile("newton01.gif").back(), 0x3B);
+  EXPECT_EQ(picture.pixels, newton_picture(640, 480));
+  EXPECT_EQ(read_file("newton01.gif").back(), 0x3B);
   ASSERT_EQ(session.tones().size(), 4u);
   const int hz[] = {220, 277, 329, 440};
   for (int n = 0; n < 4; ++n) {

@@ -42,12 +42,12 @@ constexpr uid_t nobody = 65534;
 
 std::string name(int n) { return "newton0" + std::to_string(n) + ".gif"; }
 
-std::string readfile(const std::string& path) {
+std::string read_file(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-void writefile(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+void write_file(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
 std::set<std::string> directory() {
   std::set<std::string> names;
@@ -90,41 +90,41 @@ std::string line(const Session& session, int row) {
 const std::string blank(32, ' ');
 const std::string saved1 = "  Image saved as newton01.gif;  |  Limit: 9 newton0X.gif files.  ";
 const std::string saved2 = "  Image saved as newton02.gif;  |  Limit: 9 newton0X.gif files.  ";
-const std::string openfailed = blank + "|  Couldn't open a save file.    ";
-const std::string writefailed = blank + "|  Couldn't write to save file.  ";
-const std::string alltaken = "  9  newton0X.gif files exist.  |  Rename some and try again.    ";
+const std::string open_failed = blank + "|  Couldn't open a save file.    ";
+const std::string write_failed = blank + "|  Couldn't write to save file.  ";
+const std::string all_taken = "  9  newton0X.gif files exist.  |  Rename some and try again.    ";
 const std::string picture = "picture";  // rows 14 and 15 hold none of the messages
 
 // Notes rows 14 and 15 of the save's box at every key wait on the graphics
 // screen (the review key, the save's own wait, the report's), and runs
-// `atwait` there.
+// `at_wait` there.
 class Watcher : public Session {
  public:
   std::vector<std::string> waits;
-  std::function<void(int wait)> atwait;
+  std::function<void(int wait)> at_wait;
   void await_key() override {
     if (machine().width == 640) {
       std::string seen = line(*this, 14) + "|" + line(*this, 15);
-      for (const std::string& message : {saved1, saved2, openfailed, writefailed, alltaken})
+      for (const std::string& message : {saved1, saved2, open_failed, write_failed, all_taken})
         if (seen == message) waits.push_back(message);
-      if (waits.size() < ++graphicswaits) waits.push_back(picture);
-      if (atwait) atwait(static_cast<int>(waits.size()));
+      if (waits.size() < ++graphics_waits) waits.push_back(picture);
+      if (at_wait) at_wait(static_cast<int>(waits.size()));
     }
     Session::await_key();
   }
 
  private:
-  size_t graphicswaits = 0;
+  size_t graphics_waits = 0;
 };
 
 // One pass as a user types it: past the intro, mode b (640 x 480), formula
 // a with the standard colours and no inversion, the four defaults, accept;
 // TAB once the picture is done. The save's own key wait takes a key only
 // when a file was being written.
-void savingpass(Session& session, bool savewaits) {
+void saving_pass(Session& session, bool save_waits) {
   session.type("baaa\r\r\r\ra");
   session.key(tab);
-  if (savewaits) session.key('x');
+  if (save_waits) session.key('x');
   session.key('x');  // the report
 }
 
@@ -141,12 +141,12 @@ int run(Session& session) {
 // `body` runs here as it is. The child has no thread but its own, so it
 // draws on that one: workers started before the fork are not there.
 
-struct ASNOBODY {
+struct AsNobody {
   bool ran;
   std::string account;
 };
 
-ASNOBODY asnobody(const std::function<std::string()>& body) {
+AsNobody as_nobody(const std::function<std::string()>& body) {
   if (geteuid() != 0) return {true, body()};
   int channel[2];
   if (pipe(channel) != 0) return {false, "no pipe"};
@@ -171,7 +171,7 @@ ASNOBODY asnobody(const std::function<std::string()>& body) {
   return {ran, account};
 }
 
-bool cancreate(const std::string& path) {
+bool can_create(const std::string& path) {
   if (std::FILE* probe = std::fopen(path.c_str(), "wbx")) {
     std::fclose(probe);
     std::remove(path.c_str());
@@ -195,11 +195,11 @@ TEST(SaveFaults, AReadOnlyDirectoryIsReportedOnThePictureAndTheRunGoesOn) {
   ScratchDirectory scratch;
   fs::permissions(scratch.path(), fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
                                       fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
-  const ASNOBODY outcome = asnobody([] {
-    if (cancreate("probe")) return std::string("writable");
+  const AsNobody outcome = as_nobody([] {
+    if (can_create("probe")) return std::string("writable");
     Watcher session;
     session.key(' ');
-    savingpass(session, false);
+    saving_pass(session, false);
     session.key(esc);
     const int status = run(session);
     return account(status, session);
@@ -207,7 +207,7 @@ TEST(SaveFaults, AReadOnlyDirectoryIsReportedOnThePictureAndTheRunGoesOn) {
   if (!outcome.ran || outcome.account == "writable") GTEST_SKIP() << "cannot stage an unwritable directory";
   // No file, so no tones and no wait of the save's own: the report's wait
   // shows the message in the cleared box.
-  EXPECT_EQ(outcome.account, "status 0; keys left 0; waits [picture] [" + openfailed + "]; files");
+  EXPECT_EQ(outcome.account, "status 0; keys left 0; waits [picture] [" + open_failed + "]; files");
 }
 
 TEST(SaveFaults, AFileSizeLimitLeavesNoFileCutShortAndTheNextSaveSucceeds) {
@@ -220,16 +220,16 @@ TEST(SaveFaults, AFileSizeLimitLeavesNoFileCutShortAndTheNextSaveSucceeds) {
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
 
   Watcher session;
-  std::set<std::string> leftatreport;
-  session.atwait = [&](int wait) {
+  std::set<std::string> left_at_report;
+  session.at_wait = [&](int wait) {
     if (wait != 3) return;
     // The report of the failed save: nothing is left; the limit goes.
-    leftatreport = directory();
+    left_at_report = directory();
     setrlimit(RLIMIT_FSIZE, &previous);
   };
   session.key(' ');
-  savingpass(session, true);
-  savingpass(session, true);
+  saving_pass(session, true);
+  saving_pass(session, true);
   session.key(esc);
   const int status = run(session);
   setrlimit(RLIMIT_FSIZE, &previous);
@@ -240,8 +240,8 @@ TEST(SaveFaults, AFileSizeLimitLeavesNoFileCutShortAndTheNextSaveSucceeds) {
   // The review key, the failed save's own wait (the picture with its rows
   // marked), the report with the message; then the second pass saves.
   EXPECT_EQ(session.waits,
-            (std::vector<std::string>{picture, picture, writefailed, picture, picture, saved1}));
-  EXPECT_TRUE(leftatreport.empty());
+            (std::vector<std::string>{picture, picture, write_failed, picture, picture, saved1}));
+  EXPECT_TRUE(left_at_report.empty());
   EXPECT_EQ(directory(), std::set<std::string>{name(1)});
   EXPECT_TRUE(decodes(name(1)));
 }
@@ -254,23 +254,23 @@ TEST(SaveFaults, AllNineNamesTakenTouchesNoFileAndAsksForNoExtraKey) {
     if (n == 5)
       fs::create_directory(name(n));
     else
-      writefile(name(n), n == 3 ? "" : "picture " + std::to_string(n));
+      write_file(name(n), n == 3 ? "" : "picture " + std::to_string(n));
     present.insert(name(n));
   }
   Watcher session;
   session.key(' ');
-  savingpass(session, false);
+  saving_pass(session, false);
   session.type("baaa\r\r\r\ra");  // the next pass: the menus come as usual
   session.key('x');               // no save this time
   session.key('x');
   session.key(esc);
   EXPECT_EQ(run(session), 0);
   EXPECT_EQ(session.keys_left(), 0u);
-  EXPECT_EQ(session.waits, (std::vector<std::string>{picture, alltaken, picture, picture}));
+  EXPECT_EQ(session.waits, (std::vector<std::string>{picture, all_taken, picture, picture}));
   EXPECT_EQ(directory(), present);
   for (int n = 1; n <= 9; ++n) {
     if (n == 5) continue;
-    EXPECT_EQ(readfile(name(n)), n == 3 ? "" : "picture " + std::to_string(n));
+    EXPECT_EQ(read_file(name(n)), n == 3 ? "" : "picture " + std::to_string(n));
   }
   EXPECT_TRUE(fs::is_directory(name(5)));
 }
@@ -283,30 +283,30 @@ TEST(SaveFaults, ANameThatExistsButCannotBeReadIsSkippedNeverReplaced) {
     // whoever runs the program.
     ScratchDirectory scratch;
     fs::create_directory(name(1));
-    writefile(name(1) + "/inside", "kept");
+    write_file(name(1) + "/inside", "kept");
     Watcher session;
     session.key(' ');
-    savingpass(session, true);
+    saving_pass(session, true);
     session.key(esc);
     EXPECT_EQ(run(session), 0);
     EXPECT_EQ(session.waits, (std::vector<std::string>{picture, picture, saved2}));
-    EXPECT_EQ(readfile(name(1) + "/inside"), "kept");
+    EXPECT_EQ(read_file(name(1) + "/inside"), "kept");
     EXPECT_TRUE(decodes(name(2)));
   }
   {
     // A file its user may not read, in a directory the user may write.
     ScratchDirectory scratch;
     fs::permissions(scratch.path(), fs::perms::all);
-    writefile(name(1), "not yours");
+    write_file(name(1), "not yours");
     fs::permissions(name(1), fs::perms::none);
-    const ASNOBODY outcome = asnobody([] {
+    const AsNobody outcome = as_nobody([] {
       if (std::FILE* readable = std::fopen(name(1).c_str(), "rb")) {
         std::fclose(readable);
         return std::string("readable");
       }
       Watcher session;
       session.key(' ');
-      savingpass(session, true);
+      saving_pass(session, true);
       session.key(esc);
       const int status = run(session);
       return account(status, session);
@@ -316,7 +316,7 @@ TEST(SaveFaults, ANameThatExistsButCannotBeReadIsSkippedNeverReplaced) {
               "status 0; keys left 0; waits [picture] [picture] [" + saved2 + "]; files " + name(1) + " " +
                   name(2));
     fs::permissions(name(1), fs::perms::owner_read);
-    EXPECT_EQ(readfile(name(1)), "not yours");
+    EXPECT_EQ(read_file(name(1)), "not yours");
     EXPECT_TRUE(decodes(name(2)));
   }
 }

@@ -18,21 +18,21 @@ namespace {
 using pc::AdapterConfig;
 using pc::headless::Session;
 
-struct WINDOWCALL {
+struct WindowCall {
   int bh, window, position;
-  bool operator==(const WINDOWCALL&) const = default;
+  bool operator==(const WindowCall&) const = default;
 };
-std::ostream& operator<<(std::ostream& out, const WINDOWCALL& call) {
+std::ostream& operator<<(std::ostream& out, const WindowCall& call) {
   return out << "{" << call.bh << ", " << call.window << ", " << call.position << "}";
 }
 
 // Every call the program makes to the window function, passed on to the
 // adapter's own.
-pc::WindowFunction adapterwindow = nullptr;
-std::vector<WINDOWCALL> windowcalls;
-void recordingwindow(uint8_t bh, uint8_t bl, uint16_t dx) {
-  windowcalls.push_back({bh, bl, dx});
-  adapterwindow(bh, bl, dx);
+pc::WindowFunction adapter_window = nullptr;
+std::vector<WindowCall> window_call_count;
+void recording_window(uint8_t bh, uint8_t bl, uint16_t dx) {
+  window_call_count.push_back({bh, bl, dx});
+  adapter_window(bh, bl, dx);
 }
 
 AdapterConfig geometry(uint16_t window_kb, uint16_t granularity_kb) {
@@ -44,14 +44,14 @@ AdapterConfig geometry(uint16_t window_kb, uint16_t granularity_kb) {
 
 // Detects the adapter, watches its window function and switches to `mode`;
 // then runs `body`.
-int inmode(Session& session, int mode, const std::function<void()>& body) {
+int in_mode(Session& session, int mode, const std::function<void()>& body) {
   state = ProgramState{};
-  windowcalls.clear();
+  window_call_count.clear();
   return session.run([&] {
     if (initvesa() != 0) state.vesaflag = 1;
     if (state.winfuncptr != nullptr) {
-      adapterwindow = state.winfuncptr;
-      state.winfuncptr = recordingwindow;
+      adapter_window = state.winfuncptr;
+      state.winfuncptr = recording_window;
     }
     state.mode = static_cast<int16_t>(mode);  // as the menu leaves it
     setmode(mode);
@@ -60,7 +60,7 @@ int inmode(Session& session, int mode, const std::function<void()>& body) {
   });
 }
 
-std::vector<uint8_t> videomemory(const Session& session, uint32_t count) {
+std::vector<uint8_t> vram_bytes(const Session& session, uint32_t count) {
   std::vector<uint8_t> bytes(count);
   session.machine().copy_video(0, count, bytes.data());
   return bytes;
@@ -69,28 +69,28 @@ std::vector<uint8_t> videomemory(const Session& session, uint32_t count) {
 // A colour value of up to 391, as the renderers give: the pixel keeps its low 8 bits.
 int pattern(int i, int j) { return (3 * i + 7 * j + i / 5) % 392; }
 
-struct MODE {
+struct Mode {
   int mode, xres, yres;
 };
-constexpr MODE modes[] = {
+constexpr Mode modes[] = {
     {0x13, 320, 200}, {0x101, 640, 480}, {0x103, 800, 600}, {0x105, 1024, 768}, {0x107, 1280, 1024},
 };
 
 // Fills, plots column by column as the renderers do, and reads back, checking
 // each pixel at its linear address and nothing written past the picture.
-void checkeverypixel(const AdapterConfig& config) {
-  for (const MODE& m : modes) {
+void check_every_pixel(const AdapterConfig& config) {
+  for (const Mode& m : modes) {
     SCOPED_TRACE(testing::Message() << "mode " << std::hex << m.mode);
     const uint32_t size = uint32_t(m.xres) * uint32_t(m.yres);
     Session session(config);
     std::vector<uint8_t> filled, plotted;
     int misread = 0;
-    inmode(session, m.mode, [&] {
+    in_mode(session, m.mode, [&] {
       cls(120);
-      filled = videomemory(session, size + 1);
+      filled = vram_bytes(session, size + 1);
       for (int i = 0; i < m.xres; ++i)
         for (int j = 0; j < m.yres; ++j) plot(i, j, pattern(i, j));
-      plotted = videomemory(session, size + 1);
+      plotted = vram_bytes(session, size + 1);
       state.activebank = -1;  // as the GIF writer does before it reads
       for (int j = 0; j < m.yres; ++j)
         for (int i = 0; i < m.xres; ++i)
@@ -114,7 +114,7 @@ TEST(FrameBuffer, EveryPixelAtItsLinearAddressInEveryGeometry) {
   };
   for (const auto& g : geometries) {
     SCOPED_TRACE(testing::Message() << "window " << g[0] << " KB, granularity " << g[1] << " KB");
-    checkeverypixel(geometry(g[0], g[1]));
+    check_every_pixel(geometry(g[0], g[1]));
   }
 }
 
@@ -123,12 +123,12 @@ TEST(FrameBuffer, EveryPixelAtItsAddressWithoutVesa) {
   config.vesa = false;
   Session session(config);
   std::vector<uint8_t> filled, plotted;
-  inmode(session, 0x13, [&] {
+  in_mode(session, 0x13, [&] {
     cls(7);
-    filled = videomemory(session, 64001);
+    filled = vram_bytes(session, 64001);
     for (int i = 0; i < 320; ++i)
       for (int j = 0; j < 200; ++j) plot(i, j, pattern(i, j));
-    plotted = videomemory(session, 64001);
+    plotted = vram_bytes(session, 64001);
     for (int j = 0; j < 200; ++j)
       for (int i = 0; i < 320; ++i) ASSERT_EQ(getpixel(i, j), pattern(i, j) & 0xFF);
   });
@@ -144,21 +144,21 @@ TEST(FrameBuffer, LastPixelOfMode13hWithoutVesa) {
   AdapterConfig config;
   config.vesa = false;
   Session session(config);
-  inmode(session, 0x13, [] { plot(319, 199, 0x1FE); });
+  in_mode(session, 0x13, [] { plot(319, 199, 0x1FE); });
   EXPECT_EQ(session.machine().video_byte(199 * 320 + 319), 0xFE);
   EXPECT_EQ(session.machine().video_byte(199 * 320 + 318), 0);
 }
 
 // ---- Window calls of the screen fill -------------------------------------------
 
-struct CLSCASE {
+struct ClsCase {
   uint16_t window_kb, granularity_kb;
   int mode;
   std::vector<int> positions;  // of window A, in order
 };
 
 TEST(ClearScreen, MovesTheWindowAtEachRowThatBeginsOrCrossesABank) {
-  const CLSCASE cases[] = {
+  const ClsCase cases[] = {
       // 640 x 480: rows 102, 204, 307 and 409 cross; only row 0 begins a bank.
       {64, 64, 0x101, {0, 0, 0, 1, 2, 3, 4}},
       {64, 4, 0x101, {0, 0, 0, 16, 32, 48, 64}},
@@ -171,14 +171,14 @@ TEST(ClearScreen, MovesTheWindowAtEachRowThatBeginsOrCrossesABank) {
       // 320 x 200 in one 64 KB bank.
       {64, 64, 0x13, {0, 0}},
   };
-  for (const CLSCASE& c : cases) {
+  for (const ClsCase& c : cases) {
     SCOPED_TRACE(testing::Message() << "mode " << std::hex << c.mode << std::dec << ", window "
                                     << c.window_kb << "/" << c.granularity_kb);
     Session session(geometry(c.window_kb, c.granularity_kb));
-    inmode(session, c.mode, [] { cls(120); });
-    std::vector<WINDOWCALL> want;
+    in_mode(session, c.mode, [] { cls(120); });
+    std::vector<WindowCall> want;
     for (int position : c.positions) want.push_back({0, 0, position});
-    EXPECT_EQ(windowcalls, want);
+    EXPECT_EQ(window_call_count, want);
     EXPECT_EQ(state.activebank, -1);
   }
 }
@@ -187,13 +187,13 @@ TEST(ClearScreen, AStaleBankFromAnEarlierPictureMisplacesNoPixel) {
   // 4 KB banks: in 320 x 200, row 12 crosses from bank 0 into bank 1.
   Session session(geometry(4, 4));
   std::vector<uint8_t> filled;
-  inmode(session, 0x101, [&] {
+  in_mode(session, 0x101, [&] {
     cls(120);
     plot(256, 6, 9);  // address 4096: bank 1, as text drawn over a picture might leave it
     setmode(3);
     setmode(0x13);
     cls(33);
-    filled = videomemory(session, 64000);
+    filled = vram_bytes(session, 64000);
   });
   for (uint32_t a = 0; a < 64000; ++a) ASSERT_EQ(filled[a], 33) << a;
 }
@@ -202,44 +202,44 @@ TEST(ClearScreen, AStaleBankFromAnEarlierPictureMisplacesNoPixel) {
 
 TEST(Plot, CallsTheWindowFunctionOnlyWhenTheBankChanges) {
   Session session(geometry(64, 4));
-  std::vector<WINDOWCALL> afterplots, afterreads;
-  inmode(session, 0x101, [&] {
+  std::vector<WindowCall> after_plots, after_reads;
+  in_mode(session, 0x101, [&] {
     cls(0);
-    windowcalls.clear();
+    window_call_count.clear();
     plot(0, 0, 1);      // first after the fill: always moves
     plot(639, 101, 2);  // still bank 0
     plot(0, 200, 3);    // 128000: bank 1
     plot(5, 200, 4);
-    afterplots = windowcalls;
-    windowcalls.clear();
+    after_plots = window_call_count;
+    window_call_count.clear();
     getpixel(7, 200);   // the bank the last plot set: no call
     getpixel(1, 1);     // bank 0 through window B
     getpixel(2, 1);
     getpixel(100, 479); // 306660: bank 4
-    afterreads = windowcalls;
+    after_reads = window_call_count;
   });
-  EXPECT_EQ(afterplots, (std::vector<WINDOWCALL>{{0, 0, 0}, {0, 0, 16}}));
-  EXPECT_EQ(afterreads, (std::vector<WINDOWCALL>{{0, 1, 0}, {0, 1, 64}}));
+  EXPECT_EQ(after_plots, (std::vector<WindowCall>{{0, 0, 0}, {0, 0, 16}}));
+  EXPECT_EQ(after_reads, (std::vector<WindowCall>{{0, 1, 0}, {0, 1, 64}}));
 }
 
 TEST(GetPixel, Mode13hReadsStraightFromTheWindowEvenWithVesa) {
   Session session;
   int read = -1;
-  inmode(session, 0x13, [&] {
+  in_mode(session, 0x13, [&] {
     cls(0);
     plot(319, 199, 77);
-    windowcalls.clear();
+    window_call_count.clear();
     state.activebank = 3;
     read = getpixel(319, 199);
   });
   EXPECT_EQ(read, 77);
-  EXPECT_TRUE(windowcalls.empty());
+  EXPECT_TRUE(window_call_count.empty());
 }
 
 TEST(GetPixelB, AsksTheVideoBios) {
   Session session;
   int read = -1;
-  inmode(session, 0x103, [&] {
+  in_mode(session, 0x103, [&] {
     cls(5);
     plot(799, 599, 0x1C8);
     read = getpixelb(799, 599);

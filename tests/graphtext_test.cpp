@@ -24,7 +24,7 @@ constexpr uint8_t background = 120;
 
 // A font in which every glyph row differs from its neighbours, so a glyph
 // drawn from the wrong character, row or bit shows.
-std::vector<uint8_t> testfont() {
+std::vector<uint8_t> test_font() {
   std::vector<uint8_t> font(256 * 16);
   for (int k = 0; k < 256; ++k)
     for (int r = 0; r < 16; ++r) font[k * 16 + r] = uint8_t(k * 37 + r * 11 + (k >> 3));
@@ -32,7 +32,7 @@ std::vector<uint8_t> testfont() {
 }
 
 // Switches to `mode`, fills the screen and runs `body`.
-int inmode(Session& session, int mode, const std::function<void()>& body) {
+int in_mode(Session& session, int mode, const std::function<void()>& body) {
   state = ProgramState{};
   return session.run([&] {
     if (initvesa() != 0) state.vesaflag = 1;
@@ -44,7 +44,7 @@ int inmode(Session& session, int mode, const std::function<void()>& body) {
   });
 }
 
-struct GLYPHCASE {
+struct GlyphCase {
   AdapterConfig config;
   int mode;
   std::string text;
@@ -60,9 +60,9 @@ AdapterConfig geometry(uint16_t window_kb, uint16_t granularity_kb) {
 
 // Draws the case's text in `font` and checks its cells and a one-pixel ring
 // around them, which must still show the picture.
-void checkglyphs(const GLYPHCASE& c, const uint8_t* font) {
+void check_glyphs(const GlyphCase& c, const uint8_t* font) {
   Session session(c.config);
-  inmode(session, c.mode, [&] {
+  in_mode(session, c.mode, [&] {
     state.font = font;
     drawtext(c.text.c_str(), c.x, c.y, 200, 100);
   });
@@ -74,8 +74,8 @@ void checkglyphs(const GLYPHCASE& c, const uint8_t* font) {
       int want = background;
       if (column >= left && column < right && row >= top && row < top + 16) {
         const int k = (column - left) / 8, b = (column - left) % 8, r = row - top;
-        const uint8_t glyphrow = font[uint8_t(c.text[k]) * 16 + r];
-        want = (glyphrow & (0x80 >> b)) != 0 ? 200 : 100;
+        const uint8_t glyph_row = font[uint8_t(c.text[k]) * 16 + r];
+        want = (glyph_row & (0x80 >> b)) != 0 ? 200 : 100;
       }
       ASSERT_EQ(session.pixel(column, row), want) << "pixel " << column << ", " << row;
     }
@@ -83,30 +83,30 @@ void checkglyphs(const GLYPHCASE& c, const uint8_t* font) {
 }
 
 TEST(DrawText, EachCellIsItsGlyphInForeOnBack) {
-  const GLYPHCASE cases[] = {
+  const GlyphCase cases[] = {
       {{}, 0x101, "Az\xB1", 3, 2},
       {{}, 0x101, "0", 80, 30},  // the last cell of the grid
       // Rows 48 to 63 at 1280 x 1024 hold row 51, which crosses a bank boundary.
       {geometry(64, 4), 0x107, "\x01\x7F\x80\xFF", 157, 4},
       {geometry(4, 4), 0x103, "Hello, world", 30, 20},
   };
-  const std::vector<uint8_t> made = testfont();
-  for (const GLYPHCASE& c : cases) {
+  const std::vector<uint8_t> made = test_font();
+  for (const GlyphCase& c : cases) {
     SCOPED_TRACE(testing::Message() << "\"" << c.text << "\" at " << c.x << ", " << c.y);
     {
       SCOPED_TRACE("a font whose every row differs");
-      checkglyphs(c, made.data());
+      check_glyphs(c, made.data());
     }
     {
       SCOPED_TRACE("the ROM font");
-      checkglyphs(c, pc::font_8x16);
+      check_glyphs(c, pc::font_8x16);
     }
   }
 }
 
 TEST(DrawText, SpacesFromTheRomFontFillTheirCellsWithBack) {
   Session session;
-  inmode(session, 0x101, [] {
+  in_mode(session, 0x101, [] {
     state.font = pc::bios_fontpointer(6);
     drawtext(std::string(32, ' ').c_str(), 5, 13, 15, 4);
   });
@@ -121,7 +121,7 @@ TEST(DrawText, SpacesFromTheRomFontFillTheirCellsWithBack) {
 TEST(DrawText, AnEmptyStringDrawsNothing) {
   Session session;
   uint64_t calls = 0;
-  inmode(session, 0x101, [&] {
+  in_mode(session, 0x101, [&] {
     state.font = pc::bios_fontpointer(6);
     calls = session.machine().window_a_calls;
     drawtext("", 5, 13, 15, 4);
@@ -133,17 +133,17 @@ TEST(DrawText, AnEmptyStringDrawsNothing) {
 }
 
 // What mode 13h shows and where the cursor ends after `draw`.
-struct VGATEXT {
+struct VgaText {
   std::vector<uint8_t> picture;
   int column = 0, row = 0;
-  bool operator==(const VGATEXT&) const = default;
+  bool operator==(const VgaText&) const = default;
 };
 
-VGATEXT invga(const std::function<void()>& draw) {
+VgaText in_vga(const std::function<void()>& draw) {
   Session session;
-  const std::vector<uint8_t> font = testfont();
-  VGATEXT out;
-  inmode(session, 0x13, [&] {
+  const std::vector<uint8_t> font = test_font();
+  VgaText out;
+  in_mode(session, 0x13, [&] {
     state.font = font.data();
     draw();
     out.column = session.machine().cursor_column;
@@ -155,12 +155,12 @@ VGATEXT invga(const std::function<void()>& draw) {
 }
 
 TEST(DrawText, InMode13hTheStandardOutputWritesAndTheColoursDoNotMatter) {
-  const VGATEXT printed = invga([] {
+  const VgaText printed = in_vga([] {
     pc::gotoxy(3, 4);
     pc::printf("%s", "Hi!");
   });
-  EXPECT_EQ(invga([] { drawtext("Hi!", 3, 4, 200, 100); }), printed);
-  EXPECT_EQ(invga([] { drawtext("Hi!", 3, 4, 1, 2); }), printed);
+  EXPECT_EQ(in_vga([] { drawtext("Hi!", 3, 4, 200, 100); }), printed);
+  EXPECT_EQ(in_vga([] { drawtext("Hi!", 3, 4, 1, 2); }), printed);
   EXPECT_EQ(printed.column, 6);
   EXPECT_EQ(printed.row, 4);
 }

@@ -39,13 +39,13 @@ int reference(double x, double y) {
   return std::fabs(y) > std::fabs(x) ? 0 : step % 45 + 90;
 }
 
-struct TITLE {
+struct Title {
   int column, row;
   std::string text;
 };
 
 // clang-format off
-const TITLE titles[] = {
+const Title titles[] = {
   {14,  2, "VORTALIS  \x9D  by"},
   {14,  4, "Quistorm"},
   {17,  7, "featuring"},
@@ -55,7 +55,7 @@ const TITLE titles[] = {
   {15, 21, "Color cycling"},
   {14, 24, "{Press any key}"},
 };
-const TITLE closing[] = {
+const Title closing[] = {
   {14, 23, "Hope you have a"},
   {14, 24, "coprocessor :-)"},
 };
@@ -63,7 +63,7 @@ const TITLE closing[] = {
 
 // The standard output's characters in mode 13h: 8 x 8 glyphs of the ROM
 // font in the standard output's colour on colour 0, over the picture.
-void write(std::vector<uint8_t>& picture, const TITLE& title, uint8_t color) {
+void write(std::vector<uint8_t>& picture, const Title& title, uint8_t color) {
   for (size_t k = 0; k < title.text.size(); ++k) {
     const uint8_t* glyph = &pc::font_8x8[uint8_t(title.text[k]) * 8];
     int left = (title.column - 1 + int(k)) * 8, top = (title.row - 1) * 8;
@@ -74,7 +74,7 @@ void write(std::vector<uint8_t>& picture, const TITLE& title, uint8_t color) {
 }
 
 // Cells of the 40 x 25 grid where two pictures differ, for the message.
-std::string differingcells(const std::vector<uint8_t>& expected, const std::vector<uint8_t>& actual) {
+std::string differing_cells(const std::vector<uint8_t>& expected, const std::vector<uint8_t>& actual) {
   std::string out;
   for (int row = 0; row < 25; ++row)
     for (int column = 0; column < 40; ++column) {
@@ -89,17 +89,17 @@ std::string differingcells(const std::vector<uint8_t>& expected, const std::vect
   return out;
 }
 
-struct RUN {
+struct IntroRun {
   int status;
   std::vector<int> pauses;
-  std::vector<Recording::STILL> stills;
+  std::vector<Recording::Still> stills;
   int color;  // the standard output's colour that the probe found
-  bool keywaiting;
-  size_t keysleft;
-  int finalmode;
+  bool key_was_waiting;
+  size_t keys_remaining;
+  int final_mode;
 };
 
-RUN runintro(void (*script)(Recording&)) {
+IntroRun run_intro(void (*script)(Recording&)) {
   Recording session;
   session.video_bytes = width * height;
   session.shortest_recorded_ms = 1000;
@@ -122,17 +122,17 @@ RUN runintro(void (*script)(Recording&)) {
 class Intro : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    run_ = new RUN(runintro([](Recording& session) { session.key(' '); }));
+    run_ = new IntroRun(run_intro([](Recording& session) { session.key(' '); }));
   }
   static void TearDownTestSuite() { delete run_; }
-  static const RUN& run() { return *run_; }
+  static const IntroRun& run() { return *run_; }
   static const std::vector<uint8_t>& picture() { return run_->stills.at(0).video; }
   static uint8_t pixel(int column, int row) { return picture()[size_t(row * width + column)]; }
 
  private:
-  static RUN* run_;
+  static IntroRun* run_;
 };
-RUN* Intro::run_ = nullptr;
+IntroRun* Intro::run_ = nullptr;
 
 TEST_F(Intro, TheCornersStartFromTheWindowsCorners) {
   ASSERT_FALSE(run().stills.empty());
@@ -167,7 +167,7 @@ TEST_F(Intro, TheKeyboardIsNotLookedAtWhileThePictureIsDrawn) {
 }
 
 TEST_F(Intro, TheTitlesComeOneByOneWithTheirPauses) {
-  const RUN& r = run();
+  const IntroRun& r = run();
   EXPECT_EQ(r.status, returned);
   ASSERT_GE(r.pauses.size(), 8u);
   EXPECT_EQ(std::vector<int>(r.pauses.begin(), r.pauses.begin() + 6),
@@ -182,28 +182,28 @@ TEST_F(Intro, TheTitlesComeOneByOneWithTheirPauses) {
     std::vector<uint8_t> expected = picture();
     for (size_t t = 0; t < shown_at[p]; ++t) write(expected, titles[t], uint8_t(r.color));
     EXPECT_TRUE(expected == r.stills[p].video)
-        << "pause " << p << ", cells differ:" << differingcells(expected, r.stills[p].video);
+        << "pause " << p << ", cells differ:" << differing_cells(expected, r.stills[p].video);
   }
 
   std::vector<uint8_t> expected = picture();
-  for (const TITLE& title : titles) write(expected, title, uint8_t(r.color));
-  for (const TITLE& title : closing) write(expected, title, uint8_t(r.color));
+  for (const Title& title : titles) write(expected, title, uint8_t(r.color));
+  for (const Title& title : closing) write(expected, title, uint8_t(r.color));
   EXPECT_TRUE(expected == r.stills[6].video)
-      << "closing lines, cells differ:" << differingcells(expected, r.stills[6].video);
+      << "closing lines, cells differ:" << differing_cells(expected, r.stills[6].video);
 }
 
 TEST_F(Intro, TheKeyThatEndsTheCyclingIsConsumedAndTextModeIsBack) {
-  EXPECT_EQ(run().keysleft, 0u);
-  EXPECT_FALSE(run().keywaiting);
-  EXPECT_EQ(run().finalmode, 0x03);
+  EXPECT_EQ(run().keys_remaining, 0u);
+  EXPECT_FALSE(run().key_was_waiting);
+  EXPECT_EQ(run().final_mode, 0x03);
 }
 
 // A function key's second code must not reach the mode menu either.
 TEST(IntroKeys, AFunctionKeyIsConsumedWhole) {
-  RUN r = runintro([](Recording& session) { session.function_key(pc::scan::f1); });
+  IntroRun r = run_intro([](Recording& session) { session.function_key(pc::scan::f1); });
   EXPECT_EQ(r.status, returned);
-  EXPECT_EQ(r.keysleft, 0u);
-  EXPECT_FALSE(r.keywaiting);
+  EXPECT_EQ(r.keys_remaining, 0u);
+  EXPECT_FALSE(r.key_was_waiting);
 }
 
 }  // namespace

@@ -41,7 +41,7 @@ class Watcher : public Session {
 
 // Runs `body` from a fresh program state; returns the exit status, 0 when
 // the body returns.
-int onmachine(Session& session, const std::function<void()>& body) {
+int on_machine(Session& session, const std::function<void()>& body) {
   state = ProgramState{};
   return session.run([&] {
     body();
@@ -50,7 +50,7 @@ int onmachine(Session& session, const std::function<void()>& body) {
 }
 
 // The start-up's part: detection, then the menu.
-void detectandselect() {
+void detect_and_select() {
   if (initvesa() != 0) state.vesaflag = 1;
   selectmode();
 }
@@ -65,22 +65,22 @@ AdapterConfig adapter(std::vector<uint16_t> modes, uint16_t blocks = 32) {
 
 // ---- The menu --------------------------------------------------------------------
 
-struct CELL {
+struct Cell {
   uint8_t character = ' ';
   uint8_t attribute = 0x07;
-  bool operator==(const CELL&) const = default;
+  bool operator==(const Cell&) const = default;
 };
-using SCREEN = std::vector<std::vector<CELL>>;  // [row - 1][column - 1]
+using Screen = std::vector<std::vector<Cell>>;  // [row - 1][column - 1]
 
 uint8_t attribute(int color, int background) { return uint8_t(background << 4 | color); }
 uint8_t blinking(uint8_t attr) { return uint8_t(0x80 | attr); }
 
 // The menu as it is laid out, on a cleared text screen.
-SCREEN menuscreen() {
-  SCREEN screen(25, std::vector<CELL>(80));
+Screen menu_screen() {
+  Screen screen(25, std::vector<Cell>(80));
   auto put = [&](int column, int row, const std::string& text, uint8_t attr) {
     for (size_t k = 0; k < text.size(); ++k)
-      screen[row - 1][column - 1 + k] = CELL{uint8_t(text[k]), attr};
+      screen[row - 1][column - 1 + k] = Cell{uint8_t(text[k]), attr};
   };
   const uint8_t frame = attribute(14, 4);
   put(10, 6, std::string(63, '\xDB'), frame);
@@ -113,16 +113,16 @@ SCREEN menuscreen() {
   return screen;
 }
 
-SCREEN shown(const Session& session) {
-  SCREEN screen(25, std::vector<CELL>(80));
+Screen shown(const Session& session) {
+  Screen screen(25, std::vector<Cell>(80));
   const pc::Machine& m = session.machine();
   for (int row = 0; row < 25; ++row)
     for (int column = 0; column < 80; ++column)
-      screen[row][column] = CELL{m.text[row][column].character, m.text[row][column].attribute};
+      screen[row][column] = Cell{m.text[row][column].character, m.text[row][column].attribute};
   return screen;
 }
 
-void expectscreen(const SCREEN& got, const SCREEN& want) {
+void expect_screen(const Screen& got, const Screen& want) {
   for (int row = 0; row < 25; ++row)
     for (int column = 0; column < 80; ++column)
       EXPECT_EQ(got[row][column], want[row][column])
@@ -134,10 +134,10 @@ void expectscreen(const SCREEN& got, const SCREEN& want) {
 TEST(SelectMode, MenuScreenWithTheChoiceEchoedBlinking) {
   Session session;
   session.type("c");
-  ASSERT_EQ(onmachine(session, detectandselect), 0);
-  SCREEN want = menuscreen();
-  want[12][19] = CELL{'c', blinking(attribute(14, 1))};  // blinking yellow over its own letter
-  expectscreen(shown(session), want);
+  ASSERT_EQ(on_machine(session, detect_and_select), 0);
+  Screen want = menu_screen();
+  want[12][19] = Cell{'c', blinking(attribute(14, 1))};  // blinking yellow over its own letter
+  expect_screen(shown(session), want);
   EXPECT_EQ(session.machine().cursor_shape, pc::cursor_hidden);
   EXPECT_EQ(session.machine().text_color, 14);
   EXPECT_EQ(session.machine().text_background, 2);
@@ -154,7 +154,7 @@ TEST(SelectMode, EachLetterInEitherCaseChoosesItsMode) {
   for (const auto& c : cases) {
     Session session;
     session.key(uint8_t(c.key));
-    ASSERT_EQ(onmachine(session, detectandselect), 0) << c.key;
+    ASSERT_EQ(on_machine(session, detect_and_select), 0) << c.key;
     EXPECT_EQ(state.mode, c.mode) << c.key;
     EXPECT_EQ(session.bells(), 0) << c.key;
   }
@@ -166,7 +166,7 @@ TEST(SelectMode, OtherKeysBeepAndAreReadAgain) {
   session.key(enter);
   session.key(0);
   session.type("d");
-  ASSERT_EQ(onmachine(session, detectandselect), 0);
+  ASSERT_EQ(on_machine(session, detect_and_select), 0);
   EXPECT_EQ(session.bells(), 2 * 5);
   EXPECT_EQ(state.mode, 0x105);
   EXPECT_EQ(session.pauses(), std::vector<int>{1000});
@@ -175,7 +175,7 @@ TEST(SelectMode, OtherKeysBeepAndAreReadAgain) {
 TEST(SelectMode, EscapeQuitsWithTheFarewell) {
   Session session;
   session.key(esc);
-  EXPECT_EQ(onmachine(session, detectandselect), 0);
+  EXPECT_EQ(on_machine(session, detect_and_select), 0);
   EXPECT_EQ(trimmed(session.text_row(3)), "Thank you for using this program.");
   EXPECT_EQ(session.text_row(1), std::string(80, ' '));
   EXPECT_EQ(session.attribute_at(40, 12), 0x07);
@@ -189,7 +189,7 @@ TEST(SelectMode, AModeMissingFromTheListIsRefusedAndTheMenuShownAgain) {
   session.type("b");
   session.type("e");
   session.type("a");
-  ASSERT_EQ(onmachine(session, detectandselect), 0);
+  ASSERT_EQ(on_machine(session, detect_and_select), 0);
   EXPECT_EQ(session.shown, (std::vector<std::string>{
                                "", "Mode 101H is not supported :-(",
                                "", "Mode 107H is not supported :-(",
@@ -197,28 +197,28 @@ TEST(SelectMode, AModeMissingFromTheListIsRefusedAndTheMenuShownAgain) {
   EXPECT_EQ(session.pauses(), (std::vector<int>{1000, 2000, 1000, 2000, 1000}));
   EXPECT_EQ(state.mode, 0x13);
   // The menu drawn again has its message area blank once more.
-  SCREEN want = menuscreen();
-  want[10][19] = CELL{'a', blinking(attribute(14, 1))};
-  expectscreen(shown(session), want);
+  Screen want = menu_screen();
+  want[10][19] = Cell{'a', blinking(attribute(14, 1))};
+  expect_screen(shown(session), want);
 }
 
 TEST(SelectMode, EachModeNeedsItsVideoMemory) {
-  struct MEMORYCASE {
+  struct MemoryCase {
     uint16_t blocks;
     char key;
     bool refused;
   };
-  const MEMORYCASE cases[] = {
+  const MemoryCase cases[] = {
       {7, 'b', true},   {8, 'b', false},  {7, 'c', true},   {8, 'c', false},
       {8, 'd', true},   {11, 'd', true},  {12, 'd', false}, {12, 'e', true},
       {19, 'e', true},  {20, 'e', false}, {0, 'a', false},
   };
-  for (const MEMORYCASE& c : cases) {
+  for (const MemoryCase& c : cases) {
     SCOPED_TRACE(testing::Message() << c.blocks << " blocks, key " << c.key);
     Watcher session(adapter({0x101, 0x103, 0x105, 0x107, end_of_modes}, c.blocks));
     session.key(uint8_t(c.key));
     session.key('a');
-    ASSERT_EQ(onmachine(session, detectandselect), 0);
+    ASSERT_EQ(on_machine(session, detect_and_select), 0);
     const int modes[] = {0x13, 0x101, 0x103, 0x105, 0x107};
     const int mode = modes[c.key - 'a'];
     if (c.refused) {
@@ -238,7 +238,7 @@ TEST(SelectMode, EachModeNeedsItsVideoMemory) {
 TEST(SelectMode, AModeBothMissingAndTooLargeShowsBothMessagesInTurn) {
   Watcher session(adapter({0x101, 0x103, end_of_modes}, 8));
   session.type("ec");
-  ASSERT_EQ(onmachine(session, detectandselect), 0);
+  ASSERT_EQ(on_machine(session, detect_and_select), 0);
   EXPECT_EQ(session.shown, (std::vector<std::string>{"", "Mode 107H is not supported :-(",
                                                      "Not enough video memory for mode 107H", ""}));
   EXPECT_EQ(session.pauses(), (std::vector<int>{1000, 2000, 2000, 1000}));
@@ -247,29 +247,29 @@ TEST(SelectMode, AModeBothMissingAndTooLargeShowsBothMessagesInTurn) {
 
 // ---- Without a VESA BIOS ---------------------------------------------------------
 
-AdapterConfig plainvga() {
+AdapterConfig plain_vga() {
   AdapterConfig config;
   config.vesa = false;
   return config;
 }
 
 TEST(SelectMode, WithoutVesaTheNoticeComesOnceAndTheModeIs13h) {
-  Session session(plainvga());
+  Session session(plain_vga());
   session.key('x');
-  int secondcall = -1;
-  ASSERT_EQ(onmachine(session,
+  int second_call = -1;
+  ASSERT_EQ(on_machine(session,
                       [&] {
-                        detectandselect();
+                        detect_and_select();
                         EXPECT_EQ(trimmed(session.text_row(2)),
                                   "No VESA BIOS detected - Using mode 13H (320 x 200 x 256)");
                         EXPECT_EQ(trimmed(session.text_row(3)),
                                   "Press any key to continue; press Esc to quit.");
                         state.mode = 0;
                         selectmode();  // no key left: a second notice would end the run
-                        secondcall = state.mode;
+                        second_call = state.mode;
                       }),
             0);
-  EXPECT_EQ(secondcall, 0x13);
+  EXPECT_EQ(second_call, 0x13);
   EXPECT_EQ(state.vesaflag, 0);
   EXPECT_EQ(state.selectcounter, 1);
   EXPECT_EQ(session.text_row(2), std::string(80, ' '));
@@ -277,11 +277,11 @@ TEST(SelectMode, WithoutVesaTheNoticeComesOnceAndTheModeIs13h) {
 }
 
 TEST(SelectMode, EscapeAtTheNoticeQuitsBelowItWithoutClearing) {
-  Session session(plainvga());
+  Session session(plain_vga());
   session.key(esc);
-  EXPECT_EQ(onmachine(session,
+  EXPECT_EQ(on_machine(session,
                       [] {
-                        detectandselect();
+                        detect_and_select();
                         ADD_FAILURE() << "returned after ESC";
                       }),
             0);

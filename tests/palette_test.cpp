@@ -56,10 +56,10 @@ const char* const palette_rows = R"(
 248-255 | 63/11/9 63/18/9 63/25/9 63/33/9 63/40/9 63/48/9 63/55/9 63/63/8
 )";
 
-using RGB = std::array<int, 3>;
+using Rgb = std::array<int, 3>;
 
-std::vector<RGB> parsedpalette() {
-  std::vector<RGB> entries;
+std::vector<Rgb> parsed_palette() {
+  std::vector<Rgb> entries;
   std::istringstream rows(palette_rows);
   std::string line;
   while (std::getline(rows, line)) {
@@ -70,7 +70,7 @@ std::vector<RGB> parsedpalette() {
     fields >> first >> dash >> last >> bar;
     EXPECT_EQ(first, int(entries.size())) << line;
     for (int entry = first; entry <= last; ++entry) {
-      RGB rgb{};
+      Rgb rgb{};
       char slash1 = 0, slash2 = 0;
       fields >> rgb[0] >> slash1 >> rgb[1] >> slash2 >> rgb[2];
       EXPECT_TRUE(fields && slash1 == '/' && slash2 == '/') << line;
@@ -80,22 +80,22 @@ std::vector<RGB> parsedpalette() {
   return entries;
 }
 
-RGB table(int entry) { return {palette[entry][0], palette[entry][1], palette[entry][2]}; }
+Rgb table(int entry) { return {palette[entry][0], palette[entry][1], palette[entry][2]}; }
 
-std::vector<RGB> dac(const Session& session) {
-  std::vector<RGB> entries;
+std::vector<Rgb> dac(const Session& session) {
+  std::vector<Rgb> entries;
   for (const pc::Rgb6& e : session.machine().dac) entries.push_back({e.red, e.green, e.blue});
   return entries;
 }
 
-void setentry(int entry, int red, int green, int blue) {
+void set_entry(int entry, int red, int green, int blue) {
   pc::outp(pc::dac_write_index_port, uint8_t(entry));
   pc::outp(pc::dac_data_port, uint8_t(red));
   pc::outp(pc::dac_data_port, uint8_t(green));
   pc::outp(pc::dac_data_port, uint8_t(blue));
 }
 
-int onmachine(Session& session, const std::function<void()>& body) {
+int on_machine(Session& session, const std::function<void()>& body) {
   state = ProgramState{};
   return session.run([&] {
     body();
@@ -104,10 +104,10 @@ int onmachine(Session& session, const std::function<void()>& body) {
 }
 
 TEST(Palette, EveryEntryOfTheTable) {
-  std::vector<RGB> want = parsedpalette();
+  std::vector<Rgb> want = parsed_palette();
   ASSERT_EQ(want.size(), 256u);
   for (int entry = 0; entry < 256; ++entry) EXPECT_EQ(table(entry), want[entry]) << "entry " << entry;
-  EXPECT_EQ(table(120), (RGB{25, 51, 61}));  // the background of every picture
+  EXPECT_EQ(table(120), (Rgb{25, 51, 61}));  // the background of every picture
   for (int entry = 0; entry < 256; ++entry) {
     int sum = palette[entry][0] + palette[entry][1] + palette[entry][2];
     if (entry != 67) {
@@ -119,35 +119,35 @@ TEST(Palette, EveryEntryOfTheTable) {
 
 TEST(SetPalette, LoadsAll256EntriesIncludingTheLast) {
   Session session;
-  onmachine(session, [] {
+  on_machine(session, [] {
     setmode(0x13);
     setpalette(&palette[0][0]);
   });
-  std::vector<RGB> shown = dac(session);
+  std::vector<Rgb> shown = dac(session);
   for (int entry = 0; entry < 256; ++entry) EXPECT_EQ(shown[entry], table(entry)) << entry;
-  EXPECT_EQ(shown[255], (RGB{63, 63, 8}));
+  EXPECT_EQ(shown[255], (Rgb{63, 63, 8}));
 }
 
 // ---- Cycling ---------------------------------------------------------------------
 
-struct CYCLED {
-  std::vector<RGB> dac;
+struct Cycled {
+  std::vector<Rgb> dac;
   std::vector<int> pauses;
-  bool keywaiting = false;
+  bool key_was_waiting = false;
 };
 
 // Loads the palette with entry 0 made grey, and cycles until the key that
 // comes at the key test after `steps` steps.
-CYCLED cycled(int steps) {
+Cycled cycled(int steps) {
   Session session;
   session.key_at_test(steps + 1, 'q');
-  CYCLED out;
-  onmachine(session, [&] {
+  Cycled out;
+  on_machine(session, [&] {
     setmode(0x13);
     setpalette(&palette[0][0]);
-    setentry(0, 9, 9, 9);
+    set_entry(0, 9, 9, 9);
     cycle();
-    out.keywaiting = session.machine().key_waiting();
+    out.key_was_waiting = session.machine().key_waiting();
   });
   out.dac = dac(session);
   out.pauses = session.pauses();
@@ -155,35 +155,35 @@ CYCLED cycled(int steps) {
 }
 
 TEST(Cycle, EachStepRotatesEntries1To255AsOneRing) {
-  struct STEPCASE {
+  struct StepCase {
     int steps;
     int x;  // the rotation offset of the last step
     std::function<int(int)> source;  // table entry shown at DAC entry z
   };
-  const STEPCASE cases[] = {
+  const StepCase cases[] = {
       {1, 0, [](int z) { return z; }},
       {2, 1, [](int z) { return z == 255 ? 1 : z + 1; }},
       {255, 254, [](int z) { return z == 1 ? 255 : z - 1; }},
       {256, 0, [](int z) { return z; }},  // the ring has come round
   };
-  for (const STEPCASE& c : cases) {
+  for (const StepCase& c : cases) {
     SCOPED_TRACE(testing::Message() << c.steps << " steps, x = " << c.x);
-    CYCLED result = cycled(c.steps);
-    EXPECT_EQ(result.dac[0], (RGB{9, 9, 9}));
+    Cycled result = cycled(c.steps);
+    EXPECT_EQ(result.dac[0], (Rgb{9, 9, 9}));
     for (int z = 1; z < 256; ++z) ASSERT_EQ(result.dac[z], table(c.source(z))) << "entry " << z;
     EXPECT_EQ(result.pauses, std::vector<int>(size_t(c.steps), 100));
-    EXPECT_TRUE(result.keywaiting);
+    EXPECT_TRUE(result.key_was_waiting);
   }
 }
 
 TEST(Cycle, AKeyAlreadyWaitingChangesNothingAndStaysQueued) {
   Session session;
   int key = 0;
-  std::vector<RGB> before;
-  onmachine(session, [&] {
+  std::vector<Rgb> before;
+  on_machine(session, [&] {
     setmode(0x13);
     setpalette(&palette[0][0]);
-    setentry(255, 1, 2, 3);
+    set_entry(255, 1, 2, 3);
     session.machine().press('k');
     before = dac(session);
     cycle();
@@ -199,7 +199,7 @@ TEST(Cycle, AKeyAlreadyWaitingChangesNothingAndStaysQueued) {
 TEST(GetAnsiForeground, ProbesTheColourOfLoading) {
   Session session;
   int column = 0, row = 0;
-  onmachine(session, [&] {
+  on_machine(session, [&] {
     pc::textbackground(3);
     pc::gotoxy(40, 20);
     pc::cprintf("old");
@@ -218,31 +218,31 @@ TEST(GetAnsiForeground, ProbesTheColourOfLoading) {
 // ---- The colour for text -----------------------------------------------------
 
 TEST(BrightColor, InAVesaModeTheBrightestEntryOfTheDac) {
-  struct BRIGHTCASE {
+  struct BrightCase {
     const char* what;
     std::function<void()> prepare;
     int want;
   };
-  const BRIGHTCASE cases[] = {
+  const BrightCase cases[] = {
       {"the table as loaded", [] {}, 67},
       {"a tie goes to the lowest entry",
        [] {
-         setentry(200, 63, 63, 63);
-         setentry(30, 63, 63, 63);
+         set_entry(200, 63, 63, 63);
+         set_entry(30, 63, 63, 63);
        },
        30},
-      {"all black", [] { for (int z = 0; z < 256; ++z) setentry(z, 0, 0, 0); }, 0},
+      {"all black", [] { for (int z = 0; z < 256; ++z) set_entry(z, 0, 0, 0); }, 0},
       {"only entry 255 lit",
        [] {
-         for (int z = 0; z < 255; ++z) setentry(z, 0, 0, 0);
-         setentry(255, 0, 0, 1);
+         for (int z = 0; z < 255; ++z) set_entry(z, 0, 0, 0);
+         set_entry(255, 0, 0, 1);
        },
        255},
   };
-  for (const BRIGHTCASE& c : cases) {
+  for (const BrightCase& c : cases) {
     Session session;
     int chosen = -1;
-    onmachine(session, [&] {
+    on_machine(session, [&] {
       initvesa();
       state.vesaflag = 1;
       state.mode = 0x101;
@@ -259,7 +259,7 @@ TEST(BrightColor, AfterCyclingTheEntryThatNowShowsTheBrightestColour) {
   Session session;
   session.key_at_test(3, 'q');  // two steps: x = 0, then x = 1
   int chosen = -1;
-  onmachine(session, [&] {
+  on_machine(session, [&] {
     initvesa();
     state.vesaflag = 1;
     state.mode = 0x105;
@@ -274,8 +274,8 @@ TEST(BrightColor, AfterCyclingTheEntryThatNowShowsTheBrightestColour) {
 TEST(BrightColor, InMode13hTurnsTheStandardOutputsEntryLightBlue) {
   Session session;
   int chosen = -1;
-  std::vector<RGB> before;
-  onmachine(session, [&] {
+  std::vector<Rgb> before;
+  on_machine(session, [&] {
     state.mode = 0x13;
     setmode(0x13);
     setpalette(&palette[0][0]);
@@ -284,7 +284,7 @@ TEST(BrightColor, InMode13hTurnsTheStandardOutputsEntryLightBlue) {
     chosen = brightcolor();
   });
   EXPECT_EQ(chosen, 0);
-  std::vector<RGB> after = dac(session);
+  std::vector<Rgb> after = dac(session);
   before[7] = {0, 32, 63};
   EXPECT_EQ(after, before);
 }

@@ -15,7 +15,7 @@
 namespace {
 
 using screenshots::Recording;
-using screenshots::TEXTSCREEN;
+using screenshots::TextScreen;
 
 constexpr uint8_t backdrop_attribute = 0x09;  // light blue on black
 constexpr uint8_t shadow_attribute = 0x01;    // blue on black
@@ -33,8 +33,8 @@ std::string shading(std::vector<std::pair<char, int>> runs) {
   return out;
 }
 
-TEXTSCREEN parameterscreen() {
-  TEXTSCREEN screen(menu_blank_attribute);
+TextScreen parameter_screen() {
+  TextScreen screen(menu_blank_attribute);
   const std::string backdrop =
       shading({{'\xB0', 15}, {'\xB1', 16}, {'\xB2', 16}, {'\xB1', 16}, {'\xB0', 15}});
   for (int row = 1; row <= 25; ++row) screen.put(2, row, backdrop, backdrop_attribute);
@@ -68,7 +68,7 @@ TEST(ParameterScreen, IsDrawnOverWhatTheTypeMenuLeft) {
     return 0;
   });
   EXPECT_EQ(status, 0);
-  screenshots::expect_screen(parameterscreen(), screenshots::capture(session.machine()),
+  screenshots::expect_screen(parameter_screen(), screenshots::capture(session.machine()),
                              "parameter screen");
   EXPECT_EQ(session.machine().text_color, 4);
   EXPECT_EQ(session.machine().text_background, 3);
@@ -82,7 +82,7 @@ constexpr int field_column = 29, field_row = 7;
 constexpr int field_cells = 28;  // what the first character's wipe reaches
 constexpr int returned = 100;
 
-struct EDIT {
+struct Edit {
   int status;
   double value;
   std::string line;  // the field's 28 cells at the end
@@ -91,7 +91,7 @@ struct EDIT {
 double edited = 0;
 
 // The screen as the main loop has it when it asks for xcorner.
-EDIT edit(Recording& session, double deflt, int length = 15) {
+Edit edit(Recording& session, double deflt, int length = 15) {
   edited = 0;
   int status = session.run([&] {
     pc::textcolor(menu_color);
@@ -111,14 +111,14 @@ std::string field(const std::string& shown) { return shown + run(' ', field_cell
 TEST(FloatInput, KeyScripts) {
   // F1 types 0 and then its scan code.
   const std::string f1{'\0', char(pc::scan::f1)};
-  struct CASE {
+  struct Case {
     std::string keys;
     double deflt;
     double value;
     std::string line;
     int refusals;  // each a beep and a 1000 ms pause
   };
-  const CASE cases[] = {
+  const Case cases[] = {
       // keys                      default  value            line shown at the end
       {"\r",                       -1.6,   -1.6,            "-1.6 [default] ",   0},
       {"\r",                        3.2,    3.2,            "3.2 [default] ",    0},
@@ -145,11 +145,11 @@ TEST(FloatInput, KeyScripts) {
       {"1..5\r9\b\r",              -1.6,   -1.6,            "-1.6 [default] ",   1},
       {"--\r+\r\r",                 1.2,    1.2,            "1.2 [default] oat", 2},
   };
-  for (const CASE& c : cases) {
+  for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.keys));
     Recording session;
     session.type(c.keys);
-    EDIT result = edit(session, c.deflt);
+    Edit result = edit(session, c.deflt);
     EXPECT_EQ(result.status, returned);
     EXPECT_EQ(result.value, c.value);
     EXPECT_EQ(result.line, field(c.line));
@@ -166,9 +166,9 @@ TEST(FloatInput, KeyScripts) {
 TEST(FloatInput, TypedCharactersAreShownInTheCurrentColours) {
   Recording session;
   session.type("-1.25\r");
-  EDIT result = edit(session, -1.6);
+  Edit result = edit(session, -1.6);
   EXPECT_EQ(result.value, -1.25);
-  TEXTSCREEN expected = parameterscreen();
+  TextScreen expected = parameter_screen();
   expected.put(17, field_row, "xcorner ==>", field_attribute);
   expected.put(field_column, field_row, field("-1.25"), field_attribute);
   screenshots::expect_screen(expected, screenshots::capture(session.machine()), "after the entry");
@@ -178,7 +178,7 @@ TEST(FloatInput, TheDefaultTextIsWrittenInTheFieldsColoursOverTheBox) {
   Recording session;
   session.type("\r");
   edit(session, -0.6);
-  TEXTSCREEN expected = parameterscreen();
+  TextScreen expected = parameter_screen();
   expected.put(17, field_row, "xcorner ==>", field_attribute);
   expected.put(field_column, field_row, "-0.6 [default] ", field_attribute);
   screenshots::expect_screen(expected, screenshots::capture(session.machine()), "default shown");
@@ -191,14 +191,14 @@ TEST(FloatInput, EscEndsTheProgramOnAClearedScreenWithoutTheFarewell) {
     Recording session;
     session.type(keys);
     session.type("5\r");  // never read
-    EDIT result = edit(session, -1.6);
+    Edit result = edit(session, -1.6);
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(session.keys_left(), 2u);
     const pc::Machine& m = session.machine();
     EXPECT_EQ(m.cursor_shape, pc::cursor_normal);
     EXPECT_EQ(m.text_color, 7);
     EXPECT_EQ(m.text_background, 0);
-    screenshots::expect_screen(TEXTSCREEN(0x07), screenshots::capture(m), "after ESC");
+    screenshots::expect_screen(TextScreen(0x07), screenshots::capture(m), "after ESC");
   }
 }
 
@@ -206,7 +206,7 @@ TEST(FloatInput, EscEndsTheProgramOnAClearedScreenWithoutTheFarewell) {
 TEST(FloatInput, ALengthBeyondTheBufferIsHeldToIt) {
   Recording session;
   session.type("12345678901234567890\r");
-  EDIT result = edit(session, 0.0, 40);
+  Edit result = edit(session, 0.0, 40);
   EXPECT_EQ(result.status, returned);
   EXPECT_EQ(result.value, 12345678901234567.0);
   EXPECT_EQ(result.line, field("12345678901234567"));

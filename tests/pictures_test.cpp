@@ -27,7 +27,7 @@ double t(double c, int i, int j, double x, double y) {
 double floored(double d) { return std::fabs(d) < 5e-05 ? 5e-05 : d; }
 
 // n - 1 factors of sqsum from the left, then times n.
-double commondenom(int n, double x, double y) {
+double common_denom(int n, double x, double y) {
   double sqsum = x * x + y * y;
   double d = sqsum;
   for (int k = 2; k < n; ++k) d = d * sqsum;
@@ -62,14 +62,14 @@ void standard(int n, double& x, double& y) {
       Q = (t(1, 7, 1, x, y) - t(7.0, 5, 3, x, y) + t(7.0, 3, 5, x, y) - t(1, 1, 7, x, y)) * 8.0;
       break;
   }
-  double denom = commondenom(n, x, y);
+  double denom = common_denom(n, x, y);
   double ytemp = c[n] * y - Q / denom;
   x = P / denom + c[n] * x;
   y = ytemp;
 }
 
 // The sums of (x + y)^(n-1) with every sign a plus: even terms A, odd terms B.
-void plussums(int n, double x, double y, double& A, double& B) {
+void plus_sums(int n, double x, double y, double& A, double& B) {
   switch (n) {
     case 3: A = x * x + y * y; B = t(2.0, 1, 1, x, y); break;
     case 4: A = t(1, 3, 0, x, y) + t(3.0, 1, 2, x, y); B = t(3.0, 2, 1, x, y) + t(1, 0, 3, x, y); break;
@@ -101,7 +101,7 @@ void plussums(int n, double x, double y, double& A, double& B) {
 void firstvariation(int n, double& x, double& y) {
   static const double c[] = {0, 0, 0, 0.666667, 0.75f, 0.8, 0.8333333, 0.85714285, 0.875f, 0.88888888};
   double A, B;
-  plussums(n, x, y, A, B);
+  plus_sums(n, x, y, A, B);
   double xdenom = floored(A * n);
   double ydenom = n == 3 ? floored(t(6.0, 1, 1, x, y)) : n == 9 ? floored(B * 72.0) : floored(B * n);
   y = c[n] * y + 1 / ydenom;
@@ -111,9 +111,9 @@ void firstvariation(int n, double& x, double& y) {
 void secondvariation(int n, double& x, double& y) {
   static const double c[] = {0, 0, 0, 0.66666667, 0.75f, 0.8, 0.833333, 0.85714285, 0.875f, 0.88888888};
   double A, B;
-  plussums(n, x, y, A, B);
+  plus_sums(n, x, y, A, B);
   if (n == 9) B = B * 8.0;
-  double denom = commondenom(n, x, y);
+  double denom = common_denom(n, x, y);
   double ytemp = n % 2 == 1 ? B / denom + c[n] * y : c[n] * y - B / denom;
   x = A / denom + c[n] * x;
   y = ytemp;
@@ -122,14 +122,14 @@ void secondvariation(int n, double& x, double& y) {
 void bonus(int n, double& x, double& y) {
   static const double c[] = {0, 0, 0, 0, 0.75, 0, 0.833333, 0, 0.875};
   double A, B;
-  plussums(n, x, y, A, B);
-  double denom = commondenom(n, x, y);
+  plus_sums(n, x, y, A, B);
+  double denom = common_denom(n, x, y);
   double ytemp = B / denom + c[n] * y;
   x = A / denom + c[n] * x;
   y = ytemp;
 }
 
-void referenceinvert(double& x, double& y) {
+void reference_invert(double& x, double& y) {
   double xx = x, yy = y;
   double modulus = std::sqrt(xx * xx + yy * yy);
   double theta = std::acos(std::fabs(xx) / modulus);
@@ -148,7 +148,7 @@ void referenceinvert(double& x, double& y) {
 
 bool inbox(double v) { return v / 6.28318 < 0.5 && v / 6.28318 > 0; }
 
-int leveloffset(int order, double x, double y) {
+int level_offset(int order, double x, double y) {
   const int offsets[3][4] = {{135, 35, 70, 105}, {90, 0, 0, 90}, {48, 51, 22, 90}};
   const int* o = offsets[order == 3 ? 0 : order == 4 ? 1 : 2];
   int add = 0;
@@ -164,8 +164,8 @@ struct Pixel {
   bool finite;  // false where the arithmetic left the double range
 };
 
-Pixel referencepixel(const Formula& f, double x, double y, bool inverted, bool level) {
-  if (inverted) referenceinvert(x, y);
+Pixel reference_pixel(const Formula& f, double x, double y, bool inverted, bool level) {
+  if (inverted) reference_invert(x, y);
   bool finite = std::isfinite(x) && std::isfinite(y);
   double xx = 256.0, yy = 256.0;
   int step = 0;
@@ -187,7 +187,7 @@ Pixel referencepixel(const Formula& f, double x, double y, bool inverted, bool l
                       f.family == Family::bonus;
   if (banded && f.order == 3) color = x > 0 ? step % 45 : y > 0 ? step % 45 + 45 : step % 45 + 90;
   if (banded && f.order == 4) color = std::fabs(y) > std::fabs(x) ? step % 45 : step % 45 + 90;
-  if (level) color += leveloffset(f.order, x, y);
+  if (level) color += level_offset(f.order, x, y);
   return {color & 0xFF, finite};
 }
 
@@ -200,7 +200,7 @@ class Pictures : public ::testing::TestWithParam<int> {};
 
 TEST_P(Pictures, EveryPixelAsTheFormulaReads) {
   const Formula& f = formula(GetParam());
-  const Window home = defaultwindow(defaultgroup(f.choice));
+  const Window home = default_window(default_group(f.choice));
   const View views[] = {
       {"default", home.xcorner, home.xside, home.ycorner, home.yside},
       {"mirrored", -home.xcorner, -home.xside, -home.ycorner, -home.yside},
@@ -227,7 +227,7 @@ TEST_P(Pictures, EveryPixelAsTheFormulaReads) {
         std::string first;
         for (int col = 0; col < 320; ++col) {
           for (int row = 0; row < 200; ++row) {
-            Pixel want = referencepixel(f, col * deltax + view.xcorner, row * deltay + view.ycorner,
+            Pixel want = reference_pixel(f, col * deltax + view.xcorner, row * deltay + view.ycorner,
                                         inverted, level);
             if (!want.finite) continue;
             int got = session.pixel(col, row);

@@ -17,7 +17,7 @@ using pc::headless::Session;
 
 constexpr uint8_t enter = 13, tab = 9, esc = 27, backspace = 8;
 
-int runmain(Session& session, std::vector<std::string> arguments = {}) {
+int run_main(Session& session, std::vector<std::string> arguments = {}) {
   arguments.insert(arguments.begin(), "vortalis");
   std::vector<char*> argv;
   for (std::string& argument : arguments) argv.push_back(argument.data());
@@ -53,11 +53,11 @@ const std::vector<std::string> farewell_altgetpixel = {
 };
 
 // Through the intro (a key ends its cycling) to the video mode menu.
-void pastintro(Session& session) { session.key(' '); }
+void past_intro(Session& session) { session.key(' '); }
 
 // Mode a, formula a, standard colours, no inversion, the four defaults.
-void tothefields(Session& session, const char* menus = "aaaa") {
-  pastintro(session);
+void to_the_fields(Session& session, const char* menus = "aaaa") {
+  past_intro(session);
   session.type(menus);
   session.type("\r\r\r\r");
 }
@@ -69,9 +69,9 @@ class Program : public ::testing::Test {
 
 TEST_F(Program, QuitAtTheAcceptPromptLeavesTheFarewellInLightGreyOnBlack) {
   Session session;
-  tothefields(session);
+  to_the_fields(session);
   session.key('c');
-  EXPECT_EQ(runmain(session), 0);
+  EXPECT_EQ(run_main(session), 0);
   EXPECT_EQ(rows(session, 3, 7), farewell);
   EXPECT_EQ(session.attribute_at(1, 3), 0x07);
   EXPECT_EQ(session.machine().cursor_shape, pc::cursor_normal);
@@ -90,9 +90,9 @@ TEST_F(Program, TheFirstArgumentChoosesTheBiosPixelReader) {
   };
   for (const Case& c : cases) {
     Session session;
-    tothefields(session);
+    to_the_fields(session);
     session.key('C');
-    EXPECT_EQ(runmain(session, c.arguments), 0);
+    EXPECT_EQ(run_main(session, c.arguments), 0);
     EXPECT_EQ(rows(session, 3, 7), c.altgetpixel ? farewell_altgetpixel : farewell)
         << "first argument: " << (c.arguments.empty() ? "(none)" : c.arguments[0]);
   }
@@ -100,12 +100,12 @@ TEST_F(Program, TheFirstArgumentChoosesTheBiosPixelReader) {
 
 TEST_F(Program, TheAcceptPromptFoldsCapitalsAndBeepsAtEverythingElse) {
   Session session;
-  tothefields(session);
+  to_the_fields(session);
   session.type("d\r");
   session.key(esc);
   session.function_key(pc::scan::f1);
   session.key('C');
-  EXPECT_EQ(runmain(session), 0);
+  EXPECT_EQ(run_main(session), 0);
   // d, ENTER, ESC, and the two codes of F1: five refused keys, two bells each.
   EXPECT_EQ(session.bells(), 10);
   EXPECT_EQ(rows(session, 3, 3)[0], farewell[0]);
@@ -113,12 +113,12 @@ TEST_F(Program, TheAcceptPromptFoldsCapitalsAndBeepsAtEverythingElse) {
 
 TEST_F(Program, StartOverWipesTheEntriesAndAsksAgainWithTheGroupDefaults) {
   Session session;
-  pastintro(session);
+  past_intro(session);
   session.type("avaa");  // mode a, formula v, standard colours, no inversion
   session.type("1\r2\r3\r4\r");
   session.key('B');
   // The first field asks again and waits: the script runs out there.
-  EXPECT_EQ(runmain(session), pc::headless::script_ran_out);
+  EXPECT_EQ(run_main(session), pc::headless::script_ran_out);
   EXPECT_EQ(session.text_at(17, 7, 27), "xcorner ==> -0.8 [default] ");
   for (int row = 8; row <= 11; ++row) EXPECT_EQ(session.text_at(17, row, 50), std::string(50, ' '));
 }
@@ -140,9 +140,9 @@ TEST_F(Program, EveryWayOutEndsWithStatusZero) {
   };
   for (const Case& c : cases) {
     Session session;
-    pastintro(session);
+    past_intro(session);
     for (uint8_t key : c.keys) session.key(key);
-    EXPECT_EQ(runmain(session), 0) << c.where;
+    EXPECT_EQ(run_main(session), 0) << c.where;
     EXPECT_EQ(session.keys_left(), 0u) << c.where;
     EXPECT_EQ(rows(session, 3, 3)[0], c.farewell ? farewell[0] : "") << c.where;
     EXPECT_EQ(session.machine().text_color, 7) << c.where;
@@ -156,9 +156,9 @@ TEST_F(Program, WithoutVesaTheNoticeShowsOnceAndItsEscapeLeavesTheScreenAsItIs) 
   no_vesa.vesa = false;
   {
     Session session(no_vesa);
-    pastintro(session);
+    past_intro(session);
     session.key(esc);
-    EXPECT_EQ(runmain(session), 0);
+    EXPECT_EQ(run_main(session), 0);
     EXPECT_EQ(rows(session, 2, 3), (std::vector<std::string>{
                                        "No VESA BIOS detected - Using mode 13H (320 x 200 x 256)",
                                        "Press any key to continue; press Esc to quit."}));
@@ -167,13 +167,13 @@ TEST_F(Program, WithoutVesaTheNoticeShowsOnceAndItsEscapeLeavesTheScreenAsItIs) 
   {
     // The second pass goes straight to the type menu.
     Session session(no_vesa);
-    pastintro(session);
+    past_intro(session);
     session.key(' ');
     session.type("aaa\r\r\r\ra");
     session.key('x');  // ends the picture's review
     session.key('x');  // ends the report
     session.key(esc);  // in the type menu of the second pass
-    EXPECT_EQ(runmain(session), 0);
+    EXPECT_EQ(run_main(session), 0);
     EXPECT_EQ(session.keys_left(), 0u);
     EXPECT_EQ(rows(session, 3, 3)[0], farewell[0]);
   }
@@ -181,38 +181,38 @@ TEST_F(Program, WithoutVesaTheNoticeShowsOnceAndItsEscapeLeavesTheScreenAsItIs) 
 
 TEST_F(Program, AKeyThatStopsThePictureIsTheFirstReviewKey) {
   Session session;
-  tothefields(session);
+  to_the_fields(session);
   session.key('a');
   session.key_at_test(1, tab);  // typed while the first column is drawn: saves
   session.key('x');             // after the save's own key wait
   session.key('x');             // the report
   session.key(esc);
-  EXPECT_EQ(runmain(session), 0);
+  EXPECT_EQ(run_main(session), 0);
   EXPECT_TRUE(std::filesystem::exists("newton01.gif"));
   EXPECT_EQ(session.keys_left(), 0u);
 }
 
 TEST_F(Program, EnterCyclesUntilTheNextKeyAndTabAfterItSaves) {
   Session session;
-  tothefields(session);
+  to_the_fields(session);
   session.key('a');
   session.key(enter);              // after the picture: cycling
   session.key_after_ms(500, tab);  // five steps on
   session.key('x');                // the save's key wait
   session.key('x');                // the report
   session.key(esc);
-  EXPECT_EQ(runmain(session), 0);
+  EXPECT_EQ(run_main(session), 0);
   EXPECT_TRUE(std::filesystem::exists("newton01.gif"));
   EXPECT_EQ(session.keys_left(), 0u);
 }
 
 TEST_F(Program, AFunctionKeyAtTheReviewStepShowsTheReportAndSatisfiesItsWait) {
   Session session;
-  tothefields(session);
+  to_the_fields(session);
   session.key('a');
   session.function_key(pc::scan::f5);  // 0 goes to the review, 3Fh to the report
   session.key(esc);                    // the next pass's mode menu
-  EXPECT_EQ(runmain(session), 0);
+  EXPECT_EQ(run_main(session), 0);
   EXPECT_EQ(session.keys_left(), 0u);
   EXPECT_FALSE(std::filesystem::exists("newton01.gif"));
   EXPECT_EQ(rows(session, 3, 3)[0], farewell[0]);
@@ -239,13 +239,13 @@ TEST(Catalogue, LettersNumbersGroupsAndDefaultWindows) {
     EXPECT_EQ(f.letter, 'a' + choice - 1);
     // The groups follow the families: standard, both variations, bonus.
     const int group = f.family == Family::standard ? 1 : f.family == Family::bonus ? 3 : 2;
-    EXPECT_EQ(defaultgroup(choice), group) << f.letter;
+    EXPECT_EQ(default_group(choice), group) << f.letter;
   }
-  EXPECT_EQ(defaultgroup(7), 1);
-  EXPECT_EQ(defaultgroup(8), 2);
-  EXPECT_EQ(defaultgroup(21), 2);
-  EXPECT_EQ(defaultgroup(22), 3);
-  const Window bonus = defaultwindow(3);
+  EXPECT_EQ(default_group(7), 1);
+  EXPECT_EQ(default_group(8), 2);
+  EXPECT_EQ(default_group(21), 2);
+  EXPECT_EQ(default_group(22), 3);
+  const Window bonus = default_window(3);
   EXPECT_EQ(bonus.xcorner, -0.8);
   EXPECT_EQ(bonus.xside, 1.6);
   EXPECT_EQ(bonus.ycorner, -0.6);

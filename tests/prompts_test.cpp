@@ -31,31 +31,31 @@ using pc::headless::Session;
 constexpr uint8_t backspace = 8, tab = 9, enter = 13, esc = 27;
 
 enum class Prompt {
-  mode, formula, colour, inversion, field1, field2, field3, field4, accept,
-  review, cycling, savewait, report, ended
+  mode, formula, color, inversion, field1, field2, field3, field4, accept,
+  review, cycling, save_wait, report, ended
 };
 
-const char* const promptnames[] = {"mode menu", "formula prompt", "colour prompt", "inversion prompt",
+const char* const prompt_names[] = {"mode menu", "formula prompt", "colour prompt", "inversion prompt",
                                    "xcorner field", "xside field", "ycorner field", "yside field",
                                    "accept prompt", "review step", "cycling", "save's key wait",
                                    "report", "the end"};
 
-std::string nameof(Prompt p) { return promptnames[static_cast<int>(p)]; }
+std::string name_of(Prompt p) { return prompt_names[static_cast<int>(p)]; }
 
-bool isfield(Prompt p) { return p >= Prompt::field1 && p <= Prompt::field4; }
+bool is_field(Prompt p) { return p >= Prompt::field1 && p <= Prompt::field4; }
 
 // ---- The dialogue, as each prompt answers a key ---------------------------------------
 
-struct MODEL {
+struct Model {
   Prompt at = Prompt::mode;
   std::string text;  // the field's text
   int bells = 0;
   bool farewell = false;
 
   void refuse() { bells += 2; }
-  void end(bool withfarewell) {
+  void end(bool with_farewell) {
     at = Prompt::ended;
-    farewell = withfarewell;
+    farewell = with_farewell;
   }
 
   void press(uint8_t key) {
@@ -68,20 +68,20 @@ struct MODEL {
         break;
       case Prompt::formula:
         if (key == esc) end(true);
-        else if (key >= 'a' && key <= 'x') at = Prompt::colour;
+        else if (key >= 'a' && key <= 'x') at = Prompt::color;
         else refuse();
         break;
-      case Prompt::colour:
+      case Prompt::color:
       case Prompt::inversion:
         if (key == esc) end(true);
-        else if (key == 'a' || key == 'b') at = at == Prompt::colour ? Prompt::inversion : Prompt::field1;
+        else if (key == 'a' || key == 'b') at = at == Prompt::color ? Prompt::inversion : Prompt::field1;
         else refuse();
         break;
       case Prompt::field1:
       case Prompt::field2:
       case Prompt::field3:
       case Prompt::field4:
-        pressfield(key);
+        press_field(key);
         break;
       case Prompt::accept:
         if (folded == 'a') at = Prompt::review;
@@ -90,12 +90,12 @@ struct MODEL {
         else refuse();
         break;
       case Prompt::review:
-        at = key == enter ? Prompt::cycling : key == tab ? Prompt::savewait : Prompt::report;
+        at = key == enter ? Prompt::cycling : key == tab ? Prompt::save_wait : Prompt::report;
         break;
       case Prompt::cycling:
-        at = key == tab ? Prompt::savewait : Prompt::report;
+        at = key == tab ? Prompt::save_wait : Prompt::report;
         break;
-      case Prompt::savewait:
+      case Prompt::save_wait:
         at = Prompt::report;
         break;
       case Prompt::report:
@@ -106,7 +106,7 @@ struct MODEL {
     }
   }
 
-  void pressfield(uint8_t key) {
+  void press_field(uint8_t key) {
     if (key == esc) {
       end(false);
     } else if (key == backspace) {
@@ -124,11 +124,11 @@ struct MODEL {
 };
 
 // What the user types at the prompt where the run goes on as usual.
-uint8_t usualkey(Prompt p) {
+uint8_t usual_key(Prompt p) {
   switch (p) {
     case Prompt::mode:  // 320 x 200: the cheapest picture
     case Prompt::formula:
-    case Prompt::colour:
+    case Prompt::color:
     case Prompt::inversion:
     case Prompt::accept:
       return 'a';
@@ -148,7 +148,7 @@ bool contains(const std::string& text, const std::string& part) { return text.fi
 
 // Characters drawn over a picture: the ROM's 8 x 8 glyphs of mode 13h's
 // standard output, or 8 x 16 ones in the VESA modes, on colour 0.
-std::string picturetext(const Session& session, int column, int row, int length) {
+std::string picture_text(const Session& session, int column, int row, int length) {
   const int width = session.machine().width;
   const int height = width == 320 ? 8 : 16;
   const uint8_t* font = width == 320 ? pc::font_8x8 : pc::font_8x16;
@@ -168,7 +168,7 @@ std::string picturetext(const Session& session, int column, int row, int length)
 
 // The save marks each row it has read at both edges, colour 3 for rows 0
 // to 3, 4 for rows 4 to 7 and so on.
-bool edgesmarked(const Session& session) {
+bool edges_marked(const Session& session) {
   const pc::Machine& m = session.machine();
   for (int row = 0; row < m.height; ++row) {
     const uint8_t mark = static_cast<uint8_t>(3 + row / 4);
@@ -180,12 +180,12 @@ bool edgesmarked(const Session& session) {
 Prompt shown(const Session& session) {
   const pc::Machine& m = session.machine();
   if (m.width != 0) {
-    if (picturetext(session, 7, 18, 9) == "formula: ") return Prompt::report;
-    return edgesmarked(session) ? Prompt::savewait : Prompt::review;
+    if (picture_text(session, 7, 18, 9) == "formula: ") return Prompt::report;
+    return edges_marked(session) ? Prompt::save_wait : Prompt::review;
   }
   if (contains(session.text_row(8), "SELECT GRAPHICS MODE")) return Prompt::mode;
   if (contains(session.text_row(6), "SELECT FRACTAL TYPE")) {
-    if (contains(session.text_row(18), "Select color scheme:")) return Prompt::colour;
+    if (contains(session.text_row(18), "Select color scheme:")) return Prompt::color;
     if (contains(session.text_row(18), "Inversion mapping? :")) return Prompt::inversion;
     return Prompt::formula;
   }
@@ -200,19 +200,19 @@ Prompt shown(const Session& session) {
   return Prompt::ended;  // none that a key is read at
 }
 
-struct WAIT {
+struct Wait {
   Prompt prompt;
   int bells;
-  bool operator==(const WAIT&) const = default;
+  bool operator==(const Wait&) const = default;
 };
 
-std::string describe(const std::vector<WAIT>& waits, size_t at) {
+std::string describe(const std::vector<Wait>& waits, size_t at) {
   if (at >= waits.size()) return "(none)";
-  return nameof(waits[at].prompt) + " after " + std::to_string(waits[at].bells) + " bells";
+  return name_of(waits[at].prompt) + " after " + std::to_string(waits[at].bells) + " bells";
 }
 
 // The text screen as a whole: every cell and the cursor.
-std::string textscreen(const Session& session) {
+std::string text_screen(const Session& session) {
   const pc::Machine& m = session.machine();
   std::string cells;
   for (int row = 1; row <= pc::text_rows; ++row)
@@ -227,12 +227,12 @@ std::string textscreen(const Session& session) {
 // every key wait; the saved pictures go, so that a free name is always there.
 class Watcher : public Session {
  public:
-  std::vector<WAIT> waits;
+  std::vector<Wait> waits;
   std::vector<std::string> screens;
   void await_key() override {
     waits.push_back({shown(*this), bells()});
-    screens.push_back(machine().width == 0 ? textscreen(*this) : std::string());
-    if (waits.back().prompt == Prompt::savewait || waits.back().prompt == Prompt::report)
+    screens.push_back(machine().width == 0 ? text_screen(*this) : std::string());
+    if (waits.back().prompt == Prompt::save_wait || waits.back().prompt == Prompt::report)
       for (const fs::directory_entry& file : fs::directory_iterator(".")) fs::remove(file.path());
     Session::await_key();
   }
@@ -240,17 +240,17 @@ class Watcher : public Session {
 
 // ---- The keys --------------------------------------------------------------------------
 
-struct KEY {
+struct Key {
   uint8_t code;
   bool function;  // 0, then `code` as its scan code
 };
 
-std::string describe(const KEY& key) {
+std::string describe(const Key& key) {
   return key.function ? "function key 0 + " + std::to_string(key.code) : "code " + std::to_string(key.code);
 }
 
-std::vector<KEY> everykey() {
-  std::vector<KEY> keys;
+std::vector<Key> every_key() {
+  std::vector<Key> keys;
   for (int code = 0; code < 256; ++code) keys.push_back({static_cast<uint8_t>(code), false});
   namespace scan = pc::scan;
   for (uint8_t code : {scan::f1, scan::f2, scan::f3, scan::f4, scan::f5, scan::f6, scan::f7, scan::f8,
@@ -268,14 +268,14 @@ std::vector<KEY> everykey() {
 class Typist {
  public:
   Watcher session;
-  MODEL model;
-  std::vector<WAIT> expected;
+  Model model;
+  std::vector<Wait> expected;
   std::vector<size_t> unchanged;  // waits whose screen the next wait shows again
 
   Typist() { session.key(' '); }  // ends the intro
 
-  void type(const KEY& key) {
-    const MODEL before = model;
+  void type(const Key& key) {
+    const Model before = model;
     if (model.at != Prompt::cycling) expected.push_back({model.at, model.bells});
     if (key.function) {
       session.function_key(key.code);
@@ -287,15 +287,15 @@ class Typist {
     if (model.at == before.at && model.text == before.text && model.at <= Prompt::accept)
       unchanged.push_back(expected.size() - 1);
   }
-  void type(uint8_t code) { type(KEY{code, false}); }
+  void type(uint8_t code) { type(Key{code, false}); }
 
   // To `prompt` in its first state, through the next pass where needed; the
   // save's key wait comes after TAB at the review step.
   void reach(Prompt prompt) {
-    while (isfield(model.at) && model.at == prompt && !model.text.empty()) type(backspace);
+    while (is_field(model.at) && model.at == prompt && !model.text.empty()) type(backspace);
     if (model.at == prompt) return;
     auto next = [&] {
-      type(model.at == Prompt::review && prompt == Prompt::savewait ? tab : usualkey(model.at));
+      type(model.at == Prompt::review && prompt == Prompt::save_wait ? tab : usual_key(model.at));
     };
     while (model.at != Prompt::mode) next();
     while (model.at != prompt) next();
@@ -337,8 +337,8 @@ TEST_P(EveryKey, IsRefusedWithABeepOrDoesWhatItIsFor) {
   // others one after another in one run, each from the prompt as it first
   // asks.
   Typist run;
-  for (const KEY& key : everykey()) {
-    MODEL probe;
+  for (const Key& key : every_key()) {
+    Model probe;
     probe.at = prompt;
     if (key.function) probe.press(0);
     probe.press(key.code);
@@ -346,7 +346,7 @@ TEST_P(EveryKey, IsRefusedWithABeepOrDoesWhatItIsFor) {
       Typist alone;
       alone.reach(prompt);
       alone.type(key);
-      alone.check(nameof(prompt) + ", " + describe(key));
+      alone.check(name_of(prompt) + ", " + describe(key));
       continue;
     }
     run.reach(prompt);
@@ -354,15 +354,15 @@ TEST_P(EveryKey, IsRefusedWithABeepOrDoesWhatItIsFor) {
   }
   run.reach(Prompt::mode);
   run.type(esc);
-  run.check(nameof(prompt) + ", every key that does not end the program");
+  run.check(name_of(prompt) + ", every key that does not end the program");
 }
 
 INSTANTIATE_TEST_SUITE_P(Prompts, EveryKey,
-                         ::testing::Values(Prompt::mode, Prompt::formula, Prompt::colour, Prompt::inversion,
+                         ::testing::Values(Prompt::mode, Prompt::formula, Prompt::color, Prompt::inversion,
                                            Prompt::field1, Prompt::field2, Prompt::field3, Prompt::field4,
-                                           Prompt::accept, Prompt::review, Prompt::savewait, Prompt::report),
+                                           Prompt::accept, Prompt::review, Prompt::save_wait, Prompt::report),
                          [](const ::testing::TestParamInfo<Prompt>& info) {
-                           std::string name = nameof(info.param);
+                           std::string name = name_of(info.param);
                            std::string out;
                            for (char c : name)
                              if (std::isalnum(static_cast<unsigned char>(c))) out.push_back(c);

@@ -30,7 +30,7 @@ using render::Pixel;
 
 // ---- The updates exactly as written -------------------------------------------
 // Each formula's update typed out as one expression per value, products and
-// sums from the left, as the original evaluated them. Formula number k is
+// sums from the left, as a C compiler evaluates them. Formula number k is
 // literal<k>.
 
 template <int choice>
@@ -286,38 +286,38 @@ template <> void literal<24>(double& x, double& y) {
 // ---- Reaching a formula by its number ---------------------------------------------
 
 template <class... F>
-void eachformula(render::FormulaList<F...>, const auto& body) {
+void each_formula(render::FormulaList<F...>, const auto& body) {
   (body.template operator()<F>(), ...);
 }
 
 // Calls body<F>() for the formula F of `choice`.
-void withformula(int choice, const auto& body) {
-  eachformula(render::CatalogueFormulas{}, [&]<class F>() {
+void with_formula(int choice, const auto& body) {
+  each_formula(render::CatalogueFormulas{}, [&]<class F>() {
     if (render::choice_of<F> == choice) body.template operator()<F>();
   });
 }
 
 Pixel iterate(int choice, double x, double y) {
   Pixel pixel{};
-  withformula(choice, [&]<class F>() { pixel = render::iterate<F>(x, y); });
+  with_formula(choice, [&]<class F>() { pixel = render::iterate<F>(x, y); });
   return pixel;
 }
 
 void update(int choice, double& x, double& y) {
-  withformula(choice, [&]<class F>() { F::template update<double>(x, y); });
+  with_formula(choice, [&]<class F>() { F::template update<double>(x, y); });
 }
 
-int colourof(int choice, bool level, const Pixel& pixel) {
+int color_of(int choice, bool level, const Pixel& pixel) {
   return formula_color_rule(choice, level)(pixel.step, pixel.x, pixel.y);
 }
 
-int choiceof(char letter) { return letter - 'a' + 1; }
+int choice_of_letter(char letter) { return letter - 'a' + 1; }
 
 bool same(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 // Points of every size and sign, on and off the axes, near the origin where
 // the floor takes over, and far out.
-std::vector<std::pair<double, double>> probepoints() {
+std::vector<std::pair<double, double>> probe_points() {
   std::vector<std::pair<double, double>> points = {
       {0, 0}, {1, 0}, {-1, 0}, {0, 1}, {0, -1}, {1, 1}, {-1, 1}, {1e-3, 2e-3}, {-0.05, 0.01},
       {0.3, -0.2}, {2, 1}, {-7.5, 5.5}, {24, -18}, {1e-12, -1e-12}, {0, 1e-9}, {3e6, 1e6}};
@@ -332,8 +332,8 @@ std::vector<std::pair<double, double>> probepoints() {
 }
 
 template <int... choice>
-void compareall(std::integer_sequence<int, choice...>) {
-  const auto points = probepoints();
+void compare_all(std::integer_sequence<int, choice...>) {
+  const auto points = probe_points();
   auto one = [&]<int k>() {
     for (auto [x0, y0] : points) {
       double x = x0, y = y0, xl = x0, yl = y0;
@@ -351,36 +351,36 @@ void compareall(std::integer_sequence<int, choice...>) {
 }
 
 TEST(Formulas, EveryUpdateIsTheWrittenExpressionBitForBit) {
-  compareall(std::make_integer_sequence<int, formula_count>{});
+  compare_all(std::make_integer_sequence<int, formula_count>{});
 }
 
 // ---- Worked examples ----------------------------------------------------------------
 
-struct EXAMPLE {
+struct Example {
   char letter;
   double x, y;        // start point
   int step;
-  double lastx, lasty;  // about
+  double last_x, last_y;  // about
   int standard, level;  // colour values
 };
 
-const double sqrt3half = std::sqrt(3.0) / 2;
-const double sqrt2half = std::sqrt(2.0) / 2;
+const double sqrt3_half = std::sqrt(3.0) / 2;
+const double sqrt2_half = std::sqrt(2.0) / 2;
 const double pi = 3.14159265358979323846;
 
 TEST(Pixel, WorkedExamplesGiveTheirStepsPointsAndColours) {
   const double a4 = std::pow(2.0, -1.0 / 4), a6 = std::pow(2.0, -1.0 / 6),
                a8 = std::pow(2.0, -1.0 / 8);
   // clang-format off
-  const EXAMPLE examples[] = {
+  const Example examples[] = {
     // letter start          step  last point, about                              standard level
-    {'a',  0.5,  0.5,    9,   -0.5,               sqrt3half,                  54, 124},
+    {'a',  0.5,  0.5,    9,   -0.5,               sqrt3_half,                  54, 124},
     {'a', -0.25, 0,      9,    1,                 0,                           9,   9},
     {'b',  2,    1,      8,    1,                 0,                          98,  98},
     {'c',  1,    1,     11,    std::cos(pi * 72 / 180), std::sin(pi * 72 / 180), 11, 59},
     {'e', -1,    0.25,   6,    std::cos(6 * pi / 7), std::sin(6 * pi / 7),     6,  28},
-    {'f',  1.2,  0.6,   41,   -sqrt2half,        -sqrt2half,                  41, 131},
-    {'g',  0.9,  0.3,   14,   -0.5,              -sqrt3half,                  14, 104},
+    {'f',  1.2,  0.6,   41,   -sqrt2_half,        -sqrt2_half,                  41, 131},
+    {'g',  0.9,  0.3,   14,   -0.5,              -sqrt3_half,                  14, 104},
     {'v',  0,    0.5,    8,    0,                 1,                           8,   8},
     {'w',  0,    0.5,   15,    0,                 1,                          15,  15},
     {'w',  0.3,  0.2,  103,    a6,                a6,                        103, 151},
@@ -388,41 +388,41 @@ TEST(Pixel, WorkedExamplesGiveTheirStepsPointsAndColours) {
     {'v',  1,    0.25,  74,    a4,                a4,                        119, 209},
   };
   // clang-format on
-  for (const EXAMPLE& e : examples) {
+  for (const Example& e : examples) {
     SCOPED_TRACE(testing::Message() << e.letter << " from (" << e.x << ", " << e.y << ")");
-    const Pixel pixel = iterate(choiceof(e.letter), e.x, e.y);
+    const Pixel pixel = iterate(choice_of_letter(e.letter), e.x, e.y);
     EXPECT_EQ(pixel.step, e.step);
     // The stored coefficients put the attracting points within 4e-7 of the roots.
-    EXPECT_NEAR(pixel.x, e.lastx, 1e-6);
-    EXPECT_NEAR(pixel.y, e.lasty, 1e-6);
-    EXPECT_EQ(colourof(choiceof(e.letter), false, pixel), e.standard);
-    EXPECT_EQ(colourof(choiceof(e.letter), true, pixel), e.level);
+    EXPECT_NEAR(pixel.x, e.last_x, 1e-6);
+    EXPECT_NEAR(pixel.y, e.last_y, 1e-6);
+    EXPECT_EQ(color_of(choice_of_letter(e.letter), false, pixel), e.standard);
+    EXPECT_EQ(color_of(choice_of_letter(e.letter), true, pixel), e.level);
   }
 }
 
 TEST(Pixel, ResiduesOnTheAxesDecideTheBox) {
   // b from (2, 1) ends on the root 1 with a negative residue: box (+x, -y),
   // which order 4 leaves without offset.
-  EXPECT_LT(iterate(choiceof('b'), 2, 1).y, 0);
+  EXPECT_LT(iterate(choice_of_letter('b'), 2, 1).y, 0);
   // A start on the real axis never leaves it, and so never gets an offset.
-  const Pixel onaxis = iterate(choiceof('a'), -0.25, 0);
-  EXPECT_TRUE(same(onaxis.y, 0.0));
+  const Pixel on_axis = iterate(choice_of_letter('a'), -0.25, 0);
+  EXPECT_TRUE(same(on_axis.y, 0.0));
   // w from (0, 0.5) ends just below 1 on the imaginary axis.
-  const Pixel w = iterate(choiceof('w'), 0, 0.5);
+  const Pixel w = iterate(choice_of_letter('w'), 0, 0.5);
   EXPECT_TRUE(same(w.x, 0.0));
   EXPECT_LT(w.y, 1);
 }
 
-struct FIRSTUPDATE {
+struct FirstUpdate {
   char letter;
   double x, y;            // start point
-  double newx, newy;      // after one update
+  double new_x, new_y;      // after one update
 };
 
 TEST(Pixel, FirstUpdatesFromTheirWrittenValues) {
   const double floor_reciprocal = 1 / 5e-05;
   // clang-format off
-  const FIRSTUPDATE cases[] = {
+  const FirstUpdate cases[] = {
     // The first variation: one real Newton step per coordinate.
     {'h', 1, 1,        0.666667 + 1 / 6.0,                0.666667 + 1 / 6.0},
     {'i', 1, 1,        0.75 + 1 / 16.0,                   0.75 + 1 / 16.0},
@@ -441,12 +441,12 @@ TEST(Pixel, FirstUpdatesFromTheirWrittenValues) {
     {'q', 1, 1,        (1 + 6.0 + 1) / 80.0 + 0.8,        (4.0 + 4.0) / 80.0 + 0.8},
   };
   // clang-format on
-  for (const FIRSTUPDATE& c : cases) {
+  for (const FirstUpdate& c : cases) {
     SCOPED_TRACE(testing::Message() << c.letter << " from (" << c.x << ", " << c.y << ")");
     double x = c.x, y = c.y;
-    update(choiceof(c.letter), x, y);
-    EXPECT_DOUBLE_EQ(x, c.newx);
-    EXPECT_DOUBLE_EQ(y, c.newy);
+    update(choice_of_letter(c.letter), x, y);
+    EXPECT_DOUBLE_EQ(x, c.new_x);
+    EXPECT_DOUBLE_EQ(y, c.new_y);
   }
 }
 
@@ -460,8 +460,8 @@ TEST(Pixel, TheOriginStaysPutAndConvergesAtTheSecondUpdate) {
     EXPECT_EQ(pixel.step, 1);
     EXPECT_TRUE(same(pixel.x, 0.0) && same(pixel.y, 0.0));
     const bool banded = formula(choice).order <= 4;
-    EXPECT_EQ(colourof(choice, false, pixel), banded ? 91 : 1);
-    EXPECT_EQ(colourof(choice, true, pixel), banded ? 91 : 1);  // x = 0: no box
+    EXPECT_EQ(color_of(choice, false, pixel), banded ? 91 : 1);
+    EXPECT_EQ(color_of(choice, true, pixel), banded ? 91 : 1);  // x = 0: no box
   }
 }
 
@@ -479,7 +479,7 @@ TEST(Pixel, DenominatorFloorIsStrictAndAlwaysPositive) {
 
 // ---- Colour rules and level offsets -------------------------------------------------
 
-struct COLOURCASE {
+struct ColorCase {
   char letter;
   bool level;
   int step;
@@ -487,10 +487,10 @@ struct COLOURCASE {
   int color;
 };
 
-TEST(Colour, RulesBandsAndLevelOffsets) {
+TEST(Color, RulesBandsAndLevelOffsets) {
   const double edge = 0.5 * 6.28318;
   // clang-format off
-  const COLOURCASE cases[] = {
+  const ColorCase cases[] = {
     // Never converged: plain count 256, bands 31 + band.
     {'c', false, 256,  0.3,  0.4, 256},
     {'a', false, 256,  0.3,  0.4,  31},
@@ -533,10 +533,10 @@ TEST(Colour, RulesBandsAndLevelOffsets) {
     {'q', true,  256, -0.5, -0.5, 346},
   };
   // clang-format on
-  for (const COLOURCASE& c : cases) {
+  for (const ColorCase& c : cases) {
     SCOPED_TRACE(testing::Message() << c.letter << (c.level ? " level" : " standard") << " step "
                                     << c.step << " at (" << c.x << ", " << c.y << ")");
-    EXPECT_EQ(formula_color_rule(choiceof(c.letter), c.level)(c.step, c.x, c.y), c.color);
+    EXPECT_EQ(formula_color_rule(choice_of_letter(c.letter), c.level)(c.step, c.x, c.y), c.color);
   }
 }
 
@@ -544,7 +544,7 @@ TEST(Colour, RulesBandsAndLevelOffsets) {
 
 TEST(Inversion, MapsToTheReciprocalDistanceWithItsQuadrantRule) {
   struct {
-    double x, y, newx, newy;
+    double x, y, new_x, new_y;
   } const cases[] = {
       {2, 0, 0.5, 0},     {-2, 0, 0.5, 0},  {0, 2, 3.06e-17, 0.5}, {0, -2, 3.06e-17, 0.5},
       {1, 1, 0.5, -0.5},  {-1, 1, -0.5, 0.5}, {1, -1, 0.5, 0.5},  {-1, -1, -0.5, -0.5},
@@ -553,8 +553,8 @@ TEST(Inversion, MapsToTheReciprocalDistanceWithItsQuadrantRule) {
   for (const auto& c : cases) {
     double x = c.x, y = c.y;
     invert(x, y);
-    EXPECT_NEAR(x, c.newx, 1e-10) << "(" << c.x << ", " << c.y << ")";
-    EXPECT_NEAR(y, c.newy, 1e-10) << "(" << c.x << ", " << c.y << ")";
+    EXPECT_NEAR(x, c.new_x, 1e-10) << "(" << c.x << ", " << c.y << ")";
+    EXPECT_NEAR(y, c.new_y, 1e-10) << "(" << c.x << ", " << c.y << ")";
   }
   // On the imaginary axis the image keeps a tiny positive real part.
   double x = 0, y = -2;
@@ -577,11 +577,11 @@ TEST(Inversion, PixelsOutOfTheDoubleRangeEndAsNeverConverged) {
     const int expected = formula(choice).order <= 4 && formula(choice).family != Family::first_variation
                              ? 121
                              : 256;
-    EXPECT_EQ(colourof(choice, false, pixel), expected);
-    EXPECT_EQ(colourof(choice, true, pixel), expected);
+    EXPECT_EQ(color_of(choice, false, pixel), expected);
+    EXPECT_EQ(color_of(choice, true, pixel), expected);
     for (double far : {1e19, 1e60, 1e200, 1e308}) {
       for (auto [fx, fy] : {std::pair{far, far}, {-far, 0.0}, {0.0, far}, {far, -far / 3}}) {
-        const int color = colourof(choice, true, iterate(choice, fx, fy));
+        const int color = color_of(choice, true, iterate(choice, fx, fy));
         EXPECT_GE(color, 0);
         EXPECT_LE(color, 391);
       }
@@ -593,21 +593,21 @@ TEST(Inversion, PixelsOutOfTheDoubleRangeEndAsNeverConverged) {
 
 constexpr int fill = 120;
 
-struct WINDOWCASE {
+struct WindowCase {
   double xcorner, xside, ycorner, yside;
 };
 
 // The colour value of pixel (col, row), computed here from its definition.
-int expectedvalue(int choice, const WINDOWCASE& w, int xres, int yres, bool inversion, bool level,
+int expected_value(int choice, const WindowCase& w, int xres, int yres, bool inversion, bool level,
                   int col, int row) {
   const double deltax = w.xside / xres, deltay = w.yside / yres;
   double x = col * deltax + w.xcorner, y = row * deltay + w.ycorner;
   if (inversion) invert(x, y);
-  return colourof(choice, level, iterate(choice, x, y));
+  return color_of(choice, level, iterate(choice, x, y));
 }
 
 // Runs `body` with mode 13h on, the screen filled and a small picture size.
-void onscreen(Session& session, int xres, int yres, const std::function<void()>& body) {
+void on_screen(Session& session, int xres, int yres, const std::function<void()>& body) {
   state = ProgramState{};
   session.run([&] {
     setmode(0x13);
@@ -619,12 +619,12 @@ void onscreen(Session& session, int xres, int yres, const std::function<void()>&
   });
 }
 
-void expectpicture(const Session& session, int choice, const WINDOWCASE& w, int xres, int yres,
+void expect_picture(const Session& session, int choice, const WindowCase& w, int xres, int yres,
                    bool inversion, bool level) {
   int wrong = 0;
   for (int col = 0; col < xres; ++col)
     for (int row = 0; row < yres; ++row) {
-      const int expected = expectedvalue(choice, w, xres, yres, inversion, level, col, row) & 0xFF;
+      const int expected = expected_value(choice, w, xres, yres, inversion, level, col, row) & 0xFF;
       if (session.pixel(col, row) != expected && ++wrong <= 5)
         ADD_FAILURE() << formula(choice).name << " pixel (" << col << ", " << row << "): "
                       << int(session.pixel(col, row)) << ", expected " << expected;
@@ -635,15 +635,15 @@ void expectpicture(const Session& session, int choice, const WINDOWCASE& w, int 
 TEST(Picture, EveryRendererDrawsItsFormulaOverTheWholeScreen) {
   constexpr int xres = 24, yres = 18;
   for (const Formula& entry : catalogue) {
-    const Window window = defaultwindow(defaultgroup(entry.choice));
-    const WINDOWCASE w{window.xcorner, window.xside, window.ycorner, window.yside};
+    const Window window = default_window(default_group(entry.choice));
+    const WindowCase w{window.xcorner, window.xside, window.ycorner, window.yside};
     for (int colorflag : {1, 2}) {
       Session session;
-      onscreen(session, xres, yres, [&] {
+      on_screen(session, xres, yres, [&] {
         state.colorflag = int16_t(colorflag);
         renderer_of(entry.choice)(w.xcorner, w.xside, w.ycorner, w.yside);
       });
-      expectpicture(session, entry.choice, w, xres, yres, false, colorflag == 2);
+      expect_picture(session, entry.choice, w, xres, yres, false, colorflag == 2);
       // Nothing outside the picture is touched.
       EXPECT_EQ(session.pixel(xres, 0), fill);
       EXPECT_EQ(session.pixel(0, yres), fill);
@@ -654,7 +654,7 @@ TEST(Picture, EveryRendererDrawsItsFormulaOverTheWholeScreen) {
 TEST(Picture, WindowsOfEverySignAndTheInversion) {
   constexpr int xres = 64, yres = 40;
   // clang-format off
-  const WINDOWCASE windows[] = {
+  const WindowCase windows[] = {
     {-1.6,  3.2, -1.2,  2.4},
     { 1.6, -3.2,  1.2, -2.4},   // both sides negative: the picture mirrored
     { 0.3,  0,   -1.2,  2.4},   // every column the same real part
@@ -662,25 +662,25 @@ TEST(Picture, WindowsOfEverySignAndTheInversion) {
     {-8.0, 16.0, -6.0, 12.0},   // the largest window
   };
   // clang-format on
-  for (const WINDOWCASE& w : windows)
+  for (const WindowCase& w : windows)
     for (bool inversion : {false, true})
       for (char letter : {'a', 'b', 'h', 'o', 'v', 'u'}) {
         SCOPED_TRACE(testing::Message() << letter << " window " << w.xcorner << ", " << w.xside
                                         << ", " << w.ycorner << ", " << w.yside
                                         << (inversion ? " inverted" : ""));
         Session session;
-        onscreen(session, xres, yres, [&] {
+        on_screen(session, xres, yres, [&] {
           state.invflag = inversion;
           state.colorflag = 2;
-          renderer_of(choiceof(letter))(w.xcorner, w.xside, w.ycorner, w.yside);
+          renderer_of(choice_of_letter(letter))(w.xcorner, w.xside, w.ycorner, w.yside);
         });
-        expectpicture(session, choiceof(letter), w, xres, yres, inversion, true);
+        expect_picture(session, choice_of_letter(letter), w, xres, yres, inversion, true);
       }
 }
 
 TEST(Picture, ZeroSideRepeatsOneColumn) {
   Session session;
-  onscreen(session, 40, 30, [] { compthird(0.3, 0, -1.2, 2.4); });
+  on_screen(session, 40, 30, [] { compthird(0.3, 0, -1.2, 2.4); });
   for (int col = 1; col < 40; ++col)
     for (int row = 0; row < 30; ++row) ASSERT_EQ(session.pixel(col, row), session.pixel(0, row));
 }
@@ -689,18 +689,18 @@ TEST(Picture, TheOriginUnderInversionIsDrawnAndTheScanGoesOn) {
   // 32 x 20 over (-1.6, 3.2, -1.0, 2.0): column 16, row 10 is exactly 0.
   ASSERT_EQ(16 * (3.2 / 32) + -1.6, 0.0);
   ASSERT_EQ(10 * (2.0 / 20) + -1.0, 0.0);
-  const WINDOWCASE w{-1.6, 3.2, -1.0, 2.0};
+  const WindowCase w{-1.6, 3.2, -1.0, 2.0};
   for (char letter : {'a', 'g', 'n', 'u', 'x'}) {
     Session session;
-    onscreen(session, 32, 20, [&] {
+    on_screen(session, 32, 20, [&] {
       state.invflag = 1;
       state.colorflag = 1;
-      renderer_of(choiceof(letter))(w.xcorner, w.xside, w.ycorner, w.yside);
+      renderer_of(choice_of_letter(letter))(w.xcorner, w.xside, w.ycorner, w.yside);
     });
-    const int origin = colourof(choiceof(letter), false, iterate(choiceof(letter), NAN, NAN));
+    const int origin = color_of(choice_of_letter(letter), false, iterate(choice_of_letter(letter), NAN, NAN));
     EXPECT_EQ(session.pixel(16, 10), origin & 0xFF) << letter;
     // The picture went on to its last column.
-    expectpicture(session, choiceof(letter), w, 32, 20, true, false);
+    expect_picture(session, choice_of_letter(letter), w, 32, 20, true, false);
     EXPECT_EQ(session.key_tests(), 32);
   }
 }
@@ -709,15 +709,15 @@ TEST(Picture, KeyDuringTheFirstColumnStopsAfterItAndStaysQueued) {
   Session session;
   session.key_at_test(1, 'q');
   bool waiting = false;
-  const WINDOWCASE w{-1.6, 3.2, -1.2, 2.4};
-  onscreen(session, 320, 200, [&] {
+  const WindowCase w{-1.6, 3.2, -1.2, 2.4};
+  on_screen(session, 320, 200, [&] {
     compthird(w.xcorner, w.xside, w.ycorner, w.yside);
     waiting = pc::kbhit();
   });
   EXPECT_TRUE(waiting);
   EXPECT_EQ(session.machine().key_waiting(), true);
   for (int row = 0; row < 200; ++row)
-    EXPECT_EQ(session.pixel(0, row), expectedvalue(1, w, 320, 200, false, false, 0, row) & 0xFF);
+    EXPECT_EQ(session.pixel(0, row), expected_value(1, w, 320, 200, false, false, 0, row) & 0xFF);
   for (int col = 1; col < 320; col += 7)
     for (int row = 0; row < 200; row += 3) ASSERT_EQ(session.pixel(col, row), fill);
   // The tune played all the same.
@@ -733,18 +733,18 @@ TEST(Picture, KeyDuringTheFirstColumnStopsAfterItAndStaysQueued) {
 TEST(Picture, KeyAfterAColumnLeavesTheRestFilled) {
   Session session;
   session.key_at_test(5, 'x');
-  const WINDOWCASE w{-0.8, 1.6, -0.6, 1.2};
-  onscreen(session, 80, 50, [&] { bonussixth(w.xcorner, w.xside, w.ycorner, w.yside); });
+  const WindowCase w{-0.8, 1.6, -0.6, 1.2};
+  on_screen(session, 80, 50, [&] { bonussixth(w.xcorner, w.xside, w.ycorner, w.yside); });
   EXPECT_EQ(session.key_tests(), 5);
   for (int row = 0; row < 50; ++row) {
-    EXPECT_EQ(session.pixel(4, row), expectedvalue(23, w, 80, 50, false, false, 4, row) & 0xFF);
+    EXPECT_EQ(session.pixel(4, row), expected_value(23, w, 80, 50, false, false, 4, row) & 0xFF);
     EXPECT_EQ(session.pixel(5, row), fill);
   }
 }
 
 TEST(Picture, TheTuneEndsEveryPicture) {
   Session session;
-  onscreen(session, 16, 10, [] { vrealninth(-3.2, 6.4, -2.4, 4.8); });
+  on_screen(session, 16, 10, [] { vrealninth(-3.2, 6.4, -2.4, 4.8); });
   EXPECT_EQ(session.key_tests(), 16);
   ASSERT_EQ(session.tones().size(), 4u);
   EXPECT_EQ(session.tones().back().frequency_hz, 440);

@@ -25,7 +25,7 @@ constexpr uint8_t picture_color = 120;
 constexpr uint8_t brightest_entry = 67;  // of the palette as loaded
 constexpr int band_column = 5, band_first_row = 17, band_width = 32;
 
-struct WINDOWCASE {
+struct WindowCase {
   const char* what;
   int8_t choice;
   double xcorner, xside, ycorner, yside;
@@ -34,7 +34,7 @@ struct WINDOWCASE {
 
 std::string cells(const std::string& text) { return text + std::string(band_width - text.size(), ' '); }
 
-const WINDOWCASE cases[] = {
+const WindowCase cases[] = {
     {"formula x with its defaults", 24, -0.8, 1.6, -0.6, 1.2,
      {cells(""),
       cells("  formula: x "),
@@ -56,7 +56,7 @@ const WINDOWCASE cases[] = {
       cells("")}},
 };
 
-const WINDOWCASE* current = nullptr;
+const WindowCase* current = nullptr;
 
 // A picture of one colour in `mode`, then the report over it.
 int report(Session& session, int mode) {
@@ -79,17 +79,17 @@ int report(Session& session, int mode) {
   });
 }
 
-// The picture as it should stand: glyph cells of `cellheight` rows from
+// The picture as it should stand: glyph cells of `cell_height` rows from
 // `font` over the band, in `fore` on 0, the rest untouched.
-std::vector<uint8_t> expectedpicture(int width, int height, const uint8_t* font, int cellheight,
+std::vector<uint8_t> expected_picture(int width, int height, const uint8_t* font, int cell_height,
                                      uint8_t fore, const std::vector<std::string>& band) {
   std::vector<uint8_t> picture(size_t(width) * size_t(height), picture_color);
   for (size_t line = 0; line < band.size(); ++line)
     for (size_t k = 0; k < band[line].size(); ++k) {
-      const uint8_t* glyph = &font[uint8_t(band[line][k]) * cellheight];
+      const uint8_t* glyph = &font[uint8_t(band[line][k]) * cell_height];
       int left = (band_column - 1 + int(k)) * 8;
-      int top = (band_first_row - 1 + int(line)) * cellheight;
-      for (int r = 0; r < cellheight; ++r)
+      int top = (band_first_row - 1 + int(line)) * cell_height;
+      for (int r = 0; r < cell_height; ++r)
         for (int b = 0; b < 8; ++b)
           picture[size_t(top + r) * size_t(width) + size_t(left + b)] =
               (glyph[r] & (0x80 >> b)) ? fore : 0;
@@ -98,15 +98,15 @@ std::vector<uint8_t> expectedpicture(int width, int height, const uint8_t* font,
 }
 
 // Cells (column, row) of the character grid where the pictures differ.
-std::string differingcells(const std::vector<uint8_t>& expected, const Session& session, int width,
-                           int height, int cellheight) {
+std::string differing_cells(const std::vector<uint8_t>& expected, const Session& session, int width,
+                           int height, int cell_height) {
   std::string out;
-  for (int row = 0; row < height / cellheight; ++row)
+  for (int row = 0; row < height / cell_height; ++row)
     for (int column = 0; column < width / 8; ++column) {
       bool same = true;
-      for (int r = 0; r < cellheight && same; ++r)
+      for (int r = 0; r < cell_height && same; ++r)
         for (int b = 0; b < 8 && same; ++b) {
-          int x = column * 8 + b, y = row * cellheight + r;
+          int x = column * 8 + b, y = row * cell_height + r;
           same = expected[size_t(y) * size_t(width) + size_t(x)] == session.pixel(x, y);
         }
       if (!same) out += " (" + std::to_string(column + 1) + "," + std::to_string(row + 1) + ")";
@@ -115,7 +115,7 @@ std::string differingcells(const std::vector<uint8_t>& expected, const Session& 
 }
 
 TEST(Report, InAVesaModeTheLinesAreDrawnInTheBrightestColourOnBlack) {
-  for (const WINDOWCASE& c : cases) {
+  for (const WindowCase& c : cases) {
     SCOPED_TRACE(c.what);
     current = &c;
     Session session;
@@ -124,14 +124,14 @@ TEST(Report, InAVesaModeTheLinesAreDrawnInTheBrightestColourOnBlack) {
     ASSERT_EQ(session.machine().width, 640);
     ASSERT_EQ(session.machine().height, 480);
     std::vector<uint8_t> expected =
-        expectedpicture(640, 480, pc::font_8x16, 16, brightest_entry, c.band);
-    EXPECT_EQ(differingcells(expected, session, 640, 480, 16), " none");
+        expected_picture(640, 480, pc::font_8x16, 16, brightest_entry, c.band);
+    EXPECT_EQ(differing_cells(expected, session, 640, 480, 16), " none");
     EXPECT_EQ(session.keys_left(), 0u);
   }
 }
 
 TEST(Report, InMode13hTheLinesGoThroughTheStandardOutputInLightBlue) {
-  for (const WINDOWCASE& c : cases) {
+  for (const WindowCase& c : cases) {
     SCOPED_TRACE(c.what);
     current = &c;
     Session session;
@@ -140,8 +140,8 @@ TEST(Report, InMode13hTheLinesGoThroughTheStandardOutputInLightBlue) {
     ASSERT_EQ(session.machine().width, 320);
     const int standard_color = state.ansiforeground;
     std::vector<uint8_t> expected =
-        expectedpicture(320, 200, pc::font_8x8, 8, uint8_t(standard_color), c.band);
-    EXPECT_EQ(differingcells(expected, session, 320, 200, 8), " none");
+        expected_picture(320, 200, pc::font_8x8, 8, uint8_t(standard_color), c.band);
+    EXPECT_EQ(differing_cells(expected, session, 320, 200, 8), " none");
     const pc::Rgb6 blue = session.machine().dac[standard_color];
     EXPECT_EQ(blue.red, 0);
     EXPECT_EQ(blue.green, 32);

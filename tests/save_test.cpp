@@ -36,12 +36,12 @@ using Bytes = std::vector<uint8_t>;
 
 std::string name(int n) { return "newton0" + std::to_string(n) + ".gif"; }
 
-std::string readfile(const std::string& path) {
+std::string read_file(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-void writefile(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+void write_file(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
 bool decodes(const std::string& path) {
   int error = 0;
@@ -65,7 +65,7 @@ void graphics(int mode) {
 }
 
 // Noise does not compress: a file of some 300 KB at 640 x 480.
-void drawnoise() {
+void draw_noise() {
   std::mt19937 random(1);
   for (int j = 0; j < state.yres; ++j)
     for (int i = 0; i < state.xres; ++i) plot(i, j, static_cast<int>(random() % 256));
@@ -76,7 +76,7 @@ void save(Session& session, int mode = 0x101, bool noisy = false) {
   session.type(" ");
   session.run([&] {
     graphics(mode);
-    if (noisy) drawnoise();
+    if (noisy) draw_noise();
     save2gif();
     return 0;
   });
@@ -86,16 +86,16 @@ void save(Session& session, int mode = 0x101, bool noisy = false) {
 // The cells of the VESA modes are 8 x 16 from the ROM's tall font; mode 13h's
 // standard output writes 8 x 8 glyphs.
 
-struct GRID {
+struct Grid {
   const uint8_t* font;
   int height;
 };
 
-GRID grid() { return state.mode == 0x13 ? GRID{pc::font_8x8, 8} : GRID{pc::font_8x16, 16}; }
+Grid grid() { return state.mode == 0x13 ? Grid{pc::font_8x8, 8} : Grid{pc::font_8x16, 16}; }
 
 // The character in cell (column, row) drawn over colour `back`; '?' when
 // none fits.
-char cellcharacter(const Session& session, const GRID& g, int column, int row, int back) {
+char cell_character(const Session& session, const Grid& g, int column, int row, int back) {
   uint8_t rows[16] = {};
   for (int r = 0; r < g.height; ++r)
     for (int b = 0; b < 8; ++b)
@@ -105,16 +105,16 @@ char cellcharacter(const Session& session, const GRID& g, int column, int row, i
   return '?';
 }
 
-std::string screentext(const Session& session, int column, int row, int length, int back = 0) {
-  GRID g = grid();
+std::string screen_text(const Session& session, int column, int row, int length, int back = 0) {
+  Grid g = grid();
   std::string text;
-  for (int k = 0; k < length; ++k) text.push_back(cellcharacter(session, g, column + k, row, back));
+  for (int k = 0; k < length; ++k) text.push_back(cell_character(session, g, column + k, row, back));
   return text;
 }
 
 // The colour of the first glyph pixel in the cells, or -1.
-int textcolour(const Session& session, int column, int row, int length, int back = 0) {
-  GRID g = grid();
+int text_color(const Session& session, int column, int row, int length, int back = 0) {
+  Grid g = grid();
   for (int y = (row - 1) * g.height; y < row * g.height; ++y)
     for (int x = (column - 1) * 8; x < (column - 1 + length) * 8; ++x)
       if (session.pixel(x, y) != back) return session.pixel(x, y);
@@ -125,45 +125,45 @@ const std::string blank(32, ' ');
 
 // ---- Names ----------------------------------------------------------------------
 
-struct NAMECASE {
+struct NameCase {
   std::vector<int> present;
   int expected;  // 0: all taken
 };
 
 TEST(GetFile, TakesTheFirstFreeNameOfTheNine) {
-  const NAMECASE cases[] = {
+  const NameCase cases[] = {
       {{}, 1}, {{1, 2}, 3}, {{1, 3}, 2}, {{2, 3, 4, 5, 6, 7, 8, 9}, 1}, {{1, 2, 3, 4, 5, 6, 7, 8}, 9},
   };
-  for (const NAMECASE& c : cases) {
+  for (const NameCase& c : cases) {
     SCOPED_TRACE(c.expected);
     ScratchDirectory scratch;
-    for (int n : c.present) writefile(name(n), "kept " + std::to_string(n));
+    for (int n : c.present) write_file(name(n), "kept " + std::to_string(n));
     Session session;
     save(session);
     EXPECT_EQ(saveflag, 1);
     EXPECT_EQ(std::string(state.gifname), name(c.expected));
     EXPECT_TRUE(decodes(name(c.expected)));
-    for (int n : c.present) EXPECT_EQ(readfile(name(n)), "kept " + std::to_string(n));
+    for (int n : c.present) EXPECT_EQ(read_file(name(n)), "kept " + std::to_string(n));
     EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()),
               static_cast<long>(c.present.size() + 1));
-    EXPECT_EQ(screentext(session, 5, 14, 32), "  Image saved as " + name(c.expected) + ";  ");
-    EXPECT_EQ(screentext(session, 5, 15, 32), "  Limit: 9 newton0X.gif files.  ");
+    EXPECT_EQ(screen_text(session, 5, 14, 32), "  Image saved as " + name(c.expected) + ";  ");
+    EXPECT_EQ(screen_text(session, 5, 15, 32), "  Limit: 9 newton0X.gif files.  ");
   }
 }
 
 TEST(GetFile, NineNamesTakenWritesNothing) {
   ScratchDirectory scratch;
-  for (int n = 1; n <= 9; ++n) writefile(name(n), "kept");
+  for (int n = 1; n <= 9; ++n) write_file(name(n), "kept");
   Session session;
   save(session);
   EXPECT_EQ(saveflag, 2);
-  for (int n = 1; n <= 9; ++n) EXPECT_EQ(readfile(name(n)), "kept");
+  for (int n = 1; n <= 9; ++n) EXPECT_EQ(read_file(name(n)), "kept");
   EXPECT_FALSE(fs::exists("newton10.gif"));
   EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 9);
-  EXPECT_EQ(screentext(session, 5, 14, 32), "  9  newton0X.gif files exist.  ");
-  EXPECT_EQ(screentext(session, 5, 15, 32), "  Rename some and try again.    ");
+  EXPECT_EQ(screen_text(session, 5, 14, 32), "  9  newton0X.gif files exist.  ");
+  EXPECT_EQ(screen_text(session, 5, 15, 32), "  Rename some and try again.    ");
   // Straight over the picture: the box is not cleared, and no tones, no wait.
-  EXPECT_EQ(screentext(session, 5, 13, 32, 120), blank);
+  EXPECT_EQ(screen_text(session, 5, 13, 32, 120), blank);
   EXPECT_EQ(session.pixel(4 * 8, 12 * 16), 120);
   EXPECT_EQ(session.pixel(4 * 8, 15 * 16 + 15), 120);
   EXPECT_TRUE(session.tones().empty());
@@ -172,7 +172,7 @@ TEST(GetFile, NineNamesTakenWritesNothing) {
 
 TEST(GetFile, AnExistingNameIsNeverReplaced) {
   ScratchDirectory scratch;
-  writefile(name(1), "unreadable");
+  write_file(name(1), "unreadable");
   fs::permissions(name(1), fs::perms::none);
   fs::create_symlink("elsewhere.gif", name(2));  // dangling
   fs::create_directory(name(3));
@@ -182,7 +182,7 @@ TEST(GetFile, AnExistingNameIsNeverReplaced) {
   EXPECT_EQ(std::string(state.gifname), name(4));
   EXPECT_TRUE(decodes(name(4)));
   fs::permissions(name(1), fs::perms::owner_read);
-  EXPECT_EQ(readfile(name(1)), "unreadable");
+  EXPECT_EQ(read_file(name(1)), "unreadable");
   EXPECT_FALSE(fs::exists("elsewhere.gif"));
   EXPECT_TRUE(fs::is_symlink(name(2)));
   EXPECT_TRUE(fs::is_directory(name(3)));
@@ -193,9 +193,9 @@ TEST(GetFile, AnExistingNameIsNeverReplaced) {
 // Notes, at the key wait, whether the box is still the picture.
 class Waiter : public Session {
  public:
-  bool boxdrawnatwait = true;
+  bool box_drawn_at_wait = true;
   void await_key() override {
-    boxdrawnatwait = pixel(4 * 8, 12 * 16) != 120;
+    box_drawn_at_wait = pixel(4 * 8, 12 * 16) != 120;
     Session::await_key();
   }
 };
@@ -208,14 +208,14 @@ TEST(Save2Gif, TonesAndKeyWaitThenTheClearedBoxAndTheMessage) {
     save(session, mode);
     EXPECT_EQ(saveflag, 1);
     ASSERT_EQ(session.tones().size(), 4u);
-    EXPECT_FALSE(session.boxdrawnatwait);
+    EXPECT_FALSE(session.box_drawn_at_wait);
     EXPECT_EQ(session.keys_left(), 0u);
-    EXPECT_EQ(screentext(session, 5, 13, 32), blank);
-    EXPECT_EQ(screentext(session, 5, 14, 32), "  Image saved as newton01.gif;  ");
-    EXPECT_EQ(screentext(session, 5, 15, 32), "  Limit: 9 newton0X.gif files.  ");
+    EXPECT_EQ(screen_text(session, 5, 13, 32), blank);
+    EXPECT_EQ(screen_text(session, 5, 14, 32), "  Image saved as newton01.gif;  ");
+    EXPECT_EQ(screen_text(session, 5, 15, 32), "  Limit: 9 newton0X.gif files.  ");
     if (mode == 0x13) continue;  // 13h: the standard output's cells and colour
-    EXPECT_EQ(screentext(session, 5, 16, 32), blank);
-    EXPECT_EQ(textcolour(session, 5, 14, 32), 67);  // the brightest entry
+    EXPECT_EQ(screen_text(session, 5, 16, 32), blank);
+    EXPECT_EQ(text_color(session, 5, 14, 32), 67);  // the brightest entry
     for (int y = 12 * 16; y < 16 * 16; ++y) {
       EXPECT_EQ(session.pixel(4 * 8 - 1, y), 120);
       EXPECT_EQ(session.pixel(36 * 8, y), 120);
@@ -227,7 +227,7 @@ TEST(Save2Gif, TonesAndKeyWaitThenTheClearedBoxAndTheMessage) {
 
 // Runs `body` with files limited to `bytes`, the limit's signal ignored so
 // that a write past it fails instead of ending the test.
-void withfilelimit(rlim_t bytes, const std::function<void()>& body) {
+void with_file_limit(rlim_t bytes, const std::function<void()>& body) {
   rlimit previous{};
   getrlimit(RLIMIT_FSIZE, &previous);
   auto handler = signal(SIGXFSZ, SIG_IGN);
@@ -253,12 +253,12 @@ TEST(Save2Gif, AWriteFailureAnywhereIsReportedAndLeavesNoFile) {
     SCOPED_TRACE(limit);
     ScratchDirectory scratch;
     Session session;
-    withfilelimit(limit, [&] { save(session, 0x101, true); });
+    with_file_limit(limit, [&] { save(session, 0x101, true); });
     EXPECT_EQ(saveflag, 5);
     EXPECT_FALSE(fs::exists(name(1)));
     EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 0);
-    EXPECT_EQ(screentext(session, 5, 14, 32), blank);
-    EXPECT_EQ(screentext(session, 5, 15, 32), "  Couldn't write to save file.  ");
+    EXPECT_EQ(screen_text(session, 5, 14, 32), blank);
+    EXPECT_EQ(screen_text(session, 5, 15, 32), "  Couldn't write to save file.  ");
     EXPECT_EQ(session.tones().size(), 4u);
     EXPECT_EQ(session.keys_left(), 0u);
     EXPECT_EQ(savegif, nullptr);
@@ -277,8 +277,8 @@ TEST(Save2Gif, AReadOnlyDirectoryCannotBeSavedIn) {
   save(session);
   EXPECT_EQ(saveflag, 3);
   EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 0);
-  EXPECT_EQ(screentext(session, 5, 14, 32), blank);
-  EXPECT_EQ(screentext(session, 5, 15, 32), "  Couldn't open a save file.    ");
+  EXPECT_EQ(screen_text(session, 5, 14, 32), blank);
+  EXPECT_EQ(screen_text(session, 5, 15, 32), "  Couldn't open a save file.    ");
   // Nothing was written: no tones and no key wait.
   EXPECT_TRUE(session.tones().empty());
   EXPECT_EQ(session.keys_left(), 1u);

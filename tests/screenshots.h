@@ -20,11 +20,11 @@ inline constexpr int columns = pc::text_columns;
 inline constexpr int rows = pc::text_rows;
 
 // The text screen: characters and attributes, row by row.
-struct TEXTSCREEN {
+struct TextScreen {
   std::string characters[rows];
   std::string attributes[rows];  // one byte per cell
 
-  explicit TEXTSCREEN(uint8_t attribute = 0x07) {
+  explicit TextScreen(uint8_t attribute = 0x07) {
     for (int r = 0; r < rows; ++r) {
       characters[r] = std::string(columns, ' ');
       attributes[r] = std::string(columns, char(attribute));
@@ -46,8 +46,8 @@ struct TEXTSCREEN {
 };
 
 // Caller must not hold the machine's lock.
-inline TEXTSCREEN capture(const pc::Machine& machine) {
-  TEXTSCREEN screen;
+inline TextScreen capture(const pc::Machine& machine) {
+  TextScreen screen;
   std::lock_guard guard(machine.lock);
   for (int r = 0; r < rows; ++r)
     for (int c = 0; c < columns; ++c) {
@@ -68,7 +68,7 @@ inline std::string hex(const std::string& bytes) {
 }
 
 // Row by row, so that a failure names the row and shows it whole.
-inline void expect_screen(const TEXTSCREEN& expected, const TEXTSCREEN& actual,
+inline void expect_screen(const TextScreen& expected, const TextScreen& actual,
                           const std::string& what) {
   for (int r = 0; r < rows; ++r) {
     EXPECT_EQ(expected.characters[r], actual.characters[r]) << what << ", row " << r + 1;
@@ -83,19 +83,19 @@ class Recording : public pc::headless::Session {
  public:
   using Session::Session;
 
-  struct STILL {
+  struct Still {
     int milliseconds;
-    TEXTSCREEN text;
+    TextScreen text;
     std::vector<uint8_t> video;
     int key_tests;
   };
-  std::vector<STILL> stills;
+  std::vector<Still> stills;
   uint32_t video_bytes = 0;
   int shortest_recorded_ms = 0;
 
   void pause(int milliseconds) override {
     if (milliseconds >= shortest_recorded_ms) {
-      STILL still{milliseconds, capture(machine()), std::vector<uint8_t>(video_bytes),
+      Still still{milliseconds, capture(machine()), std::vector<uint8_t>(video_bytes),
                   key_tests()};
       machine().copy_video(0, video_bytes, still.video.data());
       stills.push_back(std::move(still));

@@ -14,7 +14,7 @@
 namespace {
 
 using screenshots::Recording;
-using screenshots::TEXTSCREEN;
+using screenshots::TextScreen;
 
 constexpr uint8_t enter = 13;
 
@@ -25,13 +25,13 @@ constexpr uint8_t blank_attribute = 0x07;      // cleared on black, grey left fr
 
 // ---- the layout, as the menu is drawn ----------------------------------------
 
-struct PIECE {
+struct Piece {
   int count;
   std::string text;
 };
-struct LAYOUTROW {
+struct LayoutRow {
   int row, column;
-  std::vector<PIECE> pieces;  // between the leading and the trailing space
+  std::vector<Piece> pieces;  // between the leading and the trailing space
 };
 
 std::string padded(std::string text, size_t width) {
@@ -39,9 +39,9 @@ std::string padded(std::string text, size_t width) {
   return text;
 }
 
-std::vector<LAYOUTROW> layout() {
+std::vector<LayoutRow> layout() {
   const std::string H = "\xCD", V = "\xBA", h = "\xC4", v = "\xB3";
-  std::vector<LAYOUTROW> rows = {
+  std::vector<LayoutRow> rows = {
       {3, 12, {{1, "\xC9"}, {26, H}, {1, "\xB5"}, {1, "\x9D"}, {1, "\xC6"}, {26, H}, {1, "\xBB"}}},
       {4, 12, {{1, V}, {12, " "}, {1, "NEWTON'S METHOD FRACTAL PROGRAM"}, {12, " "}, {1, V}}},
       {5, 12, {{1, "\xC7"}, {55, h}, {1, "\xB6"}}},
@@ -68,22 +68,22 @@ std::vector<LAYOUTROW> layout() {
   return rows;
 }
 
-std::string text(const LAYOUTROW& row) {
+std::string text(const LayoutRow& row) {
   std::string line = " ";
-  for (const PIECE& piece : row.pieces)
+  for (const Piece& piece : row.pieces)
     for (int i = 0; i < piece.count; ++i) line += piece.text;
   return line + " ";
 }
 
-TEXTSCREEN menuscreen() {
-  TEXTSCREEN screen(blank_attribute);
-  for (const LAYOUTROW& row : layout()) screen.put(row.column, row.row, text(row), menu_attribute);
+TextScreen menu_screen() {
+  TextScreen screen(blank_attribute);
+  for (const LayoutRow& row : layout()) screen.put(row.column, row.row, text(row), menu_attribute);
   return screen;
 }
 
 // Where a formula's letter stands in the menu: the cell of "<letter>:".
-void letterplace(char letter, int& column, int& row) {
-  TEXTSCREEN menu = menuscreen();
+void letter_place(char letter, int& column, int& row) {
+  TextScreen menu = menu_screen();
   for (row = 10; row <= 19; ++row)
     for (column = 6; column < 78; ++column)
       if (menu.character(column, row) == letter && menu.character(column + 1, row) == ':') return;
@@ -94,12 +94,12 @@ void letterplace(char letter, int& column, int& row) {
 
 constexpr int returned = 100;  // added to the result, to tell a return from an exit
 
-struct OUTCOME {
+struct Outcome {
   int status;
   int colorflag, invflag;
 };
 
-OUTCOME runmenu(Recording& session) {
+Outcome run_menu(Recording& session) {
   int status = session.run([] {
     state = ProgramState{};
     pc::textcolor(7);
@@ -110,7 +110,7 @@ OUTCOME runmenu(Recording& session) {
 }
 
 TEST(TypeMenu, TheLayoutRowsHaveTheirWidths) {
-  for (const LAYOUTROW& row : layout())
+  for (const LayoutRow& row : layout())
     EXPECT_EQ(text(row).size(), row.row <= 6 ? 59u : 73u) << "row " << row.row;
 }
 
@@ -120,14 +120,14 @@ TEST(TypeMenu, EachLetterIsEchoedInBlinkingYellowOnItsOwnPlaceForASecond) {
     Recording session;
     session.key(uint8_t(letter));
     session.type("aa");
-    OUTCOME outcome = runmenu(session);
+    Outcome outcome = run_menu(session);
     EXPECT_EQ(outcome.status, returned + letter - 'a' + 1);
     ASSERT_FALSE(session.stills.empty());
     EXPECT_EQ(session.stills[0].milliseconds, 1000);
 
-    TEXTSCREEN expected = menuscreen();
+    TextScreen expected = menu_screen();
     int column = 0, row = 0;
-    letterplace(letter, column, row);
+    letter_place(letter, column, row);
     expected.put(column, row, std::string(1, letter), echo_attribute);
     screenshots::expect_screen(expected, session.stills[0].text, "during the echo");
   }
@@ -135,48 +135,48 @@ TEST(TypeMenu, EachLetterIsEchoedInBlinkingYellowOnItsOwnPlaceForASecond) {
 
 TEST(TypeMenu, XIsEchoedAtColumn56Row19) {
   int column = 0, row = 0;
-  letterplace('x', column, row);
+  letter_place('x', column, row);
   EXPECT_EQ(column, 56);
   EXPECT_EQ(row, 19);
 }
 
 // The colour prompt, then the inversion prompt over it, each with its echo.
 TEST(TypeMenu, ThePromptsFollowInOrderWithTheirEchoes) {
-  struct CASE {
+  struct Case {
     const char* keys;
     int formula, colorflag, invflag;
-    int colorcolumn, colorrow, invcolumn, invrow;
+    int color_column, color_row, inv_column, inv_row;
   };
-  const CASE cases[] = {
+  const Case cases[] = {
       // keys   formula colour inv  colour echo  inversion echo
       {"xbb", 24, 2, 1, 31, 19, 32, 19},
       {"gaa", 7, 1, 0, 31, 18, 32, 18},
       {"hab", 8, 1, 1, 31, 18, 32, 19},
   };
-  for (const CASE& c : cases) {
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);
     Recording session;
     session.type(c.keys);
-    OUTCOME outcome = runmenu(session);
+    Outcome outcome = run_menu(session);
     EXPECT_EQ(outcome.status, returned + c.formula);
     EXPECT_EQ(outcome.colorflag, c.colorflag);
     EXPECT_EQ(outcome.invflag, c.invflag);
     EXPECT_EQ(session.pauses(), (std::vector<int>{1000, 1000, 1000}));
     ASSERT_EQ(session.stills.size(), 3u);
 
-    TEXTSCREEN expected = menuscreen();
+    TextScreen expected = menu_screen();
     int column = 0, row = 0;
-    letterplace(c.keys[0], column, row);
+    letter_place(c.keys[0], column, row);
     expected.put(column, row, std::string(1, c.keys[0]), echo_attribute);
 
     expected.put(9, 18, "Select color scheme:  a: standard", menu_attribute);
     expected.put(31, 19, "b: level decomposition", menu_attribute);
-    expected.put(c.colorcolumn, c.colorrow, std::string(1, c.keys[1]), echo_attribute);
+    expected.put(c.color_column, c.color_row, std::string(1, c.keys[1]), echo_attribute);
     screenshots::expect_screen(expected, session.stills[1].text, "colour echo");
 
     expected.put(9, 18, "Inversion mapping? :   a: no     ", inversion_attribute);
     expected.put(31, 19, " b: yes               ", inversion_attribute);
-    expected.put(c.invcolumn, c.invrow, std::string(1, c.keys[2]), echo_attribute);
+    expected.put(c.inv_column, c.inv_row, std::string(1, c.keys[2]), echo_attribute);
     screenshots::expect_screen(expected, session.stills[2].text, "inversion echo");
     screenshots::expect_screen(expected, screenshots::capture(session.machine()), "at the end");
     EXPECT_EQ(session.machine().text_color, 142);
@@ -185,13 +185,13 @@ TEST(TypeMenu, ThePromptsFollowInOrderWithTheirEchoes) {
 }
 
 TEST(TypeMenu, RefusedKeysBeepAndAreReadAgain) {
-  struct CASE {
+  struct Case {
     const char* what;
     std::vector<int> keys;  // -n: a function key with scan code n
     int formula, colorflag, invflag;
     int beeps;
   };
-  const CASE cases[] = {
+  const Case cases[] = {
       {"A y z digit ENTER, then x", {'A', 'y', 'z', '5', enter, 'x', 'a', 'a'}, 24, 1, 0, 5},
       {"c and a digit at the colour prompt", {'a', 'c', '0', 'b', 'a'}, 1, 2, 0, 2},
       {"c, A and ENTER at the inversion prompt", {'a', 'a', 'c', 'A', enter, 'b'}, 1, 1, 1, 3},
@@ -199,7 +199,7 @@ TEST(TypeMenu, RefusedKeysBeepAndAreReadAgain) {
       // Scan code 61h reads as 'a' once its 0 has beeped.
       {"a scan code judged as a key of its own", {-0x61, 'b', 'b'}, 1, 2, 1, 1},
   };
-  for (const CASE& c : cases) {
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Recording session;
     for (int key : c.keys)
@@ -207,7 +207,7 @@ TEST(TypeMenu, RefusedKeysBeepAndAreReadAgain) {
         session.function_key(uint8_t(-key));
       else
         session.key(uint8_t(key));
-    OUTCOME outcome = runmenu(session);
+    Outcome outcome = run_menu(session);
     EXPECT_EQ(outcome.status, returned + c.formula);
     EXPECT_EQ(outcome.colorflag, c.colorflag);
     EXPECT_EQ(outcome.invflag, c.invflag);
@@ -225,7 +225,7 @@ TEST(TypeMenu, EscAtEachPromptEndsTheProgramWithTheFarewell) {
     Recording session;
     session.type(scripts[echoes]);
     session.type("aaa");  // never read
-    OUTCOME outcome = runmenu(session);
+    Outcome outcome = run_menu(session);
     EXPECT_EQ(outcome.status, 0);
     EXPECT_EQ(session.pauses(), std::vector<int>(echoes, 1000));
     EXPECT_EQ(session.keys_left(), 3u);
@@ -245,7 +245,7 @@ TEST(TypeMenu, KeysTypedDuringAnEchoWaitForTheNextPrompts) {
   session.key('d');
   session.key_after_ms(300, 'b');  // both come while `d` is still shown
   session.key_after_ms(300, 'b');
-  OUTCOME outcome = runmenu(session);
+  Outcome outcome = run_menu(session);
   EXPECT_EQ(outcome.status, returned + 4);
   EXPECT_EQ(outcome.colorflag, 2);
   EXPECT_EQ(outcome.invflag, 1);

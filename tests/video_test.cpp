@@ -23,7 +23,7 @@ constexpr uint16_t end_of_modes = 0xFFFF;
 
 // Runs `body` from a fresh program state; returns the exit status, 0 when
 // the body returns.
-int onmachine(Session& session, const std::function<void()>& body) {
+int on_machine(Session& session, const std::function<void()>& body) {
   state = ProgramState{};
   return session.run([&] {
     body();
@@ -49,7 +49,7 @@ std::vector<uint16_t> modetable() {
 
 // ---- Bank geometry ---------------------------------------------------------------
 
-struct GEOMETRYCASE {
+struct GeometryCase {
   uint16_t window_kb, granularity_kb;
   int found;
   int locationshift, bankshift;
@@ -57,7 +57,7 @@ struct GEOMETRYCASE {
 };
 
 TEST(InitVesa, BankGeometryFollowsTheWindowOfMode101h) {
-  const GEOMETRYCASE cases[] = {
+  const GeometryCase cases[] = {
       // window gran found loc bank banksize
       {64, 64, 1, 16, 0, 65536},
       {64, 4,  1, 16, 4, 65536},
@@ -75,7 +75,7 @@ TEST(InitVesa, BankGeometryFollowsTheWindowOfMode101h) {
       {0,  4,  0, 0, 0, 0},
       {4,  16, 0, 0, 0, 0},
   };
-  for (const GEOMETRYCASE& c : cases) {
+  for (const GeometryCase& c : cases) {
     SCOPED_TRACE(testing::Message() << "window " << c.window_kb << " KB, granularity "
                                     << c.granularity_kb << " KB");
     AdapterConfig config;
@@ -83,7 +83,7 @@ TEST(InitVesa, BankGeometryFollowsTheWindowOfMode101h) {
     config.window_granularity_kb = c.granularity_kb;
     Session session(config);
     int found = -1;
-    onmachine(session, [&] { found = initvesa(); });
+    on_machine(session, [&] { found = initvesa(); });
     EXPECT_EQ(found, c.found);
     EXPECT_EQ(state.locationshift, c.locationshift);
     EXPECT_EQ(state.bankshift, c.bankshift);
@@ -101,7 +101,7 @@ TEST(InitVesa, WithoutVesaBiosNothingIsSet) {
   config.vesa = false;
   Session session(config);
   int found = -1;
-  onmachine(session, [&] { found = initvesa(); });
+  on_machine(session, [&] { found = initvesa(); });
   EXPECT_EQ(found, 0);
   EXPECT_EQ(state.memoryblocks, 0);
   EXPECT_EQ(state.modetable[0], 0);
@@ -111,18 +111,18 @@ TEST(InitVesa, WithoutVesaBiosNothingIsSet) {
 
 TEST(InitVesa, MemoryComesFromTheControllerInformation) {
   Session session(adapter({0x101, end_of_modes}, 12));
-  onmachine(session, [] { initvesa(); });
+  on_machine(session, [] { initvesa(); });
   EXPECT_EQ(state.memoryblocks, 12);
 }
 
 // ---- The kept mode list ----------------------------------------------------------
 
 TEST(InitVesa, KeepsTheModesAbove99hAndBelow10Ah) {
-  struct LISTCASE {
+  struct ListCase {
     std::vector<uint16_t> listed;
     std::vector<uint16_t> kept;
   };
-  const LISTCASE cases[] = {
+  const ListCase cases[] = {
       {{0x13, 0x99, 0x9A, 0x101, 0x109, 0x10A, 0x110, 0x8101, end_of_modes},
        {0x9A, 0x101, 0x109, end_of_modes}},
       {{0x107, 0x105, 0x103, 0x101, end_of_modes}, {0x107, 0x105, 0x103, 0x101, end_of_modes}},
@@ -130,9 +130,9 @@ TEST(InitVesa, KeepsTheModesAbove99hAndBelow10Ah) {
       // A number listed twice is kept once.
       {{0x101, 0x101, 0x103, end_of_modes}, {0x101, 0x103, end_of_modes}},
   };
-  for (const LISTCASE& c : cases) {
+  for (const ListCase& c : cases) {
     Session session(adapter(c.listed));
-    onmachine(session, [] { initvesa(); });
+    on_machine(session, [] { initvesa(); });
     EXPECT_EQ(modetable(), c.kept);
   }
 }
@@ -143,7 +143,7 @@ TEST(InitVesa, ALongListNeverOverrunsTheTableNorCrowdsOutTheMenuModes) {
   for (uint16_t number : {0x101, 0x103, 0x105, 0x107}) listed.push_back(number);
   listed.push_back(end_of_modes);
   Session session(adapter(listed));
-  onmachine(session, [] { initvesa(); });
+  on_machine(session, [] { initvesa(); });
   std::vector<uint16_t> kept = modetable();
   ASSERT_EQ(kept.size(), 12u);
   EXPECT_EQ(kept.back(), end_of_modes);
@@ -155,18 +155,18 @@ TEST(InitVesa, ALongListNeverOverrunsTheTableNorCrowdsOutTheMenuModes) {
 // ---- Mode switching --------------------------------------------------------------
 
 TEST(SetMode, ResolutionAndLineTablePerMode) {
-  struct MODECASE {
+  struct ModeCase {
     int mode;
     int xres, yres;
   };
-  const MODECASE cases[] = {
+  const ModeCase cases[] = {
       {0x13, 320, 200}, {0x101, 640, 480}, {0x103, 800, 600}, {0x105, 1024, 768}, {0x107, 1280, 1024},
   };
-  for (const MODECASE& c : cases) {
+  for (const ModeCase& c : cases) {
     SCOPED_TRACE(testing::Message() << "mode " << std::hex << c.mode);
     Session session;
     int shown = 0;
-    onmachine(session, [&] {
+    on_machine(session, [&] {
       initvesa();
       state.activebank = 7;
       setmode(c.mode);
@@ -184,7 +184,7 @@ TEST(SetMode, ResolutionAndLineTablePerMode) {
 TEST(SetMode, TextModeKeepsTheGraphicsResolution) {
   Session session;
   int shown = 0;
-  onmachine(session, [&] {
+  on_machine(session, [&] {
     initvesa();
     setmode(0x107);
     setmode(3);

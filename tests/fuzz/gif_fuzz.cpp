@@ -22,7 +22,7 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-constexpr size_t mostpixels = 1 << 18;
+constexpr size_t most_pixels = 1 << 18;
 
 void check(bool holds, const char* what, const std::string& detail = {}) {
   if (holds) return;
@@ -30,7 +30,7 @@ void check(bool holds, const char* what, const std::string& detail = {}) {
   std::abort();
 }
 
-std::string gifliberror(int error) {
+std::string giflib_error(int error) {
   const char* text = GifErrorString(error);
   return std::to_string(error) + (text != nullptr ? std::string(" ") + text : std::string());
 }
@@ -40,35 +40,35 @@ void collect(void* context, const uint8_t* bytes, size_t count) {
   out->insert(out->end(), bytes, bytes + count);
 }
 
-void putword(Bytes& out, int value) {
+void put_word(Bytes& out, int value) {
   out.push_back(static_cast<uint8_t>(value & 0xFF));
   out.push_back(static_cast<uint8_t>(value >> 8));
 }
 
-Bytes giffile(int width, int height, const Bytes& data) {
+Bytes gif_file(int width, int height, const Bytes& data) {
   Bytes file = {'G', 'I', 'F', '8', '7', 'a'};
-  putword(file, width);
-  putword(file, height);
+  put_word(file, width);
+  put_word(file, height);
   file.insert(file.end(), {0xF7, 0, 0});
   for (int i = 0; i < 256; ++i) file.insert(file.end(), {uint8_t(i), uint8_t(255 - i), uint8_t(i ^ 0x55)});
   file.push_back(0x2C);
-  putword(file, 0);
-  putword(file, 0);
-  putword(file, width);
-  putword(file, height);
+  put_word(file, 0);
+  put_word(file, 0);
+  put_word(file, width);
+  put_word(file, height);
   file.push_back(0);  // no local colour table; the data begin with the minimum code size
   file.insert(file.end(), data.begin(), data.end());
   file.push_back(0x3B);
   return file;
 }
 
-struct READER {
+struct Reader {
   const Bytes* file;
   size_t at = 0;
 };
 
-int readbytes(GifFileType* gif, GifByteType* out, int count) {
-  auto* reader = static_cast<READER*>(gif->UserData);
+int read_bytes(GifFileType* gif, GifByteType* out, int count) {
+  auto* reader = static_cast<Reader*>(gif->UserData);
   const size_t n = std::min(static_cast<size_t>(count), reader->file->size() - reader->at);
   std::memcpy(out, reader->file->data() + reader->at, n);
   reader->at += n;
@@ -77,7 +77,7 @@ int readbytes(GifFileType* gif, GifByteType* out, int count) {
 
 // The sub-blocks from the start of `data`: lengths 251 or 252 but the last,
 // which is followed by the zero-length terminator at the very end.
-void checkblocks(const Bytes& data) {
+void check_blocks(const Bytes& data) {
   size_t at = 0;
   std::vector<int> lengths;
   while (at < data.size() && data[at] != 0) {
@@ -95,32 +95,32 @@ void checkblocks(const Bytes& data) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 6) return 0;
   const int width = 1 + (data[0] | data[1] << 8) % 1280;
-  const int height = 1 + (data[2] | data[3] << 8) % std::min<int>(1024, mostpixels / width);
+  const int height = 1 + (data[2] | data[3] << 8) % std::min<int>(1024, most_pixels / width);
   const uint8_t form = data[4];
   const uint8_t mask = static_cast<uint8_t>(0xFF >> (form & 7));
   const bool runs = (form & 8) != 0;
-  const bool byrow = (form & 16) != 0;
+  const bool by_row = (form & 16) != 0;
   const uint8_t* source = data + 5;
-  const size_t sourcesize = size - 5;
+  const size_t source_size = size - 5;
 
   Bytes pixels(static_cast<size_t>(width) * height);
-  if (runs && sourcesize >= 2) {
+  if (runs && source_size >= 2) {
     size_t at = 0, pair = 0;
     while (at < pixels.size()) {
-      const uint8_t colour = source[(2 * pair) % sourcesize] & mask;
-      const size_t run = 1 + source[(2 * pair + 1) % sourcesize] * 4u;
-      for (size_t k = 0; k < run && at < pixels.size(); ++k) pixels[at++] = colour;
+      const uint8_t color = source[(2 * pair) % source_size] & mask;
+      const size_t run = 1 + source[(2 * pair + 1) % source_size] * 4u;
+      for (size_t k = 0; k < run && at < pixels.size(); ++k) pixels[at++] = color;
       ++pair;
     }
   } else {
-    for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = source[i % sourcesize] & mask;
+    for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = source[i % source_size] & mask;
   }
 
   Bytes coded;
   LzwCoder coder;
   if (!lzw_allocate(coder)) return 0;
   lzw_begin(coder, {collect, &coded});
-  if (byrow) {
+  if (by_row) {
     for (int row = 0; row < height; ++row)
       lzw_pixels(coder, pixels.data() + static_cast<size_t>(row) * width, width);
   } else {
@@ -128,15 +128,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   lzw_end(coder);
   lzw_free(coder);
-  checkblocks(coded);
+  check_blocks(coded);
 
-  const Bytes file = giffile(width, height, coded);
-  READER reader{&file};
+  const Bytes file = gif_file(width, height, coded);
+  Reader reader{&file};
   int error = 0;
-  GifFileType* gif = DGifOpen(&reader, readbytes, &error);
-  check(gif != nullptr, "giflib cannot open the file:", gifliberror(error));
+  GifFileType* gif = DGifOpen(&reader, read_bytes, &error);
+  check(gif != nullptr, "giflib cannot open the file:", giflib_error(error));
   const int slurped = DGifSlurp(gif);
-  check(slurped == GIF_OK, "giflib cannot read the image:", gifliberror(gif->Error));
+  check(slurped == GIF_OK, "giflib cannot read the image:", giflib_error(gif->Error));
   check(gif->ImageCount == 1, "not one image");
   const SavedImage& image = gif->SavedImages[0];
   check(image.ImageDesc.Width == width && image.ImageDesc.Height == height, "image of the wrong size");

@@ -25,32 +25,32 @@ constexpr int length = 15;  // as the main loop passes it: 14 characters
 constexpr uint8_t backspace = 8, enter = 13, esc = 27;
 constexpr double defaults[] = {-1.6, 3.2, -1.2, 2.4, -0.8, 1.6, -0.6, 1.2};
 
-struct OUTCOME {
+struct Outcome {
   enum { returned, ended, waiting } how;
   double value = 0;
-  size_t keysread = 0;
+  size_t keys_read = 0;
   std::string text;  // while waiting: the field's text
 };
 
-OUTCOME follow(const uint8_t* keys, size_t count, double deflt) {
+Outcome follow(const uint8_t* keys, size_t count, double deflt) {
   std::string text;
   for (size_t i = 0; i < count; ++i) {
     const uint8_t key = keys[i];
-    if (key == esc) return {OUTCOME::ended, 0, i + 1, {}};
+    if (key == esc) return {Outcome::ended, 0, i + 1, {}};
     if (key == backspace) {
       if (!text.empty()) text.pop_back();
     } else if (key == enter) {
-      if (text.empty()) return {OUTCOME::returned, deflt, i + 1, {}};
+      if (text.empty()) return {Outcome::returned, deflt, i + 1, {}};
       char* end = nullptr;
       const double value = std::strtod(text.c_str(), &end);
-      if (*end == '\0') return {OUTCOME::returned, value, i + 1, {}};
+      if (*end == '\0') return {Outcome::returned, value, i + 1, {}};
       text.clear();
     } else if (((key >= '0' && key <= '9') || key == '+' || key == '-' || key == '.') &&
                text.size() < length - 1) {
       text.push_back(static_cast<char>(key));
     }
   }
-  return {OUTCOME::waiting, 0, count, text};
+  return {Outcome::waiting, 0, count, text};
 }
 
 void check(bool holds, const char* what, const std::string& detail = {}) {
@@ -77,18 +77,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   });
 
-  const OUTCOME expected = follow(keys, count, deflt);
-  check(session.keys_left() == count - expected.keysread, "read the wrong number of keys");
+  const Outcome expected = follow(keys, count, deflt);
+  check(session.keys_left() == count - expected.keys_read, "read the wrong number of keys");
   switch (expected.how) {
-    case OUTCOME::returned:
+    case Outcome::returned:
       check(status == 0, "did not return");
       check(std::memcmp(&result, &expected.value, sizeof result) == 0, "returned the wrong value",
             std::to_string(result) + " instead of " + std::to_string(expected.value));
       break;
-    case OUTCOME::ended:
+    case Outcome::ended:
       check(status == 0, "ESC did not end the program with status 0");
       break;
-    case OUTCOME::waiting: {
+    case Outcome::waiting: {
       check(status == pc::headless::script_ran_out, "stopped waiting for keys");
       char shown[32];
       std::snprintf(shown, sizeof shown, "%.1f [default] ", deflt);

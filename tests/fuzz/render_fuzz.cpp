@@ -38,7 +38,7 @@ constexpr double specials[] = {
     1e-300,  1e300,    1e-10,     16.0,     -8.0,   12.0,    -6.0,   1.0,   -1.0,
 };
 
-struct INPUT {
+struct Input {
   const uint8_t* data;
   size_t size;
   size_t at = 0;
@@ -50,7 +50,7 @@ struct INPUT {
   }
 };
 
-double windowvalue(INPUT& in) {
+double window_value(Input& in) {
   const uint8_t kind = in.byte();
   switch (kind % 4) {
     case 0: {
@@ -88,7 +88,7 @@ std::vector<uint8_t> screen(const Session& session, int columns, int rows) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 3) return 0;
-  INPUT in{data, size};
+  Input in{data, size};
   const int choice = 1 + in.byte() % formula_count;
   const uint8_t flags = in.byte();
   const int colorflag = 1 + (flags & 1);
@@ -96,8 +96,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int threads = 1 + (flags >> 2) % 4;
   const uint8_t shape = in.byte();
   const int xres = 1 + shape % 24, yres = 1 + shape / 24 % 10;
-  const double xcorner = windowvalue(in), xside = windowvalue(in);
-  const double ycorner = windowvalue(in), yside = windowvalue(in);
+  const double xcorner = window_value(in), xside = window_value(in);
+  const double ycorner = window_value(in), yside = window_value(in);
   char window[160];
   std::snprintf(window, sizeof window, "%c%s%s, %d x %d, window %.17g %.17g %.17g %.17g",
                 formula(choice).letter, colorflag == 2 ? " level" : "", invflag ? " inverted" : "", xres,
