@@ -3,10 +3,10 @@
 // that precedes each picture.
 #include <benchmark/benchmark.h>
 
-#include "display/framebuffer.h"
-#include "display/video.h"
 #include "core/catalogue.h"
 #include "core/state.h"
+#include "display/framebuffer.h"
+#include "display/video.h"
 #include "platform/headless/session.h"
 
 namespace {
@@ -53,7 +53,11 @@ void BM_Cls1280x1024(benchmark::State& bench) {
 }  // namespace
 
 // Window size and granularity in KB.
-BENCHMARK(BM_PlotPicture1280x1024)->Args({64, 64})->Args({64, 4})->Args({4, 4})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlotPicture1280x1024)
+    ->Args({64, 64})
+    ->Args({64, 4})
+    ->Args({4, 4})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlotRows1280x1024)->Args({64, 64})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Cls1280x1024)->Args({64, 64})->Args({4, 4})->Unit(benchmark::kMillisecond);
 

@@ -14,15 +14,15 @@
 #include <string>
 #include <vector>
 
+#include "core/catalogue.h"
+#include "core/state.h"
 #include "display/framebuffer.h"
 #include "display/palette.h"
 #include "display/video.h"
-#include "core/catalogue.h"
-#include "core/state.h"
 #include "gif/lzw.h"
 #include "gif/save.h"
-#include "render/render.h"
 #include "platform/headless/session.h"
+#include "render/render.h"
 
 namespace {
 
@@ -131,7 +131,8 @@ void Giflib(benchmark::State& bench) {
     GifFileType* gif = EGifOpen(&out, giflib_append, &error);
     EGifPutScreenDesc(gif, width, height, 8, 0, map);
     EGifPutImageDesc(gif, 0, 0, width, height, false, nullptr);
-    for (int y = 0; y < height; ++y) EGifPutLine(gif, pixels.data() + static_cast<size_t>(y) * width, width);
+    for (int y = 0; y < height; ++y)
+      EGifPutLine(gif, pixels.data() + static_cast<size_t>(y) * width, width);
     EGifCloseFile(gif, &error);
     benchmark::DoNotOptimize(out.data());
   }

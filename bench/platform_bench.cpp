@@ -28,7 +28,8 @@ void BM_PokebPicture(benchmark::State& state) {
   on_machine(state, [](pc::WindowFunction window) {
     for (uint32_t bank = 0; bank < picture_pixels / bank_bytes; ++bank) {
       window(0, 0, uint16_t(bank));
-      for (uint32_t offset = 0; offset < bank_bytes; ++offset) pc::pokeb(uint16_t(offset), uint8_t(offset));
+      for (uint32_t offset = 0; offset < bank_bytes; ++offset)
+        pc::pokeb(uint16_t(offset), uint8_t(offset));
     }
     benchmark::ClobberMemory();
   });

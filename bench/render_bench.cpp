@@ -18,10 +18,10 @@
 #include <tuple>
 #include <vector>
 
-#include "display/framebuffer.h"
-#include "display/video.h"
 #include "core/catalogue.h"
 #include "core/state.h"
+#include "display/framebuffer.h"
+#include "display/video.h"
 #include "platform/headless/session.h"
 #include "render/picture.h"
 #include "render/render.h"
@@ -45,8 +45,8 @@ struct Case {
 Picture picture_of(const Case& c) {
   const int choice = c.letter - 'a' + 1;
   const Window w = default_window(default_group(choice));
-  return formula_picture(choice, w.xcorner, w.xside, w.ycorner, w.yside, columns, rows,
-                        c.inversion, c.level, true);
+  return formula_picture(choice, w.xcorner, w.xside, w.ycorner, w.yside, columns, rows, c.inversion,
+                         c.level, true);
 }
 
 // Updates of every pixel of the picture, counted once per formula and
@@ -94,7 +94,9 @@ void draw_case(benchmark::State& bench, Case c) {
   });
   bench.counters["updates_per_second"] =
       benchmark::Counter(double(updates) * double(bench.iterations()), benchmark::Counter::kIsRate);
-  bench.counters["threads"] = c.path == Path::plain ? 1 : c.threads == 0 ? render_threads() - 1 : c.threads;
+  bench.counters["threads"] = c.path == Path::plain ? 1
+                              : c.threads == 0      ? render_threads() - 1
+                                                    : c.threads;
 }
 
 // Formula a's default window straight into memory at `side` x `side`, on
@@ -127,7 +129,8 @@ int main(int argc, char** argv) {
   for (char letter : {'a', 'g', 'h', 'o', 'x'})
     for (bool inversion : {false, true})
       for (bool level : {false, true}) {
-        const std::string name = std::string("picture/") + letter + (level ? "/level" : "/standard") +
+        const std::string name = std::string("picture/") + letter +
+                                 (level ? "/level" : "/standard") +
                                  (inversion ? "/inverted" : "/direct");
         const Case plain{letter, level, inversion, Path::plain, 1};
         const Case one{letter, level, inversion, Path::fast, 1};
@@ -135,17 +138,22 @@ int main(int argc, char** argv) {
         const std::string all_name =
             all_threads == 0 ? "/fast/default" : "/fast/threads:" + std::to_string(all_threads);
         benchmark::RegisterBenchmark((name + "/plain").c_str(), draw_case, plain)
-            ->Unit(benchmark::kMillisecond)->UseRealTime();
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
         benchmark::RegisterBenchmark((name + "/fast/threads:1").c_str(), draw_case, one)
-            ->Unit(benchmark::kMillisecond)->UseRealTime();
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
         benchmark::RegisterBenchmark((name + all_name).c_str(), draw_case, all)
-            ->Unit(benchmark::kMillisecond)->UseRealTime();
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
       }
   for (int threads : {1, 2, 4, 8, 0}) {
-    const std::string name = "into/a/4096x4096/" + (threads == 0 ? std::string("default")
-                                                                  : "threads:" + std::to_string(threads));
+    const std::string name =
+        "into/a/4096x4096/" +
+        (threads == 0 ? std::string("default") : "threads:" + std::to_string(threads));
     benchmark::RegisterBenchmark(name.c_str(), into_case, 4096, threads)
-        ->Unit(benchmark::kMillisecond)->UseRealTime();
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
   }
 
   benchmark::Initialize(&count, args.data());

@@ -11,9 +11,12 @@ int default_group(int choice) {
 
 Window default_window(int group) {
   switch (group) {
-    case 1: return {-1.6, 3.2, -1.2, 2.4};
-    case 2: return {-3.2, 6.4, -2.4, 4.8};
-    default: return {-0.8, 1.6, -0.6, 1.2};
+    case 1:
+      return {-1.6, 3.2, -1.2, 2.4};
+    case 2:
+      return {-3.2, 6.4, -2.4, 4.8};
+    default:
+      return {-0.8, 1.6, -0.6, 1.2};
   }
 }
 

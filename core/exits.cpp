@@ -1,7 +1,7 @@
 #include "core/exits.h"
 
-#include "platform/pc.h"
 #include "core/state.h"
+#include "platform/pc.h"
 
 namespace {
 

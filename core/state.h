@@ -9,12 +9,12 @@
 // Integers of this PC's programs are 16 bits wide; the fields keep that
 // width so that they wrap where a 16-bit int does.
 struct ProgramState {
-  int8_t choice = 0;       // formula number 1 to 24
-  int16_t colorflag = 0;   // 1 standard, 2 level decomposition
-  int16_t invflag = 0;     // 1 with the inversion mapping
+  int8_t choice = 0;                      // formula number 1 to 24
+  int16_t colorflag = 0;                  // 1 standard, 2 level decomposition
+  int16_t invflag = 0;                    // 1 with the inversion mapping
   double d1 = 0, d2 = 0, d3 = 0, d4 = 0;  // the group's default window
   double xcorner = 0, xside = 0, ycorner = 0, yside = 0;
-  int16_t mode = 0;        // 13h, 101h, 103h, 105h or 107h
+  int16_t mode = 0;  // 13h, 101h, 103h, 105h or 107h
   int16_t xres = 0, yres = 0;
   int16_t vesaflag = 0;
   int16_t selectcounter = 0;

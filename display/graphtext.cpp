@@ -3,8 +3,8 @@
 // of 8 x 16 cells; in mode 13h the standard output draws them itself.
 #include "display/graphtext.h"
 
-#include "display/framebuffer.h"
 #include "core/state.h"
+#include "display/framebuffer.h"
 #include "platform/pc.h"
 
 const uint8_t masktable[8] = {0x80, 0x40, 0x20, 0x10, 0x08, 0x04, 0x02, 0x01};

@@ -10,14 +10,14 @@
 
 #include <cstring>
 
-#include "platform/pc.h"
 #include "core/state.h"
+#include "platform/pc.h"
 
 namespace {
 
 constexpr uint16_t window_mode = vesa_mode_640x480;  // the mode whose window sets the banks
 constexpr int bytes_per_kb = 1024;
-constexpr int largest_window_kb = 64;    // all that fits at segment A000h
+constexpr int largest_window_kb = 64;  // all that fits at segment A000h
 constexpr int modetable_size = sizeof state.modetable / sizeof state.modetable[0];
 constexpr int modes_kept = modetable_size - 1;  // room is left for the FFFFh end
 

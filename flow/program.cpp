@@ -1,6 +1,9 @@
 // Start-up, and the main loop with its accept prompt and review keys.
 #include "flow/program.h"
 
+#include "core/catalogue.h"
+#include "core/exits.h"
+#include "core/state.h"
 #include "display/framebuffer.h"
 #include "display/palette.h"
 #include "display/video.h"
@@ -12,9 +15,6 @@
 #include "screens/paramentry.h"
 #include "screens/report.h"
 #include "screens/typemenu.h"
-#include "core/catalogue.h"
-#include "core/exits.h"
-#include "core/state.h"
 
 namespace {
 

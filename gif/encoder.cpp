@@ -5,13 +5,13 @@
 
 #include <iterator>
 
+#include "core/state.h"
+#include "core/tune.h"
 #include "display/framebuffer.h"
 #include "gif/blocks.h"
 #include "gif/lzw.h"
 #include "gif/save.h"
 #include "platform/pc.h"
-#include "core/state.h"
-#include "core/tune.h"
 
 std::FILE* savegif = nullptr;
 

@@ -9,9 +9,9 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "core/state.h"
 #include "display/graphtext.h"
 #include "display/palette.h"
-#include "core/state.h"
 #include "gif/encoder.h"
 
 int16_t saveflag = save_undecided;

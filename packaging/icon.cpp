@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "core/catalogue.h"
+#include "core/state.h"
 #include "display/framebuffer.h"
 #include "display/palette.h"
 #include "display/video.h"
-#include "core/catalogue.h"
-#include "core/state.h"
 #include "platform/headless/session.h"
 #include "render/render.h"
 
@@ -122,7 +122,8 @@ bool write_png(const std::string& path, const Image& image) {
   png_write_info(png, info);
   std::vector<uint8_t> row(size_t(image.size) * 3);
   for (int y = 0; y < image.size; ++y) {
-    for (size_t i = 0; i < row.size(); ++i) row[i] = to_srgb(image.linear[size_t(y) * row.size() + i]);
+    for (size_t i = 0; i < row.size(); ++i)
+      row[i] = to_srgb(image.linear[size_t(y) * row.size() + i]);
     png_write_row(png, row.data());
   }
   png_write_end(png, nullptr);

@@ -1,11 +1,10 @@
 // The bonus renderers, formulas v to x.
-#include "render/render.h"
-
 #include "render/formulas.h"
 #include "render/picture.h"
+#include "render/render.h"
 
-using render::choice_of;
 using render::Bonus;
+using render::choice_of;
 
 void bonusfourth(double xcorner, double xside, double ycorner, double yside) {
   draw_formula(choice_of<Bonus<4>>, xcorner, xside, ycorner, yside);

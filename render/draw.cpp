@@ -77,7 +77,9 @@ class ColumnRing {
       int col;
       {
         std::unique_lock guard(lock_);
-        room_.wait(guard, [&] { return stop_ || next_ >= picture_.columns || next_ < committed_ + window_; });
+        room_.wait(guard, [&] {
+          return stop_ || next_ >= picture_.columns || next_ < committed_ + window_;
+        });
         if (stop_ || next_ >= picture_.columns) return;
         col = next_++;
       }
@@ -262,7 +264,8 @@ void draw_picture_into(const Picture& picture, uint8_t* pixels, size_t pitch, Ro
   const KernelSet& kernels = render::kernels_in_force();
   render::PieceBoard board(picture, pixels, pitch);
   const int wanted = render::workers_for(false);
-  const int workers = wanted > 0 ? render_workers().start(wanted, [&](int) { board.compute(kernels); }) : 0;
+  const int workers =
+      wanted > 0 ? render_workers().start(wanted, [&](int) { board.compute(kernels); }) : 0;
   if (workers == 0) board.compute(kernels);
   if (finished.rows != nullptr) board.report(finished);
   if (workers > 0) render_workers().finish();

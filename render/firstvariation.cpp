@@ -1,8 +1,7 @@
 // The first variation renderers, formulas h to n.
-#include "render/render.h"
-
 #include "render/formulas.h"
 #include "render/picture.h"
+#include "render/render.h"
 
 using render::choice_of;
 using render::FirstVariation;

@@ -11,8 +11,8 @@
 
 #include <cmath>
 
-#include "render/polynomials.h"
 #include "core/catalogue.h"
+#include "render/polynomials.h"
 
 namespace render {
 

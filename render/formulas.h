@@ -17,13 +17,13 @@ struct FormulaList {
 };
 
 // Formula number (choice) 1 is the first entry, as in the catalogue.
-using CatalogueFormulas = FormulaList<
-    Standard<3>, Standard<4>, Standard<5>, Standard<6>, Standard<7>, Standard<8>, Standard<9>,
-    FirstVariation<3>, FirstVariation<4>, FirstVariation<5>, FirstVariation<6>,
-    FirstVariation<7>, FirstVariation<8>, FirstVariation<9>,
-    SecondVariation<3>, SecondVariation<4>, SecondVariation<5>, SecondVariation<6>,
-    SecondVariation<7>, SecondVariation<8>, SecondVariation<9>,
-    Bonus<4>, Bonus<6>, Bonus<8>>;
+using CatalogueFormulas =
+    FormulaList<Standard<3>, Standard<4>, Standard<5>, Standard<6>, Standard<7>, Standard<8>,
+                Standard<9>, FirstVariation<3>, FirstVariation<4>, FirstVariation<5>,
+                FirstVariation<6>, FirstVariation<7>, FirstVariation<8>, FirstVariation<9>,
+                SecondVariation<3>, SecondVariation<4>, SecondVariation<5>, SecondVariation<6>,
+                SecondVariation<7>, SecondVariation<8>, SecondVariation<9>, Bonus<4>, Bonus<6>,
+                Bonus<8>>;
 
 static_assert(CatalogueFormulas::size == formula_count);
 

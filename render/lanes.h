@@ -39,7 +39,8 @@ namespace {
 inline constexpr int bundle_vectors = 4;
 
 template <class V>
-concept LaneVector = V::width > 1;
+concept LaneVector = V::width >
+1;
 
 // The denominator floor lane by lane; the formulas' own floor_denominator
 // serves doubles and gives way to these for vectors.
@@ -137,7 +138,7 @@ struct Bundle {
 // bundle would pass through memory at every call.
 template <class F, class V, int vector_count = bundle_vectors>
 [[gnu::flatten]] void iterate_lanes(const double* start_x, const double* start_y, int count,
-                                   int* step, double* last_x, double* last_y) {
+                                    int* step, double* last_x, double* last_y) {
   constexpr int width = V::width;
   using LaneBundle = Bundle<V, vector_count>;
 
@@ -152,7 +153,7 @@ template <class F, class V, int vector_count = bundle_vectors>
   int age[vector_count];       // updates of the loop since the vector took its pixels
   Masks<V, vector_count> running;
   int first[vector_count];  // each vector's first pixel
-  int next = 0;          // the first pixel not yet taken
+  int next = 0;             // the first pixel not yet taken
 
   // Vector k takes the next pixels, or falls idle when none are left. The
   // index is a constant wherever a vector is named, so that the bundle can

@@ -41,7 +41,8 @@ void formula_colors(const Picture&, const KernelSet& kernels, LineScratch& line,
 }
 
 template <class... F>
-constexpr std::array<std::array<ColorLoop, 2>, sizeof...(F)> formula_color_loops(FormulaList<F...>) {
+constexpr std::array<std::array<ColorLoop, 2>, sizeof...(F)> formula_color_loops(
+    FormulaList<F...>) {
   return {{{&formula_colors<F, false>, &formula_colors<F, true>}...}};
 }
 
@@ -67,8 +68,8 @@ void finish_line(const Picture& picture, const KernelSet& kernels, const double*
     xs = x;
     ys = y;
   }
-  kernels.formulas[size_t(picture.choice - 1)](xs, ys, count, line.step.data(),
-                                                line.last_x.data(), line.last_y.data());
+  kernels.formulas[size_t(picture.choice - 1)](xs, ys, count, line.step.data(), line.last_x.data(),
+                                               line.last_y.data());
   color_loop_of(picture)(picture, kernels, line, count, colors);
 }
 
@@ -99,8 +100,8 @@ void LineScratch::fit(int count) {
   step.assign(size, 0);
 }
 
-void compute_column(const Picture& picture, const KernelSet& kernels, int col,
-                    LineScratch& scratch, int* colors) {
+void compute_column(const Picture& picture, const KernelSet& kernels, int col, LineScratch& scratch,
+                    int* colors) {
   const int rows = picture.rows;
   scratch.fit(rows);
   const double x = col * picture.deltax + picture.xcorner;

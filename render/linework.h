@@ -37,8 +37,8 @@ struct LineScratch {
 };
 
 // Colour values of rows 0 to picture.rows - 1 of column `col`.
-void compute_column(const Picture& picture, const KernelSet& kernels, int col,
-                    LineScratch& scratch, int* colors);
+void compute_column(const Picture& picture, const KernelSet& kernels, int col, LineScratch& scratch,
+                    int* colors);
 
 // Colour values of columns `first` to first + count - 1 of row `row`.
 void compute_row(const Picture& picture, const KernelSet& kernels, int row, int first, int count,

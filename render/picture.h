@@ -18,14 +18,14 @@
 using ColorRule = int (*)(int step, double x, double y);
 
 struct Picture {
-  int choice;               // whose update moves the points: formula number 1 to 24
-  double xcorner, deltax;   // column col starts at col × deltax + xcorner
-  double ycorner, deltay;   // row row starts at row × deltay + ycorner
-  int columns, rows;        // 0 to columns - 1 from the left, 0 to rows - 1 from the top
-  bool inversion;           // each start point moved by invert first
-  bool level_decomposition; // the formula's colours: under level decomposition or not
-  ColorRule own_colors;     // a rule of the picture's own in place of the formula's, or null
-  bool stop_on_key;         // after each column: stop when a key is waiting
+  int choice;                // whose update moves the points: formula number 1 to 24
+  double xcorner, deltax;    // column col starts at col × deltax + xcorner
+  double ycorner, deltay;    // row row starts at row × deltay + ycorner
+  int columns, rows;         // 0 to columns - 1 from the left, 0 to rows - 1 from the top
+  bool inversion;            // each start point moved by invert first
+  bool level_decomposition;  // the formula's colours: under level decomposition or not
+  ColorRule own_colors;      // a rule of the picture's own in place of the formula's, or null
+  bool stop_on_key;          // after each column: stop when a key is waiting
 };
 
 // Formula `choice`'s picture of the plane window from (xcorner, ycorner),

@@ -115,8 +115,7 @@ inline V odd_terms(const V& x, const V& y) {
     return sum<s>(term<6, 1>(7.0, x, y), term<4, 3>(35.0, x, y), term<2, 5>(21.0, x, y),
                   term<0, 7>(x, y));
   else
-    return sum<s>(term<7, 1>(x, y), term<5, 3>(7.0, x, y), term<3, 5>(7.0, x, y),
-                  term<1, 7>(x, y));
+    return sum<s>(term<7, 1>(x, y), term<5, 3>(7.0, x, y), term<3, 5>(7.0, x, y), term<1, 7>(x, y));
 }
 
 template <int n, Signs s, class V>

@@ -14,10 +14,10 @@
 #include <limits>
 #include <vector>
 
-#include "display/framebuffer.h"
 #include "core/catalogue.h"
 #include "core/state.h"
 #include "core/tune.h"
+#include "display/framebuffer.h"
 #include "platform/pc.h"
 #include "render/formulas.h"
 #include "render/picture.h"
@@ -76,10 +76,10 @@ constexpr double half_turn = 3.14159265358;
 
 // The renderers in catalogue order.
 constexpr Renderer renderers[] = {
-    compthird,   compfourth,   compfifth,   compsixth,   compseventh,  compeighth,  compninth,
-    realthird,   realfourth,   realfifth,   realsixth,   realseventh,  realeighth,  realninth,
-    vrealthird,  vrealfourth,  vrealfifth,  vrealsixth,  vrealseventh, vrealeighth, vrealninth,
-    bonusfourth, bonussixth,   bonuseighth,
+    compthird,    compfourth,  compfifth,  compsixth,   compseventh, compeighth,
+    compninth,    realthird,   realfourth, realfifth,   realsixth,   realseventh,
+    realeighth,   realninth,   vrealthird, vrealfourth, vrealfifth,  vrealsixth,
+    vrealseventh, vrealeighth, vrealninth, bonusfourth, bonussixth,  bonuseighth,
 };
 static_assert(std::size(renderers) == formula_count);
 

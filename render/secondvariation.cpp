@@ -1,8 +1,7 @@
 // The second variation renderers, formulas o to u.
-#include "render/render.h"
-
 #include "render/formulas.h"
 #include "render/picture.h"
+#include "render/render.h"
 
 using render::choice_of;
 using render::SecondVariation;

@@ -1,8 +1,7 @@
 // The standard renderers, formulas a to g.
-#include "render/render.h"
-
 #include "render/formulas.h"
 #include "render/picture.h"
+#include "render/render.h"
 
 using render::choice_of;
 using render::Standard;

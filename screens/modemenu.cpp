@@ -5,10 +5,10 @@
 // a notice, once a run, that mode 13h will be used.
 #include "screens/modemenu.h"
 
-#include "display/video.h"
-#include "platform/pc.h"
 #include "core/exits.h"
 #include "core/state.h"
+#include "display/video.h"
+#include "platform/pc.h"
 
 namespace {
 

@@ -13,11 +13,10 @@
 #include <cstring>
 #include <string>
 
-#include "platform/pc.h"
 #include "core/exits.h"
+#include "platform/pc.h"
 
 namespace {
-
 
 constexpr char shade_light = '\xB0';
 constexpr char shade_medium = '\xB1';
@@ -53,8 +52,8 @@ void inputscreen() {
 
   pc::textcolor(9);
   pc::textbackground(0);
-  const std::string backdrop = run(shade_light, 15) + run(shade_medium, 16) +
-                               run(shade_dark, 16) + run(shade_medium, 16) + run(shade_light, 15);
+  const std::string backdrop = run(shade_light, 15) + run(shade_medium, 16) + run(shade_dark, 16) +
+                               run(shade_medium, 16) + run(shade_light, 15);
   for (int row = 1; row <= 25; ++row) write(2, row, backdrop);
 
   // The box's shadow, two columns right and one row down.

@@ -5,9 +5,9 @@
 
 #include <cstdio>
 
+#include "core/state.h"
 #include "display/graphtext.h"
 #include "display/palette.h"
-#include "core/state.h"
 #include "platform/pc.h"
 
 namespace {

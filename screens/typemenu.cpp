@@ -9,17 +9,16 @@
 #include <string>
 #include <vector>
 
-#include "platform/pc.h"
 #include "core/exits.h"
 #include "core/state.h"
+#include "platform/pc.h"
 
 namespace {
 
-
-constexpr int menu_color = 11;        // light cyan
-constexpr int menu_background = 1;    // blue
-constexpr int echo_color = 142;       // blinking yellow
-constexpr int inversion_color = 13;   // light magenta
+constexpr int menu_color = 11;       // light cyan
+constexpr int menu_background = 1;   // blue
+constexpr int echo_color = 142;      // blinking yellow
+constexpr int inversion_color = 13;  // light magenta
 constexpr int echo_pause_ms = 1000;
 
 // Code page 437 box-drawing characters.
@@ -43,7 +42,7 @@ constexpr char single_cross = '\xC5';         // ┼
 constexpr char title_mark = '\x9D';
 
 const char* const order_words[7] = {"third order",   "fourth order", "fifth order", "sixth order",
-                                   "seventh order", "eighth order", "ninth order"};
+                                    "seventh order", "eighth order", "ninth order"};
 
 std::string run(char c, int count) { return std::string(static_cast<size_t>(count), c); }
 std::string spaces(int count) { return run(' ', count); }
@@ -66,28 +65,33 @@ struct Line {
 
 std::vector<Line> menu_lines() {
   std::vector<Line> lines = {
-      {12, 3, framed(double_top_left,
-                     run(double_horizontal, 26) + title_tee_left + title_mark + title_tee_right +
-                         run(double_horizontal, 26),
-                     double_top_right)},
-      {12, 4, framed(double_vertical, spaces(12) + "NEWTON'S METHOD FRACTAL PROGRAM" + spaces(12),
-                     double_vertical)},
+      {12, 3,
+       framed(double_top_left,
+              run(double_horizontal, 26) + title_tee_left + title_mark + title_tee_right +
+                  run(double_horizontal, 26),
+              double_top_right)},
+      {12, 4,
+       framed(double_vertical, spaces(12) + "NEWTON'S METHOD FRACTAL PROGRAM" + spaces(12),
+              double_vertical)},
       {12, 5, framed(double_single_left, run(single_horizontal, 55), double_single_right)},
-      {12, 6, framed(double_vertical,
-                     spaces(6) + "SELECT FRACTAL TYPE  (ESC TO QUIT PROGRAM):" + spaces(6),
-                     double_vertical)},
-      {5, 7, framed(double_top_left,
-                    run(double_horizontal, 6) + up_double + run(double_horizontal, 14) +
-                        down_single + run(double_horizontal, 40) + up_double +
-                        run(double_horizontal, 6),
-                    double_top_right)},
-      {5, 8, framed(double_vertical,
-                    spaces(6) + "Standard" + spaces(7) + single_vertical + spaces(8) +
-                        "Arbitrary aesthetic variations" + spaces(9),
-                    double_vertical)},
-      {5, 9, framed(double_single_left,
-                    run(single_horizontal, 21) + single_cross + run(single_horizontal, 47),
-                    double_single_right)},
+      {12, 6,
+       framed(double_vertical,
+              spaces(6) + "SELECT FRACTAL TYPE  (ESC TO QUIT PROGRAM):" + spaces(6),
+              double_vertical)},
+      {5, 7,
+       framed(double_top_left,
+              run(double_horizontal, 6) + up_double + run(double_horizontal, 14) + down_single +
+                  run(double_horizontal, 40) + up_double + run(double_horizontal, 6),
+              double_top_right)},
+      {5, 8,
+       framed(double_vertical,
+              spaces(6) + "Standard" + spaces(7) + single_vertical + spaces(8) +
+                  "Arbitrary aesthetic variations" + spaces(9),
+              double_vertical)},
+      {5, 9,
+       framed(double_single_left,
+              run(single_horizontal, 21) + single_cross + run(single_horizontal, 47),
+              double_single_right)},
   };
   for (int k = 1; k <= 7; ++k) {
     const char* word = order_words[k - 1];
@@ -99,21 +103,23 @@ std::vector<Line> menu_lines() {
                                 padded(entry(static_cast<char>('o' + k - 1), word), 20),
                             double_vertical)});
   }
-  lines.push_back({5, 17, framed(double_tee_left,
-                                 run(double_horizontal, 21) + up_single +
-                                     run(double_horizontal, 25) + double_top_right + spaces(1) +
-                                     padded("v: fourth", 20),
-                                 double_vertical)});
-  lines.push_back({5, 18, framed(double_vertical,
-                                 spaces(47) + double_vertical + spaces(1) + padded("w: sixth", 20),
-                                 double_vertical)});
-  lines.push_back({5, 19, framed(double_vertical,
-                                 spaces(47) + double_vertical + spaces(1) + padded("x: eighth", 20),
-                                 double_vertical)});
-  lines.push_back({5, 20, framed(double_bottom_left,
-                                 run(double_horizontal, 47) + up_double +
-                                     run(double_horizontal, 21),
-                                 double_bottom_right)});
+  lines.push_back({5, 17,
+                   framed(double_tee_left,
+                          run(double_horizontal, 21) + up_single + run(double_horizontal, 25) +
+                              double_top_right + spaces(1) + padded("v: fourth", 20),
+                          double_vertical)});
+  lines.push_back(
+      {5, 18,
+       framed(double_vertical, spaces(47) + double_vertical + spaces(1) + padded("w: sixth", 20),
+              double_vertical)});
+  lines.push_back(
+      {5, 19,
+       framed(double_vertical, spaces(47) + double_vertical + spaces(1) + padded("x: eighth", 20),
+              double_vertical)});
+  lines.push_back({5, 20,
+                   framed(double_bottom_left,
+                          run(double_horizontal, 47) + up_double + run(double_horizontal, 21),
+                          double_bottom_right)});
   return lines;
 }
 

@@ -14,10 +14,10 @@
 #include <thread>
 #include <vector>
 
-#include "display/framebuffer.h"
-#include "display/video.h"
 #include "core/catalogue.h"
 #include "core/state.h"
+#include "display/framebuffer.h"
+#include "display/video.h"
 #include "platform/headless/session.h"
 #include "render/picture.h"
 #include "render/render.h"
@@ -47,8 +47,8 @@ const View views[] = {
 
 Picture picture_of(int choice, const View& view, int columns, int rows, bool inversion,
                    bool level) {
-  return formula_picture(choice, view.xcorner, view.xside, view.ycorner, view.yside, columns,
-                         rows, inversion, level, true);
+  return formula_picture(choice, view.xcorner, view.xside, view.ycorner, view.yside, columns, rows,
+                         inversion, level, true);
 }
 
 Picture default_picture_of(int choice, int columns, int rows, bool inversion, bool level) {
@@ -60,11 +60,11 @@ Picture default_picture_of(int choice, int columns, int rows, bool inversion, bo
 // ---- What a column sink is given -----------------------------------------------------
 
 struct Recording {
-  std::vector<int> order;      // the columns in the order given
-  std::vector<int> values;     // column after column, the full colour values
-  bool other_thread = false;   // a column came on a thread but the caller's
+  std::vector<int> order;     // the columns in the order given
+  std::vector<int> values;    // column after column, the full colour values
+  bool other_thread = false;  // a column came on a thread but the caller's
   std::thread::id caller = std::this_thread::get_id();
-  int delay_us = 0;            // a slow sink: the workers get ahead of it
+  int delay_us = 0;  // a slow sink: the workers get ahead of it
 };
 
 void record(void* context, int col, const int* colors, int rows) {
@@ -105,8 +105,8 @@ Recording drawn_in_order(const Picture& picture, int threads, Lanes lanes,
 
 // draw_picture_into under the given settings, `pitch` bytes a row (the gap
 // after each row filled with 0xA5), as column after column of bytes.
-std::vector<uint8_t> drawn_into(const Picture& picture, int threads, Lanes lanes,
-                                size_t gap = 0, bool* gap_kept = nullptr) {
+std::vector<uint8_t> drawn_into(const Picture& picture, int threads, Lanes lanes, size_t gap = 0,
+                                bool* gap_kept = nullptr) {
   const size_t pitch = size_t(picture.columns) + gap;
   std::vector<uint8_t> image(pitch * size_t(picture.rows), 0xA5);
   set_render_threads(threads);
@@ -203,14 +203,16 @@ TEST_P(EveryFormula, DrawnAsThePlainProcedureDrawsIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Renderers, EveryFormula, testing::Range(1, formula_count + 1),
-                         [](const auto& info) { return std::string(1, formula(info.param).letter); });
+                         [](const auto& info) {
+                           return std::string(1, formula(info.param).letter);
+                         });
 
 TEST(DrawPicture, AnyShapeOnAnyNumberOfThreads) {
   // Lines that fill no whole vector, a single column, a single row, columns
   // taller than any screen, rows longer than a piece.
   const struct {
     int choice, columns, rows;
-  } shapes[] = {{1, 1, 37}, {1, 13, 1},   {19, 7, 3},  {1, 320, 200},
+  } shapes[] = {{1, 1, 37},    {1, 13, 1},    {19, 7, 3},   {1, 320, 200},
                 {19, 1, 3000}, {19, 2000, 1}, {19, 257, 5}, {24, 4500, 3}};
   for (const auto& shape : shapes)
     expect_both_ways(default_picture_of(shape.choice, shape.columns, shape.rows, true, true),
@@ -246,18 +248,25 @@ TEST(DrawPicture, StartsKeptFromLineToLineAreNeverStale) {
   inverted.inversion = true;
   for (const Picture* picture :
        {&taller_elsewhere, &shorter, &taller, &inverted, &taller, &shorter})
-    expect_both_ways(*picture, {1}, std::to_string(picture->columns) + " x " +
-                                        std::to_string(picture->rows) +
-                                        (picture->inversion ? " inverted" : ""));
+    expect_both_ways(*picture, {1},
+                     std::to_string(picture->columns) + " x " + std::to_string(picture->rows) +
+                         (picture->inversion ? " inverted" : ""));
 }
 
 TEST(DrawPicture, AColorRuleOfThePicturesOwn) {
   // The intro's kind of picture: its own steps and start, its own colours.
-  const Picture picture{2, -4.0, 0.025, -4.0, 0.04, 320, 200, false, false,
-                        [](int step, double x, double y) {
-                          return std::fabs(y) > std::fabs(x) ? 0 : step % 45 + 90;
-                        },
-                        true};
+  const Picture picture{
+      2,
+      -4.0,
+      0.025,
+      -4.0,
+      0.04,
+      320,
+      200,
+      false,
+      false,
+      [](int step, double x, double y) { return std::fabs(y) > std::fabs(x) ? 0 : step % 45 + 90; },
+      true};
   expect_both_ways(picture, {1, 4}, "its own rule");
 }
 
@@ -299,10 +308,9 @@ TEST(DrawPicture, AKeyStopsItAfterTheColumnItCameInAndTheNextPictureIsWhole) {
     const Picture stopped = default_picture_of(shape.choice, shape.columns, shape.rows, true, true);
     const std::vector<int> plain = plain_values(stopped);
     for (int threads : {1, 2, 8}) {
-      const std::string what = std::to_string(shape.columns) + " x " +
-                               std::to_string(shape.rows) + " stopped at " +
-                               std::to_string(shape.stop) + " on " + std::to_string(threads) +
-                               " threads";
+      const std::string what = std::to_string(shape.columns) + " x " + std::to_string(shape.rows) +
+                               " stopped at " + std::to_string(shape.stop) + " on " +
+                               std::to_string(threads) + " threads";
       Session session;
       session.key_at_test(shape.stop, 'k');
       set_render_threads(threads);
@@ -320,8 +328,7 @@ TEST(DrawPicture, AKeyStopsItAfterTheColumnItCameInAndTheNextPictureIsWhole) {
       EXPECT_TRUE(waiting) << what;
       EXPECT_EQ(session.key_tests(), shape.stop + 1 + whole.columns) << what;
       EXPECT_EQ(first.order, in_order(shape.stop)) << what;
-      const std::vector<int> drawn_part(plain.begin(),
-                                        plain.begin() + shape.stop * stopped.rows);
+      const std::vector<int> drawn_part(plain.begin(), plain.begin() + shape.stop * stopped.rows);
       EXPECT_EQ(differences(drawn_part, first.values, stopped.rows), "") << what;
       EXPECT_EQ(differences(plain_whole, second.values, whole.rows), "") << "after it, " << what;
     }
@@ -359,7 +366,7 @@ struct RowReports {
   int columns;
   const std::vector<int>* plain;  // column after column
   int rows;
-  int next = 0;                   // the first row not yet reported
+  int next = 0;  // the first row not yet reported
   bool in_order = true, other_thread = false, unfinished = false;
   std::thread::id caller = std::this_thread::get_id();
 };
@@ -377,9 +384,7 @@ void rows_finished(void* context, int first, int count) {
 }
 
 TEST(DrawPictureInto, RowsAreReportedInOrderOnTheCallingThreadOnceWritten) {
-  const struct {
-    int columns, rows;
-  } shapes[] = {{640, 480}, {5000, 7}, {3, 900}, {1, 1}};
+  const struct { int columns, rows; } shapes[] = {{640, 480}, {5000, 7}, {3, 900}, {1, 1}};
   for (const auto& shape : shapes) {
     const Picture picture = default_picture_of(7, shape.columns, shape.rows, false, false);
     const std::vector<int> plain = plain_values(picture);
@@ -421,7 +426,8 @@ TEST(DrawPicture, ManySmallPicturesAndStopsOneAfterAnother) {
   } shapes[] = {{1, 2000, 4}, {7, 4096, 2}, {14, 96, 96}, {22, 40, 1}};
   std::vector<std::vector<int>> plain;
   for (const auto& shape : shapes)
-    plain.push_back(plain_values(default_picture_of(shape.choice, shape.columns, shape.rows, false, false)));
+    plain.push_back(
+        plain_values(default_picture_of(shape.choice, shape.columns, shape.rows, false, false)));
 
   int pictures = 0;
   for (int round = 0; round < stress_rounds; ++round)
@@ -430,10 +436,9 @@ TEST(DrawPicture, ManySmallPicturesAndStopsOneAfterAnother) {
         const auto& shape = shapes[s];
         const Picture picture =
             default_picture_of(shape.choice, shape.columns, shape.rows, false, false);
-        const std::string what = "picture " + std::to_string(pictures) + " (" +
-                                 std::to_string(shape.columns) + " x " +
-                                 std::to_string(shape.rows) + " on " + std::to_string(threads) +
-                                 " threads)";
+        const std::string what =
+            "picture " + std::to_string(pictures) + " (" + std::to_string(shape.columns) + " x " +
+            std::to_string(shape.rows) + " on " + std::to_string(threads) + " threads)";
         watchdog.waiting_for(what + " into memory");
         ASSERT_EQ(differences(plain[s], drawn_into(picture, threads, Lanes::best), shape.rows), "")
             << what;

@@ -3,7 +3,6 @@
 // screen, and what writeimage does on the machine (rows, colour table, edge
 // marks, the BIOS pixel reader, the order of close, tones and key wait).
 #include "gif/encoder.h"
-#include "gif/lzw.h"
 
 #include <gif_lib.h>
 #include <gtest/gtest.h>
@@ -18,11 +17,12 @@
 #include <string>
 #include <vector>
 
+#include "core/catalogue.h"
+#include "core/state.h"
 #include "display/framebuffer.h"
 #include "display/palette.h"
 #include "display/video.h"
-#include "core/catalogue.h"
-#include "core/state.h"
+#include "gif/lzw.h"
 #include "gif/save.h"
 #include "platform/headless/session.h"
 #include "scratch.h"
@@ -39,8 +39,8 @@ using Bytes = std::vector<uint8_t>;
 // exactly its bytes.
 
 struct Reset {
-  size_t pixel;    // index of the pixel whose string filled the table
-  int entry;       // numentries + 257 after that string's code
+  size_t pixel;     // index of the pixel whose string filled the table
+  int entry;        // numentries + 257 after that string's code
   bool store_full;  // the string store, not the code numbers, was full
 };
 
@@ -219,7 +219,7 @@ Bytes newton_picture(int width, int height) {
       double zr = -1.6 + 3.2 * x / width, zi = -1.2 + 2.4 * y / height;
       int steps = 0;
       for (; steps < 64; ++steps) {
-        double r2 = zr * zr - zi * zi, i2 = 2 * zr * zi;    // z^2
+        double r2 = zr * zr - zi * zi, i2 = 2 * zr * zi;  // z^2
         double d = 3 * (r2 * r2 + i2 * i2);
         if (d < 1e-12) break;
         double nr = zr * zr * zr - 3 * zr * zi * zi - 1, ni = 3 * zr * zr * zi - zi * zi * zi;
@@ -268,7 +268,8 @@ Bytes read_file(const std::string& path) {
 
 void write_file(const std::string& path, const Bytes& bytes) {
   std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
 }
 
 struct Decoded {
@@ -346,21 +347,24 @@ void graphics(int mode) {
 
 void draw(const Bytes& pixels) {
   for (int j = 0; j < state.yres; ++j)
-    for (int i = 0; i < state.xres; ++i) plot(i, j, pixels[static_cast<size_t>(j) * state.xres + i]);
+    for (int i = 0; i < state.xres; ++i)
+      plot(i, j, pixels[static_cast<size_t>(j) * state.xres + i]);
 }
 
 struct Mode {
   int mode, width, height, marks;
 };
 constexpr Mode modes[] = {
-    {0x13, 320, 200, 2}, {0x101, 640, 480, 3}, {0x103, 800, 600, 3}, {0x105, 1024, 768, 4}, {0x107, 1280, 1024, 5},
+    {0x13, 320, 200, 2},   {0x101, 640, 480, 3},   {0x103, 800, 600, 3},
+    {0x105, 1024, 768, 4}, {0x107, 1280, 1024, 5},
 };
 
 // The DAC as a GIF colour table: 8-bit values.
 Bytes dac_table() {
   Bytes table;
   for (const pc::Rgb6& entry : pc::machine().dac)
-    table.insert(table.end(), {uint8_t(entry.red << 2), uint8_t(entry.green << 2), uint8_t(entry.blue << 2)});
+    table.insert(table.end(),
+                 {uint8_t(entry.red << 2), uint8_t(entry.green << 2), uint8_t(entry.blue << 2)});
   return table;
 }
 
@@ -391,10 +395,12 @@ const StreamCase streams[] = {
     {"noise of 256 colours", [] { return noise(200'000, 256, 1); }},
     {"noise of 2 colours", [] { return noise(200'000, 2, 2); }},
     {"noise of 5 colours", [] { return noise(200'000, 5, 3); }},
-    {"runs", [] {
+    {"runs",
+     [] {
        Bytes pixels;
        std::mt19937 random(4);
-       while (pixels.size() < 300'000) pixels.insert(pixels.end(), 1 + random() % 300, uint8_t(random() % 6));
+       while (pixels.size() < 300'000)
+         pixels.insert(pixels.end(), 1 + random() % 300, uint8_t(random() % 6));
        return pixels;
      }},
     {"Newton picture", [] { return newton_picture(640, 480); }},
@@ -441,7 +447,8 @@ TEST(Coder, StoreFillsWhereAskedAndTheClearCodeIsOneBitWider) {
     EXPECT_EQ(plain.resets.front().entry, entry);
     EXPECT_TRUE(plain.resets.front().store_full);
     // The pixel written alone takes the code numbers to a power of two.
-    auto clear = std::find_if(plain.codes.begin() + 1, plain.codes.end(), [](Code c) { return c.code == 256; });
+    auto clear = std::find_if(plain.codes.begin() + 1, plain.codes.end(),
+                              [](Code c) { return c.code == 256; });
     ASSERT_NE(clear, plain.codes.end());
     EXPECT_EQ(clear->bits, entry == 1023 ? 11 : 12);
   }
@@ -492,7 +499,8 @@ TEST(Coder, GiflibReadsBackPicturesThatStressTheTable) {
     ASSERT_TRUE(picture.ok);
     EXPECT_EQ(picture.pixels, c.pixels);
     std::vector<int> lengths = subblocks(file, 792);
-    for (size_t n = 0; n + 1 < lengths.size(); ++n) EXPECT_TRUE(lengths[n] == 251 || lengths[n] == 252) << n;
+    for (size_t n = 0; n + 1 < lengths.size(); ++n)
+      EXPECT_TRUE(lengths[n] == 251 || lengths[n] == 252) << n;
   }
 }
 
@@ -501,7 +509,8 @@ TEST(Coder, GiflibReadsBackPicturesThatStressTheTable) {
 TEST(WriteImage, OneColourScreenIsTheKnownFile) {
   ScratchDirectory scratch;
   Session session;
-  Bytes dac = saved(session, 0x13, [](int w, int h) { return Bytes(static_cast<size_t>(w) * h, 120); });
+  Bytes dac =
+      saved(session, 0x13, [](int w, int h) { return Bytes(static_cast<size_t>(w) * h, 120); });
   EXPECT_EQ(saveflag, 1);
 
   Bytes file = read_file("newton01.gif");
@@ -509,7 +518,8 @@ TEST(WriteImage, OneColourScreenIsTheKnownFile) {
   Bytes header(file.begin(), file.begin() + 13);
   EXPECT_EQ(header, (Bytes{'G', 'I', 'F', '8', '7', 'a', 0x40, 0x01, 0xC8, 0x00, 0xF7, 0, 0}));
   EXPECT_EQ(Bytes(file.begin() + 13, file.begin() + 781), dac);
-  EXPECT_EQ(Bytes(file.begin() + 13 + 3 * 120, file.begin() + 16 + 3 * 120), (Bytes{25 << 2, 51 << 2, 61 << 2}));
+  EXPECT_EQ(Bytes(file.begin() + 13 + 3 * 120, file.begin() + 16 + 3 * 120),
+            (Bytes{25 << 2, 51 << 2, 61 << 2}));
   Bytes descriptor(file.begin() + 781, file.begin() + 792);
   EXPECT_EQ(descriptor, (Bytes{0x2C, 0, 0, 0, 0, 0x40, 0x01, 0xC8, 0x00, 0x00, 0x08}));
   EXPECT_EQ(subblocks(file, 792), (std::vector<int>{252, 251, 251, 111}));

@@ -47,11 +47,14 @@ std::string read_file(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-void write_file(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+void write_file(const std::string& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
 
 std::set<std::string> directory() {
   std::set<std::string> names;
-  for (const fs::directory_entry& entry : fs::directory_iterator(".")) names.insert(entry.path().filename());
+  for (const fs::directory_entry& entry : fs::directory_iterator("."))
+    names.insert(entry.path().filename());
   return names;
 }
 
@@ -60,8 +63,8 @@ bool decodes(const std::string& path) {
   int error = 0;
   GifFileType* gif = DGifOpenFileName(path.c_str(), &error);
   if (gif == nullptr) return false;
-  const bool ok = DGifSlurp(gif) == GIF_OK && gif->ImageCount == 1 && gif->SWidth == 640 &&
-                  gif->SHeight == 480;
+  const bool ok =
+      DGifSlurp(gif) == GIF_OK && gif->ImageCount == 1 && gif->SWidth == 640 && gif->SHeight == 480;
   DGifCloseFile(gif, &error);
   return ok;
 }
@@ -75,7 +78,8 @@ char cell(const Session& session, int column, int row) {
   uint8_t rows[16] = {};
   for (int r = 0; r < 16; ++r)
     for (int b = 0; b < 8; ++b)
-      if (session.pixel((column - 1) * 8 + b, (row - 1) * 16 + r) != 0) rows[r] |= uint8_t(0x80 >> b);
+      if (session.pixel((column - 1) * 8 + b, (row - 1) * 16 + r) != 0)
+        rows[r] |= uint8_t(0x80 >> b);
   for (int code = 32; code < 127; ++code)
     if (std::equal(rows, rows + 16, pc::font_8x16 + code * 16)) return static_cast<char>(code);
   return '?';
@@ -163,11 +167,13 @@ AsNobody as_nobody(const std::function<std::string()>& body) {
   close(channel[1]);
   std::string account;
   char buffer[4096];
-  for (ssize_t n; (n = read(channel[0], buffer, sizeof buffer)) > 0;) account.append(buffer, size_t(n));
+  for (ssize_t n; (n = read(channel[0], buffer, sizeof buffer)) > 0;)
+    account.append(buffer, size_t(n));
   close(channel[0]);
   int status = 0;
   waitpid(child, &status, 0);
-  const bool ran = WIFEXITED(status) && WEXITSTATUS(status) == 0 && account != "cannot become nobody";
+  const bool ran =
+      WIFEXITED(status) && WEXITSTATUS(status) == 0 && account != "cannot become nobody";
   return {ran, account};
 }
 
@@ -193,8 +199,9 @@ std::string account(int status, const Watcher& session) {
 
 TEST(SaveFaults, AReadOnlyDirectoryIsReportedOnThePictureAndTheRunGoesOn) {
   ScratchDirectory scratch;
-  fs::permissions(scratch.path(), fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
-                                      fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+  fs::permissions(scratch.path(), fs::perms::owner_read | fs::perms::owner_exec |
+                                      fs::perms::group_read | fs::perms::group_exec |
+                                      fs::perms::others_read | fs::perms::others_exec);
   const AsNobody outcome = as_nobody([] {
     if (can_create("probe")) return std::string("writable");
     Watcher session;
@@ -204,7 +211,8 @@ TEST(SaveFaults, AReadOnlyDirectoryIsReportedOnThePictureAndTheRunGoesOn) {
     const int status = run(session);
     return account(status, session);
   });
-  if (!outcome.ran || outcome.account == "writable") GTEST_SKIP() << "cannot stage an unwritable directory";
+  if (!outcome.ran || outcome.account == "writable")
+    GTEST_SKIP() << "cannot stage an unwritable directory";
   // No file, so no tones and no wait of the save's own: the report's wait
   // shows the message in the cleared box.
   EXPECT_EQ(outcome.account, "status 0; keys left 0; waits [picture] [" + open_failed + "]; files");
@@ -311,10 +319,10 @@ TEST(SaveFaults, ANameThatExistsButCannotBeReadIsSkippedNeverReplaced) {
       const int status = run(session);
       return account(status, session);
     });
-    if (!outcome.ran || outcome.account == "readable") GTEST_SKIP() << "cannot stage an unreadable file";
-    EXPECT_EQ(outcome.account,
-              "status 0; keys left 0; waits [picture] [picture] [" + saved2 + "]; files " + name(1) + " " +
-                  name(2));
+    if (!outcome.ran || outcome.account == "readable")
+      GTEST_SKIP() << "cannot stage an unreadable file";
+    EXPECT_EQ(outcome.account, "status 0; keys left 0; waits [picture] [picture] [" + saved2 +
+                                   "]; files " + name(1) + " " + name(2));
     fs::permissions(name(1), fs::perms::owner_read);
     EXPECT_EQ(read_file(name(1)), "not yours");
     EXPECT_TRUE(decodes(name(2)));

@@ -8,9 +8,9 @@
 #include <functional>
 #include <vector>
 
-#include "display/video.h"
 #include "core/catalogue.h"
 #include "core/state.h"
+#include "display/video.h"
 #include "platform/headless/session.h"
 
 namespace {
@@ -166,8 +166,8 @@ TEST(ClearScreen, MovesTheWindowAtEachRowThatBeginsOrCrossesABank) {
       {64, 64, 0x105, {0, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}},
       // 1280 x 1024: rows 0, 256, 512 and 768 begin banks, the others cross; the
       // first crossing after a bank that the fill itself set moves the window twice.
-      {64, 64, 0x107, {0, 0, 0, 1, 2, 3, 4, 5, 5, 6, 7, 8, 9, 10, 10, 11, 12, 13, 14, 15,
-                       15, 16, 17, 18, 19}},
+      {64, 64, 0x107, {0,  0,  0,  1,  2,  3,  4,  5,  5,  6,  7,  8, 9,
+                       10, 10, 11, 12, 13, 14, 15, 15, 16, 17, 18, 19}},
       // 320 x 200 in one 64 KB bank.
       {64, 64, 0x13, {0, 0}},
   };
@@ -212,10 +212,10 @@ TEST(Plot, CallsTheWindowFunctionOnlyWhenTheBankChanges) {
     plot(5, 200, 4);
     after_plots = window_call_count;
     window_call_count.clear();
-    getpixel(7, 200);   // the bank the last plot set: no call
-    getpixel(1, 1);     // bank 0 through window B
+    getpixel(7, 200);  // the bank the last plot set: no call
+    getpixel(1, 1);    // bank 0 through window B
     getpixel(2, 1);
-    getpixel(100, 479); // 306660: bank 4
+    getpixel(100, 479);  // 306660: bank 4
     after_reads = window_call_count;
   });
   EXPECT_EQ(after_plots, (std::vector<WindowCall>{{0, 0, 0}, {0, 0, 16}}));

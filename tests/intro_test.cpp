@@ -1,17 +1,18 @@
 // The intro: its picture at the points where its rules are tested hardest,
 // its title lines at their cells with their pauses, the cycling and the key
 // that ends it.
+#include "screens/intro.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
 #include <vector>
 
-#include "display/palette.h"
 #include "core/catalogue.h"
 #include "core/state.h"
+#include "display/palette.h"
 #include "platform/machine.h"
-#include "screens/intro.h"
 #include "screenshots.h"
 
 namespace {
@@ -74,7 +75,8 @@ void write(std::vector<uint8_t>& picture, const Title& title, uint8_t color) {
 }
 
 // Cells of the 40 x 25 grid where two pictures differ, for the message.
-std::string differing_cells(const std::vector<uint8_t>& expected, const std::vector<uint8_t>& actual) {
+std::string differing_cells(const std::vector<uint8_t>& expected,
+                            const std::vector<uint8_t>& actual) {
   std::string out;
   for (int row = 0; row < 25; ++row)
     for (int column = 0; column < 40; ++column) {

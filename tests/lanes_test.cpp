@@ -29,7 +29,8 @@ bool has_avx2() { return __builtin_cpu_supports("avx2"); }
 std::vector<std::pair<std::string, const render::KernelSet*>> runnable_kernels() {
   std::vector<std::pair<std::string, const render::KernelSet*>> kernels;
   if (render::sse2_kernels() != nullptr) kernels.push_back({"sse2", render::sse2_kernels()});
-  if (has_avx2() && render::avx2_kernels() != nullptr) kernels.push_back({"avx2", render::avx2_kernels()});
+  if (has_avx2() && render::avx2_kernels() != nullptr)
+    kernels.push_back({"avx2", render::avx2_kernels()});
   return kernels;
 }
 
@@ -43,10 +44,17 @@ void each_formula(render::FormulaList<F...>, const auto& body) {
 std::vector<std::pair<double, double>> start_points() {
   const double inf = std::numeric_limits<double>::infinity();
   const double nan = std::numeric_limits<double>::quiet_NaN();
-  std::vector<std::pair<double, double>> points = {
+  std::vector<std::pair<double, double>> points = {// clang-format off
       {0, 0},     {-0.0, 0},  {1, 0},       {-1, 0},     {0, 1},     {0, -1},     {1e-3, 2e-3},
       {1e19, 1},  {-1e30, 0}, {1e200, 1e200}, {1e308, -1e308}, {inf, 0}, {0, -inf}, {nan, nan},
-      {nan, 0.5}, {5e-324, 0}, {1e-160, 1e-160}, {0.5, 0.5}, {-0.25, 0}, {2, 1},  {1, 0.25}};
+                                                   // clang-format on
+                                                   {nan, 0.5},
+                                                   {5e-324, 0},
+                                                   {1e-160, 1e-160},
+                                                   {0.5, 0.5},
+                                                   {-0.25, 0},
+                                                   {2, 1},
+                                                   {1, 0.25}};
   for (int i = -20; i <= 20; ++i)
     for (int j = -15; j <= 15; ++j) points.push_back({i * 0.17, j * 0.13});
   std::mt19937_64 random(2024);
@@ -67,19 +75,22 @@ TEST(Lanes, EveryKernelEndsEachPixelAsThePixelLoop) {
   for (int count : {int(points.size()), 1, 3, 5, 37}) {
     const int size = render::padded(count);
     std::vector<double> start_x(size_t(size), 0.0), start_y(size_t(size), 0.0);
-    for (int i = 0; i < count; ++i) std::tie(start_x[size_t(i)], start_y[size_t(i)]) = points[size_t(i)];
+    for (int i = 0; i < count; ++i)
+      std::tie(start_x[size_t(i)], start_y[size_t(i)]) = points[size_t(i)];
     for (const auto& [name, kernels] : runnable_kernels()) {
       each_formula(render::CatalogueFormulas{}, [&]<class F>() {
         std::vector<int> step(size_t(size), -1);
         std::vector<double> last_x(static_cast<size_t>(size)), last_y(static_cast<size_t>(size));
-        kernels->formulas[size_t(render::choice_of<F> - 1)](start_x.data(), start_y.data(), count,
-                                                      step.data(), last_x.data(), last_y.data());
+        kernels->formulas[size_t(render::choice_of<F> - 1)](
+            start_x.data(), start_y.data(), count, step.data(), last_x.data(), last_y.data());
         int wrong = 0;
         for (int i = 0; i < count; ++i) {
           const render::Pixel pixel = render::iterate<F>(start_x[size_t(i)], start_y[size_t(i)]);
           // A NaN's sign and payload are not part of the outcome; its
           // being a NaN is.
-          auto agrees = [](double a, double b) { return same(a, b) || (std::isnan(a) && std::isnan(b)); };
+          auto agrees = [](double a, double b) {
+            return same(a, b) || (std::isnan(a) && std::isnan(b));
+          };
           if ((pixel.step != step[size_t(i)] || !agrees(pixel.x, last_x[size_t(i)]) ||
                !agrees(pixel.y, last_y[size_t(i)])) &&
               ++wrong <= 3)
@@ -125,43 +136,57 @@ TEST(Lanes, RefilledLanesEndAsThePixelLoop) {
   // vectors in flight: every lane is emptied and refilled at every moment
   // of its neighbours' lives.
   const double nan = std::numeric_limits<double>::quiet_NaN();
-  each_formula(render::FormulaList<render::Standard<3>, render::Standard<9>, render::FirstVariation<5>,
-                                  render::Bonus<8>>{},
-              [&]<class F>() {
-    const auto atonce = first_step_converges<F>();
-    const std::pair<double, double> kinds[] = {atonce, {0.0, 0.0}, {nan, nan}, {0.9, 0.4}, {-0.3, 1.1}};
-    if (std::is_same_v<F, render::Standard<3>>) {
-      ASSERT_EQ(render::iterate<F>(atonce.first, atonce.second).step, 0);
-      ASSERT_EQ(render::iterate<F>(0.0, 0.0).step, 1);
-      ASSERT_EQ(render::iterate<F>(nan, nan).step, 256);
-    }
-    // Patterns of kinds, by index into `kinds`, repeated to each length.
-    const std::vector<std::vector<int>> patterns = {
-        {0}, {1}, {2}, {0, 2}, {2, 0, 0, 0}, {1, 1, 1, 2, 3}, {2, 2, 2, 0}, {3, 4, 0, 1, 2, 0, 0},
-        {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2}};
-    for (const auto& pattern : patterns)
-      for (int count : {1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 31, 33, 64, 101}) {
-        const int size = render::padded(count);
-        std::vector<double> start_x(size_t(size), 0.0), start_y(size_t(size), 0.0);
-        for (int i = 0; i < count; ++i)
-          std::tie(start_x[size_t(i)], start_y[size_t(i)]) = kinds[pattern[size_t(i) % pattern.size()]];
-        for (const auto& [name, kernels] : runnable_kernels()) {
-          std::vector<int> step(size_t(size), -1);
-          std::vector<double> last_x(static_cast<size_t>(size)), last_y(static_cast<size_t>(size));
-          kernels->formulas[size_t(render::choice_of<F> - 1)](start_x.data(), start_y.data(), count, step.data(),
-                                                        last_x.data(), last_y.data());
-          int wrong = 0;
-          for (int i = 0; i < count; ++i) {
-            const render::Pixel pixel = render::iterate<F>(start_x[size_t(i)], start_y[size_t(i)]);
-            auto agrees = [](double a, double b) { return same(a, b) || (std::isnan(a) && std::isnan(b)); };
-            wrong += pixel.step != step[size_t(i)] || !agrees(pixel.x, last_x[size_t(i)]) ||
-                     !agrees(pixel.y, last_y[size_t(i)]);
-          }
-          EXPECT_EQ(wrong, 0) << name << " " << formula(render::choice_of<F>).name << " count " << count
-                              << " pattern of " << pattern.size();
+  each_formula(
+      render::FormulaList<render::Standard<3>, render::Standard<9>, render::FirstVariation<5>,
+                          render::Bonus<8>>{},
+      [&]<class F>() {
+        const auto atonce = first_step_converges<F>();
+        const std::pair<double, double> kinds[] = {
+            atonce, {0.0, 0.0}, {nan, nan}, {0.9, 0.4}, {-0.3, 1.1}};
+        if (std::is_same_v<F, render::Standard<3>>) {
+          ASSERT_EQ(render::iterate<F>(atonce.first, atonce.second).step, 0);
+          ASSERT_EQ(render::iterate<F>(0.0, 0.0).step, 1);
+          ASSERT_EQ(render::iterate<F>(nan, nan).step, 256);
         }
-      }
-  });
+        // Patterns of kinds, by index into `kinds`, repeated to each length.
+        const std::vector<std::vector<int>> patterns = {
+            {0},
+            {1},
+            {2},
+            {0, 2},
+            {2, 0, 0, 0},
+            {1, 1, 1, 2, 3},
+            {2, 2, 2, 0},
+            {3, 4, 0, 1, 2, 0, 0},
+            {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2}};
+        for (const auto& pattern : patterns)
+          for (int count : {1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 31, 33, 64, 101}) {
+            const int size = render::padded(count);
+            std::vector<double> start_x(size_t(size), 0.0), start_y(size_t(size), 0.0);
+            for (int i = 0; i < count; ++i)
+              std::tie(start_x[size_t(i)], start_y[size_t(i)]) =
+                  kinds[pattern[size_t(i) % pattern.size()]];
+            for (const auto& [name, kernels] : runnable_kernels()) {
+              std::vector<int> step(size_t(size), -1);
+              std::vector<double> last_x(static_cast<size_t>(size)),
+                  last_y(static_cast<size_t>(size));
+              kernels->formulas[size_t(render::choice_of<F> - 1)](
+                  start_x.data(), start_y.data(), count, step.data(), last_x.data(), last_y.data());
+              int wrong = 0;
+              for (int i = 0; i < count; ++i) {
+                const render::Pixel pixel =
+                    render::iterate<F>(start_x[size_t(i)], start_y[size_t(i)]);
+                auto agrees = [](double a, double b) {
+                  return same(a, b) || (std::isnan(a) && std::isnan(b));
+                };
+                wrong += pixel.step != step[size_t(i)] || !agrees(pixel.x, last_x[size_t(i)]) ||
+                         !agrees(pixel.y, last_y[size_t(i)]);
+              }
+              EXPECT_EQ(wrong, 0) << name << " " << formula(render::choice_of<F>).name << " count "
+                                  << count << " pattern of " << pattern.size();
+            }
+          }
+      });
 }
 
 }  // namespace

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "display/video.h"
 #include "core/state.h"
+#include "display/video.h"
 #include "platform/headless/session.h"
 
 namespace {
@@ -61,7 +61,6 @@ AdapterConfig adapter(std::vector<uint16_t> modes, uint16_t blocks = 32) {
   config.memory_blocks = blocks;
   return config;
 }
-
 
 // ---- The menu --------------------------------------------------------------------
 
@@ -149,8 +148,8 @@ TEST(SelectMode, EachLetterInEitherCaseChoosesItsMode) {
   const struct {
     char key;
     int mode;
-  } cases[] = {{'a', 0x13},  {'b', 0x101}, {'c', 0x103}, {'d', 0x105}, {'e', 0x107},
-               {'A', 0x13},  {'B', 0x101}, {'C', 0x103}, {'D', 0x105}, {'E', 0x107}};
+  } cases[] = {{'a', 0x13}, {'b', 0x101}, {'c', 0x103}, {'d', 0x105}, {'e', 0x107},
+               {'A', 0x13}, {'B', 0x101}, {'C', 0x103}, {'D', 0x105}, {'E', 0x107}};
   for (const auto& c : cases) {
     Session session;
     session.key(uint8_t(c.key));
@@ -190,10 +189,8 @@ TEST(SelectMode, AModeMissingFromTheListIsRefusedAndTheMenuShownAgain) {
   session.type("e");
   session.type("a");
   ASSERT_EQ(on_machine(session, detect_and_select), 0);
-  EXPECT_EQ(session.shown, (std::vector<std::string>{
-                               "", "Mode 101H is not supported :-(",
-                               "", "Mode 107H is not supported :-(",
-                               ""}));
+  EXPECT_EQ(session.shown, (std::vector<std::string>{"", "Mode 101H is not supported :-(", "",
+                                                     "Mode 107H is not supported :-(", ""}));
   EXPECT_EQ(session.pauses(), (std::vector<int>{1000, 2000, 1000, 2000, 1000}));
   EXPECT_EQ(state.mode, 0x13);
   // The menu drawn again has its message area blank once more.
@@ -209,9 +206,11 @@ TEST(SelectMode, EachModeNeedsItsVideoMemory) {
     bool refused;
   };
   const MemoryCase cases[] = {
+      // clang-format off
       {7, 'b', true},   {8, 'b', false},  {7, 'c', true},   {8, 'c', false},
       {8, 'd', true},   {11, 'd', true},  {12, 'd', false}, {12, 'e', true},
       {19, 'e', true},  {20, 'e', false}, {0, 'a', false},
+      // clang-format on
   };
   for (const MemoryCase& c : cases) {
     SCOPED_TRACE(testing::Message() << c.blocks << " blocks, key " << c.key);
@@ -258,16 +257,16 @@ TEST(SelectMode, WithoutVesaTheNoticeComesOnceAndTheModeIs13h) {
   session.key('x');
   int second_call = -1;
   ASSERT_EQ(on_machine(session,
-                      [&] {
-                        detect_and_select();
-                        EXPECT_EQ(trimmed(session.text_row(2)),
-                                  "No VESA BIOS detected - Using mode 13H (320 x 200 x 256)");
-                        EXPECT_EQ(trimmed(session.text_row(3)),
-                                  "Press any key to continue; press Esc to quit.");
-                        state.mode = 0;
-                        selectmode();  // no key left: a second notice would end the run
-                        second_call = state.mode;
-                      }),
+                       [&] {
+                         detect_and_select();
+                         EXPECT_EQ(trimmed(session.text_row(2)),
+                                   "No VESA BIOS detected - Using mode 13H (320 x 200 x 256)");
+                         EXPECT_EQ(trimmed(session.text_row(3)),
+                                   "Press any key to continue; press Esc to quit.");
+                         state.mode = 0;
+                         selectmode();  // no key left: a second notice would end the run
+                         second_call = state.mode;
+                       }),
             0);
   EXPECT_EQ(second_call, 0x13);
   EXPECT_EQ(state.vesaflag, 0);
@@ -280,10 +279,10 @@ TEST(SelectMode, EscapeAtTheNoticeQuitsBelowItWithoutClearing) {
   Session session(plain_vga());
   session.key(esc);
   EXPECT_EQ(on_machine(session,
-                      [] {
-                        detect_and_select();
-                        ADD_FAILURE() << "returned after ESC";
-                      }),
+                       [] {
+                         detect_and_select();
+                         ADD_FAILURE() << "returned after ESC";
+                       }),
             0);
   EXPECT_EQ(trimmed(session.text_row(2)),
             "No VESA BIOS detected - Using mode 13H (320 x 200 x 256)");

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "display/video.h"
 #include "core/catalogue.h"
 #include "core/state.h"
+#include "display/video.h"
 #include "platform/headless/session.h"
 
 namespace {
@@ -106,7 +106,8 @@ int on_machine(Session& session, const std::function<void()>& body) {
 TEST(Palette, EveryEntryOfTheTable) {
   std::vector<Rgb> want = parsed_palette();
   ASSERT_EQ(want.size(), 256u);
-  for (int entry = 0; entry < 256; ++entry) EXPECT_EQ(table(entry), want[entry]) << "entry " << entry;
+  for (int entry = 0; entry < 256; ++entry)
+    EXPECT_EQ(table(entry), want[entry]) << "entry " << entry;
   EXPECT_EQ(table(120), (Rgb{25, 51, 61}));  // the background of every picture
   for (int entry = 0; entry < 256; ++entry) {
     int sum = palette[entry][0] + palette[entry][1] + palette[entry][2];
@@ -157,7 +158,7 @@ Cycled cycled(int steps) {
 TEST(Cycle, EachStepRotatesEntries1To255AsOneRing) {
   struct StepCase {
     int steps;
-    int x;  // the rotation offset of the last step
+    int x;                           // the rotation offset of the last step
     std::function<int(int)> source;  // table entry shown at DAC entry z
   };
   const StepCase cases[] = {
@@ -231,7 +232,11 @@ TEST(BrightColor, InAVesaModeTheBrightestEntryOfTheDac) {
          set_entry(30, 63, 63, 63);
        },
        30},
-      {"all black", [] { for (int z = 0; z < 256; ++z) set_entry(z, 0, 0, 0); }, 0},
+      {"all black",
+       [] {
+         for (int z = 0; z < 256; ++z) set_entry(z, 0, 0, 0);
+       },
+       0},
       {"only entry 255 lit",
        [] {
          for (int z = 0; z < 255; ++z) set_entry(z, 0, 0, 0);

@@ -1,6 +1,8 @@
 // The parameter screen cell by cell, and the number editor driven by key
 // scripts: what it returns, what the field shows, its beeps and pauses, and
 // ESC.
+#include "screens/paramentry.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,7 +11,6 @@
 #include "core/catalogue.h"
 #include "core/state.h"
 #include "platform/pc.h"
-#include "screens/paramentry.h"
 #include "screenshots.h"
 
 namespace {
@@ -106,7 +107,9 @@ Edit edit(Recording& session, double deflt, int length = 15) {
   return {status, edited, session.text_at(field_column, field_row, field_cells)};
 }
 
-std::string field(const std::string& shown) { return shown + run(' ', field_cells - int(shown.size())); }
+std::string field(const std::string& shown) {
+  return shown + run(' ', field_cells - int(shown.size()));
+}
 
 TEST(FloatInput, KeyScripts) {
   // F1 types 0 and then its scan code.
@@ -119,6 +122,7 @@ TEST(FloatInput, KeyScripts) {
     int refusals;  // each a beep and a 1000 ms pause
   };
   const Case cases[] = {
+      // clang-format off
       // keys                      default  value            line shown at the end
       {"\r",                       -1.6,   -1.6,            "-1.6 [default] ",   0},
       {"\r",                        3.2,    3.2,            "3.2 [default] ",    0},
@@ -144,6 +148,7 @@ TEST(FloatInput, KeyScripts) {
       {"1..5\r2\r",                -1.6,    2.0,            "2",                 1},
       {"1..5\r9\b\r",              -1.6,   -1.6,            "-1.6 [default] ",   1},
       {"--\r+\r\r",                 1.2,    1.2,            "1.2 [default] oat", 2},
+      // clang-format on
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.keys));

@@ -6,12 +6,12 @@
 #include <cmath>
 #include <string>
 
-#include "display/framebuffer.h"
-#include "display/video.h"
-#include "render/render.h"
 #include "core/catalogue.h"
 #include "core/state.h"
+#include "display/framebuffer.h"
+#include "display/video.h"
 #include "platform/headless/session.h"
+#include "render/render.h"
 
 namespace {
 
@@ -34,6 +34,7 @@ double common_denom(int n, double x, double y) {
   return floored(d * n);
 }
 
+// clang-format off
 void standard(int n, double& x, double& y) {
   static const double c[] = {0, 0, 0, 0.66666667, 0.75, 0.8, 0.833333, 0.85714285, 0.875, 0.88888888};
   double P = 0, Q = 0;
@@ -98,7 +99,7 @@ void plus_sums(int n, double x, double y, double& A, double& B) {
   }
 }
 
-void firstvariation(int n, double& x, double& y) {
+void first_variation(int n, double& x, double& y) {
   static const double c[] = {0, 0, 0, 0.666667, 0.75f, 0.8, 0.8333333, 0.85714285, 0.875f, 0.88888888};
   double A, B;
   plus_sums(n, x, y, A, B);
@@ -108,7 +109,7 @@ void firstvariation(int n, double& x, double& y) {
   x = c[n] * x + 1 / xdenom;
 }
 
-void secondvariation(int n, double& x, double& y) {
+void second_variation(int n, double& x, double& y) {
   static const double c[] = {0, 0, 0, 0.66666667, 0.75f, 0.8, 0.833333, 0.85714285, 0.875f, 0.88888888};
   double A, B;
   plus_sums(n, x, y, A, B);
@@ -128,6 +129,7 @@ void bonus(int n, double& x, double& y) {
   x = A / denom + c[n] * x;
   y = ytemp;
 }
+// clang-format on
 
 void reference_invert(double& x, double& y) {
   double xx = x, yy = y;
@@ -171,10 +173,18 @@ Pixel reference_pixel(const Formula& f, double x, double y, bool inverted, bool 
   int step = 0;
   while (step < 256) {
     switch (f.family) {
-      case Family::standard: standard(f.order, x, y); break;
-      case Family::first_variation: firstvariation(f.order, x, y); break;
-      case Family::second_variation: secondvariation(f.order, x, y); break;
-      case Family::bonus: bonus(f.order, x, y); break;
+      case Family::standard:
+        standard(f.order, x, y);
+        break;
+      case Family::first_variation:
+        first_variation(f.order, x, y);
+        break;
+      case Family::second_variation:
+        second_variation(f.order, x, y);
+        break;
+      case Family::bonus:
+        bonus(f.order, x, y);
+        break;
     }
     finite = finite && std::isfinite(x) && std::isfinite(y);
     if (std::fabs(xx - x) < 1e-10 && std::fabs(yy - y) < 1e-10) break;
@@ -227,13 +237,13 @@ TEST_P(Pictures, EveryPixelAsTheFormulaReads) {
         std::string first;
         for (int col = 0; col < 320; ++col) {
           for (int row = 0; row < 200; ++row) {
-            Pixel want = reference_pixel(f, col * deltax + view.xcorner, row * deltay + view.ycorner,
-                                        inverted, level);
+            Pixel want = reference_pixel(f, col * deltax + view.xcorner,
+                                         row * deltay + view.ycorner, inverted, level);
             if (!want.finite) continue;
             int got = session.pixel(col, row);
             if (got != want.color && differing++ == 0)
-              first = "(" + std::to_string(col) + ", " + std::to_string(row) + "): " +
-                      std::to_string(got) + " instead of " + std::to_string(want.color);
+              first = "(" + std::to_string(col) + ", " + std::to_string(row) +
+                      "): " + std::to_string(got) + " instead of " + std::to_string(want.color);
           }
         }
         EXPECT_EQ(differing, 0) << f.letter << ", " << view.name << (inverted ? ", inverted" : "")
@@ -244,6 +254,8 @@ TEST_P(Pictures, EveryPixelAsTheFormulaReads) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AllFormulas, Pictures, ::testing::Range(1, formula_count + 1),
-                         [](const auto& info) { return std::string(1, formula(info.param).letter); });
+                         [](const auto& info) {
+                           return std::string(1, formula(info.param).letter);
+                         });
 
 }  // namespace

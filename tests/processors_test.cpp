@@ -1,5 +1,7 @@
 // The processors the program may use: a control group's CPU quota read from
 // its files' text, and a pinned process counted by its affinity mask.
+#include "platform/private/processors.h"
+
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <sys/wait.h>
@@ -8,7 +10,6 @@
 #include <string>
 
 #include "platform/pc.h"
-#include "platform/private/processors.h"
 
 namespace {
 
@@ -17,17 +18,20 @@ TEST(Processors, ControlGroupQuotas) {
     const char* cpu_max;
     int processors;
   } version2[] = {
+      // clang-format off
       {"max 100000\n", 0},      {"200000 100000\n", 2}, {"150000 100000\n", 2},
       {"50000 100000\n", 1},    {"1600000 100000", 16}, {"", 0},
       {"garbage", 0},           {"100000 0\n", 0},
+      // clang-format on
   };
-  for (const auto& c : version2) EXPECT_EQ(pc::quota_processors_v2(c.cpu_max), c.processors) << c.cpu_max;
+  for (const auto& c : version2)
+    EXPECT_EQ(pc::quota_processors_v2(c.cpu_max), c.processors) << c.cpu_max;
 
   const struct {
     const char *quota, *period;
     int processors;
-  } version1[] = {{"-1\n", "100000\n", 0}, {"300000\n", "100000\n", 3}, {"", "", 0},
-                  {"250000", "100000", 3}};
+  } version1[] = {
+      {"-1\n", "100000\n", 0}, {"300000\n", "100000\n", 3}, {"", "", 0}, {"250000", "100000", 3}};
   for (const auto& c : version1)
     EXPECT_EQ(pc::quota_processors_v1(c.quota, c.period), c.processors) << c.quota;
 }

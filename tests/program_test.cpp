@@ -1,11 +1,12 @@
 // The whole program as a user drives it: start-up, a pass of the main loop,
 // the accept prompt, the review keys and every way out.
+#include "flow/program.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "flow/program.h"
 #include "core/catalogue.h"
 #include "core/state.h"
 #include "platform/headless/session.h"
@@ -84,9 +85,11 @@ TEST_F(Program, TheFirstArgumentChoosesTheBiosPixelReader) {
     bool altgetpixel;
   };
   const Case cases[] = {
+      // clang-format off
       {{}, false},     {{"x"}, false},        {{"-x"}, false}, {{"g"}, true},
       {{"-G"}, true},  {{"/g"}, true},        {{"gif"}, true}, {{"G"}, true},
       {{"ag"}, true},  {{"x", "g"}, false},   {{""}, false},   {{"xxg"}, false},
+      // clang-format on
   };
   for (const Case& c : cases) {
     Session session;
@@ -159,9 +162,9 @@ TEST_F(Program, WithoutVesaTheNoticeShowsOnceAndItsEscapeLeavesTheScreenAsItIs) 
     past_intro(session);
     session.key(esc);
     EXPECT_EQ(run_main(session), 0);
-    EXPECT_EQ(rows(session, 2, 3), (std::vector<std::string>{
-                                       "No VESA BIOS detected - Using mode 13H (320 x 200 x 256)",
-                                       "Press any key to continue; press Esc to quit."}));
+    EXPECT_EQ(rows(session, 2, 3),
+              (std::vector<std::string>{"No VESA BIOS detected - Using mode 13H (320 x 200 x 256)",
+                                        "Press any key to continue; press Esc to quit."}));
     EXPECT_EQ(rows(session, 5, 5)[0], farewell[0]);
   }
   {
@@ -224,10 +227,12 @@ TEST(WindowLimits, OnlyTheMagnitudeIsTestedAndTheReplacementIgnoresTheSign) {
     double entered, kept;
   };
   const Case cases[] = {
+      // clang-format off
       {limit_xcorner, 8.0, 8.0},    {limit_xcorner, 8.5, -8.0},   {limit_xcorner, -8.5, -8.0},
       {limit_xside, -20.0, 16.0},   {limit_xside, -3.0, -3.0},    {limit_xside, 0.0, 0.0},
       {limit_xside, 16.0, 16.0},    {limit_ycorner, 7.0, -6.0},   {limit_ycorner, -6.0, -6.0},
       {limit_yside, 12.0, 12.0},    {limit_yside, 12.01, 12.0},   {limit_yside, -12.5, 12.0},
+      // clang-format on
   };
   for (const Case& c : cases) EXPECT_EQ(c.limit(c.entered), c.kept) << c.entered;
 }

@@ -31,14 +31,26 @@ using pc::headless::Session;
 constexpr uint8_t backspace = 8, tab = 9, enter = 13, esc = 27;
 
 enum class Prompt {
-  mode, formula, color, inversion, field1, field2, field3, field4, accept,
-  review, cycling, save_wait, report, ended
+  mode,
+  formula,
+  color,
+  inversion,
+  field1,
+  field2,
+  field3,
+  field4,
+  accept,
+  review,
+  cycling,
+  save_wait,
+  report,
+  ended
 };
 
-const char* const prompt_names[] = {"mode menu", "formula prompt", "colour prompt", "inversion prompt",
-                                   "xcorner field", "xside field", "ycorner field", "yside field",
-                                   "accept prompt", "review step", "cycling", "save's key wait",
-                                   "report", "the end"};
+const char* const prompt_names[] = {
+    "mode menu",   "formula prompt",  "colour prompt", "inversion prompt", "xcorner field",
+    "xside field", "ycorner field",   "yside field",   "accept prompt",    "review step",
+    "cycling",     "save's key wait", "report",        "the end"};
 
 std::string name_of(Prompt p) { return prompt_names[static_cast<int>(p)]; }
 
@@ -62,20 +74,29 @@ struct Model {
     const int folded = key >= 'A' && key <= 'E' ? key + 32 : key;
     switch (at) {
       case Prompt::mode:
-        if (key == esc) end(true);
-        else if (folded >= 'a' && folded <= 'e') at = Prompt::formula;
-        else refuse();
+        if (key == esc)
+          end(true);
+        else if (folded >= 'a' && folded <= 'e')
+          at = Prompt::formula;
+        else
+          refuse();
         break;
       case Prompt::formula:
-        if (key == esc) end(true);
-        else if (key >= 'a' && key <= 'x') at = Prompt::color;
-        else refuse();
+        if (key == esc)
+          end(true);
+        else if (key >= 'a' && key <= 'x')
+          at = Prompt::color;
+        else
+          refuse();
         break;
       case Prompt::color:
       case Prompt::inversion:
-        if (key == esc) end(true);
-        else if (key == 'a' || key == 'b') at = at == Prompt::color ? Prompt::inversion : Prompt::field1;
-        else refuse();
+        if (key == esc)
+          end(true);
+        else if (key == 'a' || key == 'b')
+          at = at == Prompt::color ? Prompt::inversion : Prompt::field1;
+        else
+          refuse();
         break;
       case Prompt::field1:
       case Prompt::field2:
@@ -84,10 +105,14 @@ struct Model {
         press_field(key);
         break;
       case Prompt::accept:
-        if (folded == 'a') at = Prompt::review;
-        else if (folded == 'b') at = Prompt::field1;
-        else if (folded == 'c') end(true);
-        else refuse();
+        if (folded == 'a')
+          at = Prompt::review;
+        else if (folded == 'b')
+          at = Prompt::field1;
+        else if (folded == 'c')
+          end(true);
+        else
+          refuse();
         break;
       case Prompt::review:
         at = key == enter ? Prompt::cycling : key == tab ? Prompt::save_wait : Prompt::report;
@@ -114,10 +139,13 @@ struct Model {
     } else if (key == enter) {
       char* stop = nullptr;
       if (!text.empty()) std::strtod(text.c_str(), &stop);
-      if (text.empty() || *stop == '\0') at = static_cast<Prompt>(static_cast<int>(at) + 1);
-      else refuse();  // "Not a valid float", and the field asks again
+      if (text.empty() || *stop == '\0')
+        at = static_cast<Prompt>(static_cast<int>(at) + 1);
+      else
+        refuse();  // "Not a valid float", and the field asks again
       text.clear();
-    } else if (((key >= '0' && key <= '9') || key == '+' || key == '-' || key == '.') && text.size() < 14) {
+    } else if (((key >= '0' && key <= '9') || key == '+' || key == '-' || key == '.') &&
+               text.size() < 14) {
       text.push_back(static_cast<char>(key));
     }
   }
@@ -144,7 +172,9 @@ uint8_t usual_key(Prompt p) {
 
 // ---- The prompt the screen shows ------------------------------------------------------
 
-bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+bool contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
 
 // Characters drawn over a picture: the ROM's 8 x 8 glyphs of mode 13h's
 // standard output, or 8 x 16 ones in the VESA modes, on colour 0.
@@ -157,7 +187,8 @@ std::string picture_text(const Session& session, int column, int row, int length
     uint8_t rows[16] = {};
     for (int r = 0; r < height; ++r)
       for (int b = 0; b < 8; ++b)
-        if (session.pixel((c - 1) * 8 + b, (row - 1) * height + r) != 0) rows[r] |= uint8_t(0x80 >> b);
+        if (session.pixel((c - 1) * 8 + b, (row - 1) * height + r) != 0)
+          rows[r] |= uint8_t(0x80 >> b);
     char found = '?';
     for (int code = 32; code < 127 && found == '?'; ++code)
       if (std::equal(rows, rows + height, font + code * height)) found = static_cast<char>(code);
@@ -194,7 +225,8 @@ Prompt shown(const Session& session) {
     for (int n = 0; n < 4; ++n)
       if (m.cursor_row == 7 + n && session.text_at(17, 7 + n, 11) == labels[n])
         return static_cast<Prompt>(static_cast<int>(Prompt::field1) + n);
-    if (m.cursor_row == 11 && session.text_at(17, 11, 49) == "a: Accept entries  b: Start over  c: Quit program")
+    if (m.cursor_row == 11 &&
+        session.text_at(17, 11, 49) == "a: Accept entries  b: Start over  c: Quit program")
       return Prompt::accept;
   }
   return Prompt::ended;  // none that a key is read at
@@ -246,17 +278,19 @@ struct Key {
 };
 
 std::string describe(const Key& key) {
-  return key.function ? "function key 0 + " + std::to_string(key.code) : "code " + std::to_string(key.code);
+  return key.function ? "function key 0 + " + std::to_string(key.code)
+                      : "code " + std::to_string(key.code);
 }
 
 std::vector<Key> every_key() {
   std::vector<Key> keys;
   for (int code = 0; code < 256; ++code) keys.push_back({static_cast<uint8_t>(code), false});
   namespace scan = pc::scan;
-  for (uint8_t code : {scan::f1, scan::f2, scan::f3, scan::f4, scan::f5, scan::f6, scan::f7, scan::f8,
-                       scan::f9, scan::f10, scan::f11, scan::f12, scan::home, scan::up, scan::page_up,
-                       scan::left, scan::right, scan::end, scan::down, scan::page_down, scan::insert,
-                       scan::del})
+  for (uint8_t code :
+       {scan::f1,   scan::f2,        scan::f3,      scan::f4,   scan::f5,    scan::f6,
+        scan::f7,   scan::f8,        scan::f9,      scan::f10,  scan::f11,   scan::f12,
+        scan::home, scan::up,        scan::page_up, scan::left, scan::right, scan::end,
+        scan::down, scan::page_down, scan::insert,  scan::del})
     keys.push_back({code, true});
   return keys;
 }
@@ -311,18 +345,19 @@ class Typist {
     const std::string top = session.text_row(3);
     EXPECT_EQ(contains(top, "Thank you for using this program."), model.farewell) << where;
     size_t first = 0;
-    while (first < expected.size() && first < session.waits.size() && expected[first] == session.waits[first])
+    while (first < expected.size() && first < session.waits.size() &&
+           expected[first] == session.waits[first])
       ++first;
     EXPECT_EQ(session.waits.size(), expected.size()) << where;
-    EXPECT_EQ(first, expected.size()) << where << ": at key wait " << first << " the program showed "
-                                      << describe(session.waits, first) << ", expected "
-                                      << describe(expected, first);
+    EXPECT_EQ(first, expected.size())
+        << where << ": at key wait " << first << " the program showed "
+        << describe(session.waits, first) << ", expected " << describe(expected, first);
     int changed = 0;
     for (size_t wait : unchanged)
       if (wait + 1 < session.screens.size() && session.screens[wait] != session.screens[wait + 1] &&
           ++changed <= 3)
-        ADD_FAILURE() << where << ": the key read at wait " << wait << " (" << describe(expected, wait)
-                      << ") changed the screen";
+        ADD_FAILURE() << where << ": the key read at wait " << wait << " ("
+                      << describe(expected, wait) << ") changed the screen";
   }
 };
 
@@ -358,9 +393,10 @@ TEST_P(EveryKey, IsRefusedWithABeepOrDoesWhatItIsFor) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Prompts, EveryKey,
-                         ::testing::Values(Prompt::mode, Prompt::formula, Prompt::color, Prompt::inversion,
-                                           Prompt::field1, Prompt::field2, Prompt::field3, Prompt::field4,
-                                           Prompt::accept, Prompt::review, Prompt::save_wait, Prompt::report),
+                         ::testing::Values(Prompt::mode, Prompt::formula, Prompt::color,
+                                           Prompt::inversion, Prompt::field1, Prompt::field2,
+                                           Prompt::field3, Prompt::field4, Prompt::accept,
+                                           Prompt::review, Prompt::save_wait, Prompt::report),
                          [](const ::testing::TestParamInfo<Prompt>& info) {
                            std::string name = name_of(info.param);
                            std::string out;

@@ -14,10 +14,10 @@
 #include <random>
 #include <vector>
 
-#include "display/framebuffer.h"
-#include "display/video.h"
 #include "core/catalogue.h"
 #include "core/state.h"
+#include "display/framebuffer.h"
+#include "display/video.h"
 #include "platform/headless/session.h"
 #include "render/formulas.h"
 #include "render/picture.h"
@@ -33,6 +33,7 @@ using render::Pixel;
 // sums from the left, as a C compiler evaluates them. Formula number k is
 // literal<k>.
 
+// clang-format off
 template <int choice>
 void literal(double& x, double& y);
 
@@ -282,6 +283,7 @@ template <> void literal<24>(double& x, double& y) {
        35.0 * x * x * x * y * y * y * y + 7.0 * x * y * y * y * y * y * y) / denom + 0.875f * x;
   y = ytemp;
 }
+// clang-format on
 
 // ---- Reaching a formula by its number ---------------------------------------------
 
@@ -319,8 +321,9 @@ bool same(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 // the floor takes over, and far out.
 std::vector<std::pair<double, double>> probe_points() {
   std::vector<std::pair<double, double>> points = {
-      {0, 0}, {1, 0}, {-1, 0}, {0, 1}, {0, -1}, {1, 1}, {-1, 1}, {1e-3, 2e-3}, {-0.05, 0.01},
-      {0.3, -0.2}, {2, 1}, {-7.5, 5.5}, {24, -18}, {1e-12, -1e-12}, {0, 1e-9}, {3e6, 1e6}};
+      {0, 0},    {1, 0},          {-1, 0},       {0, 1},      {0, -1}, {1, 1},
+      {-1, 1},   {1e-3, 2e-3},    {-0.05, 0.01}, {0.3, -0.2}, {2, 1},  {-7.5, 5.5},
+      {24, -18}, {1e-12, -1e-12}, {0, 1e-9},     {3e6, 1e6}};
   std::mt19937_64 random(12345);
   std::uniform_real_distribution<double> coordinate(-3, 3);
   std::uniform_real_distribution<double> exponent(-8, 2);
@@ -342,8 +345,8 @@ void compare_all(std::integer_sequence<int, choice...>) {
         update(k, x, y);
         literal<k>(xl, yl);
         ASSERT_TRUE(same(x, xl) && same(y, yl))
-            << "formula " << char('a' + k - 1) << " from (" << x0 << ", " << y0 << ") pass "
-            << pass << ": (" << x << ", " << y << ") against (" << xl << ", " << yl << ")";
+            << "formula " << char('a' + k - 1) << " from (" << x0 << ", " << y0 << ") pass " << pass
+            << ": (" << x << ", " << y << ") against (" << xl << ", " << yl << ")";
       }
     }
   };
@@ -358,10 +361,10 @@ TEST(Formulas, EveryUpdateIsTheWrittenExpressionBitForBit) {
 
 struct Example {
   char letter;
-  double x, y;        // start point
+  double x, y;  // start point
   int step;
   double last_x, last_y;  // about
-  int standard, level;  // colour values
+  int standard, level;    // colour values
 };
 
 const double sqrt3_half = std::sqrt(3.0) / 2;
@@ -415,8 +418,8 @@ TEST(Pixel, ResiduesOnTheAxesDecideTheBox) {
 
 struct FirstUpdate {
   char letter;
-  double x, y;            // start point
-  double new_x, new_y;      // after one update
+  double x, y;          // start point
+  double new_x, new_y;  // after one update
 };
 
 TEST(Pixel, FirstUpdatesFromTheirWrittenValues) {
@@ -546,9 +549,11 @@ TEST(Inversion, MapsToTheReciprocalDistanceWithItsQuadrantRule) {
   struct {
     double x, y, new_x, new_y;
   } const cases[] = {
+      // clang-format off
       {2, 0, 0.5, 0},     {-2, 0, 0.5, 0},  {0, 2, 3.06e-17, 0.5}, {0, -2, 3.06e-17, 0.5},
       {1, 1, 0.5, -0.5},  {-1, 1, -0.5, 0.5}, {1, -1, 0.5, 0.5},  {-1, -1, -0.5, -0.5},
       {0.5, 0, 2, 0},     {3, 4, 0.12, -0.16},
+      // clang-format on
   };
   for (const auto& c : cases) {
     double x = c.x, y = c.y;
@@ -574,9 +579,8 @@ TEST(Inversion, PixelsOutOfTheDoubleRangeEndAsNeverConverged) {
     SCOPED_TRACE(formula(choice).name);
     const Pixel pixel = iterate(choice, x, y);
     EXPECT_EQ(pixel.step, 256);
-    const int expected = formula(choice).order <= 4 && formula(choice).family != Family::first_variation
-                             ? 121
-                             : 256;
+    const int expected =
+        formula(choice).order <= 4 && formula(choice).family != Family::first_variation ? 121 : 256;
     EXPECT_EQ(color_of(choice, false, pixel), expected);
     EXPECT_EQ(color_of(choice, true, pixel), expected);
     for (double far : {1e19, 1e60, 1e200, 1e308}) {
@@ -599,7 +603,7 @@ struct WindowCase {
 
 // The colour value of pixel (col, row), computed here from its definition.
 int expected_value(int choice, const WindowCase& w, int xres, int yres, bool inversion, bool level,
-                  int col, int row) {
+                   int col, int row) {
   const double deltax = w.xside / xres, deltay = w.yside / yres;
   double x = col * deltax + w.xcorner, y = row * deltay + w.ycorner;
   if (inversion) invert(x, y);
@@ -620,14 +624,14 @@ void on_screen(Session& session, int xres, int yres, const std::function<void()>
 }
 
 void expect_picture(const Session& session, int choice, const WindowCase& w, int xres, int yres,
-                   bool inversion, bool level) {
+                    bool inversion, bool level) {
   int wrong = 0;
   for (int col = 0; col < xres; ++col)
     for (int row = 0; row < yres; ++row) {
       const int expected = expected_value(choice, w, xres, yres, inversion, level, col, row) & 0xFF;
       if (session.pixel(col, row) != expected && ++wrong <= 5)
-        ADD_FAILURE() << formula(choice).name << " pixel (" << col << ", " << row << "): "
-                      << int(session.pixel(col, row)) << ", expected " << expected;
+        ADD_FAILURE() << formula(choice).name << " pixel (" << col << ", " << row
+                      << "): " << int(session.pixel(col, row)) << ", expected " << expected;
     }
   EXPECT_EQ(wrong, 0);
 }
@@ -665,9 +669,9 @@ TEST(Picture, WindowsOfEverySignAndTheInversion) {
   for (const WindowCase& w : windows)
     for (bool inversion : {false, true})
       for (char letter : {'a', 'b', 'h', 'o', 'v', 'u'}) {
-        SCOPED_TRACE(testing::Message() << letter << " window " << w.xcorner << ", " << w.xside
-                                        << ", " << w.ycorner << ", " << w.yside
-                                        << (inversion ? " inverted" : ""));
+        SCOPED_TRACE(testing::Message()
+                     << letter << " window " << w.xcorner << ", " << w.xside << ", " << w.ycorner
+                     << ", " << w.yside << (inversion ? " inverted" : ""));
         Session session;
         on_screen(session, xres, yres, [&] {
           state.invflag = inversion;
@@ -697,7 +701,8 @@ TEST(Picture, TheOriginUnderInversionIsDrawnAndTheScanGoesOn) {
       state.colorflag = 1;
       renderer_of(choice_of_letter(letter))(w.xcorner, w.xside, w.ycorner, w.yside);
     });
-    const int origin = color_of(choice_of_letter(letter), false, iterate(choice_of_letter(letter), NAN, NAN));
+    const int origin =
+        color_of(choice_of_letter(letter), false, iterate(choice_of_letter(letter), NAN, NAN));
     EXPECT_EQ(session.pixel(16, 10), origin & 0xFF) << letter;
     // The picture went on to its last column.
     expect_picture(session, choice_of_letter(letter), w, 32, 20, true, false);

@@ -2,18 +2,19 @@
 // read back from video memory cell by cell, in a VESA mode (the ROM's 8 x 16
 // glyphs drawn pixel by pixel) and in mode 13h (the standard output's 8 x 8
 // glyphs on its 40 x 25 grid), and its wait for a key.
+#include "screens/report.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "core/catalogue.h"
+#include "core/state.h"
 #include "display/framebuffer.h"
 #include "display/palette.h"
 #include "display/video.h"
-#include "core/catalogue.h"
-#include "core/state.h"
 #include "platform/machine.h"
-#include "screens/report.h"
 #include "screenshots.h"
 
 namespace {
@@ -32,28 +33,31 @@ struct WindowCase {
   std::vector<std::string> band;  // rows 17 to 23 from column 5, 32 cells each
 };
 
-std::string cells(const std::string& text) { return text + std::string(band_width - text.size(), ' '); }
+std::string cells(const std::string& text) {
+  return text + std::string(band_width - text.size(), ' ');
+}
 
 const WindowCase cases[] = {
-    {"formula x with its defaults", 24, -0.8, 1.6, -0.6, 1.2,
-     {cells(""),
-      cells("  formula: x "),
-      cells("  xcorner: -0.80000000000000 "),
-      cells("  xside  :  1.60000000000000 "),
-      cells("  ycorner: -0.60000000000000 "),
-      cells("  yside  :  1.20000000000000 "),
-      cells("")}},
+    {"formula x with its defaults",
+     24,
+     -0.8,
+     1.6,
+     -0.6,
+     1.2,
+     {cells(""), cells("  formula: x "), cells("  xcorner: -0.80000000000000 "),
+      cells("  xside  :  1.60000000000000 "), cells("  ycorner: -0.60000000000000 "),
+      cells("  yside  :  1.20000000000000 "), cells("")}},
     // A typed xcorner of 9 is limited before the report sees it; the widest
     // values of the limits still fit the band.
-    {"the limited window", 1, limit_xcorner(9.0), limit_xside(-20.0), limit_ycorner(7.0),
+    {"the limited window",
+     1,
+     limit_xcorner(9.0),
+     limit_xside(-20.0),
+     limit_ycorner(7.0),
      limit_yside(12.01),
-     {cells(""),
-      cells("  formula: a "),
-      cells("  xcorner: -8.00000000000000 "),
-      cells("  xside  :  16.00000000000000 "),
-      cells("  ycorner: -6.00000000000000 "),
-      cells("  yside  :  12.00000000000000 "),
-      cells("")}},
+     {cells(""), cells("  formula: a "), cells("  xcorner: -8.00000000000000 "),
+      cells("  xside  :  16.00000000000000 "), cells("  ycorner: -6.00000000000000 "),
+      cells("  yside  :  12.00000000000000 "), cells("")}},
 };
 
 const WindowCase* current = nullptr;
@@ -82,7 +86,7 @@ int report(Session& session, int mode) {
 // The picture as it should stand: glyph cells of `cell_height` rows from
 // `font` over the band, in `fore` on 0, the rest untouched.
 std::vector<uint8_t> expected_picture(int width, int height, const uint8_t* font, int cell_height,
-                                     uint8_t fore, const std::vector<std::string>& band) {
+                                      uint8_t fore, const std::vector<std::string>& band) {
   std::vector<uint8_t> picture(size_t(width) * size_t(height), picture_color);
   for (size_t line = 0; line < band.size(); ++line)
     for (size_t k = 0; k < band[line].size(); ++k) {
@@ -99,7 +103,7 @@ std::vector<uint8_t> expected_picture(int width, int height, const uint8_t* font
 
 // Cells (column, row) of the character grid where the pictures differ.
 std::string differing_cells(const std::vector<uint8_t>& expected, const Session& session, int width,
-                           int height, int cell_height) {
+                            int height, int cell_height) {
   std::string out;
   for (int row = 0; row < height / cell_height; ++row)
     for (int column = 0; column < width / 8; ++column) {

@@ -19,11 +19,11 @@
 #include <string>
 #include <vector>
 
+#include "core/catalogue.h"
+#include "core/state.h"
 #include "display/framebuffer.h"
 #include "display/palette.h"
 #include "display/video.h"
-#include "core/catalogue.h"
-#include "core/state.h"
 #include "gif/encoder.h"
 #include "platform/headless/session.h"
 #include "scratch.h"
@@ -41,7 +41,9 @@ std::string read_file(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-void write_file(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+void write_file(const std::string& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
 
 bool decodes(const std::string& path) {
   int error = 0;
@@ -99,7 +101,8 @@ char cell_character(const Session& session, const Grid& g, int column, int row, 
   uint8_t rows[16] = {};
   for (int r = 0; r < g.height; ++r)
     for (int b = 0; b < 8; ++b)
-      if (session.pixel((column - 1) * 8 + b, (row - 1) * g.height + r) != back) rows[r] |= uint8_t(0x80 >> b);
+      if (session.pixel((column - 1) * 8 + b, (row - 1) * g.height + r) != back)
+        rows[r] |= uint8_t(0x80 >> b);
   for (int code = 32; code < 127; ++code)
     if (std::equal(rows, rows + g.height, g.font + code * g.height)) return static_cast<char>(code);
   return '?';
@@ -108,7 +111,8 @@ char cell_character(const Session& session, const Grid& g, int column, int row, 
 std::string screen_text(const Session& session, int column, int row, int length, int back = 0) {
   Grid g = grid();
   std::string text;
-  for (int k = 0; k < length; ++k) text.push_back(cell_character(session, g, column + k, row, back));
+  for (int k = 0; k < length; ++k)
+    text.push_back(cell_character(session, g, column + k, row, back));
   return text;
 }
 
@@ -132,7 +136,11 @@ struct NameCase {
 
 TEST(GetFile, TakesTheFirstFreeNameOfTheNine) {
   const NameCase cases[] = {
-      {{}, 1}, {{1, 2}, 3}, {{1, 3}, 2}, {{2, 3, 4, 5, 6, 7, 8, 9}, 1}, {{1, 2, 3, 4, 5, 6, 7, 8}, 9},
+      {{}, 1},
+      {{1, 2}, 3},
+      {{1, 3}, 2},
+      {{2, 3, 4, 5, 6, 7, 8, 9}, 1},
+      {{1, 2, 3, 4, 5, 6, 7, 8}, 9},
   };
   for (const NameCase& c : cases) {
     SCOPED_TRACE(c.expected);
@@ -249,7 +257,8 @@ TEST(Save2Gif, AWriteFailureAnywhereIsReportedAndLeavesNoFile) {
     whole = fs::file_size(name(1));
   }
   // In the header, the colour table, the descriptor, the data, the trailer.
-  for (uintmax_t limit : {uintmax_t{5}, uintmax_t{500}, uintmax_t{785}, uintmax_t{5000}, whole - 1}) {
+  for (uintmax_t limit :
+       {uintmax_t{5}, uintmax_t{500}, uintmax_t{785}, uintmax_t{5000}, whole - 1}) {
     SCOPED_TRACE(limit);
     ScratchDirectory scratch;
     Session session;

@@ -40,9 +40,7 @@ struct TextScreen {
   }
 
   char character(int column, int row) const { return characters[row - 1][column - 1]; }
-  uint8_t attribute(int column, int row) const {
-    return uint8_t(attributes[row - 1][column - 1]);
-  }
+  uint8_t attribute(int column, int row) const { return uint8_t(attributes[row - 1][column - 1]); }
 };
 
 // Caller must not hold the machine's lock.
@@ -95,8 +93,7 @@ class Recording : public pc::headless::Session {
 
   void pause(int milliseconds) override {
     if (milliseconds >= shortest_recorded_ms) {
-      Still still{milliseconds, capture(machine()), std::vector<uint8_t>(video_bytes),
-                  key_tests()};
+      Still still{milliseconds, capture(machine()), std::vector<uint8_t>(video_bytes), key_tests()};
       machine().copy_video(0, video_bytes, still.video.data());
       stills.push_back(std::move(still));
     }

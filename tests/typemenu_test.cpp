@@ -1,5 +1,7 @@
 // The fractal type menu: its screen cell by cell, the three prompts with
 // their echoes and pauses, refused keys, and ESC at each prompt.
+#include "screens/typemenu.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,7 +10,6 @@
 #include "core/catalogue.h"
 #include "core/state.h"
 #include "platform/pc.h"
-#include "screens/typemenu.h"
 #include "screenshots.h"
 
 namespace {
@@ -45,6 +46,7 @@ std::vector<LayoutRow> layout() {
       {3, 12, {{1, "\xC9"}, {26, H}, {1, "\xB5"}, {1, "\x9D"}, {1, "\xC6"}, {26, H}, {1, "\xBB"}}},
       {4, 12, {{1, V}, {12, " "}, {1, "NEWTON'S METHOD FRACTAL PROGRAM"}, {12, " "}, {1, V}}},
       {5, 12, {{1, "\xC7"}, {55, h}, {1, "\xB6"}}},
+      // clang-format off
       {6, 12, {{1, V}, {6, " "}, {1, "SELECT FRACTAL TYPE  (ESC TO QUIT PROGRAM):"}, {6, " "},
                {1, V}}},
       {7, 5, {{1, "\xC9"}, {6, H}, {1, "\xCA"}, {14, H}, {1, "\xD1"}, {40, H}, {1, "\xCA"},
@@ -52,18 +54,39 @@ std::vector<LayoutRow> layout() {
       {8, 5, {{1, V}, {6, " "}, {1, "Standard"}, {7, " "}, {1, v}, {8, " "},
               {1, "Arbitrary aesthetic variations"}, {9, " "}, {1, V}}},
       {9, 5, {{1, "\xC7"}, {21, h}, {1, "\xC5"}, {47, h}, {1, "\xB6"}}},
+      // clang-format on
   };
-  const char* words[] = {"third order", "fourth order", "fifth order", "sixth order",
+  const char* words[] = {"third order",   "fourth order", "fifth order", "sixth order",
                          "seventh order", "eighth order", "ninth order"};
   for (int k = 1; k <= 7; ++k) {
-    auto entry = [&](char first) { return std::string(1, char(first + k - 1)) + ": " + words[k - 1]; };
-    rows.push_back({9 + k, 5, {{1, V}, {2, " "}, {1, padded(entry('a'), 19)}, {1, v}, {3, " "},
-                               {1, padded(entry('h'), 24)}, {1, padded(entry('o'), 20)}, {1, V}}});
+    auto entry = [&](char first) {
+      return std::string(1, char(first + k - 1)) + ": " + words[k - 1];
+    };
+    rows.push_back({9 + k,
+                    5,
+                    {{1, V},
+                     {2, " "},
+                     {1, padded(entry('a'), 19)},
+                     {1, v},
+                     {3, " "},
+                     {1, padded(entry('h'), 24)},
+                     {1, padded(entry('o'), 20)},
+                     {1, V}}});
   }
-  rows.push_back({17, 5, {{1, "\xCC"}, {21, H}, {1, "\xCF"}, {25, H}, {1, "\xBB"}, {1, " "},
-                          {1, padded("v: fourth", 20)}, {1, V}}});
-  rows.push_back({18, 5, {{1, V}, {47, " "}, {1, V}, {1, " "}, {1, padded("w: sixth", 20)}, {1, V}}});
-  rows.push_back({19, 5, {{1, V}, {47, " "}, {1, V}, {1, " "}, {1, padded("x: eighth", 20)}, {1, V}}});
+  rows.push_back({17,
+                  5,
+                  {{1, "\xCC"},
+                   {21, H},
+                   {1, "\xCF"},
+                   {25, H},
+                   {1, "\xBB"},
+                   {1, " "},
+                   {1, padded("v: fourth", 20)},
+                   {1, V}}});
+  rows.push_back(
+      {18, 5, {{1, V}, {47, " "}, {1, V}, {1, " "}, {1, padded("w: sixth", 20)}, {1, V}}});
+  rows.push_back(
+      {19, 5, {{1, V}, {47, " "}, {1, V}, {1, " "}, {1, padded("x: eighth", 20)}, {1, V}}});
   rows.push_back({20, 5, {{1, "\xC8"}, {47, H}, {1, "\xCA"}, {21, H}, {1, "\xBC"}}});
   return rows;
 }

@@ -60,6 +60,7 @@ TEST(InitVesa, BankGeometryFollowsTheWindowOfMode101h) {
   const GeometryCase cases[] = {
       // window gran found loc bank banksize
       {64, 64, 1, 16, 0, 65536},
+      // clang-format off
       {64, 4,  1, 16, 4, 65536},
       {64, 1,  1, 16, 6, 65536},
       {4,  4,  1, 12, 0, 4096},
@@ -74,10 +75,11 @@ TEST(InitVesa, BankGeometryFollowsTheWindowOfMode101h) {
       {64, 3,  0, 0, 0, 0},
       {0,  4,  0, 0, 0, 0},
       {4,  16, 0, 0, 0, 0},
+      // clang-format on
   };
   for (const GeometryCase& c : cases) {
-    SCOPED_TRACE(testing::Message() << "window " << c.window_kb << " KB, granularity "
-                                    << c.granularity_kb << " KB");
+    SCOPED_TRACE(testing::Message()
+                 << "window " << c.window_kb << " KB, granularity " << c.granularity_kb << " KB");
     AdapterConfig config;
     config.window_size_kb = c.window_kb;
     config.window_granularity_kb = c.granularity_kb;
@@ -160,7 +162,8 @@ TEST(SetMode, ResolutionAndLineTablePerMode) {
     int xres, yres;
   };
   const ModeCase cases[] = {
-      {0x13, 320, 200}, {0x101, 640, 480}, {0x103, 800, 600}, {0x105, 1024, 768}, {0x107, 1280, 1024},
+      {0x13, 320, 200},   {0x101, 640, 480},   {0x103, 800, 600},
+      {0x105, 1024, 768}, {0x107, 1280, 1024},
   };
   for (const ModeCase& c : cases) {
     SCOPED_TRACE(testing::Message() << "mode " << std::hex << c.mode);

@@ -25,12 +25,13 @@ TEST(WorkerPool, AJobRunsOnceOnEachWorkerAndFinishWaitsForAll) {
   std::mutex lock;
   std::multiset<int> ran;
   std::set<std::thread::id> threads;
-  EXPECT_EQ(pool.start(6, [&](int worker) {
-              std::this_thread::sleep_for(std::chrono::milliseconds(5 * worker));
-              std::lock_guard guard(lock);
-              ran.insert(worker);
-              threads.insert(std::this_thread::get_id());
-            }),
+  EXPECT_EQ(pool.start(6,
+                       [&](int worker) {
+                         std::this_thread::sleep_for(std::chrono::milliseconds(5 * worker));
+                         std::lock_guard guard(lock);
+                         ran.insert(worker);
+                         threads.insert(std::this_thread::get_id());
+                       }),
             6);
   pool.finish();
   EXPECT_EQ(ran, (std::multiset<int>{0, 1, 2, 3, 4, 5}));

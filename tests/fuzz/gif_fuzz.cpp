@@ -50,7 +50,8 @@ Bytes gif_file(int width, int height, const Bytes& data) {
   put_word(file, width);
   put_word(file, height);
   file.insert(file.end(), {0xF7, 0, 0});
-  for (int i = 0; i < 256; ++i) file.insert(file.end(), {uint8_t(i), uint8_t(255 - i), uint8_t(i ^ 0x55)});
+  for (int i = 0; i < 256; ++i)
+    file.insert(file.end(), {uint8_t(i), uint8_t(255 - i), uint8_t(i ^ 0x55)});
   file.push_back(0x2C);
   put_word(file, 0);
   put_word(file, 0);
@@ -87,7 +88,8 @@ void check_blocks(const Bytes& data) {
   check(at + 1 == data.size(), "image data does not end with the block terminator");
   check(!lengths.empty(), "image data without a sub-block");
   for (size_t i = 0; i + 1 < lengths.size(); ++i)
-    check(lengths[i] == 251 || lengths[i] == 252, "sub-block of", std::to_string(lengths[i]) + " bytes");
+    check(lengths[i] == 251 || lengths[i] == 252, "sub-block of",
+          std::to_string(lengths[i]) + " bytes");
 }
 
 }  // namespace
@@ -139,12 +141,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   check(slurped == GIF_OK, "giflib cannot read the image:", giflib_error(gif->Error));
   check(gif->ImageCount == 1, "not one image");
   const SavedImage& image = gif->SavedImages[0];
-  check(image.ImageDesc.Width == width && image.ImageDesc.Height == height, "image of the wrong size");
+  check(image.ImageDesc.Width == width && image.ImageDesc.Height == height,
+        "image of the wrong size");
   const bool same = std::memcmp(image.RasterBits, pixels.data(), pixels.size()) == 0;
   size_t first = 0;
   while (same == false && image.RasterBits[first] == pixels[first]) ++first;
   DGifCloseFile(gif, &error);
-  check(same, "pixels differ, first at", std::to_string(first) + " of " + std::to_string(width) + " x " +
-                                              std::to_string(height));
+  check(same, "pixels differ, first at",
+        std::to_string(first) + " of " + std::to_string(width) + " x " + std::to_string(height));
   return 0;
 }

@@ -19,10 +19,10 @@
 #include <string>
 #include <vector>
 
-#include "display/framebuffer.h"
-#include "display/video.h"
 #include "core/catalogue.h"
 #include "core/state.h"
+#include "display/framebuffer.h"
+#include "display/video.h"
 #include "platform/headless/session.h"
 #include "render/picture.h"
 #include "render/render.h"
@@ -33,9 +33,24 @@ using pc::headless::Session;
 
 constexpr int fill = 120;
 constexpr double specials[] = {
-    0.0,     -0.0,     std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
-    NAN,     DBL_MAX,  -DBL_MAX,  DBL_MIN,  std::numeric_limits<double>::denorm_min(),
-    1e-300,  1e300,    1e-10,     16.0,     -8.0,   12.0,    -6.0,   1.0,   -1.0,
+    0.0,
+    -0.0,
+    std::numeric_limits<double>::infinity(),
+    -std::numeric_limits<double>::infinity(),
+    NAN,
+    DBL_MAX,
+    -DBL_MAX,
+    DBL_MIN,
+    std::numeric_limits<double>::denorm_min(),
+    1e-300,
+    1e300,
+    1e-10,
+    16.0,
+    -8.0,
+    12.0,
+    -6.0,
+    1.0,
+    -1.0,
 };
 
 struct Input {
@@ -100,8 +115,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const double ycorner = window_value(in), yside = window_value(in);
   char window[160];
   std::snprintf(window, sizeof window, "%c%s%s, %d x %d, window %.17g %.17g %.17g %.17g",
-                formula(choice).letter, colorflag == 2 ? " level" : "", invflag ? " inverted" : "", xres,
-                yres, xcorner, xside, ycorner, yside);
+                formula(choice).letter, colorflag == 2 ? " level" : "", invflag ? " inverted" : "",
+                xres, yres, xcorner, xside, ycorner, yside);
 
   pc::AdapterConfig adapter;
   adapter.memory_blocks = 1;
@@ -142,8 +157,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         check(drawn[at] == fill, "drew outside the picture:", window);
       else
         check(drawn[at] == plain[at], "differs from the plain procedure at",
-              "(" + std::to_string(col) + ", " + std::to_string(row) + "): " + std::to_string(drawn[at]) +
-                  " instead of " + std::to_string(plain[at]) + "; " + window);
+              "(" + std::to_string(col) + ", " + std::to_string(row) +
+                  "): " + std::to_string(drawn[at]) + " instead of " + std::to_string(plain[at]) +
+                  "; " + window);
     }
   return 0;
 }
