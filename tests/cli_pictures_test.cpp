@@ -27,7 +27,6 @@ namespace fs = std::filesystem;
 using pc::headless::Session;
 using Bytes = std::vector<uint8_t>;
 
-constexpr uint8_t enter = 13, tab = 9;
 
 struct MODE {
   char key;  // in the video mode menu
@@ -171,10 +170,10 @@ TEST(SameAsTheProgram, TheGifIsByteForByteTheProgramsSave) {
       Session session;
       typechoices(session, mode, choices);
       if (steps > 0) {
-        session.key(enter);  // cycling: one step each 100 ms
-        session.key_after_ms(100 * steps - 50, tab);
+        session.key(pc::key_enter);  // cycling: one step each 100 ms
+        session.key_after_ms(100 * steps - 50, pc::key_tab);
       } else {
-        session.key(tab);
+        session.key(pc::key_tab);
       }
       session.key(' ');  // the save's wait for a key; the report's runs out
       runmain(session);

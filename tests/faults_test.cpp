@@ -37,7 +37,6 @@ namespace {
 namespace fs = std::filesystem;
 using pc::headless::Session;
 
-constexpr uint8_t enter = 13, tab = 9, esc = 27;
 constexpr uid_t nobody = 65534;
 
 std::string name(int n) { return "newton0" + std::to_string(n) + ".gif"; }
@@ -127,7 +126,7 @@ class Watcher : public Session {
 // when a file was being written.
 void saving_pass(Session& session, bool save_waits) {
   session.type("baaa\r\r\r\ra");
-  session.key(tab);
+  session.key(pc::key_tab);
   if (save_waits) session.key('x');
   session.key('x');  // the report
 }
@@ -207,7 +206,7 @@ TEST(SaveFaults, AReadOnlyDirectoryIsReportedOnThePictureAndTheRunGoesOn) {
     Watcher session;
     session.key(' ');
     saving_pass(session, false);
-    session.key(esc);
+    session.key(pc::key_escape);
     const int status = run(session);
     return account(status, session);
   });
@@ -238,7 +237,7 @@ TEST(SaveFaults, AFileSizeLimitLeavesNoFileCutShortAndTheNextSaveSucceeds) {
   session.key(' ');
   saving_pass(session, true);
   saving_pass(session, true);
-  session.key(esc);
+  session.key(pc::key_escape);
   const int status = run(session);
   setrlimit(RLIMIT_FSIZE, &previous);
   signal(SIGXFSZ, handler);
@@ -271,7 +270,7 @@ TEST(SaveFaults, AllNineNamesTakenTouchesNoFileAndAsksForNoExtraKey) {
   session.type("baaa\r\r\r\ra");  // the next pass: the menus come as usual
   session.key('x');               // no save this time
   session.key('x');
-  session.key(esc);
+  session.key(pc::key_escape);
   EXPECT_EQ(run(session), 0);
   EXPECT_EQ(session.keys_left(), 0u);
   EXPECT_EQ(session.waits, (std::vector<std::string>{picture, all_taken, picture, picture}));
@@ -295,7 +294,7 @@ TEST(SaveFaults, ANameThatExistsButCannotBeReadIsSkippedNeverReplaced) {
     Watcher session;
     session.key(' ');
     saving_pass(session, true);
-    session.key(esc);
+    session.key(pc::key_escape);
     EXPECT_EQ(run(session), 0);
     EXPECT_EQ(session.waits, (std::vector<std::string>{picture, picture, saved2}));
     EXPECT_EQ(read_file(name(1) + "/inside"), "kept");
@@ -315,7 +314,7 @@ TEST(SaveFaults, ANameThatExistsButCannotBeReadIsSkippedNeverReplaced) {
       Watcher session;
       session.key(' ');
       saving_pass(session, true);
-      session.key(esc);
+      session.key(pc::key_escape);
       const int status = run(session);
       return account(status, session);
     });

@@ -77,7 +77,9 @@ TEST(Lanes, EveryKernelEndsEachPixelAsThePixelLoop) {
     std::vector<double> start_x(size_t(size), 0.0), start_y(size_t(size), 0.0);
     for (int i = 0; i < count; ++i)
       std::tie(start_x[size_t(i)], start_y[size_t(i)]) = points[size_t(i)];
-    for (const auto& [name, kernels] : runnable_kernels()) {
+    for (const auto& entry : runnable_kernels()) {
+      const std::string& name = entry.first;
+      const render::KernelSet* kernels = entry.second;
       each_formula(render::CatalogueFormulas{}, [&]<class F>() {
         std::vector<int> step(size_t(size), -1);
         std::vector<double> last_x(static_cast<size_t>(size)), last_y(static_cast<size_t>(size));
@@ -166,7 +168,9 @@ TEST(Lanes, RefilledLanesEndAsThePixelLoop) {
             for (int i = 0; i < count; ++i)
               std::tie(start_x[size_t(i)], start_y[size_t(i)]) =
                   kinds[pattern[size_t(i) % pattern.size()]];
-            for (const auto& [name, kernels] : runnable_kernels()) {
+            for (const auto& entry : runnable_kernels()) {
+      const std::string& name = entry.first;
+      const render::KernelSet* kernels = entry.second;
               std::vector<int> step(size_t(size), -1);
               std::vector<double> last_x(static_cast<size_t>(size)),
                   last_y(static_cast<size_t>(size));

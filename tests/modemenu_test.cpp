@@ -20,7 +20,6 @@ namespace {
 using pc::AdapterConfig;
 using pc::headless::Session;
 
-constexpr uint8_t esc = 27, enter = 13;
 constexpr uint16_t end_of_modes = 0xFFFF;
 
 std::string trimmed(std::string text) {
@@ -162,7 +161,7 @@ TEST(SelectMode, EachLetterInEitherCaseChoosesItsMode) {
 TEST(SelectMode, OtherKeysBeepAndAreReadAgain) {
   Session session;
   session.type("fz1");
-  session.key(enter);
+  session.key(pc::key_enter);
   session.key(0);
   session.type("d");
   ASSERT_EQ(on_machine(session, detect_and_select), 0);
@@ -173,7 +172,7 @@ TEST(SelectMode, OtherKeysBeepAndAreReadAgain) {
 
 TEST(SelectMode, EscapeQuitsWithTheFarewell) {
   Session session;
-  session.key(esc);
+  session.key(pc::key_escape);
   EXPECT_EQ(on_machine(session, detect_and_select), 0);
   EXPECT_EQ(trimmed(session.text_row(3)), "Thank you for using this program.");
   EXPECT_EQ(session.text_row(1), std::string(80, ' '));
@@ -277,7 +276,7 @@ TEST(SelectMode, WithoutVesaTheNoticeComesOnceAndTheModeIs13h) {
 
 TEST(SelectMode, EscapeAtTheNoticeQuitsBelowItWithoutClearing) {
   Session session(plain_vga());
-  session.key(esc);
+  session.key(pc::key_escape);
   EXPECT_EQ(on_machine(session,
                        [] {
                          detect_and_select();

@@ -16,7 +16,6 @@ namespace {
 
 using pc::headless::Session;
 
-constexpr uint8_t enter = 13, tab = 9, esc = 27, backspace = 8;
 
 int run_main(Session& session, std::vector<std::string> arguments = {}) {
   arguments.insert(arguments.begin(), "vortalis");
@@ -105,7 +104,7 @@ TEST_F(Program, TheAcceptPromptFoldsCapitalsAndBeepsAtEverythingElse) {
   Session session;
   to_the_fields(session);
   session.type("d\r");
-  session.key(esc);
+  session.key(pc::key_escape);
   session.function_key(pc::scan::f1);
   session.key('C');
   EXPECT_EQ(run_main(session), 0);
@@ -133,13 +132,13 @@ TEST_F(Program, EveryWayOutEndsWithStatusZero) {
     bool farewell;
   };
   const Case cases[] = {
-      {"mode menu", {esc}, true},
-      {"formula prompt", {'a', esc}, true},
-      {"colour prompt", {'a', 'a', esc}, true},
-      {"inversion prompt", {'a', 'a', 'a', esc}, true},
-      {"first field", {'a', 'a', 'a', 'a', esc}, false},
-      {"last field", {'a', 'a', 'a', 'a', enter, enter, enter, '1', backspace, esc}, false},
-      {"accept prompt", {'a', 'a', 'a', 'a', enter, enter, enter, enter, 'c'}, true},
+      {"mode menu", {pc::key_escape}, true},
+      {"formula prompt", {'a', pc::key_escape}, true},
+      {"colour prompt", {'a', 'a', pc::key_escape}, true},
+      {"inversion prompt", {'a', 'a', 'a', pc::key_escape}, true},
+      {"first field", {'a', 'a', 'a', 'a', pc::key_escape}, false},
+      {"last field", {'a', 'a', 'a', 'a', pc::key_enter, pc::key_enter, pc::key_enter, '1', pc::key_backspace, pc::key_escape}, false},
+      {"accept prompt", {'a', 'a', 'a', 'a', pc::key_enter, pc::key_enter, pc::key_enter, pc::key_enter, 'c'}, true},
   };
   for (const Case& c : cases) {
     Session session;
@@ -160,7 +159,7 @@ TEST_F(Program, WithoutVesaTheNoticeShowsOnceAndItsEscapeLeavesTheScreenAsItIs) 
   {
     Session session(no_vesa);
     past_intro(session);
-    session.key(esc);
+    session.key(pc::key_escape);
     EXPECT_EQ(run_main(session), 0);
     EXPECT_EQ(rows(session, 2, 3),
               (std::vector<std::string>{"No VESA BIOS detected - Using mode 13H (320 x 200 x 256)",
@@ -175,7 +174,7 @@ TEST_F(Program, WithoutVesaTheNoticeShowsOnceAndItsEscapeLeavesTheScreenAsItIs) 
     session.type("aaa\r\r\r\ra");
     session.key('x');  // ends the picture's review
     session.key('x');  // ends the report
-    session.key(esc);  // in the type menu of the second pass
+    session.key(pc::key_escape);  // in the type menu of the second pass
     EXPECT_EQ(run_main(session), 0);
     EXPECT_EQ(session.keys_left(), 0u);
     EXPECT_EQ(rows(session, 3, 3)[0], farewell[0]);
@@ -186,10 +185,10 @@ TEST_F(Program, AKeyThatStopsThePictureIsTheFirstReviewKey) {
   Session session;
   to_the_fields(session);
   session.key('a');
-  session.key_at_test(1, tab);  // typed while the first column is drawn: saves
+  session.key_at_test(1, pc::key_tab);  // typed while the first column is drawn: saves
   session.key('x');             // after the save's own key wait
   session.key('x');             // the report
-  session.key(esc);
+  session.key(pc::key_escape);
   EXPECT_EQ(run_main(session), 0);
   EXPECT_TRUE(std::filesystem::exists("newton01.gif"));
   EXPECT_EQ(session.keys_left(), 0u);
@@ -199,11 +198,11 @@ TEST_F(Program, EnterCyclesUntilTheNextKeyAndTabAfterItSaves) {
   Session session;
   to_the_fields(session);
   session.key('a');
-  session.key(enter);              // after the picture: cycling
-  session.key_after_ms(500, tab);  // five steps on
+  session.key(pc::key_enter);              // after the picture: cycling
+  session.key_after_ms(500, pc::key_tab);  // five steps on
   session.key('x');                // the save's key wait
   session.key('x');                // the report
-  session.key(esc);
+  session.key(pc::key_escape);
   EXPECT_EQ(run_main(session), 0);
   EXPECT_TRUE(std::filesystem::exists("newton01.gif"));
   EXPECT_EQ(session.keys_left(), 0u);
@@ -214,7 +213,7 @@ TEST_F(Program, AFunctionKeyAtTheReviewStepShowsTheReportAndSatisfiesItsWait) {
   to_the_fields(session);
   session.key('a');
   session.function_key(pc::scan::f5);  // 0 goes to the review, 3Fh to the report
-  session.key(esc);                    // the next pass's mode menu
+  session.key(pc::key_escape);                    // the next pass's mode menu
   EXPECT_EQ(run_main(session), 0);
   EXPECT_EQ(session.keys_left(), 0u);
   EXPECT_FALSE(std::filesystem::exists("newton01.gif"));

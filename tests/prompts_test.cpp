@@ -28,7 +28,6 @@ namespace {
 namespace fs = std::filesystem;
 using pc::headless::Session;
 
-constexpr uint8_t backspace = 8, tab = 9, enter = 13, esc = 27;
 
 enum class Prompt {
   mode,
@@ -74,7 +73,7 @@ struct Model {
     const int folded = key >= 'A' && key <= 'E' ? key + 32 : key;
     switch (at) {
       case Prompt::mode:
-        if (key == esc)
+        if (key == pc::key_escape)
           end(true);
         else if (folded >= 'a' && folded <= 'e')
           at = Prompt::formula;
@@ -82,7 +81,7 @@ struct Model {
           refuse();
         break;
       case Prompt::formula:
-        if (key == esc)
+        if (key == pc::key_escape)
           end(true);
         else if (key >= 'a' && key <= 'x')
           at = Prompt::color;
@@ -91,7 +90,7 @@ struct Model {
         break;
       case Prompt::color:
       case Prompt::inversion:
-        if (key == esc)
+        if (key == pc::key_escape)
           end(true);
         else if (key == 'a' || key == 'b')
           at = at == Prompt::color ? Prompt::inversion : Prompt::field1;
@@ -115,10 +114,10 @@ struct Model {
           refuse();
         break;
       case Prompt::review:
-        at = key == enter ? Prompt::cycling : key == tab ? Prompt::save_wait : Prompt::report;
+        at = key == pc::key_enter ? Prompt::cycling : key == pc::key_tab ? Prompt::save_wait : Prompt::report;
         break;
       case Prompt::cycling:
-        at = key == tab ? Prompt::save_wait : Prompt::report;
+        at = key == pc::key_tab ? Prompt::save_wait : Prompt::report;
         break;
       case Prompt::save_wait:
         at = Prompt::report;
@@ -132,11 +131,11 @@ struct Model {
   }
 
   void press_field(uint8_t key) {
-    if (key == esc) {
+    if (key == pc::key_escape) {
       end(false);
-    } else if (key == backspace) {
+    } else if (key == pc::key_backspace) {
       if (!text.empty()) text.pop_back();
-    } else if (key == enter) {
+    } else if (key == pc::key_enter) {
       char* stop = nullptr;
       if (!text.empty()) std::strtod(text.c_str(), &stop);
       if (text.empty() || *stop == '\0')
@@ -164,7 +163,7 @@ uint8_t usual_key(Prompt p) {
     case Prompt::field2:
     case Prompt::field3:
     case Prompt::field4:
-      return enter;
+      return pc::key_enter;
     default:
       return 'x';
   }
@@ -326,10 +325,10 @@ class Typist {
   // To `prompt` in its first state, through the next pass where needed; the
   // save's key wait comes after TAB at the review step.
   void reach(Prompt prompt) {
-    while (is_field(model.at) && model.at == prompt && !model.text.empty()) type(backspace);
+    while (is_field(model.at) && model.at == prompt && !model.text.empty()) type(pc::key_backspace);
     if (model.at == prompt) return;
     auto next = [&] {
-      type(model.at == Prompt::review && prompt == Prompt::save_wait ? tab : usual_key(model.at));
+      type(model.at == Prompt::review && prompt == Prompt::save_wait ? pc::key_tab : usual_key(model.at));
     };
     while (model.at != Prompt::mode) next();
     while (model.at != prompt) next();
@@ -388,7 +387,7 @@ TEST_P(EveryKey, IsRefusedWithABeepOrDoesWhatItIsFor) {
     run.type(key);
   }
   run.reach(Prompt::mode);
-  run.type(esc);
+  run.type(pc::key_escape);
   run.check(name_of(prompt) + ", every key that does not end the program");
 }
 
