@@ -10,6 +10,7 @@
 #include "display/video.h"
 
 #include <cstring>
+#include <initializer_list>
 
 #include "flow/program.h"
 #include "flow/state.h"
