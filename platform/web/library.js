@@ -103,6 +103,8 @@ mergeInto(LibraryManager.library, {
       canvas.width = sharpWidth;
       canvas.height = sharpHeight;
     }
+    // The screen's own size, for whoever reads the canvas back.
+    canvas.dataset.screen = width + 'x' + height;
     var context = canvas.getContext('2d');
     context.imageSmoothingEnabled = false;
     context.drawImage(source, 0, 0, sharpWidth, sharpHeight);
