@@ -154,7 +154,8 @@ EM_BOOL on_frame(double now_ms, void* user) {
 
 void toggle_fullscreen() {
   EmscriptenFullscreenChangeEvent status{};
-  if (emscripten_get_fullscreen_status(&status) == EMSCRIPTEN_RESULT_SUCCESS && status.isFullscreen) {
+  if (emscripten_get_fullscreen_status(&status) == EMSCRIPTEN_RESULT_SUCCESS &&
+      status.isFullscreen) {
     emscripten_exit_fullscreen();
     return;
   }

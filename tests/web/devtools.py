@@ -209,7 +209,7 @@ class Browser:
             "--disable-background-networking", "--disable-component-update", "--disable-sync",
             "--disable-default-apps", "--disable-extensions", "--no-default-browser-check",
             "--metrics-recording-only", "--safebrowsing-disable-auto-update",
-            "--autoplay-policy=no-user-gesture-required", "--mute-audio",
+            "--mute-audio",
             f"--window-size={self.window[0]},{self.window[1]}",
             f"--user-data-dir={self.profile}", "--remote-debugging-port=0",
             "--remote-debugging-address=127.0.0.1", "about:blank",

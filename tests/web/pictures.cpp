@@ -60,8 +60,8 @@ int writeall(const std::string& directory) {
       const std::string path =
           directory + "/" + f.letter + (inversion ? "-inverted.raw" : "-direct.raw");
       std::FILE* file = std::fopen(path.c_str(), "wb");
-      const bool written = file != nullptr &&
-                           std::fwrite(pixels.data(), 1, pixels.size(), file) == pixels.size();
+      const bool written =
+          file != nullptr && std::fwrite(pixels.data(), 1, pixels.size(), file) == pixels.size();
       if (file != nullptr && std::fclose(file) != 0) return 1;
       if (!written) {
         std::fprintf(stderr, "vortalis-pictures: cannot write %s\n", path.c_str());

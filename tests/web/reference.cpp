@@ -59,7 +59,8 @@ int main(int argc, char** argv) {
   // The script runs out where the program waits for the first review key.
   pc::headless::Session shown;
   shown.type(keys_to_the_picture);
-  if (runmain(shown) != pc::headless::script_ran_out || !writepicture(shown.machine(), "picture.ppm")) {
+  if (runmain(shown) != pc::headless::script_ran_out ||
+      !writepicture(shown.machine(), "picture.ppm")) {
     std::fputs("web-reference: no picture\n", stderr);
     return 1;
   }
