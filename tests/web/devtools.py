@@ -51,7 +51,11 @@ class WebSocket:
         return head
 
     def _fill(self):
-        chunk = self.sock.recv(1 << 20)
+        try:
+            chunk = self.sock.recv(1 << 20)
+        except socket.timeout:
+            raise Failure("the browser gave no answer for "
+                          f"{self.sock.gettimeout():.0f} s") from None
         if not chunk:
             raise Failure("the browser closed its DevTools connection")
         self.buffer += chunk

@@ -25,6 +25,7 @@ from devtools import Browser, Failure, Server  # noqa: E402
 SKIPPED = 77
 KEYS_TO_THE_PICTURE = " baaa\r\r\r\ra"  # as web-reference types them
 TEST_LIMIT_S = 300
+REFERENCE_LIMIT_S = 120
 POLL_S = 0.25
 
 # The screen as the canvas shows it, one pixel per screen pixel (the top
@@ -85,7 +86,10 @@ def run(page_folder, reference_tool):
         downloads = os.path.join(work, "downloads")
         os.mkdir(reference)
         os.mkdir(downloads)
-        subprocess.run([reference_tool, reference], check=True, timeout=120)
+        try:
+            subprocess.run([reference_tool, reference], check=True, timeout=REFERENCE_LIMIT_S)
+        except (subprocess.CalledProcessError, subprocess.TimeoutExpired) as problem:
+            raise Failure(f"the desktop's reference: {problem}") from None
         width, height, picture = read_ppm(os.path.join(reference, "picture.ppm"))
         with open(os.path.join(reference, "newton01.gif"), "rb") as f:
             saved = f.read()
