@@ -5,10 +5,11 @@
 // program's stack into memory and winds it up again when the wait is over,
 // so the program's loops stay as they are and the page stays alive.
 //
-// Between the program's steps the browser delivers key and pointer events,
-// which press keys on the machine and wake a program that waits for one,
-// and animation frames, each of which draws the whole screen afresh from the
-// machine into an RGBA image, unless it would show what is already shown.
+// Between the program's steps the browser delivers key events, which press
+// keys on the machine and wake a program that waits for one; clicks, which
+// give the canvas the keyboard; and animation frames, each of which draws
+// the whole screen afresh from the machine into an RGBA image, unless it
+// would show what is already shown.
 // The page enlarges that image by whole factors without smoothing into its
 // canvas, and the browser scales the canvas smoothly to its place: sharp at
 // any size, as the desktop window does it (see platform/sdl/layout.h).
