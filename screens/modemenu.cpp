@@ -5,6 +5,8 @@
 // a notice, once a run, that mode 13h will be used.
 #include "screens/modemenu.h"
 
+#include <initializer_list>
+
 #include "core/exits.h"
 #include "core/state.h"
 #include "display/video.h"

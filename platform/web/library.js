@@ -1,0 +1,179 @@
+// The page's side of the web front-end (frontend.cpp): the waits that hand
+// the page's thread back to the browser, the canvas, the speaker, and the
+// download of the pictures that the program saves.
+//
+// The waits go through Asyncify: the program's stack is put away, the
+// browser runs, and the callback given to Asyncify.handleSleep resumes the
+// program. A wait for a key is woken by the key's event, a yield by a
+// message to the page itself (a timer of 0 ms is held to 4 ms once timers
+// nest, which would cost a quarter of the time of a picture).
+//
+// The speaker is one square-wave oscillator (the browser's is band-limited)
+// behind a gain that ramps in and out, so that notes start and stop without
+// a click. A bell sounds over the tone for a moment and then gives it back;
+// a bell that comes while one sounds lengthens it, up to two bells' worth.
+//
+// Saved pictures: every file that the program opens for writing in the
+// page's in-memory file system is offered as a download under its own name
+// when the program closes it.
+mergeInto(LibraryManager.library, {
+  $page: {
+    wake: null,        // resumes a program that waits for a key
+    resume: null,      // resumes a program that yielded
+    channel: null,
+    speaker: {volume: 0, rampSeconds: 0, bellHz: 0, bellSeconds: 0},
+    audio: null,       // {context, oscillator, gain}, from the first gesture on
+    toneHz: 0,
+    bellUntil: 0,      // audio time at which the bell gives the tone back
+    source: null,      // the screen at its own size, before enlarging
+  },
+
+  web_start_page__deps: ['$page', '$FS', '$offerDownload'],
+  web_start_page: function(volume, rampMs, bellHz, bellMs) {
+    page.speaker = {volume: volume, rampSeconds: rampMs / 1000, bellHz: bellHz,
+                    bellSeconds: bellMs / 1000};
+    page.channel = new MessageChannel();
+    page.channel.port1.onmessage = function() {
+      var resume = page.resume;
+      page.resume = null;
+      if (resume) resume();
+    };
+    var close = FS.close;
+    FS.close = function(stream) {
+      var written = (stream.flags & {{{ cDefine('O_ACCMODE') }}}) !== {{{ cDefine('O_RDONLY') }}};
+      var path = stream.path;
+      close(stream);
+      if (written && path) offerDownload(path);
+    };
+  },
+
+  $offerDownload__deps: ['$FS'],
+  $offerDownload: function(path) {
+    var name = path.substring(path.lastIndexOf('/') + 1);
+    var blob = new Blob([FS.readFile(path)], {type: 'application/octet-stream'});
+    var link = document.createElement('a');
+    link.href = URL.createObjectURL(blob);
+    link.download = name;
+    document.body.appendChild(link);
+    link.click();
+    link.remove();
+    setTimeout(function() { URL.revokeObjectURL(link.href); }, 60000);
+  },
+
+  web_sleep_until_woken__deps: ['$page', '$Asyncify'],
+  web_sleep_until_woken: function() {
+    Asyncify.handleSleep(function(wakeUp) { page.wake = wakeUp; });
+  },
+
+  // The event that woke the program is still being handled: it resumes
+  // once that is done.
+  web_wake__deps: ['$page'],
+  web_wake: function() {
+    var wake = page.wake;
+    page.wake = null;
+    if (wake) queueMicrotask(wake);
+  },
+
+  web_yield__deps: ['$page', '$Asyncify'],
+  web_yield: function() {
+    Asyncify.handleSleep(function(wakeUp) {
+      page.resume = wakeUp;
+      page.channel.port2.postMessage(0);
+    });
+  },
+
+  web_focus: function() {
+    document.getElementById('screen').focus();
+  },
+
+  web_show__deps: ['$page'],
+  web_show: function(rgba, width, height, factorX, factorY, x, y, destinationWidth,
+                     destinationHeight, pixelRatio) {
+    var canvas = document.getElementById('screen');
+    if (!page.source) page.source = document.createElement('canvas');
+    var source = page.source;
+    if (source.width !== width || source.height !== height) {
+      source.width = width;
+      source.height = height;
+    }
+    var pixels = new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4);
+    source.getContext('2d').putImageData(new ImageData(pixels, width, height), 0, 0);
+    var sharpWidth = width * factorX, sharpHeight = height * factorY;
+    if (canvas.width !== sharpWidth || canvas.height !== sharpHeight) {
+      canvas.width = sharpWidth;
+      canvas.height = sharpHeight;
+    }
+    // The screen's own size, for whoever reads the canvas back.
+    canvas.dataset.screen = width + 'x' + height;
+    var context = canvas.getContext('2d');
+    context.imageSmoothingEnabled = false;
+    context.drawImage(source, 0, 0, sharpWidth, sharpHeight);
+    var style = canvas.style;
+    style.left = (x / pixelRatio) + 'px';
+    style.top = (y / pixelRatio) + 'px';
+    style.width = (destinationWidth / pixelRatio) + 'px';
+    style.height = (destinationHeight / pixelRatio) + 'px';
+  },
+
+  $speakerApply__deps: ['$page'],
+  $speakerApply: function() {
+    var audio = page.audio;
+    if (!audio) return;
+    var now = audio.context.currentTime, s = page.speaker;
+    var nyquist = audio.context.sampleRate / 2;
+    var frequency = audio.oscillator.frequency, gain = audio.gain.gain;
+    frequency.cancelScheduledValues(now);
+    gain.cancelScheduledValues(now);
+    var level = function(hz) { return hz > 0 && hz < nyquist ? s.volume : 0; };
+    var toneAt = function(time) {
+      if (page.toneHz > 0) frequency.setValueAtTime(page.toneHz, time);
+      gain.setTargetAtTime(level(page.toneHz), time, s.rampSeconds / 3);
+    };
+    if (page.bellUntil > now) {
+      frequency.setValueAtTime(s.bellHz, now);
+      gain.setTargetAtTime(level(s.bellHz), now, s.rampSeconds / 3);
+      toneAt(page.bellUntil);
+    } else {
+      toneAt(now);
+    }
+  },
+
+  web_start_audio__deps: ['$page', '$speakerApply'],
+  web_start_audio: function() {
+    if (page.audio) {
+      if (page.audio.context.state === 'suspended') page.audio.context.resume();
+      return;
+    }
+    var AudioContext = window.AudioContext || window.webkitAudioContext;
+    if (!AudioContext) return;
+    var context = new AudioContext();
+    var oscillator = context.createOscillator();
+    var gain = context.createGain();
+    oscillator.type = 'square';
+    gain.gain.value = 0;
+    oscillator.connect(gain);
+    gain.connect(context.destination);
+    oscillator.start();
+    page.audio = {context: context, oscillator: oscillator, gain: gain};
+    speakerApply();
+  },
+
+  web_tone__deps: ['$page', '$speakerApply'],
+  web_tone: function(frequencyHz) {
+    page.toneHz = frequencyHz;
+    speakerApply();
+  },
+
+  web_bell__deps: ['$page', '$speakerApply'],
+  web_bell: function() {
+    if (!page.audio) return;
+    var now = page.audio.context.currentTime, s = page.speaker;
+    page.bellUntil = Math.min(Math.max(page.bellUntil, now) + s.bellSeconds,
+                              now + 2 * s.bellSeconds);
+    speakerApply();
+  },
+
+  web_ended: function() {
+    document.body.classList.add('ended');
+  },
+});

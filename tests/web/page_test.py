@@ -1,0 +1,171 @@
+#!/usr/bin/env python3
+"""The web page in headless Chromium, typed into as a user would: the page
+loads and shows the intro; keys through the menus give the picture of
+formula a at 640 x 480, whose every pixel must equal the desktop window's
+(web-reference writes it, from the headless machine and the desktop
+front-end's own drawing); TAB must then bring a download named
+newton01.gif with the bytes the desktop program saves. Each 2 x 2 block of
+the canvas must be one screen pixel (the window is sized for a factor of
+2), and the page must throw nothing. Nothing leaves 127.0.0.1.
+
+    page_test.py --page BUILD-WEB --reference WEB-REFERENCE
+"""
+
+import argparse
+import base64
+import os
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from devtools import Browser, Failure, Server  # noqa: E402
+
+SKIPPED = 77
+KEYS_TO_THE_PICTURE = " baaa\r\r\r\ra"  # as web-reference types them
+TEST_LIMIT_S = 300
+REFERENCE_LIMIT_S = 120
+POLL_S = 0.25
+
+# The screen as the canvas shows it, one pixel per screen pixel (the top
+# left of its block), with the blocks that are not of one colour counted.
+READ_SCREEN = """(() => {
+  const canvas = document.getElementById('screen');
+  const [width, height] = (canvas.dataset.screen || '0x0').split('x').map(Number);
+  if (!width) return null;
+  const fx = canvas.width / width, fy = canvas.height / height;
+  const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+  const rgb = new Uint8Array(width * height * 3);
+  let mixed = 0;
+  for (let y = 0; y < height; ++y)
+    for (let x = 0; x < width; ++x) {
+      const corner = ((y * fy) * canvas.width + x * fx) * 4;
+      for (let by = 0; by < fy; ++by)
+        for (let bx = 0; bx < fx; ++bx) {
+          const at = ((y * fy + by) * canvas.width + x * fx + bx) * 4;
+          if (data[at] !== data[corner] || data[at + 1] !== data[corner + 1] ||
+              data[at + 2] !== data[corner + 2]) { ++mixed; by = fy; break; }
+        }
+      rgb.set(data.subarray(corner, corner + 3), (y * width + x) * 3);
+    }
+  let text = '';
+  for (let i = 0; i < rgb.length; i += 0x8000)
+    text += String.fromCharCode.apply(null, rgb.subarray(i, i + 0x8000));
+  return {width, height, fx, fy, mixed, rgb: btoa(text)};
+})()"""
+
+
+def read_ppm(path):
+    with open(path, "rb") as f:
+        data = f.read()
+    magic, width, height, top, pixels = data.split(maxsplit=4)
+    assert magic == b"P6" and top == b"255"
+    return int(width), int(height), pixels
+
+
+def wait_for(browser, page, what, condition):
+    while True:
+        browser.watchdog.check(f"waiting for {what}")
+        problems = page.problems()
+        if problems:
+            raise Failure(f"the page failed while waiting for {what}: {problems}")
+        result = condition()
+        if result:
+            return result
+        time.sleep(POLL_S)
+
+
+def differing(screen, rgb):
+    return sum(1 for i in range(0, len(rgb), 3) if screen[i:i + 3] != rgb[i:i + 3])
+
+
+def run(page_folder, reference_tool):
+    with tempfile.TemporaryDirectory(prefix="vortalis-web-") as work:
+        reference = os.path.join(work, "reference")
+        downloads = os.path.join(work, "downloads")
+        os.mkdir(reference)
+        os.mkdir(downloads)
+        try:
+            subprocess.run([reference_tool, reference], check=True, timeout=REFERENCE_LIMIT_S)
+        except (subprocess.CalledProcessError, subprocess.TimeoutExpired) as problem:
+            raise Failure(f"the desktop's reference: {problem}") from None
+        width, height, picture = read_ppm(os.path.join(reference, "picture.ppm"))
+        with open(os.path.join(reference, "newton01.gif"), "rb") as f:
+            saved = f.read()
+
+        with Browser("web_page", TEST_LIMIT_S, downloads=downloads) as browser, \
+                Server(page_folder) as server:
+            page = browser.open_page()
+            # A viewport in which 640 x 480 is enlarged twice, then scaled a little.
+            page.command("Emulation.setDeviceMetricsOverride", width=1300, height=1000,
+                         deviceScaleFactor=1, mobile=False)
+            page.navigate(server.url("index.html"))
+            wait_for(browser, page, "the intro (320 x 200)",
+                     lambda: page.evaluate("document.getElementById('screen').dataset.screen")
+                     == "320x200")
+            page.type(KEYS_TO_THE_PICTURE)
+
+            last = {}
+
+            def picture_shown():
+                screen = page.evaluate(READ_SCREEN)
+                if not screen or (screen["width"], screen["height"]) != (width, height):
+                    return False
+                last.update(screen)
+                return base64.b64decode(screen["rgb"]) == picture
+
+            try:
+                wait_for(browser, page, "the picture of formula a at 640 x 480", picture_shown)
+            except Failure as failure:
+                if last:
+                    failure.args = (f"{failure.args[0]}; the canvas showed {last['width']} x "
+                                    f"{last['height']} with "
+                                    f"{differing(base64.b64decode(last['rgb']), picture)} pixels"
+                                    " unlike the desktop's",)
+                raise
+            if (last["fx"], last["fy"]) != (2, 2) or last["mixed"]:
+                raise Failure(f"the canvas enlarges by {last['fx']} x {last['fy']}, not 2 x 2, "
+                              f"or has {last['mixed']} blocks of more than one colour")
+
+            page.type("\t")
+
+            def downloaded():
+                page.evaluate("0")  # lets the browser's events in
+                for event in browser.connection.take_events("Browser.downloadWillBegin"):
+                    name = event["params"]["suggestedFilename"]
+                    if name != "newton01.gif":
+                        raise Failure(f"the download is named {name}, not newton01.gif")
+                return any(e["params"]["state"] == "completed"
+                           for e in browser.connection.take_events("Browser.downloadProgress"))
+
+            wait_for(browser, page, "the download of newton01.gif", downloaded)
+            with open(os.path.join(downloads, "newton01.gif"), "rb") as f:
+                got = f.read()
+            if got != saved:
+                raise Failure(f"newton01.gif from the page ({len(got)} bytes) differs from the "
+                              f"desktop's ({len(saved)} bytes)")
+            problems = page.problems()
+            if problems:
+                raise Failure(f"the page reported problems: {problems}")
+    print("web_page: the picture and newton01.gif are the desktop's")
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--page", required=True)
+    parser.add_argument("--reference", required=True)
+    args = parser.parse_args()
+    if not os.path.exists(os.path.join(args.page, "vortalis.wasm")):
+        print(f"no web page in {args.page}: scripts/web builds it")
+        return SKIPPED
+    try:
+        run(args.page, args.reference)
+    except Failure as failure:
+        print(f"web_page FAILED: {failure}")
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

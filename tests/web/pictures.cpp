@@ -1,0 +1,92 @@
+// vortalis-pictures: every formula's picture of its default window at
+// 640 x 480, by the plain procedure on a headless machine, as raw colour
+// indices; built both for this machine and for the browser's (run by node),
+// so that the two can be compared pixel for pixel (compare_pictures.py).
+//
+//   vortalis-pictures DIRECTORY           writes a-direct.raw, a-inverted.raw, ... x-inverted.raw
+//   vortalis-pictures --time LETTERS      prints each picture's time on the plain procedure
+//
+// Standard colours throughout: the inversion mapping is where the C
+// libraries' acos, cos and sin come in.
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "display/video.h"
+#include "core/catalogue.h"
+#include "core/state.h"
+#include "platform/headless/session.h"
+#include "render/picture.h"
+#include "render/render.h"
+
+namespace {
+
+constexpr int picture_mode = vesa_mode_640x480;
+constexpr int repetitions = 3;
+
+// The picture of formula `letter`, drawn `times` times on a fresh machine;
+// leaves its pixels in `pixels` and returns the fastest drawing's time.
+double draw_plain(char letter, bool inversion, int times, std::vector<uint8_t>& pixels) {
+  const int choice = letter - 'a' + 1;
+  pc::headless::Session session;
+  state = ProgramState{};
+  double fastest_ms = 0;
+  session.run([&] {
+    if (initvesa() != 0) state.vesaflag = 1;
+    state.mode = picture_mode;
+    setmode(picture_mode);
+    const Window w = default_window(default_group(choice));
+    const Picture picture = formula_picture(choice, w.xcorner, w.xside, w.ycorner, w.yside,
+                                           state.xres, state.yres, inversion, false, false);
+    for (int k = 0; k < times; ++k) {
+      const auto start = std::chrono::steady_clock::now();
+      draw_picture_plain(picture, plot_sink());
+      const std::chrono::duration<double, std::milli> spent =
+          std::chrono::steady_clock::now() - start;
+      if (k == 0 || spent.count() < fastest_ms) fastest_ms = spent.count();
+    }
+    pixels.resize(size_t(state.xres) * size_t(state.yres));
+    session.machine().copy_video(0, uint32_t(pixels.size()), pixels.data());
+    return 0;
+  });
+  return fastest_ms;
+}
+
+int write_all(const std::string& directory) {
+  std::vector<uint8_t> pixels;
+  for (const Formula& f : catalogue)
+    for (bool inversion : {false, true}) {
+      draw_plain(f.letter, inversion, 1, pixels);
+      const std::string path =
+          directory + "/" + f.letter + (inversion ? "-inverted.raw" : "-direct.raw");
+      std::FILE* file = std::fopen(path.c_str(), "wb");
+      const bool written =
+          file != nullptr && std::fwrite(pixels.data(), 1, pixels.size(), file) == pixels.size();
+      if (file != nullptr && std::fclose(file) != 0) return 1;
+      if (!written) {
+        std::fprintf(stderr, "vortalis-pictures: cannot write %s\n", path.c_str());
+        return 1;
+      }
+    }
+  return 0;
+}
+
+int timeeach(const char* letters) {
+  std::vector<uint8_t> pixels;
+  for (const char* c = letters; *c != '\0'; ++c) {
+    if (*c < 'a' || *c > 'x') continue;
+    std::printf("%c %.1f ms\n", *c, draw_plain(*c, false, repetitions, pixels));
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 3 && std::strcmp(argv[1], "--time") == 0) return timeeach(argv[2]);
+  if (argc == 2 && argv[1][0] != '-') return write_all(argv[1]);
+  std::fputs("usage: vortalis-pictures DIRECTORY | --time LETTERS\n", stderr);
+  return 2;
+}

@@ -1,0 +1,77 @@
+// web-reference: what the desktop program shows and saves for the keys
+// that the web page's test types, to compare the page with.
+//
+//   web-reference DIRECTORY
+//
+// runs the program on the headless machine through the intro, mode b
+// (640 x 480), formula a with standard colours and no inversion, the four
+// default window values and the accept key, and writes the screen as the
+// desktop window draws it (platform/sdl/picture.h) to DIRECTORY/picture.ppm;
+// then again with TAB after the picture, which saves DIRECTORY/newton01.gif.
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "flow/program.h"
+#include "core/catalogue.h"
+#include "core/state.h"
+#include "platform/headless/session.h"
+#include "platform/sdl/picture.h"
+
+namespace {
+
+constexpr const char* keys_to_the_picture = " baaa\r\r\r\ra";
+
+int run_main(pc::headless::Session& session) {
+  state = ProgramState{};
+  char name[] = "vortalis";
+  char* argv[] = {name, nullptr};
+  return session.run([&] { return run_program(1, argv); });
+}
+
+bool write_picture(const pc::Machine& machine, const std::string& path) {
+  pc::sdl::Frame frame;
+  pc::sdl::capture(machine, frame);
+  const pc::sdl::ScreenShape shape = frame.shape();
+  std::vector<uint32_t> pixels(size_t(shape.width) * size_t(shape.height));
+  pc::sdl::draw(frame, {true, true}, pixels.data(), shape.width);
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) return false;
+  std::fprintf(file, "P6\n%d %d\n255\n", shape.width, shape.height);
+  bool written = true;
+  for (uint32_t p : pixels) {
+    const unsigned char rgb[3] = {uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p)};
+    written = written && std::fwrite(rgb, 1, 3, file) == 3;
+  }
+  return std::fclose(file) == 0 && written;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fputs("usage: web-reference DIRECTORY\n", stderr);
+    return 2;
+  }
+  std::filesystem::current_path(argv[1]);
+
+  // The script runs out where the program waits for the first review key.
+  pc::headless::Session shown;
+  shown.type(keys_to_the_picture);
+  if (run_main(shown) != pc::headless::script_ran_out ||
+      !write_picture(shown.machine(), "picture.ppm")) {
+    std::fputs("web-reference: no picture\n", stderr);
+    return 1;
+  }
+
+  pc::headless::Session saved;
+  saved.type(keys_to_the_picture);
+  saved.key(pc::key_tab);
+  saved.key(' ');  // after the save's tones
+  if (run_main(saved) != pc::headless::script_ran_out || !std::filesystem::exists("newton01.gif")) {
+    std::fputs("web-reference: nothing saved\n", stderr);
+    return 1;
+  }
+  return 0;
+}
