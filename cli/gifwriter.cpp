@@ -2,6 +2,8 @@
 // from the program's own LZW coder (gif/encoder.h), whose bytes are handed
 // straight to the output file.
 //
+// A zoom film codes every frame, each a picture of its own.
+//
 // The animation codes its pixels once: every frame shows the same pixels and
 // differs only in its colour table, so the later frames copy the first
 // frame's data back out of the file being written, a piece at a time, and
@@ -109,7 +111,8 @@ void tofile(void* context, const uint8_t* bytes, size_t count) {
   outputwrite(*static_cast<OUTPUTFILE*>(context), bytes, count);
 }
 
-bool writeimagedata(OUTPUTFILE& file, const IMAGE& image, PROGRESS& progress, std::string& problem) {
+// `progress`, when there is one, counts the pixels.
+bool writeimagedata(OUTPUTFILE& file, const IMAGE& image, PROGRESS* progress, std::string& problem) {
   if (!lzwallocate()) {
     lzwfree();
     problem = "not enough memory for the GIF coder";
@@ -119,14 +122,15 @@ bool writeimagedata(OUTPUTFILE& file, const IMAGE& image, PROGRESS& progress, st
   outputwrite(file, &codesize, 1);
   lzwbegin(GIFSINK{tofile, &file});
   const size_t width = static_cast<size_t>(image.width);
-  progressbegin(progress, "encode", "px", static_cast<uint64_t>(width) * static_cast<uint64_t>(image.height));
+  if (progress != nullptr)
+    progressbegin(*progress, "encode", "px", static_cast<uint64_t>(width) * static_cast<uint64_t>(image.height));
   for (int row = 0; row < image.height && !file.failed; ++row) {
     lzwpixels(image.pixels.get() + static_cast<size_t>(row) * width, width);
-    progressadvance(progress, width);
+    if (progress != nullptr) progressadvance(*progress, width);
   }
   lzwend();
   lzwfree();
-  progressend(progress);
+  if (progress != nullptr) progressend(*progress);
   return true;
 }
 
@@ -139,7 +143,7 @@ bool writegif(OUTPUTFILE& file, const IMAGE& image, const uint8_t colours[256][3
   writeheader(file, "GIF87a", image.width, image.height);
   writecolourtable(file, colours);
   writedescriptor(file, image.width, image.height, 0);  // no local colour table, not interlaced
-  if (!writeimagedata(file, image, progress, problem)) return false;
+  if (!writeimagedata(file, image, &progress, problem)) return false;
   writetrailer(file);
   return true;
 }
@@ -162,7 +166,7 @@ bool writecyclinggif(OUTPUTFILE& file, const IMAGE& image, int rotate, int frame
     writecolourtable(file, colours);
     if (frame == 0) {
       datastart = file.offset;
-      if (!writeimagedata(file, image, progress, problem)) return false;
+      if (!writeimagedata(file, image, &progress, problem)) return false;
       dataend = file.offset;
       copy = new (std::nothrow) uint8_t[copy_bytes];
       if (copy == nullptr) {
@@ -186,3 +190,25 @@ bool writecyclinggif(OUTPUTFILE& file, const IMAGE& image, int rotate, int frame
   writetrailer(file);
   return true;
 }
+
+void gif_film_begin(OUTPUTFILE& file, int width, int height, const uint8_t colours[256][3],
+                    const std::string& comment) {
+  writeheader(file, "GIF89a", width, height);
+  writecolourtable(file, colours);
+  writeloopextension(file);
+  writecomment(file, comment);
+}
+
+bool gif_film_frame(OUTPUTFILE& file, const IMAGE& image, int delay_cs, const uint8_t (*colours)[3],
+                    std::string& problem) {
+  writegraphiccontrol(file, delay_cs);
+  if (colours == nullptr) {
+    writedescriptor(file, image.width, image.height, 0);  // the global colour table
+  } else {
+    writedescriptor(file, image.width, image.height, localcolortable);
+    writecolourtable(file, colours);
+  }
+  return writeimagedata(file, image, nullptr, problem);
+}
+
+void gif_film_end(OUTPUTFILE& file) { writetrailer(file); }

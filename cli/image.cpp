@@ -15,17 +15,17 @@ constexpr int ring_size = 255;  // entries 1 to 255 rotate; entry 0 stays
 constexpr int level_decomposition = 2;
 
 struct RENDERTARGET {
-  IMAGE* image;
+  uint8_t* pixels;
+  size_t pitch;
+  int rows;
   PROGRESS* progress;
 };
 
 void storecolumn(void* context, int col, const int* colours) {
   auto& target = *static_cast<RENDERTARGET*>(context);
-  const size_t width = static_cast<size_t>(target.image->width);
-  const int rows = target.image->height;
-  uint8_t* pixel = target.image->pixels.get() + col;
-  for (int row = 0; row < rows; ++row, pixel += width) *pixel = static_cast<uint8_t>(colours[row]);
-  progressadvance(*target.progress, static_cast<uint64_t>(rows));
+  uint8_t* pixel = target.pixels + col;
+  for (int row = 0; row < target.rows; ++row, pixel += target.pitch) *pixel = static_cast<uint8_t>(colours[row]);
+  if (target.progress != nullptr) progressadvance(*target.progress, static_cast<uint64_t>(target.rows));
 }
 
 }  // namespace
@@ -46,15 +46,22 @@ void rotatedpalette(int offset, uint8_t table[256][3]) {
   }
 }
 
-void renderimage(const OPTIONS& options, IMAGE& image, PROGRESS& progress) {
-  const PICTURE picture = formulapicture(options.choice, options.xcorner, options.xside,
-                                         options.ycorner, options.yside, options.width,
-                                         options.height, options.invflag != 0,
-                                         options.colorflag == level_decomposition, false);
+PICTURE optionspicture(const OPTIONS& options, const WINDOW& window) {
+  return formulapicture(options.choice, window.xcorner, window.xside, window.ycorner, window.yside,
+                        options.width, options.height, options.invflag != 0,
+                        options.colorflag == level_decomposition, false);
+}
 
-  setrenderthreads(options.threads);
-  RENDERTARGET target{&image, &progress};
-  progressbegin(progress, "render", "px", static_cast<uint64_t>(options.width) * static_cast<uint64_t>(options.height));
+void render_frame(const PICTURE& picture, uint8_t* pixels, size_t pitch, PROGRESS* progress) {
+  RENDERTARGET target{pixels, pitch, picture.rows, progress};
   drawpicture(picture, COLUMNSINK{storecolumn, &target});
+}
+
+void renderimage(const OPTIONS& options, IMAGE& image, PROGRESS& progress) {
+  const PICTURE picture =
+      optionspicture(options, WINDOW{options.xcorner, options.xside, options.ycorner, options.yside});
+  setrenderthreads(options.threads);
+  progressbegin(progress, "render", "px", static_cast<uint64_t>(options.width) * static_cast<uint64_t>(options.height));
+  render_frame(picture, image.pixels.get(), static_cast<size_t>(image.width), &progress);
   progressend(progress);
 }

@@ -304,7 +304,7 @@ TEST_F(Render, CommandLinesAndTheirOutcome) {
     {{"--formula", "ab", "-o", "a.png"},                                       2, "unknown formula 'ab'",                      ""},
     {{"--formula", "-o", "a.png"},                                             2, "unknown formula '-o'",                      ""},
     {{"--formula", "a", "--scheme", "bright", "-o", "a.png"},                  2, "unknown colour scheme 'bright'",            ""},
-    {{"--formula", "a", "--window", "1", "2", "3"},                            2, "--window needs four numbers",               ""},
+    {{"--formula", "a", "--window", "1", "2", "3"},                            2, "--window takes four numbers, XCORNER XSIDE YCORNER YSIDE, and got three", ""},
     {{"--formula", "a", "--window", "1", "2", "x", "4", "-o", "a.png"},        2, "malformed number 'x' for YCORNER",          ""},
     {{"--formula", "a", "--window", "nan", "2", "3", "4", "-o", "a.png"},      2, "malformed number 'nan' for XCORNER",        ""},
     {{"--formula", "a", "--window", "1", "inf", "3", "4", "-o", "a.png"},      2, "malformed number 'inf' for XSIDE",          ""},
