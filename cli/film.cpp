@@ -66,7 +66,8 @@ FilmOutcome makestills(const OPTIONS& options, PROGRESS& progress, std::string& 
     names.push_back(name.substr(directory.size()));
   }
   OUTPUTSTILLS output;
-  if (!openstills(output, directory, std::move(names), options.force, problem)) return FilmOutcome::refused;
+  if (!openstills(output, directory, std::move(names), options.force, problem))
+    return FilmOutcome::refused;
   guardstills(output);
   STILLS stills{&options, &output};
   if (!make_frames(options, FrameSink{writestill, &stills}, progress, problem)) {
@@ -83,7 +84,8 @@ struct GIFFILM {
   OUTPUTFILE* file;
 };
 
-bool writegifframe(void* context, int frame, const IMAGE& image, int rotation, std::string& problem) {
+bool writegifframe(void* context, int frame, const IMAGE& image, int rotation,
+                   std::string& problem) {
   const GIFFILM& film = *static_cast<GIFFILM*>(context);
   // Each frame ends where the film's clock says: the delays, in whole
   // hundredths, add up to the film's time.
@@ -93,13 +95,16 @@ bool writegifframe(void* context, int frame, const IMAGE& image, int rotation, s
   uint8_t colours[256][3];
   rotatedpalette(rotation, colours);
   const bool turning = film.options->cycle > 0;
-  if (!gif_film_frame(*film.file, image, delay_cs, turning ? colours : nullptr, problem)) return false;
+  if (!gif_film_frame(*film.file, image, delay_cs, turning ? colours : nullptr, problem))
+    return false;
   // A write that failed fails the film now rather than after every frame.
-  if (film.file->failed) problem = "cannot write " + film.options->output + ": " + std::strerror(film.file->error);
+  if (film.file->failed)
+    problem = "cannot write " + film.options->output + ": " + std::strerror(film.file->error);
   return !film.file->failed;
 }
 
-bool makegiffilm(const OPTIONS& options, OUTPUTFILE& file, PROGRESS& progress, std::string& problem) {
+bool makegiffilm(const OPTIONS& options, OUTPUTFILE& file, PROGRESS& progress,
+                 std::string& problem) {
   uint8_t colours[256][3];
   rotatedpalette(options.rotate, colours);
   gif_film_begin(file, options.width, options.height, colours, describepicture(options));
@@ -118,8 +123,10 @@ bool writevideoframe(void* context, int, const IMAGE& image, int rotation, std::
 }
 
 bool makevideo(const OPTIONS& options, OUTPUTFILE& file, PROGRESS& progress, std::string& problem) {
-  const FilmSpec spec{options.format, options.width, options.height, options.frames_per_second,
-                      options.crf, describepicture(options), options.output};
+  const FilmSpec spec{options.format, options.width,
+                      options.height, options.frames_per_second,
+                      options.crf,    describepicture(options),
+                      options.output};
   FilmWriter* writer = film_open(file.written, spec, problem);
   if (writer == nullptr) return false;
   const bool made = make_frames(options, FrameSink{writevideoframe, writer}, progress, problem) &&
@@ -160,8 +167,9 @@ bool make_frames(const OPTIONS& options, FrameSink sink, PROGRESS& progress, std
   for (int frame = 0; frame < zoom.frame_count && made; ++frame) {
     const IMAGE* image = ring.take(frame);
     if (image == nullptr) break;
-    made = sink.frame(sink.context, frame, *image,
-                      frame_rotation(options.rotate, options.cycle, frame, zoom.frame_count), problem);
+    made =
+        sink.frame(sink.context, frame, *image,
+                   frame_rotation(options.rotate, options.cycle, frame, zoom.frame_count), problem);
     ring.release(frame);
     progressadvance(progress, 1);
   }

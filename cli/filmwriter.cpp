@@ -73,8 +73,10 @@ void maketables(FilmWriter& writer, const uint8_t colours[256][3]) {
     const double r = colours[z][0] << 2, g = colours[z][1] << 2, b = colours[z][2] << 2;
     const double y = weight_red * r + weight_green * g + weight_blue * b;
     writer.luma[z] = uint8_t(std::lround(luma_black + luma_span * y / 255));
-    writer.blue[z] = int(std::lround(chroma_fraction * (chroma_middle + chroma_span * (b - y) / blue_scale / 255)));
-    writer.red[z] = int(std::lround(chroma_fraction * (chroma_middle + chroma_span * (r - y) / red_scale / 255)));
+    writer.blue[z] = int(
+        std::lround(chroma_fraction * (chroma_middle + chroma_span * (b - y) / blue_scale / 255)));
+    writer.red[z] = int(
+        std::lround(chroma_fraction * (chroma_middle + chroma_span * (r - y) / red_scale / 255)));
     for (int k = 0; k < 3; ++k) writer.colours[z][k] = colours[z][k];
   }
   writer.tables = true;
@@ -181,7 +183,8 @@ bool start(FilmWriter& writer, const std::string& path, std::string& problem) {
   writer.encoder = avcodec_alloc_context3(encoder);
   writer.frame = av_frame_alloc();
   writer.packet = av_packet_alloc();
-  if (writer.stream == nullptr || writer.encoder == nullptr || writer.frame == nullptr || writer.packet == nullptr) {
+  if (writer.stream == nullptr || writer.encoder == nullptr || writer.frame == nullptr ||
+      writer.packet == nullptr) {
     problem = "not enough memory for the film's encoder";
     return false;
   }
@@ -198,7 +201,8 @@ bool start(FilmWriter& writer, const std::string& path, std::string& problem) {
   c.color_primaries = AVCOL_PRI_BT709;
   c.color_trc = AVCOL_TRC_IEC61966_2_1;  // the palette's colours are sRGB
   c.chroma_sample_location = AVCHROMA_LOC_CENTER;
-  c.thread_count = int(std::min(std::max(std::thread::hardware_concurrency(), 1u), most_encoder_threads));
+  c.thread_count =
+      int(std::min(std::max(std::thread::hardware_concurrency(), 1u), most_encoder_threads));
   if (writer.format->oformat->flags & AVFMT_GLOBALHEADER) c.flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
   if (!setquality(writer, problem)) return false;
   status = avcodec_open2(&c, encoder, nullptr);

@@ -9,9 +9,9 @@ namespace {
 constexpr int widest_number = 9;
 
 struct READING {
-  std::string name;   // the pattern with the frame number written in
-  int numbers = 0;    // %d conversions
-  bool wrong = false; // a conversion that is none of ours
+  std::string name;       // the pattern with the frame number written in
+  int numbers = 0;        // %d conversions
+  bool wrong = false;     // a conversion that is none of ours
   size_t lastnumber = 0;  // where the last %d began
 };
 
@@ -31,14 +31,16 @@ READING readpattern(std::string_view pattern, int frame) {
     const bool zeros = at < pattern.size() && pattern[at] == '0';
     if (zeros) ++at;
     int width = 0;
-    while (at < pattern.size() && pattern[at] >= '0' && pattern[at] <= '9' && width <= widest_number)
+    while (at < pattern.size() && pattern[at] >= '0' && pattern[at] <= '9' &&
+           width <= widest_number)
       width = width * 10 + (pattern[at++] - '0');
     if (at >= pattern.size() || pattern[at] != 'd' || width > widest_number) {
       reading.wrong = true;
       return reading;
     }
     std::string number = std::to_string(frame);
-    if (int(number.size()) < width) number.insert(0, size_t(width) - number.size(), zeros ? '0' : ' ');
+    if (int(number.size()) < width)
+      number.insert(0, size_t(width) - number.size(), zeros ? '0' : ' ');
     reading.name += number;
     ++reading.numbers;
     reading.lastnumber = start;
@@ -59,4 +61,6 @@ std::string still_pattern_problem(const std::string& pattern) {
   return "";
 }
 
-std::string still_name(const std::string& pattern, int frame) { return readpattern(pattern, frame).name; }
+std::string still_name(const std::string& pattern, int frame) {
+  return readpattern(pattern, frame).name;
+}

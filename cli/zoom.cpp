@@ -72,11 +72,12 @@ std::string zoom_problem(const Zoom& zoom, int columns, int rows) {
   const struct {
     const char* name;
     double from, to;
-  } sides[] = {{"XSIDE", zoom.start.xside, zoom.end.xside}, {"YSIDE", zoom.start.yside, zoom.end.yside}};
+  } sides[] = {{"XSIDE", zoom.start.xside, zoom.end.xside},
+               {"YSIDE", zoom.start.yside, zoom.end.yside}};
   for (const auto& side : sides)
     if (side.from == 0 || side.to == 0 || (side.from < 0) != (side.to < 0))
-      return std::string("a zoom needs sides of one sign, never zero: ") + side.name + " goes from " +
-             numbertext(side.from) + " to " + numbertext(side.to);
+      return std::string("a zoom needs sides of one sign, never zero: ") + side.name +
+             " goes from " + numbertext(side.from) + " to " + numbertext(side.to);
 
   for (int frame = 0; frame < zoom.frame_count; ++frame) {
     const WINDOW window = zoom_window(zoom, frame);
@@ -84,12 +85,15 @@ std::string zoom_problem(const Zoom& zoom, int columns, int rows) {
     const int row = firstunresolved(window.ycorner, window.yside, rows);
     if (column < 0 && row < 0) continue;
     const bool across = column >= 0;
-    return "the zoom passes the resolution of a double at frame " + std::to_string(frame) + " of 0 to " +
-           std::to_string(zoom.frame_count - 1) + ": " + (across ? "columns " : "rows ") +
-           std::to_string(across ? column : row) + " and " + std::to_string((across ? column : row) + 1) +
-           " get the same " + (across ? "real" : "imaginary") + " part (" +
-           (across ? "XSIDE " + numbertext(window.xside) + " at XCORNER " + numbertext(window.xcorner)
-                   : "YSIDE " + numbertext(window.yside) + " at YCORNER " + numbertext(window.ycorner)) +
+    return "the zoom passes the resolution of a double at frame " + std::to_string(frame) +
+           " of 0 to " + std::to_string(zoom.frame_count - 1) + ": " +
+           (across ? "columns " : "rows ") + std::to_string(across ? column : row) + " and " +
+           std::to_string((across ? column : row) + 1) + " get the same " +
+           (across ? "real" : "imaginary") + " part (" +
+           (across
+                ? "XSIDE " + numbertext(window.xside) + " at XCORNER " + numbertext(window.xcorner)
+                : "YSIDE " + numbertext(window.yside) + " at YCORNER " +
+                      numbertext(window.ycorner)) +
            "); end on a wider window or use a smaller size";
   }
   return "";

@@ -32,8 +32,10 @@ class Watchdog {
     name_ = std::string(test->test_suite_name()) + "." + test->name();
     thread_ = std::thread([this, seconds] {
       std::unique_lock guard(lock_);
-      if (!finished_changed_.wait_for(guard, std::chrono::seconds(seconds), [&] { return finished_; })) {
-        std::fprintf(stderr, "%s: still waiting after %d s, so it never will\n", name_.c_str(), seconds);
+      if (!finished_changed_.wait_for(guard, std::chrono::seconds(seconds),
+                                      [&] { return finished_; })) {
+        std::fprintf(stderr, "%s: still waiting after %d s, so it never will\n", name_.c_str(),
+                     seconds);
         std::abort();
       }
     });
@@ -71,14 +73,16 @@ OPTIONS optionsof(const std::vector<std::string>& arguments) {
 }
 
 std::vector<std::string> windowarguments(const WINDOW& w) {
-  return {"--window", numbertext(w.xcorner), numbertext(w.xside), numbertext(w.ycorner), numbertext(w.yside)};
+  return {"--window", numbertext(w.xcorner), numbertext(w.xside), numbertext(w.ycorner),
+          numbertext(w.yside)};
 }
 
 // The single picture of frame `frame` of the film of `options`, by the
 // command line that draws one picture.
 Bytes framepicture(const OPTIONS& options, int frame) {
-  std::vector<std::string> arguments = {"--formula", std::string(1, char('a' + options.choice - 1)), "--size",
-                                        std::to_string(options.width) + "x" + std::to_string(options.height)};
+  std::vector<std::string> arguments = {
+      "--formula", std::string(1, char('a' + options.choice - 1)), "--size",
+      std::to_string(options.width) + "x" + std::to_string(options.height)};
   if (options.invflag != 0) arguments.push_back("--inversion");
   if (options.colorflag == 2) arguments.insert(arguments.end(), {"--scheme", "level"});
   const std::vector<std::string> window = windowarguments(zoom_window(filmzoom(options), frame));
@@ -91,7 +95,8 @@ Bytes framepicture(const OPTIONS& options, int frame) {
 Bytes torgb(const Bytes& pixels, const Bytes& table) {
   Bytes rgb;
   rgb.reserve(pixels.size() * 3);
-  for (uint8_t z : pixels) rgb.insert(rgb.end(), {table[3 * z], table[3 * z + 1], table[3 * z + 2]});
+  for (uint8_t z : pixels)
+    rgb.insert(rgb.end(), {table[3 * z], table[3 * z + 1], table[3 * z + 2]});
   return rgb;
 }
 
@@ -106,7 +111,8 @@ Bytes blockmeans(const Bytes& rgb, int width, int height) {
       for (int k = 0; k < 3; ++k) {
         int sum = 0;
         for (int dy = 0; dy < 2; ++dy)
-          for (int dx = 0; dx < 2; ++dx) sum += rgb[size_t(3 * ((row + dy) * width + col + dx) + k)];
+          for (int dx = 0; dx < 2; ++dx)
+            sum += rgb[size_t(3 * ((row + dy) * width + col + dx) + k)];
         means.push_back(uint8_t((sum + 2) / 4));
       }
   return means;
@@ -124,25 +130,29 @@ double psnr(const Bytes& decoded, const Bytes& expected) {
   return mse == 0 ? 99 : 10 * std::log10(255.0 * 255.0 / mse);
 }
 
-std::vector<std::string> with(std::vector<std::string> arguments, const std::vector<std::string>& more) {
+std::vector<std::string> with(std::vector<std::string> arguments,
+                              const std::vector<std::string>& more) {
   arguments.insert(arguments.end(), more.begin(), more.end());
   return arguments;
 }
 
 // Formula a from its default window towards a point of its boundary where
 // six arms meet.
-const std::vector<std::string> zoom = {"--formula", "a", "--zoom-to", "-0.7945", "0.0016", "-0.00045", "0.0009"};
+const std::vector<std::string> zoom = {"--formula", "a",        "--zoom-to", "-0.7945",
+                                       "0.0016",    "-0.00045", "0.0009"};
 
 // ---- The zoom's windows ----------------------------------------------------------------
 
 TEST(ZoomWindows, GeometricAboutOneFixedPointFromTheStartToTheEndExactly) {
-  const Zoom zoom{WINDOW{-1.6, 3.2, -1.2, 2.4}, WINDOW{-0.7945, 0.0016, -0.00045, 0.0012}, 40, Ease::none};
+  const Zoom zoom{WINDOW{-1.6, 3.2, -1.2, 2.4}, WINDOW{-0.7945, 0.0016, -0.00045, 0.0012}, 40,
+                  Ease::none};
   const WINDOW first = zoom_window(zoom, 0), last = zoom_window(zoom, 39);
   EXPECT_EQ(std::memcmp(&first, &zoom.start, sizeof first), 0);
   EXPECT_EQ(std::memcmp(&last, &zoom.end, sizeof last), 0);
   // The same factor each frame, and on each axis a point that stays in place
   // on the screen: (p - corner) / side the same in every frame.
-  const double factor_x = std::pow(0.0016 / 3.2, 1.0 / 39), factor_y = std::pow(0.0012 / 2.4, 1.0 / 39);
+  const double factor_x = std::pow(0.0016 / 3.2, 1.0 / 39),
+               factor_y = std::pow(0.0012 / 2.4, 1.0 / 39);
   const double px = (-0.7945 - -1.6 * 0.0016 / 3.2) / (1 - 0.0016 / 3.2);
   const double py = (-0.00045 - -1.2 * 0.0012 / 2.4) / (1 - 0.0012 / 2.4);
   for (int frame = 1; frame < 40; ++frame) {
@@ -159,19 +169,21 @@ TEST(ZoomWindows, AnEaseSpacesTheSamePathUnevenlyAndAPanMovesEvenly) {
   const WINDOW start{-1.6, 3.2, -1.2, 2.4}, end{-0.1, 0.032, -0.1, 0.024};
   const int frames = 21;
   auto depth = [&](Ease ease, int frame) {
-    return std::log(zoom_window(Zoom{start, end, frames, ease}, frame).xside / 3.2) / std::log(0.01);
+    return std::log(zoom_window(Zoom{start, end, frames, ease}, frame).xside / 3.2) /
+           std::log(0.01);
   };
   // Share of the zoom's depth made by frame 2 and by frame 18 of 0 to 20.
   struct CASE {
     Ease ease;
     bool slowstart, slowend;
   };
-  for (const CASE c : {CASE{Ease::none, false, false}, CASE{Ease::in, true, false}, CASE{Ease::out, false, true},
-                       CASE{Ease::in_out, true, true}}) {
+  for (const CASE c : {CASE{Ease::none, false, false}, CASE{Ease::in, true, false},
+                       CASE{Ease::out, false, true}, CASE{Ease::in_out, true, true}}) {
     SCOPED_TRACE(int(c.ease));
     EXPECT_EQ(depth(c.ease, 2) < 0.05, c.slowstart) << depth(c.ease, 2);
     EXPECT_EQ(depth(c.ease, 18) > 0.95, c.slowend) << depth(c.ease, 18);
-    for (int frame = 1; frame < frames; ++frame) EXPECT_GT(depth(c.ease, frame), depth(c.ease, frame - 1));
+    for (int frame = 1; frame < frames; ++frame)
+      EXPECT_GT(depth(c.ease, frame), depth(c.ease, frame - 1));
   }
   const Zoom pan{start, WINDOW{0.4, 3.2, 0.8, 2.4}, 5, Ease::none};
   for (int frame = 0; frame < 5; ++frame) {
@@ -182,9 +194,9 @@ TEST(ZoomWindows, AnEaseSpacesTheSamePathUnevenlyAndAPanMovesEvenly) {
 
 TEST(ZoomWindows, TheColoursTurnTheStepsAskedForOverTheFilm) {
   EXPECT_EQ(frame_rotation(0, 0, 7, 10), 0);
-  EXPECT_EQ(frame_rotation(5, 10, 7, 10), 12);        // one step a frame
-  EXPECT_EQ(frame_rotation(250, 10, 9, 10), 4);       // past 254 the ring starts again
-  EXPECT_EQ(frame_rotation(0, 255, 99, 100), 252);    // one turn over the film
+  EXPECT_EQ(frame_rotation(5, 10, 7, 10), 12);      // one step a frame
+  EXPECT_EQ(frame_rotation(250, 10, 9, 10), 4);     // past 254 the ring starts again
+  EXPECT_EQ(frame_rotation(0, 255, 99, 100), 252);  // one turn over the film
   EXPECT_EQ(frame_rotation(0, 65535, 299, 300), (65535LL * 299 / 300) % 255);
 }
 
@@ -193,13 +205,13 @@ TEST(ZoomWindows, TheColoursTurnTheStepsAskedForOverTheFilm) {
 TEST_F(Film, EachStillIsThePictureOfItsFramesWindow) {
   Watchdog watchdog(300);
   const std::vector<std::string> arguments =
-      with(zoom, {"--frames", "6", "--ease", "in-out", "--cycle", "100", "--rotate", "3", "--size", "48x36", "-o",
-                  "f-%02d.png"});
+      with(zoom, {"--frames", "6", "--ease", "in-out", "--cycle", "100", "--rotate", "3", "--size",
+                  "48x36", "-o", "f-%02d.png"});
   const OUTCOME outcome = run(arguments);
   ASSERT_EQ(outcome.status, 0) << outcome.err;
   EXPECT_EQ(outcome.err, "");
-  EXPECT_EQ(listing("."), (std::vector<std::string>{"f-00.png", "f-01.png", "f-02.png", "f-03.png", "f-04.png",
-                                                    "f-05.png"}));
+  EXPECT_EQ(listing("."), (std::vector<std::string>{"f-00.png", "f-01.png", "f-02.png", "f-03.png",
+                                                    "f-04.png", "f-05.png"}));
   const OPTIONS options = optionsof(arguments);
   for (int frame = 0; frame < 6; ++frame) {
     SCOPED_TRACE(frame);
@@ -209,9 +221,10 @@ TEST_F(Film, EachStillIsThePictureOfItsFramesWindow) {
     const WINDOW window = zoom_window(filmzoom(options), frame);
     const int rotation = frame_rotation(3, 100, frame, 6);
     const std::string description = pngtext(still, "Description");
-    EXPECT_NE(description.find("window: " + numbertext(window.xcorner) + " " + numbertext(window.xside) + " " +
-                               numbertext(window.ycorner) + " " + numbertext(window.yside) + "\n"),
-              std::string::npos)
+    EXPECT_NE(
+        description.find("window: " + numbertext(window.xcorner) + " " + numbertext(window.xside) +
+                         " " + numbertext(window.ycorner) + " " + numbertext(window.yside) + "\n"),
+        std::string::npos)
         << description;
     EXPECT_EQ(still.palette, rotatedtable(rotation));
     // The command in the still draws it again as one picture, to the byte.
@@ -226,14 +239,18 @@ TEST_F(Film, EachStillIsThePictureOfItsFramesWindow) {
     fs::remove("again.png");
   }
   // The first and last are the start and end windows themselves.
-  EXPECT_NE(pngtext(readpng("f-00.png"), "Description").find("window: -1.6 3.2 -1.2 2.4\n"), std::string::npos);
+  EXPECT_NE(pngtext(readpng("f-00.png"), "Description").find("window: -1.6 3.2 -1.2 2.4\n"),
+            std::string::npos);
   EXPECT_NE(pngtext(readpng("f-05.png"), "Description")
                 .find("window: -0.7945 0.0016 -0.00045 " + numbertext(0.0009) + "\n"),
             std::string::npos);
 
   // GIF stills hold the same pixels as GIF pictures.
-  ASSERT_EQ(run(with(zoom, {"--frames", "3", "--size", "40x30", "--inversion", "-o", "g%d.gif"})).status, 0);
-  const OPTIONS gifs = optionsof(with(zoom, {"--frames", "3", "--size", "40x30", "--inversion", "-o", "g%d.gif"}));
+  ASSERT_EQ(
+      run(with(zoom, {"--frames", "3", "--size", "40x30", "--inversion", "-o", "g%d.gif"})).status,
+      0);
+  const OPTIONS gifs =
+      optionsof(with(zoom, {"--frames", "3", "--size", "40x30", "--inversion", "-o", "g%d.gif"}));
   for (int frame = 0; frame < 3; ++frame) {
     const GIFFILE gif = readgif("g" + std::to_string(frame) + ".gif");
     ASSERT_TRUE(gif.read);
@@ -248,7 +265,8 @@ TEST_F(Film, EachStillIsThePictureOfItsFramesWindow) {
 TEST_F(Film, AGifFilmShowsEveryFrameExactlyForItsTime) {
   Watchdog watchdog(300);
   const std::vector<std::string> arguments =
-      with(zoom, {"--duration", "0.5", "--fps", "14", "--cycle", "20", "--size", "40x30", "-o", "z.gif"});
+      with(zoom,
+           {"--duration", "0.5", "--fps", "14", "--cycle", "20", "--size", "40x30", "-o", "z.gif"});
   ASSERT_EQ(run(arguments).status, 0);
   const OPTIONS options = optionsof(arguments);
   ASSERT_EQ(options.frame_count, 7);
@@ -258,7 +276,8 @@ TEST_F(Film, AGifFilmShowsEveryFrameExactlyForItsTime) {
   EXPECT_EQ(gif.width, 40);
   EXPECT_EQ(gif.height, 30);
   EXPECT_TRUE(gif.loops);
-  EXPECT_NE(gif.comment.find("--zoom-to -0.7945 0.0016 -0.00045 " + numbertext(0.0009) + " --frames 7 --fps 14"),
+  EXPECT_NE(gif.comment.find("--zoom-to -0.7945 0.0016 -0.00045 " + numbertext(0.0009) +
+                             " --frames 7 --fps 14"),
             std::string::npos)
       << gif.comment;
   ASSERT_EQ(gif.frames.size(), 7u);
@@ -304,9 +323,9 @@ TEST_F(Film, MP4AndWebMFilmsOpenWithTheFramesSizeRateAndPictures) {
   };
   for (const VIDEO& video : videos) {
     SCOPED_TRACE(video.name);
-    const std::vector<std::string> arguments =
-        with(zoom, {"--frames", "8", "--fps", "24", "--crf", "10", "--size",
-                    std::to_string(video.width) + "x" + std::to_string(video.height), "-o", video.name});
+    const std::vector<std::string> arguments = with(
+        zoom, {"--frames", "8", "--fps", "24", "--crf", "10", "--size",
+               std::to_string(video.width) + "x" + std::to_string(video.height), "-o", video.name});
     const OUTCOME outcome = run(arguments);
     ASSERT_EQ(outcome.status, 0) << outcome.err;
     EXPECT_EQ(outcome.err, "");
@@ -323,7 +342,8 @@ TEST_F(Film, MP4AndWebMFilmsOpenWithTheFramesSizeRateAndPictures) {
     EXPECT_EQ(film.pixels, AV_PIX_FMT_YUV420P);
     EXPECT_EQ(film.colorspace, AVCOL_SPC_BT709);
     EXPECT_EQ(film.range, AVCOL_RANGE_MPEG);
-    EXPECT_NE(film.comment.find("--zoom-to -0.7945 0.0016 -0.00045 " + numbertext(0.0009) + " --frames 8 --fps 24"),
+    EXPECT_NE(film.comment.find("--zoom-to -0.7945 0.0016 -0.00045 " + numbertext(0.0009) +
+                                " --frames 8 --fps 24"),
               std::string::npos)
         << film.comment;
 
@@ -335,7 +355,8 @@ TEST_F(Film, MP4AndWebMFilmsOpenWithTheFramesSizeRateAndPictures) {
     const Bytes first = blockmeans(torgb(framepicture(options, 0), rotatedtable(0)), w, h);
     const Bytes last = blockmeans(torgb(framepicture(options, 7), rotatedtable(0)), w, h);
     ASSERT_EQ(film.rgb.size(), 2u);
-    const Bytes shownfirst = blockmeans(film.rgb[0], w, h), shownlast = blockmeans(film.rgb[1], w, h);
+    const Bytes shownfirst = blockmeans(film.rgb[0], w, h),
+                shownlast = blockmeans(film.rgb[1], w, h);
     const double firstmatch = psnr(shownfirst, first), lastmatch = psnr(shownlast, last);
     const double firstwrong = psnr(shownfirst, last), lastwrong = psnr(shownlast, first);
     EXPECT_GT(firstmatch, 30) << "first frame; against the last picture " << firstwrong;
@@ -441,13 +462,29 @@ TEST_F(Film, TheResolutionLimitNamesTheFrameWhereColumnsMeet) {
   // At the end 64 columns over 1e-15 at 0.3 are 1.6e-17 apart, under the
   // double's step there (5.6e-17); a few frames before it they are more.
   const OUTCOME outcome =
-      run({"--formula", "a", "--window", "0.29", "0.02", "0.19", "0.02", "--zoom-to", "0.3", "1e-15", "0.2", "1e-15",
-           "--frames", "41", "--size", "64x8", "-o", "z.mp4"});
+      run({"--formula", "a", "--window", "0.29", "0.02", "0.19", "0.02", "--zoom-to", "0.3",
+           "1e-15", "0.2", "1e-15", "--frames", "41", "--size", "64x8", "-o", "z.mp4"});
   EXPECT_EQ(outcome.status, 2);
   OPTIONS options;
-  const std::vector<const char*> argv = {"vortalis-render", "--formula", "a", "--window", "0.29", "0.02", "0.19",
-                                         "0.02", "--zoom-to", "0.3", "1e-15", "0.2", "1e-15", "--frames", "41",
-                                         "--size", "64x8", "-o", "z.mp4"};
+  const std::vector<const char*> argv = {"vortalis-render",
+                                         "--formula",
+                                         "a",
+                                         "--window",
+                                         "0.29",
+                                         "0.02",
+                                         "0.19",
+                                         "0.02",
+                                         "--zoom-to",
+                                         "0.3",
+                                         "1e-15",
+                                         "0.2",
+                                         "1e-15",
+                                         "--frames",
+                                         "41",
+                                         "--size",
+                                         "64x8",
+                                         "-o",
+                                         "z.mp4"};
   readcommandline(int(argv.size()), argv.data(), options);
   // The frame named is the first whose columns meet, as drawpicture
   // computes them.
@@ -459,7 +496,8 @@ TEST_F(Film, TheResolutionLimitNamesTheFrameWhereColumnsMeet) {
   }
   ASSERT_GT(first, 0);
   ASSERT_LT(first, 40);
-  EXPECT_NE(outcome.err.find("at frame " + std::to_string(first) + " of 0 to 40: columns "), std::string::npos)
+  EXPECT_NE(outcome.err.find("at frame " + std::to_string(first) + " of 0 to 40: columns "),
+            std::string::npos)
       << outcome.err;
   EXPECT_TRUE(listing(".").empty());
 }
@@ -472,10 +510,12 @@ TEST_F(Film, AnInterruptedFilmLeavesNothingAndTheOldFileWhole) {
     for (int signal : {SIGINT, SIGTERM}) {
       for (bool force : {false, true}) {
         SCOPED_TRACE(std::string(name) + " " + std::to_string(signal) + (force ? " --force" : ""));
-        const std::string old = std::string(name).find('%') != std::string::npos ? "long-0000.png" : name;
+        const std::string old =
+            std::string(name).find('%') != std::string::npos ? "long-0000.png" : name;
         if (force) writefile(old, "an older picture");
         std::vector<std::string> arguments =
-            with(zoom, {"--frames", "100000", "--size", "1920x1080", "--threads", "2", "-q", "-o", name});
+            with(zoom,
+                 {"--frames", "100000", "--size", "1920x1080", "--threads", "2", "-q", "-o", name});
         if (force) arguments.push_back("--force");
         CHILD child = start(arguments);
         // Until the hidden file or directory is there, nothing is computed.
@@ -500,7 +540,8 @@ TEST_F(Film, AFailedWriteLeavesNothing) {
   Watchdog watchdog(300);
   for (const char* name : {"big.mp4", "big.webm", "big.gif", "big-%d.png"}) {
     SCOPED_TRACE(name);
-    const OUTCOME outcome = run(with(zoom, {"--frames", "30", "--size", "320x240", "-o", name}), 20000);
+    const OUTCOME outcome =
+        run(with(zoom, {"--frames", "30", "--size", "320x240", "-o", name}), 20000);
     EXPECT_EQ(outcome.status, 1);
     EXPECT_NE(outcome.err.find("File too large"), std::string::npos) << outcome.err;
     EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 1) << outcome.err;
@@ -511,12 +552,14 @@ TEST_F(Film, AFailedWriteLeavesNothing) {
 TEST_F(Film, StillsAreNamedAllTogetherAndForceReplacesThem) {
   Watchdog watchdog(120);
   writefile("s-1.png", "an older picture");
-  ASSERT_EQ(run(with(zoom, {"--frames", "3", "--size", "16x16", "--force", "-o", "s-%d.png"})).status, 0);
+  ASSERT_EQ(
+      run(with(zoom, {"--frames", "3", "--size", "16x16", "--force", "-o", "s-%d.png"})).status, 0);
   EXPECT_EQ(listing("."), (std::vector<std::string>{"s-0.png", "s-1.png", "s-2.png"}));
   EXPECT_TRUE(readpng("s-1.png").read);
   // In a directory of their own, made beside them.
   fs::create_directory("frames");
-  ASSERT_EQ(run(with(zoom, {"--frames", "2", "--size", "16x16", "-o", "frames/%03d.png"})).status, 0);
+  ASSERT_EQ(run(with(zoom, {"--frames", "2", "--size", "16x16", "-o", "frames/%03d.png"})).status,
+            0);
   EXPECT_EQ(listing("frames"), (std::vector<std::string>{"000.png", "001.png"}));
 }
 
@@ -582,7 +625,8 @@ struct RECORD {
 bool recordframe(void* context, int frame, const IMAGE& image, int, std::string& problem) {
   RECORD& record = *static_cast<RECORD*>(context);
   record.frames.push_back(frame);
-  record.pixels.emplace_back(image.pixels.get(), image.pixels.get() + size_t(image.width) * size_t(image.height));
+  record.pixels.emplace_back(image.pixels.get(),
+                             image.pixels.get() + size_t(image.width) * size_t(image.height));
   if (frame == record.failat) {
     problem = "the sink gave up";
     return false;
@@ -592,7 +636,8 @@ bool recordframe(void* context, int frame, const IMAGE& image, int, std::string&
 
 TEST(FramePipeline, EveryFrameComputedAheadArrivesInOrderAndAFailureStopsIt) {
   Watchdog watchdog(120);
-  const OPTIONS options = optionsof(with(zoom, {"--frames", "12", "--size", "24x16", "-o", "x.gif"}));
+  const OPTIONS options =
+      optionsof(with(zoom, {"--frames", "12", "--size", "24x16", "-o", "x.gif"}));
   RECORD record;
   PROGRESS quiet;
   std::string problem;

@@ -17,17 +17,18 @@ extern "C" {
 
 struct FILMFILE {
   bool read = false;
-  std::string muxer;       // the format's short names, "mov,mp4,..." or "matroska,webm"
-  std::string codec;       // "h264", "vp9"
+  std::string muxer;  // the format's short names, "mov,mp4,..." or "matroska,webm"
+  std::string codec;  // "h264", "vp9"
   int profile = 0;
   int width = 0, height = 0;
-  AVRational rate{0, 1};   // frames a second
+  AVRational rate{0, 1};  // frames a second
   AVPixelFormat pixels = AV_PIX_FMT_NONE;
   AVColorSpace colorspace = AVCOL_SPC_UNSPECIFIED;
   AVColorRange range = AVCOL_RANGE_UNSPECIFIED;
   int packets = 0, frames = 0;
   std::string comment;
-  std::vector<std::vector<uint8_t>> rgb;  // the frames asked for, in order, the last one last: 3 bytes a pixel
+  std::vector<std::vector<uint8_t>>
+      rgb;  // the frames asked for, in order, the last one last: 3 bytes a pixel
 };
 
 // Every frame of `path` decoded; those numbered in `wanted` (from 0, or -1
@@ -77,11 +78,12 @@ inline FILMFILE readfilm(const std::string& path, std::set<int> wanted) {
       const int number = film.frames++;
       const bool kept = wanted.count(number) != 0;
       if (!kept && !wantlast) continue;
-      scaler = sws_getCachedContext(scaler, frame->width, frame->height, AVPixelFormat(frame->format),
-                                    frame->width, frame->height, AV_PIX_FMT_RGB24, SWS_POINT, nullptr,
-                                    nullptr, nullptr);
+      scaler = sws_getCachedContext(scaler, frame->width, frame->height,
+                                    AVPixelFormat(frame->format), frame->width, frame->height,
+                                    AV_PIX_FMT_RGB24, SWS_POINT, nullptr, nullptr, nullptr);
       const int matrix = frame->colorspace == AVCOL_SPC_BT709 ? SWS_CS_ITU709 : SWS_CS_DEFAULT;
-      sws_setColorspaceDetails(scaler, sws_getCoefficients(matrix), frame->color_range == AVCOL_RANGE_JPEG,
+      sws_setColorspaceDetails(scaler, sws_getCoefficients(matrix),
+                               frame->color_range == AVCOL_RANGE_JPEG,
                                sws_getCoefficients(SWS_CS_DEFAULT), 1, 0, 1 << 16, 1 << 16);
       std::vector<uint8_t> rgb(size_t(frame->width) * size_t(frame->height) * 3);
       uint8_t* planes[1] = {rgb.data()};
