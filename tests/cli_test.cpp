@@ -281,34 +281,38 @@ TEST_F(Render, AFailedWriteLeavesNoFileAndTheOldOneWhole) {
   EXPECT_TRUE(listing(scratch.path()).empty());
 }
 
-// A run of a few seconds, and the moment its hidden file appears.
-CHILD startslow(const std::vector<std::string>& extra) {
-  std::vector<std::string> arguments = {"--formula", "g", "--size", "4096x4096", "--threads", "1", "-q", "-o", "slow.png"};
-  arguments.insert(arguments.end(), extra.begin(), extra.end());
-  CHILD child = start(arguments);
-  for (int k = 0; k < 500 && listing(".").empty(); ++k) usleep(10'000);
+// A run that renders for a while (a tenth of a second as released, some
+// seconds under the sanitizers), returned stopped (SIGSTOP) as soon as its
+// hidden file is there, so that the test acts while the picture is made.
+CHILD startstopped() {
+  CHILD child = start({"--formula", "a", "--size", "4096x2048", "--threads", "1", "-q", "-o", "slow.png"});
+  for (int k = 0; k < 5000 && listing(".").empty(); ++k) usleep(1'000);
+  kill(child.pid, SIGSTOP);
   return child;
 }
 
 TEST_F(Render, TheNameStandsOnlyForAWholeFile) {
-  CHILD child = startslow({});
+  CHILD child = startstopped();
   const std::vector<std::string> during = listing(scratch.path());
-  ASSERT_EQ(during.size(), 1u) << "no file was made within 5 s";
-  EXPECT_EQ(during[0].rfind(".slow.png.", 0), 0u) << during[0];
   // Killed outright, it can remove nothing; the name is still free.
   kill(child.pid, SIGKILL);
   EXPECT_EQ(finish(child).status, 128 + SIGKILL);
+  ASSERT_EQ(during.size(), 1u) << "no file was made within 5 s";
+  EXPECT_EQ(during[0].rfind(".slow.png.", 0), 0u) << during[0];
   EXPECT_FALSE(fs::exists("slow.png"));
 }
 
 TEST_F(Render, AFileThatTakesTheNameMeanwhileIsLeftAsItIs) {
-  CHILD child = startslow({});
-  ASSERT_EQ(listing(scratch.path()).size(), 1u) << "no file was made within 5 s";
+  CHILD child = startstopped();
+  const size_t during = listing(scratch.path()).size();
   writefile("slow.png", "someone else's");
+  kill(child.pid, SIGCONT);
   const OUTCOME outcome = finish(child);
+  ASSERT_EQ(during, 1u) << "no file was made within 5 s";
   EXPECT_EQ(outcome.status, 1);
   EXPECT_EQ(outcome.err,
-            "vortalis-render: slow.png was made by someone else meanwhile; it is left as it is (--force replaces it)\n");
+            "vortalis-render: slow.png was made by someone else meanwhile; it is left as it is "
+            "(--force replaces it)\n");
   EXPECT_EQ(listing(scratch.path()), std::vector<std::string>{"slow.png"});
   EXPECT_EQ(readfile("slow.png").size(), 14u);
 }
@@ -386,6 +390,18 @@ TEST_F(Render, OnATerminalABarShowsEachPhaseAndIsErasedAtTheEnd) {
 
   EXPECT_EQ(onterminal({"--formula", "a", "--size", "320x200", "--quiet", "-o", "b.png"}, status), "");
   EXPECT_EQ(status, 0);
+}
+
+TEST_F(Render, OnATerminalAFilmsBarCountsFramesWithTheirRateAndTimeLeft) {
+  int status = -1;
+  const std::string text = onterminal({"--formula", "a", "--zoom-to", "-0.7945", "0.0016", "-0.00045", "0.0012",
+                                       "--frames", "200", "--size", "320x240", "-o", "z.mp4"},
+                                      status);
+  EXPECT_EQ(status, 0);
+  EXPECT_NE(text.find("\rfilm    ["), std::string::npos) << text;
+  EXPECT_NE(text.find(" frames/s  "), std::string::npos) << text;
+  EXPECT_NE(text.find(" left"), std::string::npos) << text;
+  EXPECT_EQ(text.back(), '\r');
 }
 
 TEST(Progress, TheLineTellsShareSpeedAndTimeLeft) {
