@@ -112,7 +112,8 @@ void tofile(void* context, const uint8_t* bytes, size_t count) {
 }
 
 // `progress`, when there is one, counts the pixels.
-bool writeimagedata(OUTPUTFILE& file, const IMAGE& image, PROGRESS* progress, std::string& problem) {
+bool writeimagedata(OUTPUTFILE& file, const IMAGE& image, PROGRESS* progress,
+                    std::string& problem) {
   if (!lzwallocate()) {
     lzwfree();
     problem = "not enough memory for the GIF coder";
@@ -123,7 +124,8 @@ bool writeimagedata(OUTPUTFILE& file, const IMAGE& image, PROGRESS* progress, st
   lzwbegin(GIFSINK{tofile, &file});
   const size_t width = static_cast<size_t>(image.width);
   if (progress != nullptr)
-    progressbegin(*progress, "encode", "px", static_cast<uint64_t>(width) * static_cast<uint64_t>(image.height));
+    progressbegin(*progress, "encode", "px",
+                  static_cast<uint64_t>(width) * static_cast<uint64_t>(image.height));
   for (int row = 0; row < image.height && !file.failed; ++row) {
     lzwpixels(image.pixels.get() + static_cast<size_t>(row) * width, width);
     if (progress != nullptr) progressadvance(*progress, width);

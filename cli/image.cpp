@@ -24,8 +24,10 @@ struct RENDERTARGET {
 void storecolumn(void* context, int col, const int* colours) {
   auto& target = *static_cast<RENDERTARGET*>(context);
   uint8_t* pixel = target.pixels + col;
-  for (int row = 0; row < target.rows; ++row, pixel += target.pitch) *pixel = static_cast<uint8_t>(colours[row]);
-  if (target.progress != nullptr) progressadvance(*target.progress, static_cast<uint64_t>(target.rows));
+  for (int row = 0; row < target.rows; ++row, pixel += target.pitch)
+    *pixel = static_cast<uint8_t>(colours[row]);
+  if (target.progress != nullptr)
+    progressadvance(*target.progress, static_cast<uint64_t>(target.rows));
 }
 
 }  // namespace
@@ -58,8 +60,8 @@ void render_frame(const PICTURE& picture, uint8_t* pixels, size_t pitch, PROGRES
 }
 
 void renderimage(const OPTIONS& options, IMAGE& image, PROGRESS& progress) {
-  const PICTURE picture =
-      optionspicture(options, WINDOW{options.xcorner, options.xside, options.ycorner, options.yside});
+  const PICTURE picture = optionspicture(
+      options, WINDOW{options.xcorner, options.xside, options.ycorner, options.yside});
   setrenderthreads(options.threads);
   progressbegin(progress, "render", "px", static_cast<uint64_t>(options.width) * static_cast<uint64_t>(options.height));
   render_frame(picture, image.pixels.get(), static_cast<size_t>(image.width), &progress);

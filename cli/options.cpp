@@ -98,6 +98,9 @@ bool isdigits(string_view text) {
   return true;
 }
 
+// A minus sign and digits: a whole number, only out of range.
+bool isnegative(string_view text) { return text.size() > 1 && text[0] == '-' && isdigits(text.substr(1)); }
+
 // A whole number of digits only, within low..high; false otherwise, with
 // `outofrange` telling which way it failed.
 bool readinteger(string_view text, int low, int high, int& value, bool& outofrange) {
@@ -182,14 +185,17 @@ bool readwindow(READER& reader, const std::string& option, double window[4], std
   return true;
 }
 
-WINDOW aswindow(const double window[4]) { return WINDOW{window[0], window[1], window[2], window[3]}; }
+WINDOW aswindow(const double window[4]) {
+  return WINDOW{window[0], window[1], window[2], window[3]};
+}
 
 // The format an output name asks for; false when it asks for none.
 bool formatof(const std::string& name, FORMAT& format) {
   const struct {
     const char* extension;
     FORMAT format;
-  } formats[] = {{".png", FORMAT::png}, {".gif", FORMAT::gif}, {".mp4", FORMAT::mp4}, {".webm", FORMAT::webm}};
+  } formats[] = {
+      {".png", FORMAT::png}, {".gif", FORMAT::gif}, {".mp4", FORMAT::mp4}, {".webm", FORMAT::webm}};
   for (const auto& known : formats)
     if (endswith(name, known.extension)) {
       format = known.format;
@@ -324,12 +330,13 @@ COMMANDLINE readcommandline(int argc, const char* const* argv, OPTIONS& options)
       if (!value(text)) return fail("--duration needs a number of seconds");
       if (!readdecimal(text, duration_s))
         return fail("malformed number " + quoted(text) + " for --duration (seconds)");
-      if (!(duration_s > 0)) return fail("--duration " + text + ": a film lasts more than 0 seconds");
+      if (!(duration_s > 0))
+        return fail("--duration " + text + ": a film lasts more than 0 seconds");
       filmoption = argument;
     } else if (argument == "--frames") {
       if (!value(text)) return fail("--frames needs a number, 2 to 1000000");
       if (!readinteger(text, 2, most_frames, options.frame_count, outofrange))
-        return fail(outofrange || (text.size() > 1 && text[0] == '-' && isdigits(string_view(text).substr(1)))
+        return fail(outofrange || isnegative(text)
                         ? "--frames " + text + " out of range (2 to 1000000)"
                         : "malformed number " + quoted(text) + " for --frames (2 to 1000000)");
       framesgiven = true;
@@ -337,7 +344,7 @@ COMMANDLINE readcommandline(int argc, const char* const* argv, OPTIONS& options)
     } else if (argument == "--fps") {
       if (!value(text)) return fail("--fps needs a number of frames a second, 1 to 120");
       if (!readinteger(text, 1, most_frames_per_second, options.frames_per_second, outofrange))
-        return fail(outofrange || (text.size() > 1 && text[0] == '-' && isdigits(string_view(text).substr(1)))
+        return fail(outofrange || isnegative(text)
                         ? "--fps " + text + " out of range (1 to 120 frames a second)"
                         : "malformed number " + quoted(text) + " for --fps (1 to 120 frames a second)");
       filmoption = argument;
@@ -357,8 +364,9 @@ COMMANDLINE readcommandline(int argc, const char* const* argv, OPTIONS& options)
     } else if (argument == "--crf") {
       if (!value(text)) return fail("--crf needs a number");
       if (!readinteger(text, 0, 63, options.crf, outofrange))
-        return fail(outofrange ? "--crf " + text + " out of range (0 to 51 for MP4, 0 to 63 for WebM)"
-                               : "malformed number " + quoted(text) + " for --crf");
+        return fail(outofrange
+                        ? "--crf " + text + " out of range (0 to 51 for MP4, 0 to 63 for WebM)"
+                        : "malformed number " + quoted(text) + " for --crf");
       crfoption = argument + " " + text;
     } else if (argument == "--size") {
       if (!value(text)) return fail("--size needs WIDTHxHEIGHT, e.g. 1920x1080");
@@ -385,7 +393,8 @@ COMMANDLINE readcommandline(int argc, const char* const* argv, OPTIONS& options)
       // A zoom takes more steps than the animation takes frames; which one
       // this is shows only at the end.
       if (!readinteger(text, 1, most_cycle_steps, options.cycle, outofrange))
-        return fail(outofrange ? "--cycle " + text + " out of range (1 to 255 frames, 1 to 65535 steps in a zoom)"
+        return fail(outofrange ? "--cycle " + text +
+                                     " out of range (1 to 255 frames, 1 to 65535 steps in a zoom)"
                                : "malformed number " + quoted(text) + " for --cycle (1 to 255)");
     } else if (argument == "--threads") {
       if (!value(text)) return fail("--threads needs a number, 1 to 1024");
@@ -419,20 +428,26 @@ COMMANDLINE readcommandline(int argc, const char* const* argv, OPTIONS& options)
   const std::string format = formatname(options.format);
   if (!options.zoom) {
     if (options.format == FORMAT::mp4 || options.format == FORMAT::webm)
-      return fail("an " + format + " file is a zoom film: add --zoom-to XCORNER XSIDE YCORNER YSIDE");
+      return fail("an " + format +
+                  " file is a zoom film: add --zoom-to XCORNER XSIDE YCORNER YSIDE");
     if (!filmoption.empty() || !crfoption.empty())
-      return fail((filmoption.empty() ? "--crf" : filmoption) + " is for a zoom film: add --zoom-to");
-    if (options.cycle > largestcycle) return fail("--cycle " + std::to_string(options.cycle) + " out of range (1 to 255 frames)");
+      return fail((filmoption.empty() ? "--crf" : filmoption) +
+                  " is for a zoom film: add --zoom-to");
+    if (options.cycle > largestcycle)
+      return fail("--cycle " + std::to_string(options.cycle) + " out of range (1 to 255 frames)");
     if (options.cycle > 0 && options.format != FORMAT::gif)
       return fail("--cycle makes an animated GIF: the output name must end in .gif");
   } else {
     if (options.format == FORMAT::png && !options.stills)
-      return fail("a zoom makes one picture a frame: name them with a frame number, such as frame-%05d.png, or make a film (.mp4, .webm, .gif)");
+      return fail(
+          "a zoom makes one picture a frame: name them with a frame number, such as "
+          "frame-%05d.png, or make a film (.mp4, .webm, .gif)");
     if (options.stills) {
       const std::string problem = still_pattern_problem(options.output);
       if (!problem.empty()) return fail(problem);
       if (options.format != FORMAT::png && options.format != FORMAT::gif)
-        return fail("the stills of a zoom are PNG or GIF pictures: the name must end in .png or .gif");
+        return fail(
+            "the stills of a zoom are PNG or GIF pictures: the name must end in .png or .gif");
     }
     if (framesgiven == (duration_s > 0))
       return fail(framesgiven ? "--duration and --frames both give the length: give one"
@@ -440,38 +455,44 @@ COMMANDLINE readcommandline(int argc, const char* const* argv, OPTIONS& options)
     if (!framesgiven) {
       const double frames = std::round(duration_s * options.frames_per_second);
       if (frames < 2 || frames > most_frames)
-        return fail("--duration " + numbertext(duration_s) + " at " + std::to_string(options.frames_per_second) +
-                    " frames a second makes " + numbertext(frames) + " frames; a zoom has 2 to 1000000");
+        return fail("--duration " + numbertext(duration_s) + " at " +
+                    std::to_string(options.frames_per_second) + " frames a second makes " +
+                    numbertext(frames) + " frames; a zoom has 2 to 1000000");
       options.frame_count = static_cast<int>(frames);
     }
     const bool gif = options.format == FORMAT::gif && !options.stills;
     if (gif && options.frames_per_second > most_gif_frames_per_second)
       return fail("--fps " + std::to_string(options.frames_per_second) +
-                  " is too fast for a GIF: its delays are in hundredths of a second, and viewers slow those under 2; at most 50");
+                  " is too fast for a GIF: its delays are in hundredths of a second, and viewers "
+                  "slow those under 2; at most 50");
     const bool video = options.format == FORMAT::mp4 || options.format == FORMAT::webm;
     if (!crfoption.empty()) {
       if (!video || options.stills) return fail("--crf sets the quality of an MP4 or WebM film");
       const CRFRANGE range = crfrange(options.format);
       if (options.crf > range.highest)
-        return fail(crfoption + " out of range for " + format + " (" + std::to_string(range.lowest) + " to " +
-                    std::to_string(range.highest) + ")");
+        return fail(crfoption + " out of range for " + format + " (" +
+                    std::to_string(range.lowest) + " to " + std::to_string(range.highest) + ")");
     } else if (video) {
       options.crf = crfrange(options.format).fallback;
     }
-    const int longer = std::max(options.width, options.height), shorter = std::min(options.width, options.height);
+    const int longer = std::max(options.width, options.height),
+              shorter = std::min(options.width, options.height);
     if (longer > film_longer_side || shorter > film_shorter_side)
       return fail("size " + std::to_string(options.width) + "x" + std::to_string(options.height) +
                   " is too large for a zoom: at most 3840x2160 or 2160x3840");
-    if (options.format == FORMAT::mp4 && !options.stills && (options.width % 2 != 0 || options.height % 2 != 0))
-      return fail("size " + std::to_string(options.width) + "x" + std::to_string(options.height) +
-                  ": an MP4 film needs even sides, since yuv420p keeps its colours at half size; use " +
-                  std::to_string(options.width + options.width % 2) + "x" +
-                  std::to_string(options.height + options.height % 2));
+    if (options.format == FORMAT::mp4 && !options.stills &&
+        (options.width % 2 != 0 || options.height % 2 != 0))
+      return fail(
+          "size " + std::to_string(options.width) + "x" + std::to_string(options.height) +
+          ": an MP4 film needs even sides, since yuv420p keeps its colours at half size; use " +
+          std::to_string(options.width + options.width % 2) + "x" +
+          std::to_string(options.height + options.height % 2));
     for (int k = 0; k < 4; ++k) {
       const LIMIT& limit = limits[k];
       if (limit.limit(zoomto[k]) != zoomto[k])
         return fail("--zoom-to " + std::string(limit.name) + " " + numbertext(zoomto[k]) +
-                    " is outside the dialogue's limits (at most " + numbertext(limit.bound) + " in magnitude)");
+                    " is outside the dialogue's limits (at most " + numbertext(limit.bound) +
+                    " in magnitude)");
     }
     options.zoom_to = aswindow(zoomto);
   }
@@ -502,8 +523,8 @@ COMMANDLINE readcommandline(int argc, const char* const* argv, OPTIONS& options)
 }
 
 Zoom filmzoom(const OPTIONS& options) {
-  return Zoom{WINDOW{options.xcorner, options.xside, options.ycorner, options.yside}, options.zoom_to,
-              options.frame_count, options.ease};
+  return Zoom{WINDOW{options.xcorner, options.xside, options.ycorner, options.yside},
+              options.zoom_to, options.frame_count, options.ease};
 }
 
 std::string remakecommand(const OPTIONS& options) {

@@ -23,7 +23,8 @@ inline constexpr int mostthreads = 1024;
 inline constexpr int film_longer_side = 3840, film_shorter_side = 2160;
 inline constexpr int default_frames_per_second = 30;
 inline constexpr int most_frames_per_second = 120;
-inline constexpr int most_gif_frames_per_second = 50;  // delays of 2 hundredths; viewers slow shorter ones
+inline constexpr int most_gif_frames_per_second =
+    50;  // delays of 2 hundredths; viewers slow shorter ones
 inline constexpr int most_frames = 1000000;
 inline constexpr int most_cycle_steps = 65535;  // over a zoom: 257 turns of the ring
 

@@ -37,7 +37,8 @@ void removedirectory(const char* path) {
         for (ssize_t at = 0; at < n;) {
           const auto* entry = reinterpret_cast<const dirent64*>(entries + at);
           at += entry->d_reclen;
-          if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
+          if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
+            continue;
           removed = unlinkat(fd, entry->d_name, 0) == 0 || removed;
         }
       }
@@ -151,7 +152,8 @@ bool givename(const std::string& from, const std::string& to, bool replace) {
 }
 
 std::string namingproblem(const std::string& path, int error) {
-  if (error == EEXIST) return path + " was made by someone else meanwhile; it is left as it is (--force replaces it)";
+  if (error == EEXIST)
+    return path + " was made by someone else meanwhile; it is left as it is (--force replaces it)";
   return "cannot name " + path + ": " + reason(error);
 }
 
@@ -288,7 +290,8 @@ bool finishstills(OUTPUTSTILLS& stills, std::string& problem) {
     if (givename(stills.hidden + "/" + stills.names[k], name, stills.replace)) continue;
     problem = namingproblem(name, errno);
     if (!stills.replace)
-      for (size_t named = 0; named < k; ++named) unlink((stills.directory + stills.names[named]).c_str());
+      for (size_t named = 0; named < k; ++named)
+        unlink((stills.directory + stills.names[named]).c_str());
     abandonstills(stills);
     return false;
   }
