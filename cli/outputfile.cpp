@@ -240,7 +240,7 @@ bool finishoutput(OUTPUTFILE& file, std::string& problem) {
     unlink(file.written.c_str());
     return false;
   }
-  if (file.written != file.path && !givename(file.written, file.path, file.replace)) {
+  if (!file.deferred && !givename(file.written, file.path, file.replace)) {
     problem = namingproblem(file.path, errno);
     unguard(file.written);
     unlink(file.written.c_str());
@@ -276,11 +276,13 @@ bool openstills(OUTPUTSTILLS& stills, const std::string& directory, std::vector<
 }
 
 bool openstill(const OUTPUTSTILLS& stills, size_t index, OUTPUTFILE& file, std::string& problem) {
-  file.path = file.written = stills.hidden + "/" + stills.names[index];
+  file.path = stills.directory + stills.names[index];
+  file.written = stills.hidden + "/" + stills.names[index];
   file.replace = false;
+  file.deferred = true;
   file.fd = open(file.written.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   if (file.fd >= 0) return true;
-  problem = "cannot create " + stills.directory + stills.names[index] + ": " + reason(errno);
+  problem = "cannot create " + file.path + ": " + reason(errno);
   return false;
 }
 

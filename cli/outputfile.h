@@ -25,8 +25,9 @@
 struct OUTPUTFILE {
   int fd = -1;
   std::string path;       // the name asked for
-  std::string written;    // the file actually written: the temporary, or path when named already
+  std::string written;    // the file actually written, under a temporary name
   bool replace = false;   // --force: the name may stand for an existing file
+  bool deferred = false;  // one of a set of stills: named with the others, not by finishoutput
   bool failed = false;    // a write failed; nothing more is written
   int error = 0;          // its errno
   uint64_t offset = 0;    // bytes handed to outputwrite so far
@@ -72,7 +73,7 @@ bool openstills(OUTPUTSTILLS& stills, const std::string& directory, std::vector<
                 bool force, std::string& problem);
 
 // Creates still `index` inside the hidden directory; finishoutput then puts
-// it on disk there without naming it.
+// it on disk there without naming it (`path` is its name, for messages).
 bool openstill(const OUTPUTSTILLS& stills, size_t index, OUTPUTFILE& file, std::string& problem);
 
 // Gives every still its name (each as finishoutput names a file) and removes

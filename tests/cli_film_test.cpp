@@ -543,7 +543,12 @@ TEST_F(Film, AFailedWriteLeavesNothing) {
     const OUTCOME outcome =
         run(with(zoom, {"--frames", "30", "--size", "320x240", "-o", name}), 20000);
     EXPECT_EQ(outcome.status, 1);
-    EXPECT_NE(outcome.err.find("File too large"), std::string::npos) << outcome.err;
+    // The stills are each far smaller than the film: the first too large is
+    // one of the deep frames, and those before it go too.
+    const bool stills = std::string(name).find('%') != std::string::npos;
+    const std::string said = "vortalis-render: cannot write " + std::string(stills ? "big-" : name);
+    EXPECT_EQ(outcome.err.rfind(said, 0), 0u) << outcome.err;
+    EXPECT_NE(outcome.err.find(": File too large\n"), std::string::npos) << outcome.err;
     EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 1) << outcome.err;
     EXPECT_TRUE(listing(".").empty());
   }
