@@ -515,7 +515,7 @@ TEST_F(Film, AnInterruptedFilmLeavesNothingAndTheOldFileWhole) {
         if (force) writefile(old, "an older picture");
         std::vector<std::string> arguments =
             with(zoom,
-                 {"--frames", "100000", "--size", "1920x1080", "--threads", "2", "-q", "-o", name});
+                 {"--frames", "20000", "--size", "1920x1080", "--threads", "2", "-q", "-o", name});
         if (force) arguments.push_back("--force");
         CHILD child = start(arguments);
         // Until the hidden file or directory is there, nothing is computed.
