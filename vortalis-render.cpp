@@ -1,5 +1,5 @@
-// vortalis-render: one picture of vortalis into a PNG or GIF file, from the
-// command line, with no window, no sound and no display.
+// vortalis-render: one picture of vortalis into a PNG or GIF file, or a zoom
+// film, from the command line, with no window, no sound and no display.
 //
 // The order of the work keeps failures cheap and harmless: the command line
 // is read whole, then the output file is made (so that an existing file or
@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "cli/film.h"
 #include "cli/gifwriter.h"
 #include "cli/image.h"
 #include "cli/options.h"
@@ -46,6 +47,20 @@ int main(int argc, char** argv) {
       break;
   }
   for (const std::string& warning : line.warnings) complain("warning: " + warning, 0);
+
+  if (options.zoom) {
+    PROGRESS progress;
+    progresssetup(progress, options.quiet);
+    std::string problem;
+    switch (make_film(options, progress, problem)) {
+      case FilmOutcome::written:
+        return status_written;
+      case FilmOutcome::refused:
+        return complain(problem, status_badusage);
+      case FilmOutcome::failed:
+        return complain(problem, status_failed);
+    }
+  }
 
   auto file = std::make_unique<OUTPUTFILE>();
   std::string problem;

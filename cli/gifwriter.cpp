@@ -1,6 +1,8 @@
 // The GIF files of a picture: the blocks of gif/blocks.h and the image data
 // of the program's own LZW coder, handed straight to the output file.
 //
+// A zoom film codes every frame, each a picture of its own.
+//
 // The animation codes its pixels once: every frame shows the same pixels and
 // differs only in its colour table, so the later frames copy the first
 // frame's data back out of the file being written, a piece at a time, and
@@ -27,7 +29,9 @@ GifSink sink_of(OUTPUTFILE& file) { return {to_file, &file}; }
 
 // ---- Image data: the LZW minimum code size, sub-blocks, block terminator ------------
 
-bool writeimagedata(OUTPUTFILE& file, const IMAGE& image, PROGRESS& progress, std::string& problem) {
+// `progress`, when there is one, counts the pixels.
+bool writeimagedata(OUTPUTFILE& file, const IMAGE& image, PROGRESS* progress,
+                    std::string& problem) {
   LzwCoder coder;
   if (!lzw_allocate(coder)) {
     lzw_free(coder);
@@ -36,14 +40,16 @@ bool writeimagedata(OUTPUTFILE& file, const IMAGE& image, PROGRESS& progress, st
   }
   lzw_begin(coder, sink_of(file));
   const size_t width = static_cast<size_t>(image.width);
-  progressbegin(progress, "encode", "px", static_cast<uint64_t>(width) * static_cast<uint64_t>(image.height));
+  if (progress != nullptr)
+    progressbegin(*progress, "encode", "px",
+                  static_cast<uint64_t>(width) * static_cast<uint64_t>(image.height));
   for (int row = 0; row < image.height && !file.failed; ++row) {
     lzw_pixels(coder, image.pixels.get() + static_cast<size_t>(row) * width, width);
-    progressadvance(progress, width);
+    if (progress != nullptr) progressadvance(*progress, width);
   }
   lzw_end(coder);
   lzw_free(coder);
-  progressend(progress);
+  if (progress != nullptr) progressend(*progress);
   return true;
 }
 
@@ -54,7 +60,7 @@ bool writegif(OUTPUTFILE& file, const IMAGE& image, const uint8_t colours[256][3
   write_header(sink_of(file), gif87a, image.width, image.height);
   write_color_table(sink_of(file), colours);
   write_image_descriptor(sink_of(file), image.width, image.height, no_local_color_table);
-  if (!writeimagedata(file, image, progress, problem)) return false;
+  if (!writeimagedata(file, image, &progress, problem)) return false;
   write_trailer(sink_of(file));
   return true;
 }
@@ -78,7 +84,7 @@ bool writecyclinggif(OUTPUTFILE& file, const IMAGE& image, int rotate, int frame
     write_color_table(sink, colours);
     if (frame == 0) {
       datastart = file.offset;
-      if (!writeimagedata(file, image, progress, problem)) return false;
+      if (!writeimagedata(file, image, &progress, problem)) return false;
       dataend = file.offset;
       copy = new (std::nothrow) uint8_t[copy_bytes];
       if (copy == nullptr) {
@@ -102,3 +108,27 @@ bool writecyclinggif(OUTPUTFILE& file, const IMAGE& image, int rotate, int frame
   write_trailer(sink);
   return true;
 }
+
+void gif_film_begin(OUTPUTFILE& file, int width, int height, const uint8_t colours[256][3],
+                    const std::string& comment) {
+  const GifSink sink = sink_of(file);
+  write_header(sink, gif89a, width, height);
+  write_color_table(sink, colours);
+  write_loop_extension(sink);
+  write_comment(sink, comment);
+}
+
+bool gif_film_frame(OUTPUTFILE& file, const IMAGE& image, int delay_cs, const uint8_t (*colours)[3],
+                    std::string& problem) {
+  const GifSink sink = sink_of(file);
+  write_graphic_control(sink, delay_cs);
+  if (colours == nullptr) {
+    write_image_descriptor(sink, image.width, image.height, no_local_color_table);
+  } else {
+    write_image_descriptor(sink, image.width, image.height, local_color_table);
+    write_color_table(sink, colours);
+  }
+  return writeimagedata(file, image, nullptr, problem);
+}
+
+void gif_film_end(OUTPUTFILE& file) { write_trailer(sink_of(file)); }

@@ -1,5 +1,5 @@
 // GIF files of a picture: the still one, byte for byte as the program's save
-// writes it, and the colour cycling as a looping animation.
+// writes it, the colour cycling as a looping animation, and a zoom film.
 #pragma once
 
 #include <cstdint>
@@ -24,3 +24,14 @@ bool writegif(OUTPUTFILE& file, const IMAGE& image, const uint8_t colours[256][3
 // into a comment extension.
 bool writecyclinggif(OUTPUTFILE& file, const IMAGE& image, int rotate, int frames,
                      const std::string& comment, PROGRESS& progress, std::string& problem);
+
+// A zoom film as a GIF89a animation, looping for ever, a frame at a time:
+// the header with `colours` as the global colour table and `comment` in a
+// comment extension; then each frame, shown for `delay_cs` hundredths of a
+// second, with its own colour table when `colours` is not null; then the
+// trailer. A frame is false only when the coder's memory cannot be had.
+void gif_film_begin(OUTPUTFILE& file, int width, int height, const uint8_t colours[256][3],
+                    const std::string& comment);
+bool gif_film_frame(OUTPUTFILE& file, const IMAGE& image, int delay_cs, const uint8_t (*colours)[3],
+                    std::string& problem);
+void gif_film_end(OUTPUTFILE& file);

@@ -15,13 +15,13 @@ namespace {
 constexpr int level_decomposition = 2;
 
 struct RENDERTARGET {
-  const IMAGE* image;
+  int width;
   PROGRESS* progress;
 };
 
 void rowsdone(void* context, int, int count) {
   auto& target = *static_cast<RENDERTARGET*>(context);
-  progressadvance(*target.progress, static_cast<uint64_t>(count) * static_cast<uint64_t>(target.image->width));
+  progressadvance(*target.progress, static_cast<uint64_t>(count) * static_cast<uint64_t>(target.width));
 }
 
 }  // namespace
@@ -42,16 +42,23 @@ void rotatedpalette(int offset, uint8_t table[256][3]) {
   }
 }
 
-void renderimage(const OPTIONS& options, IMAGE& image, PROGRESS& progress) {
-  const Picture picture = formula_picture(options.choice, options.xcorner, options.xside,
-                                         options.ycorner, options.yside, options.width,
-                                         options.height, options.invflag != 0,
-                                         options.colorflag == level_decomposition, false);
+Picture optionspicture(const OPTIONS& options, const Window& window) {
+  return formula_picture(options.choice, window.xcorner, window.xside, window.ycorner,
+                         window.yside, options.width, options.height, options.invflag != 0,
+                         options.colorflag == level_decomposition, false);
+}
 
+void render_frame(const Picture& picture, uint8_t* pixels, size_t pitch, PROGRESS* progress) {
+  RENDERTARGET target{picture.columns, progress};
+  draw_picture_into(picture, pixels, pitch,
+                    progress != nullptr ? RowSink{rowsdone, &target} : RowSink{});
+}
+
+void renderimage(const OPTIONS& options, IMAGE& image, PROGRESS& progress) {
+  const Picture picture = optionspicture(
+      options, Window{options.xcorner, options.xside, options.ycorner, options.yside});
   set_render_threads(options.threads);
-  RENDERTARGET target{&image, &progress};
   progressbegin(progress, "render", "px", static_cast<uint64_t>(options.width) * static_cast<uint64_t>(options.height));
-  draw_picture_into(picture, image.pixels.get(), static_cast<size_t>(image.width),
-                    RowSink{rowsdone, &target});
+  render_frame(picture, image.pixels.get(), static_cast<size_t>(image.width), &progress);
   progressend(progress);
 }

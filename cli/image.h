@@ -7,6 +7,8 @@
 
 #include "cli/options.h"
 #include "cli/progress.h"
+#include "core/catalogue.h"
+#include "render/picture.h"
 
 struct IMAGE {
   int width = 0, height = 0;
@@ -25,3 +27,13 @@ void rotatedpalette(int offset, uint8_t table[256][3]);
 // The picture of `options` into `image` (allocated at options' size): the
 // same pixels as the program's own renderer draws on the screen.
 void renderimage(const OPTIONS& options, IMAGE& image, PROGRESS& progress);
+
+// The picture of the formula, scheme and inversion of `options`, at its
+// size, for the plane window `window`.
+Picture optionspicture(const OPTIONS& options, const Window& window);
+
+// Every picture of vortalis-render is drawn here: `picture` into `pixels`,
+// row after row from the top, `pitch` bytes apart, one byte a pixel (the low
+// 8 bits of the colour value, as plot keeps them). Each finished row
+// advances `progress` by its pixels, when there is one.
+void render_frame(const Picture& picture, uint8_t* pixels, size_t pitch, PROGRESS* progress);

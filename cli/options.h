@@ -1,5 +1,5 @@
 // The command line of vortalis-render: what picture, how large, in which
-// colours, into which file.
+// colours, into which file; or what zoom film, how long, how fast.
 //
 // Every option is read before anything is rendered, so that a mistake is
 // reported at once rather than after minutes of work. The window is limited
@@ -11,13 +11,24 @@
 #include <string>
 #include <vector>
 
+#include "cli/zoom.h"
+
 inline constexpr int largestside = 16384;  // pixels, either way
 inline constexpr int defaultwidth = 640, defaultheight = 480;
 inline constexpr int rotations = 255;      // offsets 0 to 254, as the cycling has them
 inline constexpr int largestcycle = 255;   // frames: the cycling repeats after 255 steps
 inline constexpr int mostthreads = 1024;
 
-enum class FORMAT { gif, png };
+// Films. A zoom's pictures are at most 4K UHD, either way round.
+inline constexpr int film_longer_side = 3840, film_shorter_side = 2160;
+inline constexpr int default_frames_per_second = 30;
+inline constexpr int most_frames_per_second = 120;
+inline constexpr int most_gif_frames_per_second =
+    50;  // delays of 2 hundredths; viewers slow shorter ones
+inline constexpr int most_frames = 1000000;
+inline constexpr int most_cycle_steps = 65535;  // over a zoom: 257 turns of the ring
+
+enum class FORMAT { gif, png, mp4, webm };
 
 struct OPTIONS {
   int choice = 0;     // formula number 1 to 24
@@ -32,7 +43,20 @@ struct OPTIONS {
   bool quiet = false;
   std::string output;
   FORMAT format = FORMAT::png;
+
+  // A zoom film, when zoom is set: from the window above to zoom_to, with
+  // the colours turned cycle steps over the whole film.
+  bool zoom = false;
+  Window zoom_to{};
+  int frame_count = 0;
+  int frames_per_second = default_frames_per_second;
+  Ease ease = Ease::none;
+  int crf = -1;         // the encoder's quality; -1 for the format's default
+  bool stills = false;  // output is a pattern: one picture a frame
 };
+
+// The zoom of `options` (with zoom set).
+Zoom filmzoom(const OPTIONS& options);
 
 enum class REQUEST { render, help, version, badusage };
 

@@ -1,7 +1,8 @@
-// The output file through plain POSIX calls: open with O_EXCL, mkstemp,
-// write, pread, fsync, rename, unlink.
+// The output file through plain POSIX calls: lstat, mkostemp, mkdtemp,
+// write, pread, fsync, renameat2 (or link), unlink.
 #include "cli/outputfile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
 #include <signal.h>
@@ -9,23 +10,79 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>  // renameat2
 #include <cstring>
 
 namespace {
 
 // What the signal handler removes: a copy of the name in static storage,
 // since the handler may use nothing else.
+enum GUARD : int { unguarded, guarding_file, guarding_directory };
 char guardedname[PATH_MAX + 1];
-volatile sig_atomic_t guarded = 0;
+volatile sig_atomic_t guarded = unguarded;
+
+// Empties and removes a directory with calls that are safe in a signal
+// handler: no opendir (it allocates), only getdents64 on a plain buffer.
+// Entries are removed while the directory is read, so it is read again
+// until nothing is left.
+void removedirectory(const char* path) {
+  constexpr int most_passes = 16;
+  const int fd = open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd >= 0) {
+    alignas(dirent64) char entries[4096];
+    for (int pass = 0; pass < most_passes; ++pass) {
+      bool removed = false;
+      lseek(fd, 0, SEEK_SET);
+      for (ssize_t n; (n = getdents64(fd, entries, sizeof entries)) > 0;) {
+        for (ssize_t at = 0; at < n;) {
+          const auto* entry = reinterpret_cast<const dirent64*>(entries + at);
+          at += entry->d_reclen;
+          if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
+            continue;
+          removed = unlinkat(fd, entry->d_name, 0) == 0 || removed;
+        }
+      }
+      if (!removed) break;
+    }
+    close(fd);
+  }
+  rmdir(path);
+}
 
 void onsignal(int signal) {
-  if (guarded) unlink(guardedname);
+  if (guarded == guarding_file) unlink(guardedname);
+  if (guarded == guarding_directory) removedirectory(guardedname);
   // The handler was reset to the default on entry: raising the signal
   // again ends the program the way the signal would have.
   raise(signal);
 }
 
-void unguard() { guarded = 0; }
+// Stops guarding `path`; a guard on anything else (the stills' directory
+// while one of its stills is finished) stays.
+void unguard(const std::string& path) {
+  if (guarded != unguarded && path == guardedname) guarded = unguarded;
+}
+
+void guard(const std::string& path, GUARD kind) {
+  // Past the size limit write() then fails with EFBIG, and the file is
+  // removed like any other that could not be written.
+  signal(SIGXFSZ, SIG_IGN);
+  if (path.size() > PATH_MAX) return;
+  guarded = unguarded;
+  std::memcpy(guardedname, path.c_str(), path.size() + 1);
+  guarded = kind;
+  struct sigaction action {};
+  action.sa_handler = onsignal;
+  action.sa_flags = SA_RESETHAND;
+  sigemptyset(&action.sa_mask);
+  // A signal ignored by whoever started the program (nohup, a background
+  // job) stays ignored.
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    struct sigaction previous {};
+    if (sigaction(signal, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN) continue;
+    sigaction(signal, &action, nullptr);
+  }
+}
 
 std::string reason(int error) { return std::strerror(error); }
 
@@ -59,35 +116,53 @@ void flushbuffer(OUTPUTFILE& file) {
 }
 
 void removewritten(OUTPUTFILE& file) {
-  unguard();
+  unguard(file.written);
   if (file.fd >= 0) close(file.fd);
   file.fd = -1;
   unlink(file.written.c_str());
+}
+
+// Whether `path` may be made: free, or with --force anything but a
+// directory. Without --force any entry takes the name, a dangling symbolic
+// link included.
+bool namefree(const std::string& path, bool force, std::string& problem) {
+  struct stat target;
+  if (!force) {
+    if (lstat(path.c_str(), &target) != 0) return true;
+    problem = path + " exists; --force replaces it";
+    return false;
+  }
+  if (stat(path.c_str(), &target) == 0 && S_ISDIR(target.st_mode)) {
+    problem = "cannot replace " + path + ": it is a directory";
+    return false;
+  }
+  return true;
+}
+
+// Gives the finished file `from` the name `to`; false with errno set.
+// Without `replace` an existing `to` is never touched: renameat2 refuses it,
+// and where the file system has no such rename a hard link does.
+bool givename(const std::string& from, const std::string& to, bool replace) {
+  if (replace) return rename(from.c_str(), to.c_str()) == 0;
+  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS) return false;
+  if (link(from.c_str(), to.c_str()) != 0) return false;
+  unlink(from.c_str());
+  return true;
+}
+
+std::string namingproblem(const std::string& path, int error) {
+  if (error == EEXIST)
+    return path + " was made by someone else meanwhile; it is left as it is (--force replaces it)";
+  return "cannot name " + path + ": " + reason(error);
 }
 
 }  // namespace
 
 bool openoutput(OUTPUTFILE& file, const std::string& path, bool force, std::string& problem) {
   file.path = path;
-  if (!force) {
-    file.fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (file.fd < 0) {
-      const int error = errno;
-      if (error == EEXIST)
-        problem = path + " exists; --force replaces it";
-      else
-        problem = "cannot create " + path + ": " + reason(error);
-      return false;
-    }
-    file.written = path;
-    return true;
-  }
-
-  struct stat target;
-  if (stat(path.c_str(), &target) == 0 && S_ISDIR(target.st_mode)) {
-    problem = "cannot replace " + path + ": it is a directory";
-    return false;
-  }
+  file.replace = force;
+  if (!namefree(path, force, problem)) return false;
   const size_t slash = path.rfind('/');
   const std::string directory = slash == std::string::npos ? "" : path.substr(0, slash + 1);
   const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
@@ -142,8 +217,8 @@ bool outputreadback(OUTPUTFILE& file, uint64_t at, void* into, size_t count) {
 
 bool finishoutput(OUTPUTFILE& file, std::string& problem) {
   flushbuffer(file);
-  const bool replacing = file.written != file.path;
-  if (!file.failed && replacing && fchmod(file.fd, creationmode()) != 0) {
+  // The temporary was made for its owner alone.
+  if (!file.failed && fchmod(file.fd, creationmode()) != 0) {
     file.failed = true;
     file.error = errno;
   }
@@ -161,17 +236,17 @@ bool finishoutput(OUTPUTFILE& file, std::string& problem) {
   file.fd = -1;
   if (close(fd) != 0) {
     problem = "cannot write " + file.path + ": " + reason(errno);
-    unguard();
+    unguard(file.written);
     unlink(file.written.c_str());
     return false;
   }
-  if (replacing && rename(file.written.c_str(), file.path.c_str()) != 0) {
-    problem = "cannot replace " + file.path + ": " + reason(errno);
-    unguard();
+  if (!file.deferred && !givename(file.written, file.path, file.replace)) {
+    problem = namingproblem(file.path, errno);
+    unguard(file.written);
     unlink(file.written.c_str());
     return false;
   }
-  unguard();
+  unguard(file.written);
   return true;
 }
 
@@ -179,22 +254,57 @@ void abandonoutput(OUTPUTFILE& file) {
   if (file.fd >= 0) removewritten(file);
 }
 
-void guardoutput(const OUTPUTFILE& file) {
-  // Past the size limit write() then fails with EFBIG, and the file is
-  // removed like any other that could not be written.
-  signal(SIGXFSZ, SIG_IGN);
-  if (file.written.size() > PATH_MAX) return;
-  std::memcpy(guardedname, file.written.c_str(), file.written.size() + 1);
-  guarded = 1;
-  struct sigaction action {};
-  action.sa_handler = onsignal;
-  action.sa_flags = SA_RESETHAND;
-  sigemptyset(&action.sa_mask);
-  // A signal ignored by whoever started the program (nohup, a background
-  // job) stays ignored.
-  for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
-    struct sigaction previous {};
-    if (sigaction(signal, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN) continue;
-    sigaction(signal, &action, nullptr);
+void guardoutput(const OUTPUTFILE& file) { guard(file.written, guarding_file); }
+
+// ---- A set of stills -------------------------------------------------------------
+
+bool openstills(OUTPUTSTILLS& stills, const std::string& directory, std::vector<std::string> names,
+                bool force, std::string& problem) {
+  stills.directory = directory;
+  stills.names = std::move(names);
+  stills.replace = force;
+  for (const std::string& name : stills.names)
+    if (!namefree(directory + name, force, problem)) return false;
+  std::string pattern = directory + ".vortalis-render.XXXXXX";
+  if (mkdtemp(pattern.data()) == nullptr) {
+    const std::string first = stills.names.empty() ? directory : directory + stills.names.front();
+    problem = "cannot create " + first + ": " + reason(errno);
+    return false;
   }
+  stills.hidden = pattern;
+  return true;
 }
+
+bool openstill(const OUTPUTSTILLS& stills, size_t index, OUTPUTFILE& file, std::string& problem) {
+  file.path = stills.directory + stills.names[index];
+  file.written = stills.hidden + "/" + stills.names[index];
+  file.replace = false;
+  file.deferred = true;
+  file.fd = open(file.written.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (file.fd >= 0) return true;
+  problem = "cannot create " + file.path + ": " + reason(errno);
+  return false;
+}
+
+bool finishstills(OUTPUTSTILLS& stills, std::string& problem) {
+  for (size_t k = 0; k < stills.names.size(); ++k) {
+    const std::string name = stills.directory + stills.names[k];
+    if (givename(stills.hidden + "/" + stills.names[k], name, stills.replace)) continue;
+    problem = namingproblem(name, errno);
+    if (!stills.replace)
+      for (size_t named = 0; named < k; ++named)
+        unlink((stills.directory + stills.names[named]).c_str());
+    abandonstills(stills);
+    return false;
+  }
+  abandonstills(stills);
+  return true;
+}
+
+void abandonstills(OUTPUTSTILLS& stills) {
+  unguard(stills.hidden);
+  if (!stills.hidden.empty()) removedirectory(stills.hidden.c_str());
+  stills.hidden.clear();
+}
+
+void guardstills(const OUTPUTSTILLS& stills) { guard(stills.hidden, guarding_directory); }

@@ -2,274 +2,23 @@
 // files it makes read back through libpng and giflib, the animation of the
 // colour cycling, and what happens to files when a run is refused, fails or
 // is interrupted.
-#include <fcntl.h>
-#include <gif_lib.h>
 #include <gtest/gtest.h>
-#include <png.h>
-#include <poll.h>
 #include <pty.h>
 #include <signal.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "cli/image.h"
-#include "cli/options.h"
 #include "cli/progress.h"
+#include "cli_run.h"
 #include "display/palette.h"
-#include "core/catalogue.h"
-#include "core/state.h"
 #include "scratch.h"
 
 namespace {
-
-namespace fs = std::filesystem;
-using Bytes = std::vector<uint8_t>;
-
-// ---- Running the program --------------------------------------------------------
-
-struct OUTCOME {
-  int status;  // exit status, or 128 + the signal that ended it
-  std::string out, err;
-};
-
-// A started run, for tests that interrupt it.
-struct CHILD {
-  pid_t pid;
-  int outfd, errfd;
-};
-
-CHILD start(const std::vector<std::string>& arguments, rlim_t filesizelimit = RLIM_INFINITY) {
-  std::vector<std::string> words = {VORTALIS_RENDER};
-  words.insert(words.end(), arguments.begin(), arguments.end());
-  std::vector<char*> argv;
-  for (std::string& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
-  int out[2], err[2];
-  if (pipe(out) != 0 || pipe(err) != 0) std::abort();
-  const pid_t pid = fork();
-  if (pid == 0) {
-    // Only what is safe between fork and exec.
-    const int devnull = open("/dev/null", O_RDONLY);
-    dup2(devnull, 0);
-    dup2(out[1], 1);
-    dup2(err[1], 2);
-    close(out[0]);
-    close(err[0]);
-    // As from an interactive shell, whatever this test was started from.
-    for (int signal : {SIGINT, SIGTERM, SIGHUP}) ::signal(signal, SIG_DFL);
-    if (filesizelimit != RLIM_INFINITY) {
-      rlimit limit{filesizelimit, filesizelimit};
-      setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
-  close(out[1]);
-  close(err[1]);
-  return CHILD{pid, out[0], err[0]};
-}
-
-OUTCOME finish(CHILD child) {
-  OUTCOME outcome{};
-  pollfd fds[2] = {{child.outfd, POLLIN, 0}, {child.errfd, POLLIN, 0}};
-  int open = 2;
-  while (open > 0) {
-    poll(fds, 2, -1);
-    for (int k = 0; k < 2; ++k) {
-      if (fds[k].fd < 0 || fds[k].revents == 0) continue;
-      char buffer[4096];
-      const ssize_t n = read(fds[k].fd, buffer, sizeof buffer);
-      if (n <= 0) {
-        close(fds[k].fd);
-        fds[k].fd = -1;
-        --open;
-      } else {
-        (k == 0 ? outcome.out : outcome.err).append(buffer, static_cast<size_t>(n));
-      }
-    }
-  }
-  int status = 0;
-  waitpid(child.pid, &status, 0);
-  outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  return outcome;
-}
-
-OUTCOME run(const std::vector<std::string>& arguments, rlim_t filesizelimit = RLIM_INFINITY) {
-  return finish(start(arguments, filesizelimit));
-}
-
-Bytes readfile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void writefile(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
-
-// Names in the directory, so that no temporary file is missed.
-std::vector<std::string> listing(const fs::path& directory) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(directory)) names.push_back(entry.path().filename());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
-// ---- What the files should hold ------------------------------------------------------
-
-// The picture of a command line, computed here in this process.
-Bytes expectedpixels(const std::vector<std::string>& arguments) {
-  std::vector<const char*> argv = {"vortalis-render"};
-  for (const std::string& word : arguments) argv.push_back(word.c_str());
-  OPTIONS options;
-  const COMMANDLINE line = readcommandline(static_cast<int>(argv.size()), argv.data(), options);
-  EXPECT_EQ(line.request, REQUEST::render);
-  IMAGE image;
-  EXPECT_TRUE(allocateimage(image, options.width, options.height));
-  PROGRESS quiet;
-  renderimage(options, image, quiet);
-  return Bytes(image.pixels.get(), image.pixels.get() + size_t(options.width) * size_t(options.height));
-}
-
-// The colour table of rotation `offset` in 8 bits, from the cycling's rule:
-// entry z of 1 to 255 shows palette[z + offset], less 255 past 255.
-Bytes rotatedtable(int offset) {
-  Bytes table(768);
-  for (int z = 0; z < 256; ++z) {
-    int y = z;
-    if (z > 0) {
-      y = z + offset;
-      if (y > 255) y -= 255;
-    }
-    for (int k = 0; k < 3; ++k) table[size_t(3 * z + k)] = uint8_t(palette[y][k] << 2);
-  }
-  return table;
-}
-
-// ---- PNG through libpng ------------------------------------------------------------
-
-struct PNGFILE {
-  bool read = false;
-  uint32_t width = 0, height = 0;
-  int bitdepth = 0, colourtype = 0;
-  Bytes palette;  // 3 bytes an entry
-  Bytes pixels;
-  std::vector<std::pair<std::string, std::string>> texts;
-};
-
-PNGFILE readpng(const fs::path& path) {
-  PNGFILE result;
-  FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) return result;
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png_create_info_struct(png);
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_read_struct(&png, &info, nullptr);
-    std::fclose(file);
-    result.read = false;
-    return result;
-  }
-  png_init_io(png, file);
-  png_read_info(png, info);
-  result.width = png_get_image_width(png, info);
-  result.height = png_get_image_height(png, info);
-  result.bitdepth = png_get_bit_depth(png, info);
-  result.colourtype = png_get_color_type(png, info);
-  png_colorp colours = nullptr;
-  int count = 0;
-  if (png_get_PLTE(png, info, &colours, &count) != 0)
-    for (int k = 0; k < count; ++k) result.palette.insert(result.palette.end(), {colours[k].red, colours[k].green, colours[k].blue});
-  result.pixels.resize(size_t(result.width) * result.height);
-  for (uint32_t row = 0; row < result.height; ++row) png_read_row(png, &result.pixels[size_t(row) * result.width], nullptr);
-  png_read_end(png, info);
-  png_textp texts = nullptr;
-  int textcount = png_get_text(png, info, &texts, nullptr);
-  for (int k = 0; k < textcount; ++k) result.texts.emplace_back(texts[k].key, texts[k].text);
-  png_destroy_read_struct(&png, &info, nullptr);
-  std::fclose(file);
-  result.read = true;
-  return result;
-}
-
-std::string pngtext(const PNGFILE& png, const std::string& key) {
-  for (const auto& [k, text] : png.texts)
-    if (k == key) return text;
-  return "";
-}
-
-// ---- GIF through giflib ------------------------------------------------------------
-
-struct GIFFRAME {
-  Bytes colours;  // the table in force: local, else global
-  Bytes pixels;
-  int delay_cs = -1;
-  bool local = false;
-};
-
-struct GIFFILE {
-  bool read = false;
-  std::string signature;
-  int width = 0, height = 0;
-  std::vector<GIFFRAME> frames;
-  bool loops = false;  // NETSCAPE2.0, loop count 0
-  std::string comment;
-};
-
-Bytes table(const ColorMapObject* map) {
-  Bytes out;
-  if (map == nullptr) return out;
-  for (int k = 0; k < map->ColorCount; ++k)
-    out.insert(out.end(), {map->Colors[k].Red, map->Colors[k].Green, map->Colors[k].Blue});
-  return out;
-}
-
-GIFFILE readgif(const fs::path& path) {
-  GIFFILE result;
-  const Bytes bytes = readfile(path);
-  if (bytes.size() >= 6) result.signature.assign(bytes.begin(), bytes.begin() + 6);
-  int error = 0;
-  GifFileType* gif = DGifOpenFileName(path.c_str(), &error);
-  if (gif == nullptr) return result;
-  if (DGifSlurp(gif) != GIF_OK) {
-    DGifCloseFile(gif, &error);
-    return result;
-  }
-  result.width = gif->SWidth;
-  result.height = gif->SHeight;
-  const Bytes global = table(gif->SColorMap);
-  for (int k = 0; k < gif->ImageCount; ++k) {
-    const SavedImage& image = gif->SavedImages[k];
-    GIFFRAME frame;
-    frame.local = image.ImageDesc.ColorMap != nullptr;
-    frame.colours = frame.local ? table(image.ImageDesc.ColorMap) : global;
-    frame.pixels.assign(image.RasterBits, image.RasterBits + image.ImageDesc.Width * image.ImageDesc.Height);
-    GraphicsControlBlock control;
-    if (DGifSavedExtensionToGCB(gif, k, &control) == GIF_OK) frame.delay_cs = control.DelayTime;
-    for (int e = 0; e < image.ExtensionBlockCount; ++e) {
-      const ExtensionBlock& block = image.ExtensionBlocks[e];
-      if (block.Function == APPLICATION_EXT_FUNC_CODE && block.ByteCount == 11 &&
-          std::memcmp(block.Bytes, "NETSCAPE2.0", 11) == 0 && e + 1 < image.ExtensionBlockCount) {
-        const ExtensionBlock& data = image.ExtensionBlocks[e + 1];
-        result.loops = data.ByteCount == 3 && data.Bytes[0] == 1 && data.Bytes[1] == 0 && data.Bytes[2] == 0;
-      }
-      if (block.Function == COMMENT_EXT_FUNC_CODE) result.comment.append(reinterpret_cast<char*>(block.Bytes), size_t(block.ByteCount));
-      if (block.Function == CONTINUE_EXT_FUNC_CODE && e > 0 && image.ExtensionBlocks[e - 1].Function == COMMENT_EXT_FUNC_CODE)
-        result.comment.append(reinterpret_cast<char*>(block.Bytes), size_t(block.ByteCount));
-    }
-    result.frames.push_back(std::move(frame));
-  }
-  DGifCloseFile(gif, &error);
-  result.read = true;
-  return result;
-}
 
 class Render : public ::testing::Test {
  protected:
@@ -306,7 +55,11 @@ TEST_F(Render, CommandLinesAndTheirOutcome) {
     {{"--formula", "ab", "-o", "a.png"},                                       2, "unknown formula 'ab'",                      ""},
     {{"--formula", "-o", "a.png"},                                             2, "unknown formula '-o'",                      ""},
     {{"--formula", "a", "--scheme", "bright", "-o", "a.png"},                  2, "unknown colour scheme 'bright'",            ""},
-    {{"--formula", "a", "--window", "1", "2", "3"},                            2, "--window needs four numbers",               ""},
+    {{"--formula", "a", "--window", "1", "2", "3"},                            2, "--window takes four numbers, XCORNER XSIDE YCORNER YSIDE, and got three", ""},
+    {{"--formula", "a", "--window", "1", "2", "3", "-o", "a.png"},             2, "--window takes four numbers, XCORNER XSIDE YCORNER YSIDE, and got three", ""},
+    {{"--formula", "a", "--window", "-o", "a.png"},                            2, "--window takes four numbers, XCORNER XSIDE YCORNER YSIDE, and got none", ""},
+    {{"--formula", "a", "--window", "-1", "-.5", "-3", "4", "--size", "8x8",
+      "-o", "negative.png"},                                                   0, "",                                          "negative.png"},
     {{"--formula", "a", "--window", "1", "2", "x", "4", "-o", "a.png"},        2, "malformed number 'x' for YCORNER",          ""},
     {{"--formula", "a", "--window", "nan", "2", "3", "4", "-o", "a.png"},      2, "malformed number 'nan' for XCORNER",        ""},
     {{"--formula", "a", "--window", "1", "inf", "3", "4", "-o", "a.png"},      2, "malformed number 'inf' for XSIDE",          ""},
@@ -529,6 +282,42 @@ TEST_F(Render, AFailedWriteLeavesNoFileAndTheOldOneWhole) {
   EXPECT_TRUE(listing(scratch.path()).empty());
 }
 
+// A run that renders for a while (a tenth of a second as released, some
+// seconds under the sanitizers), returned stopped (SIGSTOP) as soon as its
+// hidden file is there, so that the test acts while the picture is made.
+CHILD startstopped() {
+  CHILD child = start({"--formula", "a", "--size", "4096x2048", "--threads", "1", "-q", "-o", "slow.png"});
+  for (int k = 0; k < 5000 && listing(".").empty(); ++k) usleep(1'000);
+  kill(child.pid, SIGSTOP);
+  return child;
+}
+
+TEST_F(Render, TheNameStandsOnlyForAWholeFile) {
+  CHILD child = startstopped();
+  const std::vector<std::string> during = listing(scratch.path());
+  // Killed outright, it can remove nothing; the name is still free.
+  kill(child.pid, SIGKILL);
+  EXPECT_EQ(finish(child).status, 128 + SIGKILL);
+  ASSERT_EQ(during.size(), 1u) << "no file was made within 5 s";
+  EXPECT_EQ(during[0].rfind(".slow.png.", 0), 0u) << during[0];
+  EXPECT_FALSE(fs::exists("slow.png"));
+}
+
+TEST_F(Render, AFileThatTakesTheNameMeanwhileIsLeftAsItIs) {
+  CHILD child = startstopped();
+  const size_t during = listing(scratch.path()).size();
+  writefile("slow.png", "someone else's");
+  kill(child.pid, SIGCONT);
+  const OUTCOME outcome = finish(child);
+  ASSERT_EQ(during, 1u) << "no file was made within 5 s";
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_EQ(outcome.err,
+            "vortalis-render: slow.png was made by someone else meanwhile; it is left as it is "
+            "(--force replaces it)\n");
+  EXPECT_EQ(listing(scratch.path()), std::vector<std::string>{"slow.png"});
+  EXPECT_EQ(readfile("slow.png").size(), 14u);
+}
+
 TEST_F(Render, AnInterruptedRunLeavesNoFile) {
   for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
     for (bool force : {false, true}) {
@@ -602,6 +391,18 @@ TEST_F(Render, OnATerminalABarShowsEachPhaseAndIsErasedAtTheEnd) {
 
   EXPECT_EQ(onterminal({"--formula", "a", "--size", "320x200", "--quiet", "-o", "b.png"}, status), "");
   EXPECT_EQ(status, 0);
+}
+
+TEST_F(Render, OnATerminalAFilmsBarCountsFramesWithTheirRateAndTimeLeft) {
+  int status = -1;
+  const std::string text = onterminal({"--formula", "a", "--zoom-to", "-0.7945", "0.0016", "-0.00045", "0.0012",
+                                       "--frames", "200", "--size", "320x240", "-o", "z.mp4"},
+                                      status);
+  EXPECT_EQ(status, 0);
+  EXPECT_NE(text.find("\rfilm    ["), std::string::npos) << text;
+  EXPECT_NE(text.find(" frames/s  "), std::string::npos) << text;
+  EXPECT_NE(text.find(" left"), std::string::npos) << text;
+  EXPECT_EQ(text.back(), '\r');
 }
 
 TEST(Progress, TheLineTellsShareSpeedAndTimeLeft) {

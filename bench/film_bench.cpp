@@ -1,0 +1,157 @@
+// Zoom films of 1920 x 1080 at 30 frames a second into MP4 (H.264), for
+// formulas a and g, each from its default window's middle band towards a
+// point where its basins' arms meet. Each run measures, one after another
+// in the same process: the film itself (frames computed ahead on the
+// renderer's workers while the H.264 encoder codes the earlier ones, as
+// vortalis-render makes it), the same frames only computed, and the same
+// frames only coded (computed beforehand).
+//
+// Counters: frames_per_second of the film; compute_share and encode_share,
+// the time of computing alone and of coding alone over the film's time
+// (their sum above 1 is the overlap the pipeline wins); frames.
+// --film_frames=N changes the number of frames (60 by default), and
+// --render_threads=N the renderer's workers.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "cli/film.h"
+#include "cli/filmwriter.h"
+#include "cli/image.h"
+#include "cli/options.h"
+
+namespace {
+
+int film_frames = 60;
+int thread_setting = 0;
+
+struct CASE {
+  const char* name;
+  std::vector<std::string> arguments;
+};
+
+const CASE cases[] = {
+    {"film/a",
+     {"--formula", "a", "--window", "-2.1333333333333333", "4.2666666666666667", "-1.2", "2.4",
+      "--zoom-to", "-0.7945", "0.0016", "-0.00045", "0.0009"}},
+    {"film/g",
+     {"--formula", "g", "--window", "-2.1333333333333333", "4.2666666666666667", "-1.2", "2.4",
+      "--zoom-to", "-0.0016", "0.0032", "-0.0009", "0.0018"}},
+};
+
+OPTIONS optionsof(const CASE& c, const std::string& output) {
+  std::vector<std::string> words = {"film_bench"};
+  words.insert(words.end(), c.arguments.begin(), c.arguments.end());
+  words.insert(words.end(), {"--size", "1920x1080", "--frames", std::to_string(film_frames), "-q",
+                             "-o", output});
+  std::vector<const char*> argv;
+  for (const std::string& word : words) argv.push_back(word.c_str());
+  OPTIONS options;
+  readcommandline(int(argv.size()), argv.data(), options);
+  options.threads = thread_setting;
+  return options;
+}
+
+double seconds_since(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+bool codeframe(void* context, int, const IMAGE& image, int rotation, std::string& problem) {
+  uint8_t colours[256][3];
+  rotatedpalette(rotation, colours);
+  return film_frame(*static_cast<FilmWriter*>(context), image, colours, problem);
+}
+
+bool ignoreframe(void*, int, const IMAGE&, int, std::string&) { return true; }
+
+// The film of `options` into `path` through the pipeline, or (with
+// `frames`) the frames given coded one after another on this thread.
+bool code(const OPTIONS& options, const std::string& path, const std::vector<IMAGE>* frames) {
+  std::string problem;
+  const FilmSpec spec{
+      FORMAT::mp4, options.width, options.height, options.frames_per_second, options.crf, "", path};
+  FilmWriter* writer = film_open(path, spec, problem);
+  if (writer == nullptr) return false;
+  PROGRESS quiet;
+  bool made = true;
+  if (frames == nullptr) {
+    made = make_frames(options, FrameSink{codeframe, writer}, quiet, problem);
+  } else {
+    for (size_t k = 0; k < frames->size() && made; ++k)
+      made = codeframe(writer, int(k), (*frames)[k], 0, problem);
+  }
+  made = made && film_finish(*writer, problem);
+  film_close(writer);
+  return made;
+}
+
+void film(benchmark::State& bench, const CASE& c) {
+  char directory[] = "/tmp/film_bench-XXXXXX";
+  if (mkdtemp(directory) == nullptr) {
+    bench.SkipWithError("no temporary directory");
+    return;
+  }
+  const std::string path = std::string(directory) + "/film.mp4";
+  const OPTIONS options = optionsof(c, path);
+  const Zoom zoom = filmzoom(options);
+  double film_s = 0, compute_s = 0, encode_s = 0;
+  for (auto _ : bench) {
+    auto start = std::chrono::steady_clock::now();
+    if (!code(options, path, nullptr)) bench.SkipWithError("the film failed");
+    film_s += seconds_since(start);
+    bench.SetIterationTime(seconds_since(start));
+
+    PROGRESS quiet;
+    std::string problem;
+    start = std::chrono::steady_clock::now();
+    make_frames(options, FrameSink{ignoreframe, nullptr}, quiet, problem);
+    compute_s += seconds_since(start);
+
+    std::vector<IMAGE> frames(size_t(zoom.frame_count));
+    for (int k = 0; k < zoom.frame_count; ++k) {
+      allocateimage(frames[size_t(k)], options.width, options.height);
+      render_frame(optionspicture(options, zoom_window(zoom, k)), frames[size_t(k)].pixels.get(),
+                   size_t(options.width), nullptr);
+    }
+    start = std::chrono::steady_clock::now();
+    if (!code(options, path, &frames)) bench.SkipWithError("the coding failed");
+    encode_s += seconds_since(start);
+  }
+  unlink(path.c_str());
+  rmdir(directory);
+  const double runs = double(bench.iterations());
+  bench.counters["frames"] = zoom.frame_count;
+  bench.counters["frames_per_second"] = zoom.frame_count * runs / film_s;
+  bench.counters["compute_share"] = compute_s / film_s;
+  bench.counters["encode_share"] = encode_s / film_s;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<char*> args;
+  for (int k = 0; k < argc; ++k) {
+    if (std::strncmp(argv[k], "--film_frames=", 14) == 0)
+      film_frames = std::atoi(argv[k] + 14);
+    else if (std::strncmp(argv[k], "--render_threads=", 17) == 0)
+      thread_setting = std::atoi(argv[k] + 17);
+    else
+      args.push_back(argv[k]);
+  }
+  if (film_frames < 2) film_frames = 2;
+  int count = int(args.size());
+  for (const CASE& c : cases)
+    benchmark::RegisterBenchmark(c.name, film, c)
+        ->Unit(benchmark::kSecond)
+        ->UseManualTime()
+        ->Iterations(1);
+  benchmark::Initialize(&count, args.data());
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,42 @@
+// A zoom film as MP4 (H.264) or WebM (VP9) through FFmpeg's libraries, as
+// FFmpeg's own encode and mux examples make one: open the muxer on the file,
+// add one video stream, send the frames to the encoder, write its packets,
+// drain it at the end and write the trailer.
+//
+// The frames come as pictures of colour indices with their colour table.
+// They become yuv420p (BT.709, limited range, as players assume for video)
+// through tables made once per colour table: the luma of every pixel from
+// its colour, the chroma of each 2 x 2 block as the mean of its colours'.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "cli/image.h"
+#include "cli/options.h"
+
+struct FilmSpec {
+  FORMAT format;  // mp4 or webm
+  int width, height;
+  int frames_per_second;
+  int crf;
+  std::string comment;  // kept in the file's metadata
+  std::string name;     // the file's name for messages
+};
+
+struct FilmWriter;
+
+// Starts the film in the file at `path`, which is there already and is
+// written over; null with a one-line `problem` when it cannot be started.
+FilmWriter* film_open(const std::string& path, const FilmSpec& spec, std::string& problem);
+
+// The next frame: `image` (the spec's size) in `colours` (6-bit red, green,
+// blue, shown shifted left by 2 as in the PNG and GIF files).
+bool film_frame(FilmWriter& writer, const IMAGE& image, const uint8_t colours[256][3],
+                std::string& problem);
+
+// Drains the encoder, writes the trailer and closes the file.
+bool film_finish(FilmWriter& writer, std::string& problem);
+
+// Frees the writer, finished or not.
+void film_close(FilmWriter* writer);

@@ -1,0 +1,12 @@
+// The names of a zoom's stills: a file name with one frame number in it, as
+// printf writes an int (%d, %5d, %05d), and %% for a percent sign.
+#pragma once
+
+#include <string>
+
+// Why `pattern` names no stills ("" when it does): no frame number or more
+// than one, another conversion, or the number in a directory's name.
+std::string still_pattern_problem(const std::string& pattern);
+
+// The name of frame `frame` (0 or more), directories and all.
+std::string still_name(const std::string& pattern, int frame);

@@ -1,0 +1,663 @@
+// Zoom films of vortalis-render: the stills against single pictures of
+// their windows, the GIF film frame by frame, the MP4 and WebM films read
+// back through FFmpeg's libraries, the zoom's windows, the limits and the
+// mistakes on the command line, interrupted and failed runs; and the ring
+// that carries the frames from the thread that computes them.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <cstdio>
+#include <mutex>
+#include <sstream>
+#include <thread>
+
+#include "cli/film.h"
+#include "cli/framering.h"
+#include "cli/zoom.h"
+#include "cli_run.h"
+#include "film_reader.h"
+#include "scratch.h"
+
+namespace {
+
+// Ends the test program, naming the test, when the test has not finished in
+// time: a wait that never ends would otherwise show only as ctest's timeout.
+class Watchdog {
+ public:
+  explicit Watchdog(int seconds) {
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    name_ = std::string(test->test_suite_name()) + "." + test->name();
+    thread_ = std::thread([this, seconds] {
+      std::unique_lock guard(lock_);
+      if (!finished_changed_.wait_for(guard, std::chrono::seconds(seconds),
+                                      [&] { return finished_; })) {
+        std::fprintf(stderr, "%s: still waiting after %d s, so it never will\n", name_.c_str(),
+                     seconds);
+        std::abort();
+      }
+    });
+  }
+  ~Watchdog() {
+    {
+      std::lock_guard guard(lock_);
+      finished_ = true;
+    }
+    finished_changed_.notify_one();
+    thread_.join();
+  }
+
+ private:
+  std::string name_;
+  std::mutex lock_;
+  std::condition_variable finished_changed_;
+  bool finished_ = false;
+  std::thread thread_;
+};
+
+class Film : public ::testing::Test {
+ protected:
+  ScratchDirectory scratch;
+};
+
+// The options of a command line, read here.
+OPTIONS optionsof(const std::vector<std::string>& arguments) {
+  std::vector<const char*> argv = {"vortalis-render"};
+  for (const std::string& word : arguments) argv.push_back(word.c_str());
+  OPTIONS options;
+  const COMMANDLINE line = readcommandline(int(argv.size()), argv.data(), options);
+  EXPECT_EQ(line.request, REQUEST::render) << line.problem;
+  return options;
+}
+
+std::vector<std::string> windowarguments(const Window& w) {
+  return {"--window", numbertext(w.xcorner), numbertext(w.xside), numbertext(w.ycorner),
+          numbertext(w.yside)};
+}
+
+// The single picture of frame `frame` of the film of `options`, by the
+// command line that draws one picture.
+Bytes framepicture(const OPTIONS& options, int frame) {
+  std::vector<std::string> arguments = {
+      "--formula", std::string(1, char('a' + options.choice - 1)), "--size",
+      std::to_string(options.width) + "x" + std::to_string(options.height)};
+  if (options.invflag != 0) arguments.push_back("--inversion");
+  if (options.colorflag == 2) arguments.insert(arguments.end(), {"--scheme", "level"});
+  const std::vector<std::string> window = windowarguments(zoom_window(filmzoom(options), frame));
+  arguments.insert(arguments.end(), window.begin(), window.end());
+  arguments.insert(arguments.end(), {"-o", "x.png"});
+  return expectedpixels(arguments);
+}
+
+// The RGB of indexed pixels in colour table `table` (3 bytes an entry).
+Bytes torgb(const Bytes& pixels, const Bytes& table) {
+  Bytes rgb;
+  rgb.reserve(pixels.size() * 3);
+  for (uint8_t z : pixels)
+    rgb.insert(rgb.end(), {table[3 * z], table[3 * z + 1], table[3 * z + 2]});
+  return rgb;
+}
+
+// The means of the 2 x 2 blocks of an RGB picture: what yuv420p keeps of
+// colour, so that the colours lost to it do not hide the codec's own loss
+// (RGB is an affine function of Y, Cb and Cr, so a block's mean colour
+// survives the sharing of its Cb and Cr).
+Bytes blockmeans(const Bytes& rgb, int width, int height) {
+  Bytes means;
+  for (int row = 0; row + 1 < height; row += 2)
+    for (int col = 0; col + 1 < width; col += 2)
+      for (int k = 0; k < 3; ++k) {
+        int sum = 0;
+        for (int dy = 0; dy < 2; ++dy)
+          for (int dx = 0; dx < 2; ++dx)
+            sum += rgb[size_t(3 * ((row + dy) * width + col + dx) + k)];
+        means.push_back(uint8_t((sum + 2) / 4));
+      }
+  return means;
+}
+
+// Peak signal to noise ratio of `decoded` against `expected`, in dB.
+double psnr(const Bytes& decoded, const Bytes& expected) {
+  if (decoded.size() != expected.size() || expected.empty()) return 0;
+  double sum = 0;
+  for (size_t k = 0; k < expected.size(); ++k) {
+    const double d = double(decoded[k]) - double(expected[k]);
+    sum += d * d;
+  }
+  const double mse = sum / double(expected.size());
+  return mse == 0 ? 99 : 10 * std::log10(255.0 * 255.0 / mse);
+}
+
+std::vector<std::string> with(std::vector<std::string> arguments,
+                              const std::vector<std::string>& more) {
+  arguments.insert(arguments.end(), more.begin(), more.end());
+  return arguments;
+}
+
+// Formula a from its default window towards a point of its boundary where
+// six arms meet.
+const std::vector<std::string> zoom = {"--formula", "a",        "--zoom-to", "-0.7945",
+                                       "0.0016",    "-0.00045", "0.0009"};
+
+// ---- The zoom's windows ----------------------------------------------------------------
+
+TEST(ZoomWindows, GeometricAboutOneFixedPointFromTheStartToTheEndExactly) {
+  const Zoom zoom{Window{-1.6, 3.2, -1.2, 2.4}, Window{-0.7945, 0.0016, -0.00045, 0.0012}, 40,
+                  Ease::none};
+  const Window first = zoom_window(zoom, 0), last = zoom_window(zoom, 39);
+  EXPECT_EQ(std::memcmp(&first, &zoom.start, sizeof first), 0);
+  EXPECT_EQ(std::memcmp(&last, &zoom.end, sizeof last), 0);
+  // The same factor each frame, and on each axis a point that stays in place
+  // on the screen: (p - corner) / side the same in every frame.
+  const double factor_x = std::pow(0.0016 / 3.2, 1.0 / 39),
+               factor_y = std::pow(0.0012 / 2.4, 1.0 / 39);
+  const double px = (-0.7945 - -1.6 * 0.0016 / 3.2) / (1 - 0.0016 / 3.2);
+  const double py = (-0.00045 - -1.2 * 0.0012 / 2.4) / (1 - 0.0012 / 2.4);
+  for (int frame = 1; frame < 40; ++frame) {
+    SCOPED_TRACE(frame);
+    const Window before = zoom_window(zoom, frame - 1), now = zoom_window(zoom, frame);
+    EXPECT_NEAR(now.xside / before.xside, factor_x, 1e-12);
+    EXPECT_NEAR(now.yside / before.yside, factor_y, 1e-12);
+    EXPECT_NEAR((px - now.xcorner) / now.xside, (px - zoom.start.xcorner) / zoom.start.xside, 1e-9);
+    EXPECT_NEAR((py - now.ycorner) / now.yside, (py - zoom.start.ycorner) / zoom.start.yside, 1e-9);
+  }
+}
+
+TEST(ZoomWindows, AnEaseSpacesTheSamePathUnevenlyAndAPanMovesEvenly) {
+  const Window start{-1.6, 3.2, -1.2, 2.4}, end{-0.1, 0.032, -0.1, 0.024};
+  const int frames = 21;
+  auto depth = [&](Ease ease, int frame) {
+    return std::log(zoom_window(Zoom{start, end, frames, ease}, frame).xside / 3.2) /
+           std::log(0.01);
+  };
+  // Share of the zoom's depth made by frame 2 and by frame 18 of 0 to 20.
+  struct CASE {
+    Ease ease;
+    bool slowstart, slowend;
+  };
+  for (const CASE c : {CASE{Ease::none, false, false}, CASE{Ease::in, true, false},
+                       CASE{Ease::out, false, true}, CASE{Ease::in_out, true, true}}) {
+    SCOPED_TRACE(int(c.ease));
+    EXPECT_EQ(depth(c.ease, 2) < 0.05, c.slowstart) << depth(c.ease, 2);
+    EXPECT_EQ(depth(c.ease, 18) > 0.95, c.slowend) << depth(c.ease, 18);
+    for (int frame = 1; frame < frames; ++frame)
+      EXPECT_GT(depth(c.ease, frame), depth(c.ease, frame - 1));
+  }
+  const Zoom pan{start, Window{0.4, 3.2, 0.8, 2.4}, 5, Ease::none};
+  for (int frame = 0; frame < 5; ++frame) {
+    EXPECT_DOUBLE_EQ(zoom_window(pan, frame).xcorner, -1.6 + 0.5 * frame);
+    EXPECT_DOUBLE_EQ(zoom_window(pan, frame).xside, 3.2);
+  }
+}
+
+TEST(ZoomWindows, TheColoursTurnTheStepsAskedForOverTheFilm) {
+  EXPECT_EQ(frame_rotation(0, 0, 7, 10), 0);
+  EXPECT_EQ(frame_rotation(5, 10, 7, 10), 12);      // one step a frame
+  EXPECT_EQ(frame_rotation(250, 10, 9, 10), 4);     // past 254 the ring starts again
+  EXPECT_EQ(frame_rotation(0, 255, 99, 100), 252);  // one turn over the film
+  EXPECT_EQ(frame_rotation(0, 65535, 299, 300), (65535LL * 299 / 300) % 255);
+}
+
+// ---- The stills ----------------------------------------------------------------------
+
+TEST_F(Film, EachStillIsThePictureOfItsFramesWindow) {
+  Watchdog watchdog(300);
+  const std::vector<std::string> arguments =
+      with(zoom, {"--frames", "6", "--ease", "in-out", "--cycle", "100", "--rotate", "3", "--size",
+                  "48x36", "-o", "f-%02d.png"});
+  const OUTCOME outcome = run(arguments);
+  ASSERT_EQ(outcome.status, 0) << outcome.err;
+  EXPECT_EQ(outcome.err, "");
+  EXPECT_EQ(listing("."), (std::vector<std::string>{"f-00.png", "f-01.png", "f-02.png", "f-03.png",
+                                                    "f-04.png", "f-05.png"}));
+  const OPTIONS options = optionsof(arguments);
+  for (int frame = 0; frame < 6; ++frame) {
+    SCOPED_TRACE(frame);
+    const std::string name = "f-0" + std::to_string(frame) + ".png";
+    const PNGFILE still = readpng(name);
+    ASSERT_TRUE(still.read);
+    const Window window = zoom_window(filmzoom(options), frame);
+    const int rotation = frame_rotation(3, 100, frame, 6);
+    const std::string description = pngtext(still, "Description");
+    EXPECT_NE(
+        description.find("window: " + numbertext(window.xcorner) + " " + numbertext(window.xside) +
+                         " " + numbertext(window.ycorner) + " " + numbertext(window.yside) + "\n"),
+        std::string::npos)
+        << description;
+    EXPECT_EQ(still.palette, rotatedtable(rotation));
+    // The command in the still draws it again as one picture, to the byte.
+    const size_t at = description.find("command: vortalis-render ");
+    ASSERT_NE(at, std::string::npos);
+    std::istringstream words(description.substr(at + std::strlen("command: vortalis-render ")));
+    std::vector<std::string> again;
+    for (std::string word; words >> word;) again.push_back(word);
+    EXPECT_EQ(std::count(again.begin(), again.end(), "--zoom-to"), 0);
+    ASSERT_EQ(run(with(again, {"-o", "again.png"})).status, 0);
+    EXPECT_EQ(readfile("again.png"), readfile(name));
+    fs::remove("again.png");
+  }
+  // The first and last are the start and end windows themselves.
+  EXPECT_NE(pngtext(readpng("f-00.png"), "Description").find("window: -1.6 3.2 -1.2 2.4\n"),
+            std::string::npos);
+  EXPECT_NE(pngtext(readpng("f-05.png"), "Description")
+                .find("window: -0.7945 0.0016 -0.00045 " + numbertext(0.0009) + "\n"),
+            std::string::npos);
+
+  // GIF stills hold the same pixels as GIF pictures.
+  ASSERT_EQ(
+      run(with(zoom, {"--frames", "3", "--size", "40x30", "--inversion", "-o", "g%d.gif"})).status,
+      0);
+  const OPTIONS gifs =
+      optionsof(with(zoom, {"--frames", "3", "--size", "40x30", "--inversion", "-o", "g%d.gif"}));
+  for (int frame = 0; frame < 3; ++frame) {
+    const GIFFILE gif = readgif("g" + std::to_string(frame) + ".gif");
+    ASSERT_TRUE(gif.read);
+    EXPECT_EQ(gif.signature, "GIF87a");
+    ASSERT_EQ(gif.frames.size(), 1u);
+    EXPECT_EQ(gif.frames[0].pixels, framepicture(gifs, frame)) << frame;
+  }
+}
+
+// ---- A GIF film --------------------------------------------------------------------------
+
+TEST_F(Film, AGifFilmShowsEveryFrameExactlyForItsTime) {
+  Watchdog watchdog(300);
+  const std::vector<std::string> arguments =
+      with(zoom,
+           {"--duration", "0.5", "--fps", "14", "--cycle", "20", "--size", "40x30", "-o", "z.gif"});
+  ASSERT_EQ(run(arguments).status, 0);
+  const OPTIONS options = optionsof(arguments);
+  ASSERT_EQ(options.frame_count, 7);
+  const GIFFILE gif = readgif("z.gif");
+  ASSERT_TRUE(gif.read);
+  EXPECT_EQ(gif.signature, "GIF89a");
+  EXPECT_EQ(gif.width, 40);
+  EXPECT_EQ(gif.height, 30);
+  EXPECT_TRUE(gif.loops);
+  EXPECT_NE(gif.comment.find("--zoom-to -0.7945 0.0016 -0.00045 " + numbertext(0.0009) +
+                             " --frames 7 --fps 14"),
+            std::string::npos)
+      << gif.comment;
+  ASSERT_EQ(gif.frames.size(), 7u);
+  int time_cs = 0;
+  for (int frame = 0; frame < 7; ++frame) {
+    SCOPED_TRACE(frame);
+    const GIFFRAME& shown = gif.frames[size_t(frame)];
+    EXPECT_EQ(shown.pixels, framepicture(options, frame));
+    EXPECT_TRUE(shown.local);
+    EXPECT_EQ(shown.colours, rotatedtable(frame_rotation(0, 20, frame, 7)));
+    // Each frame ends at its time on the film's clock, to the hundredth.
+    time_cs += shown.delay_cs;
+    EXPECT_EQ(time_cs, int(std::lround((frame + 1) * 100.0 / 14)));
+  }
+  // Without --cycle, one colour table for all.
+  ASSERT_EQ(run(with(zoom, {"--frames", "3", "--size", "20x20", "-o", "still.gif"})).status, 0);
+  const GIFFILE still = readgif("still.gif");
+  ASSERT_EQ(still.frames.size(), 3u);
+  for (const GIFFRAME& frame : still.frames) {
+    EXPECT_FALSE(frame.local);
+    EXPECT_EQ(frame.colours, rotatedtable(0));
+  }
+  // At 30 a second the frames end at 3, 7 and 10 hundredths.
+  EXPECT_EQ(still.frames[0].delay_cs, 3);
+  EXPECT_EQ(still.frames[1].delay_cs, 4);
+  EXPECT_EQ(still.frames[2].delay_cs, 3);
+}
+
+// ---- MP4 and WebM films ------------------------------------------------------------------
+
+struct VIDEO {
+  const char* name;
+  const char* codec;
+  const char* muxer;  // a part of libavformat's name for it
+  int width, height;
+};
+
+TEST_F(Film, MP4AndWebMFilmsOpenWithTheFramesSizeRateAndPictures) {
+  Watchdog watchdog(300);
+  const VIDEO videos[] = {
+      {"z.mp4", "h264", "mp4", 64, 48},
+      {"z.webm", "vp9", "webm", 64, 48},
+  };
+  for (const VIDEO& video : videos) {
+    SCOPED_TRACE(video.name);
+    const std::vector<std::string> arguments = with(
+        zoom, {"--frames", "8", "--fps", "24", "--crf", "10", "--size",
+               std::to_string(video.width) + "x" + std::to_string(video.height), "-o", video.name});
+    const OUTCOME outcome = run(arguments);
+    ASSERT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(outcome.err, "");
+    EXPECT_EQ(listing("."), std::vector<std::string>{video.name});
+    const FILMFILE film = readfilm(video.name, {0, -1});
+    ASSERT_TRUE(film.read);
+    EXPECT_NE(film.muxer.find(video.muxer), std::string::npos) << film.muxer;
+    EXPECT_EQ(film.codec, video.codec);
+    EXPECT_EQ(film.width, video.width);
+    EXPECT_EQ(film.height, video.height);
+    EXPECT_EQ(av_cmp_q(film.rate, AVRational{24, 1}), 0) << film.rate.num << "/" << film.rate.den;
+    EXPECT_EQ(film.packets, 8);
+    EXPECT_EQ(film.frames, 8);
+    EXPECT_EQ(film.pixels, AV_PIX_FMT_YUV420P);
+    EXPECT_EQ(film.colorspace, AVCOL_SPC_BT709);
+    EXPECT_EQ(film.range, AVCOL_RANGE_MPEG);
+    EXPECT_NE(film.comment.find("--zoom-to -0.7945 0.0016 -0.00045 " + numbertext(0.0009) +
+                                " --frames 8 --fps 24"),
+              std::string::npos)
+        << film.comment;
+
+    // The first and last frames are the pictures of the start and end
+    // windows, within what the codec and yuv420p lose, and far from each
+    // other's.
+    const OPTIONS options = optionsof(arguments);
+    const int w = video.width, h = video.height;
+    const Bytes first = blockmeans(torgb(framepicture(options, 0), rotatedtable(0)), w, h);
+    const Bytes last = blockmeans(torgb(framepicture(options, 7), rotatedtable(0)), w, h);
+    ASSERT_EQ(film.rgb.size(), 2u);
+    const Bytes shownfirst = blockmeans(film.rgb[0], w, h),
+                shownlast = blockmeans(film.rgb[1], w, h);
+    const double firstmatch = psnr(shownfirst, first), lastmatch = psnr(shownlast, last);
+    const double firstwrong = psnr(shownfirst, last), lastwrong = psnr(shownlast, first);
+    EXPECT_GT(firstmatch, 30) << "first frame; against the last picture " << firstwrong;
+    EXPECT_GT(lastmatch, 30) << "last frame; against the first picture " << lastwrong;
+    EXPECT_GT(firstmatch, firstwrong + 10);
+    EXPECT_GT(lastmatch, lastwrong + 10);
+    fs::remove(video.name);
+  }
+}
+
+TEST_F(Film, AnMP4IsH264HighProfileWithItsIndexFirstAndAWebMMayHaveOddSides) {
+  Watchdog watchdog(120);
+  ASSERT_EQ(run(with(zoom, {"--frames", "3", "--size", "32x32", "-o", "z.mp4"})).status, 0);
+  const FILMFILE film = readfilm("z.mp4", {});
+  ASSERT_TRUE(film.read);
+  // What browsers play: 8-bit 4:2:0 in the High profile, not High 4:4:4.
+  EXPECT_EQ(film.profile, FF_PROFILE_H264_HIGH);
+  const Bytes bytes = readfile("z.mp4");
+  const std::string text(bytes.begin(), bytes.end());
+  ASSERT_NE(text.find("moov"), std::string::npos);
+  EXPECT_LT(text.find("moov"), text.find("mdat"));
+
+  // VP9 keeps the colours of an odd edge at half size too.
+  ASSERT_EQ(run(with(zoom, {"--frames", "3", "--size", "63x47", "-o", "z.webm"})).status, 0);
+  const FILMFILE odd = readfilm("z.webm", {});
+  ASSERT_TRUE(odd.read);
+  EXPECT_EQ(odd.width, 63);
+  EXPECT_EQ(odd.height, 47);
+  EXPECT_EQ(odd.frames, 3);
+}
+
+// ---- Mistakes and limits -----------------------------------------------------------------
+
+struct MISTAKE {
+  std::vector<std::string> arguments;
+  std::string message;  // a part of the one line on standard error
+};
+
+TEST_F(Film, EachMistakeGetsOneLineStatus2AndNoFile) {
+  // clang-format off
+  const MISTAKE mistakes[] = {
+    // arguments                                                                          message
+    {with(zoom, {"-o", "z.mp4"}),                                                         "a zoom needs its length: --duration SECONDS or --frames N"},
+    {with(zoom, {"--frames", "10", "--duration", "2", "-o", "z.mp4"}),                    "--duration and --frames both give the length"},
+    {with(zoom, {"--duration", "0", "-o", "z.mp4"}),                                      "--duration 0: a film lasts more than 0 seconds"},
+    {with(zoom, {"--duration", "-3", "-o", "z.mp4"}),                                     "--duration -3: a film lasts more than 0 seconds"},
+    {with(zoom, {"--duration", "soon", "-o", "z.mp4"}),                                   "malformed number 'soon' for --duration"},
+    {with(zoom, {"--duration", "0.01", "-o", "z.mp4"}),                                   "--duration 0.01 at 30 frames a second makes 0 frames; a zoom has 2 to 1000000"},
+    {with(zoom, {"--frames", "1", "-o", "z.mp4"}),                                        "--frames 1 out of range (2 to 1000000)"},
+    {with(zoom, {"--frames", "-4", "-o", "z.mp4"}),                                       "--frames -4 out of range"},
+    {with(zoom, {"--frames", "10", "--fps", "0", "-o", "z.mp4"}),                         "--fps 0 out of range (1 to 120 frames a second)"},
+    {with(zoom, {"--frames", "10", "--fps", "-30", "-o", "z.mp4"}),                       "--fps -30 out of range"},
+    {with(zoom, {"--frames", "10", "--fps", "121", "-o", "z.mp4"}),                       "--fps 121 out of range"},
+    {with(zoom, {"--frames", "10", "--fps", "60", "-o", "z.gif"}),                        "--fps 60 is too fast for a GIF"},
+    {with(zoom, {"--frames", "10", "-o", "z.avi"}),                                       "cannot tell the format of 'z.avi': the name must end in .png, .gif, .mp4 or .webm"},
+    {with(zoom, {"--frames", "10", "-o", "z.png"}),                                       "a zoom makes one picture a frame: name them with a frame number"},
+    {with(zoom, {"--frames", "10", "-o", "z-%d.mp4"}),                                    "the stills of a zoom are PNG or GIF pictures"},
+    {with(zoom, {"--frames", "10", "-o", "z-%d-%d.png"}),                                 "needs one frame number"},
+    {with(zoom, {"--frames", "10", "-o", "z-%s.png"}),                                    "needs one frame number"},
+    {with(zoom, {"--frames", "10", "-o", "z%d/a.png"}),                                   "must be in the file's name, not its directory's"},
+    {with(zoom, {"--frames", "10", "--size", "641x480", "-o", "z.mp4"}),                  "size 641x480: an MP4 film needs even sides, since yuv420p keeps its colours at half size; use 642x480"},
+    {with(zoom, {"--frames", "10", "--size", "3841x100", "-o", "z.webm"}),                "size 3841x100 is too large for a zoom: at most 3840x2160 or 2160x3840"},
+    {with(zoom, {"--frames", "10", "--size", "2200x2200", "-o", "z-%d.png"}),             "is too large for a zoom"},
+    {with(zoom, {"--frames", "10", "--crf", "52", "-o", "z.mp4"}),                        "--crf 52 out of range for MP4 (0 to 51)"},
+    {with(zoom, {"--frames", "10", "--crf", "64", "-o", "z.webm"}),                       "--crf 64 out of range (0 to 51 for MP4, 0 to 63 for WebM)"},
+    {with(zoom, {"--frames", "10", "--crf", "20", "-o", "z.gif"}),                        "--crf sets the quality of an MP4 or WebM film"},
+    {with(zoom, {"--frames", "10", "--ease", "slow", "-o", "z.mp4"}),                     "unknown ease 'slow' (none, in, out or in-out)"},
+    {{"--formula", "a", "--zoom-to", "1", "2", "3", "-o", "z.mp4"},                       "--zoom-to takes four numbers, XCORNER XSIDE YCORNER YSIDE, and got three"},
+    {{"--formula", "a", "--zoom-to", "-9", "2", "0", "1", "--frames", "9", "-o", "z.mp4"}, "--zoom-to XCORNER -9 is outside the dialogue's limits (at most 8 in magnitude)"},
+    {{"--formula", "a", "--zoom-to", "0", "2", "0", "12.5", "--frames", "9", "-o", "z.mp4"}, "--zoom-to YSIDE 12.5 is outside the dialogue's limits (at most 12 in magnitude)"},
+    {{"--formula", "a", "--zoom-to", "0", "-2", "0", "1", "--frames", "9", "-o", "z.mp4"},  "a zoom needs sides of one sign, never zero: XSIDE goes from 3.2 to -2"},
+    {{"--formula", "a", "--zoom-to", "0", "2", "0", "0", "--frames", "9", "-o", "z.mp4"},   "a zoom needs sides of one sign, never zero: YSIDE goes from 2.4 to 0"},
+    // 64 columns over 2e-15 of the plane at 0.3: half a double's step apart.
+    {{"--formula", "a", "--zoom-to", "0.3", "2e-15", "0.2", "2e-15", "--frames", "100", "--size", "64x64", "-o", "z.mp4"},
+     "the zoom passes the resolution of a double at frame "},
+    {{"--formula", "a", "--frames", "10", "-o", "z.png"},                                 "--frames is for a zoom film: add --zoom-to"},
+    {{"--formula", "a", "--frames", "10", "-o", "z.mp4"},                                 "an MP4 file is a zoom film: add --zoom-to"},
+    {{"--formula", "a", "--crf", "10", "-o", "z.png"},                                    "--crf is for a zoom film: add --zoom-to"},
+    {{"--formula", "a", "-o", "z.webm"},                                                  "an WebM file is a zoom film: add --zoom-to"},
+    {{"--formula", "a", "--cycle", "300", "-o", "z.gif"},                                 "--cycle 300 out of range (1 to 255 frames)"},
+    {with(zoom, {"--frames", "10", "--cycle", "65536", "-o", "z.gif"}),                   "--cycle 65536 out of range"},
+    {with(zoom, {"--frames", "10", "-o", "taken.mp4"}),                                   "taken.mp4 exists; --force replaces it"},
+    {with(zoom, {"--frames", "10", "-o", "taken-%d.png"}),                                "taken-3.png exists; --force replaces it"},
+  };
+  // clang-format on
+  for (const MISTAKE& mistake : mistakes) {
+    std::string command;
+    for (const std::string& word : mistake.arguments) command += " " + word;
+    SCOPED_TRACE("vortalis-render" + command);
+    for (const auto& entry : fs::directory_iterator(".")) fs::remove_all(entry.path());
+    writefile("taken.mp4", "an older film");
+    writefile("taken-3.png", "an older picture");
+    const OUTCOME outcome = run(mistake.arguments);
+    EXPECT_EQ(outcome.status, 2);
+    EXPECT_NE(outcome.err.find(mistake.message), std::string::npos) << outcome.err;
+    EXPECT_EQ(outcome.err.rfind("vortalis-render: ", 0), 0u) << outcome.err;
+    EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 1) << outcome.err;
+    EXPECT_EQ(listing("."), (std::vector<std::string>{"taken-3.png", "taken.mp4"}));
+  }
+}
+
+TEST_F(Film, TheResolutionLimitNamesTheFrameWhereColumnsMeet) {
+  // At the end 64 columns over 1e-15 at 0.3 are 1.6e-17 apart, under the
+  // double's step there (5.6e-17); a few frames before it they are more.
+  const OUTCOME outcome =
+      run({"--formula", "a", "--window", "0.29", "0.02", "0.19", "0.02", "--zoom-to", "0.3",
+           "1e-15", "0.2", "1e-15", "--frames", "41", "--size", "64x8", "-o", "z.mp4"});
+  EXPECT_EQ(outcome.status, 2);
+  OPTIONS options;
+  const std::vector<const char*> argv = {"vortalis-render",
+                                         "--formula",
+                                         "a",
+                                         "--window",
+                                         "0.29",
+                                         "0.02",
+                                         "0.19",
+                                         "0.02",
+                                         "--zoom-to",
+                                         "0.3",
+                                         "1e-15",
+                                         "0.2",
+                                         "1e-15",
+                                         "--frames",
+                                         "41",
+                                         "--size",
+                                         "64x8",
+                                         "-o",
+                                         "z.mp4"};
+  readcommandline(int(argv.size()), argv.data(), options);
+  // The frame named is the first whose columns meet, as draw_picture
+  // computes them.
+  int first = -1;
+  for (int frame = 0; frame < 41 && first < 0; ++frame) {
+    const Window w = zoom_window(filmzoom(options), frame);
+    for (int col = 1; col < 64 && first < 0; ++col)
+      if (col * (w.xside / 64) + w.xcorner == (col - 1) * (w.xside / 64) + w.xcorner) first = frame;
+  }
+  ASSERT_GT(first, 0);
+  ASSERT_LT(first, 40);
+  EXPECT_NE(outcome.err.find("at frame " + std::to_string(first) + " of 0 to 40: columns "),
+            std::string::npos)
+      << outcome.err;
+  EXPECT_TRUE(listing(".").empty());
+}
+
+// ---- Interrupted and failed runs ----------------------------------------------------------
+
+TEST_F(Film, AnInterruptedFilmLeavesNothingAndTheOldFileWhole) {
+  Watchdog watchdog(300);
+  for (const char* name : {"long.mp4", "long-%04d.png", "long.gif"}) {
+    for (int signal : {SIGINT, SIGTERM}) {
+      for (bool force : {false, true}) {
+        SCOPED_TRACE(std::string(name) + " " + std::to_string(signal) + (force ? " --force" : ""));
+        const std::string old =
+            std::string(name).find('%') != std::string::npos ? "long-0000.png" : name;
+        if (force) writefile(old, "an older picture");
+        std::vector<std::string> arguments =
+            with(zoom,
+                 {"--frames", "20000", "--size", "1920x1080", "--threads", "2", "-q", "-o", name});
+        if (force) arguments.push_back("--force");
+        CHILD child = start(arguments);
+        // Until the hidden file or directory is there, nothing is computed.
+        for (int k = 0; k < 500 && listing(".").size() < (force ? 2u : 1u); ++k) usleep(10'000);
+        usleep(300'000);
+        kill(child.pid, signal);
+        const OUTCOME outcome = finish(child);
+        EXPECT_EQ(outcome.status, 128 + signal);
+        if (force) {
+          EXPECT_EQ(listing("."), std::vector<std::string>{old});
+          EXPECT_EQ(readfile(old).size(), 16u);
+          fs::remove(old);
+        } else {
+          EXPECT_TRUE(listing(".").empty());
+        }
+      }
+    }
+  }
+}
+
+TEST_F(Film, AFailedWriteLeavesNothing) {
+  Watchdog watchdog(300);
+  for (const char* name : {"big.mp4", "big.webm", "big.gif", "big-%d.png"}) {
+    SCOPED_TRACE(name);
+    const OUTCOME outcome =
+        run(with(zoom, {"--frames", "30", "--size", "320x240", "-o", name}), 20000);
+    EXPECT_EQ(outcome.status, 1);
+    // The stills are each far smaller than the film: the first too large is
+    // one of the deep frames, and those before it go too.
+    const bool stills = std::string(name).find('%') != std::string::npos;
+    const std::string said = "vortalis-render: cannot write " + std::string(stills ? "big-" : name);
+    EXPECT_EQ(outcome.err.rfind(said, 0), 0u) << outcome.err;
+    EXPECT_NE(outcome.err.find(": File too large\n"), std::string::npos) << outcome.err;
+    EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 1) << outcome.err;
+    EXPECT_TRUE(listing(".").empty());
+  }
+}
+
+TEST_F(Film, StillsAreNamedAllTogetherAndForceReplacesThem) {
+  Watchdog watchdog(120);
+  writefile("s-1.png", "an older picture");
+  ASSERT_EQ(
+      run(with(zoom, {"--frames", "3", "--size", "16x16", "--force", "-o", "s-%d.png"})).status, 0);
+  EXPECT_EQ(listing("."), (std::vector<std::string>{"s-0.png", "s-1.png", "s-2.png"}));
+  EXPECT_TRUE(readpng("s-1.png").read);
+  // In a directory of their own, made beside them.
+  fs::create_directory("frames");
+  ASSERT_EQ(run(with(zoom, {"--frames", "2", "--size", "16x16", "-o", "frames/%03d.png"})).status,
+            0);
+  EXPECT_EQ(listing("frames"), (std::vector<std::string>{"000.png", "001.png"}));
+}
+
+// ---- The ring of frames --------------------------------------------------------------------
+
+TEST(FrameRing, TheProducerStaysWithinTheRingAndTheFramesComeInOrder) {
+  Watchdog watchdog(60);
+  constexpr int slots = 3, frames = 200;
+  FrameRing ring;
+  ASSERT_TRUE(ring.allocate(slots, 4, 2));
+  std::atomic<int> claimed{-1};
+  std::thread producer([&] {
+    for (int frame = 0; frame < frames; ++frame) {
+      IMAGE* image = ring.claim(frame);
+      if (image == nullptr) return;
+      claimed.store(frame);
+      image->pixels[0] = uint8_t(frame);
+      ring.publish(frame);
+    }
+  });
+  for (int frame = 0; frame < frames; ++frame) {
+    const IMAGE* image = ring.take(frame);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->pixels[0], uint8_t(frame));
+    // Frames not yet released hold their slots: the producer is at most a
+    // ring ahead of the frame being coded.
+    EXPECT_LT(claimed.load(), frame + slots);
+    if (frame % 17 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ring.release(frame);
+  }
+  producer.join();
+}
+
+TEST(FrameRing, StopEndsTheWaitsOfBothSides) {
+  Watchdog watchdog(60);
+  FrameRing ring;
+  ASSERT_TRUE(ring.allocate(2, 1, 1));
+  // A producer waiting for room and a consumer waiting for a frame.
+  ASSERT_NE(ring.claim(0), nullptr);
+  ring.publish(0);
+  ASSERT_NE(ring.claim(1), nullptr);
+  ring.publish(1);
+  std::thread producer([&] { EXPECT_EQ(ring.claim(2), nullptr); });
+  FrameRing empty;
+  ASSERT_TRUE(empty.allocate(2, 1, 1));
+  std::thread consumer([&] { EXPECT_EQ(empty.take(0), nullptr); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ring.stop();
+  empty.stop();
+  producer.join();
+  consumer.join();
+  // And every wait after it.
+  EXPECT_EQ(ring.claim(5), nullptr);
+  EXPECT_EQ(empty.take(0), nullptr);
+}
+
+struct RECORD {
+  std::vector<int> frames;
+  std::vector<Bytes> pixels;
+  int failat = -1;
+};
+
+bool recordframe(void* context, int frame, const IMAGE& image, int, std::string& problem) {
+  RECORD& record = *static_cast<RECORD*>(context);
+  record.frames.push_back(frame);
+  record.pixels.emplace_back(image.pixels.get(),
+                             image.pixels.get() + size_t(image.width) * size_t(image.height));
+  if (frame == record.failat) {
+    problem = "the sink gave up";
+    return false;
+  }
+  return true;
+}
+
+TEST(FramePipeline, EveryFrameComputedAheadArrivesInOrderAndAFailureStopsIt) {
+  Watchdog watchdog(120);
+  const OPTIONS options =
+      optionsof(with(zoom, {"--frames", "12", "--size", "24x16", "-o", "x.gif"}));
+  RECORD record;
+  PROGRESS quiet;
+  std::string problem;
+  ASSERT_TRUE(make_frames(options, FrameSink{recordframe, &record}, quiet, problem));
+  ASSERT_EQ(record.frames.size(), 12u);
+  for (int frame = 0; frame < 12; ++frame) {
+    EXPECT_EQ(record.frames[size_t(frame)], frame);
+    EXPECT_EQ(record.pixels[size_t(frame)], framepicture(options, frame)) << frame;
+  }
+
+  RECORD failing;
+  failing.failat = 4;
+  EXPECT_FALSE(make_frames(options, FrameSink{recordframe, &failing}, quiet, problem));
+  EXPECT_EQ(problem, "the sink gave up");
+  EXPECT_EQ(failing.frames, (std::vector<int>{0, 1, 2, 3, 4}));
+}
+
+}  // namespace
