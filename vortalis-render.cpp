@@ -32,25 +32,25 @@ int complain(const std::string& problem, int status) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  OPTIONS options;
-  const COMMANDLINE line = readcommandline(argc, argv, options);
+  Options options;
+  const CommandLine line = read_command_line(argc, argv, options);
   switch (line.request) {
-    case REQUEST::help:
+    case Request::help:
       std::fputs(usage, stdout);
       return status_written;
-    case REQUEST::version:
+    case Request::version:
       std::printf("vortalis-render %s\n", VORTALIS_VERSION);
       return status_written;
-    case REQUEST::badusage:
+    case Request::bad_usage:
       return complain(line.problem, status_badusage);
-    case REQUEST::render:
+    case Request::render:
       break;
   }
   for (const std::string& warning : line.warnings) complain("warning: " + warning, 0);
 
   if (options.zoom) {
-    PROGRESS progress;
-    progresssetup(progress, options.quiet);
+    Progress progress;
+    progress_setup(progress, options.quiet);
     std::string problem;
     switch (make_film(options, progress, problem)) {
       case FilmOutcome::written:
@@ -62,39 +62,40 @@ int main(int argc, char** argv) {
     }
   }
 
-  auto file = std::make_unique<OUTPUTFILE>();
+  auto file = std::make_unique<OutputFile>();
   std::string problem;
-  if (!openoutput(*file, options.output, options.force, problem)) return complain(problem, status_badusage);
-  guardoutput(*file);
+  if (!open_output(*file, options.output, options.force, problem))
+    return complain(problem, status_badusage);
+  guard_output(*file);
 
-  IMAGE image;
-  if (!allocateimage(image, options.width, options.height)) {
-    abandonoutput(*file);
+  Image image;
+  if (!allocate_image(image, options.width, options.height)) {
+    abandon_output(*file);
     const double mib = static_cast<double>(options.width) * options.height / (1024.0 * 1024.0);
     char text[128];
-    std::snprintf(text, sizeof text, "not enough memory for a %d x %d picture (%.0f MiB)", options.width,
-                  options.height, mib);
+    std::snprintf(text, sizeof text, "not enough memory for a %d x %d picture (%.0f MiB)",
+                  options.width, options.height, mib);
     return complain(text, status_failed);
   }
 
-  PROGRESS progress;
-  progresssetup(progress, options.quiet);
-  renderimage(options, image, progress);
+  Progress progress;
+  progress_setup(progress, options.quiet);
+  render_image(options, image, progress);
 
-  uint8_t colours[256][3];
-  rotatedpalette(options.rotate, colours);
+  uint8_t colors[256][3];
+  rotated_palette(options.rotate, colors);
   bool coded = false;
-  if (options.format == FORMAT::png)
-    coded = writepng(*file, image, colours, describepicture(options), progress, problem);
+  if (options.format == Format::png)
+    coded = write_png(*file, image, colors, describe_picture(options), progress, problem);
   else if (options.cycle > 0)
-    coded = writecyclinggif(*file, image, options.rotate, options.cycle, describepicture(options), progress,
-                            problem);
+    coded = write_cycling_gif(*file, image, options.rotate, options.cycle,
+                              describe_picture(options), progress, problem);
   else
-    coded = writegif(*file, image, colours, progress, problem);
+    coded = write_gif(*file, image, colors, progress, problem);
   if (!coded) {
-    abandonoutput(*file);
+    abandon_output(*file);
     return complain(problem, status_failed);
   }
-  if (!finishoutput(*file, problem)) return complain(problem, status_failed);
+  if (!finish_output(*file, problem)) return complain(problem, status_failed);
   return status_written;
 }

@@ -30,12 +30,12 @@ namespace {
 int film_frames = 60;
 int thread_setting = 0;
 
-struct CASE {
+struct Case {
   const char* name;
   std::vector<std::string> arguments;
 };
 
-const CASE cases[] = {
+const Case cases[] = {
     {"film/a",
      {"--formula", "a", "--window", "-2.1333333333333333", "4.2666666666666667", "-1.2", "2.4",
       "--zoom-to", "-0.7945", "0.0016", "-0.00045", "0.0009"}},
@@ -44,15 +44,15 @@ const CASE cases[] = {
       "--zoom-to", "-0.0016", "0.0032", "-0.0009", "0.0018"}},
 };
 
-OPTIONS optionsof(const CASE& c, const std::string& output) {
+Options options_of(const Case& c, const std::string& output) {
   std::vector<std::string> words = {"film_bench"};
   words.insert(words.end(), c.arguments.begin(), c.arguments.end());
   words.insert(words.end(), {"--size", "1920x1080", "--frames", std::to_string(film_frames), "-q",
                              "-o", output});
   std::vector<const char*> argv;
   for (const std::string& word : words) argv.push_back(word.c_str());
-  OPTIONS options;
-  readcommandline(int(argv.size()), argv.data(), options);
+  Options options;
+  read_command_line(int(argv.size()), argv.data(), options);
   options.threads = thread_setting;
   return options;
 }
@@ -61,44 +61,44 @@ double seconds_since(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-bool codeframe(void* context, int, const IMAGE& image, int rotation, std::string& problem) {
-  uint8_t colours[256][3];
-  rotatedpalette(rotation, colours);
-  return film_frame(*static_cast<FilmWriter*>(context), image, colours, problem);
+bool code_frame(void* context, int, const Image& image, int rotation, std::string& problem) {
+  uint8_t colors[256][3];
+  rotated_palette(rotation, colors);
+  return film_frame(*static_cast<FilmWriter*>(context), image, colors, problem);
 }
 
-bool ignoreframe(void*, int, const IMAGE&, int, std::string&) { return true; }
+bool ignore_frame(void*, int, const Image&, int, std::string&) { return true; }
 
 // The film of `options` into `path` through the pipeline, or (with
 // `frames`) the frames given coded one after another on this thread.
-bool code(const OPTIONS& options, const std::string& path, const std::vector<IMAGE>* frames) {
+bool code(const Options& options, const std::string& path, const std::vector<Image>* frames) {
   std::string problem;
   const FilmSpec spec{
-      FORMAT::mp4, options.width, options.height, options.frames_per_second, options.crf, "", path};
+      Format::mp4, options.width, options.height, options.frames_per_second, options.crf, "", path};
   FilmWriter* writer = film_open(path, spec, problem);
   if (writer == nullptr) return false;
-  PROGRESS quiet;
+  Progress quiet;
   bool made = true;
   if (frames == nullptr) {
-    made = make_frames(options, FrameSink{codeframe, writer}, quiet, problem);
+    made = make_frames(options, FrameSink{code_frame, writer}, quiet, problem);
   } else {
     for (size_t k = 0; k < frames->size() && made; ++k)
-      made = codeframe(writer, int(k), (*frames)[k], 0, problem);
+      made = code_frame(writer, int(k), (*frames)[k], 0, problem);
   }
   made = made && film_finish(*writer, problem);
   film_close(writer);
   return made;
 }
 
-void film(benchmark::State& bench, const CASE& c) {
+void film(benchmark::State& bench, const Case& c) {
   char directory[] = "/tmp/film_bench-XXXXXX";
   if (mkdtemp(directory) == nullptr) {
     bench.SkipWithError("no temporary directory");
     return;
   }
   const std::string path = std::string(directory) + "/film.mp4";
-  const OPTIONS options = optionsof(c, path);
-  const Zoom zoom = filmzoom(options);
+  const Options options = options_of(c, path);
+  const Zoom zoom = film_zoom(options);
   double film_s = 0, compute_s = 0, encode_s = 0;
   for (auto _ : bench) {
     auto start = std::chrono::steady_clock::now();
@@ -106,16 +106,16 @@ void film(benchmark::State& bench, const CASE& c) {
     film_s += seconds_since(start);
     bench.SetIterationTime(seconds_since(start));
 
-    PROGRESS quiet;
+    Progress quiet;
     std::string problem;
     start = std::chrono::steady_clock::now();
-    make_frames(options, FrameSink{ignoreframe, nullptr}, quiet, problem);
+    make_frames(options, FrameSink{ignore_frame, nullptr}, quiet, problem);
     compute_s += seconds_since(start);
 
-    std::vector<IMAGE> frames(size_t(zoom.frame_count));
+    std::vector<Image> frames(size_t(zoom.frame_count));
     for (int k = 0; k < zoom.frame_count; ++k) {
-      allocateimage(frames[size_t(k)], options.width, options.height);
-      render_frame(optionspicture(options, zoom_window(zoom, k)), frames[size_t(k)].pixels.get(),
+      allocate_image(frames[size_t(k)], options.width, options.height);
+      render_frame(options_picture(options, zoom_window(zoom, k)), frames[size_t(k)].pixels.get(),
                    size_t(options.width), nullptr);
     }
     start = std::chrono::steady_clock::now();
@@ -145,7 +145,7 @@ int main(int argc, char** argv) {
   }
   if (film_frames < 2) film_frames = 2;
   int count = int(args.size());
-  for (const CASE& c : cases)
+  for (const Case& c : cases)
     benchmark::RegisterBenchmark(c.name, film, c)
         ->Unit(benchmark::kSecond)
         ->UseManualTime()

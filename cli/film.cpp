@@ -21,17 +21,17 @@ constexpr int centiseconds_per_second = 100;
 
 // ---- The stills ----------------------------------------------------------------
 
-struct STILLS {
-  const OPTIONS* options;
-  OUTPUTSTILLS* output;
+struct Stills {
+  const Options* options;
+  OutputStills* output;
 };
 
-bool writestill(void* context, int frame, const IMAGE& image, int rotation, std::string& problem) {
-  const STILLS& stills = *static_cast<STILLS*>(context);
+bool write_still(void* context, int frame, const Image& image, int rotation, std::string& problem) {
+  const Stills& stills = *static_cast<Stills*>(context);
   // The still is the picture of its own window: its description and the
   // command in it make the same file again.
-  OPTIONS still = *stills.options;
-  const Window window = zoom_window(filmzoom(still), frame);
+  Options still = *stills.options;
+  const Window window = zoom_window(film_zoom(still), frame);
   still.xcorner = window.xcorner;
   still.xside = window.xside;
   still.ycorner = window.ycorner;
@@ -41,22 +41,22 @@ bool writestill(void* context, int frame, const IMAGE& image, int rotation, std:
   still.zoom = false;
   still.crf = -1;
 
-  auto file = std::make_unique<OUTPUTFILE>();
-  if (!openstill(*stills.output, size_t(frame), *file, problem)) return false;
-  uint8_t colours[256][3];
-  rotatedpalette(rotation, colours);
-  PROGRESS quiet;
-  const bool coded = still.format == FORMAT::png
-                         ? writepng(*file, image, colours, describepicture(still), quiet, problem)
-                         : writegif(*file, image, colours, quiet, problem);
+  auto file = std::make_unique<OutputFile>();
+  if (!open_still(*stills.output, size_t(frame), *file, problem)) return false;
+  uint8_t colors[256][3];
+  rotated_palette(rotation, colors);
+  Progress quiet;
+  const bool coded = still.format == Format::png
+                         ? write_png(*file, image, colors, describe_picture(still), quiet, problem)
+                         : write_gif(*file, image, colors, quiet, problem);
   if (!coded) {
-    abandonoutput(*file);
+    abandon_output(*file);
     return false;
   }
-  return finishoutput(*file, problem);
+  return finish_output(*file, problem);
 }
 
-FilmOutcome makestills(const OPTIONS& options, PROGRESS& progress, std::string& problem) {
+FilmOutcome make_stills(const Options& options, Progress& progress, std::string& problem) {
   std::vector<std::string> names;
   std::string directory;
   for (int frame = 0; frame < options.frame_count; ++frame) {
@@ -65,37 +65,37 @@ FilmOutcome makestills(const OPTIONS& options, PROGRESS& progress, std::string& 
     directory = slash == std::string::npos ? "" : name.substr(0, slash + 1);
     names.push_back(name.substr(directory.size()));
   }
-  OUTPUTSTILLS output;
-  if (!openstills(output, directory, std::move(names), options.force, problem))
+  OutputStills output;
+  if (!open_stills(output, directory, std::move(names), options.force, problem))
     return FilmOutcome::refused;
-  guardstills(output);
-  STILLS stills{&options, &output};
-  if (!make_frames(options, FrameSink{writestill, &stills}, progress, problem)) {
-    abandonstills(output);
+  guard_stills(output);
+  Stills stills{&options, &output};
+  if (!make_frames(options, FrameSink{write_still, &stills}, progress, problem)) {
+    abandon_stills(output);
     return FilmOutcome::failed;
   }
-  return finishstills(output, problem) ? FilmOutcome::written : FilmOutcome::failed;
+  return finish_stills(output, problem) ? FilmOutcome::written : FilmOutcome::failed;
 }
 
 // ---- A GIF film ------------------------------------------------------------------
 
-struct GIFFILM {
-  const OPTIONS* options;
-  OUTPUTFILE* file;
+struct GifFilm {
+  const Options* options;
+  OutputFile* file;
 };
 
-bool writegifframe(void* context, int frame, const IMAGE& image, int rotation,
-                   std::string& problem) {
-  const GIFFILM& film = *static_cast<GIFFILM*>(context);
+bool write_gif_frame(void* context, int frame, const Image& image, int rotation,
+                     std::string& problem) {
+  const GifFilm& film = *static_cast<GifFilm*>(context);
   // Each frame ends where the film's clock says: the delays, in whole
   // hundredths, add up to the film's time.
   const int rate = film.options->frames_per_second;
   auto endcs = [rate](int f) { return (2 * centiseconds_per_second * f + rate) / (2 * rate); };
   const int delay_cs = endcs(frame + 1) - endcs(frame);
-  uint8_t colours[256][3];
-  rotatedpalette(rotation, colours);
+  uint8_t colors[256][3];
+  rotated_palette(rotation, colors);
   const bool turning = film.options->cycle > 0;
-  if (!gif_film_frame(*film.file, image, delay_cs, turning ? colours : nullptr, problem))
+  if (!gif_film_frame(*film.file, image, delay_cs, turning ? colors : nullptr, problem))
     return false;
   // A write that failed fails the film now rather than after every frame.
   if (film.file->failed)
@@ -103,33 +103,34 @@ bool writegifframe(void* context, int frame, const IMAGE& image, int rotation,
   return !film.file->failed;
 }
 
-bool makegiffilm(const OPTIONS& options, OUTPUTFILE& file, PROGRESS& progress,
-                 std::string& problem) {
-  uint8_t colours[256][3];
-  rotatedpalette(options.rotate, colours);
-  gif_film_begin(file, options.width, options.height, colours, describepicture(options));
-  GIFFILM film{&options, &file};
-  if (!make_frames(options, FrameSink{writegifframe, &film}, progress, problem)) return false;
+bool make_gif_film(const Options& options, OutputFile& file, Progress& progress,
+                   std::string& problem) {
+  uint8_t colors[256][3];
+  rotated_palette(options.rotate, colors);
+  gif_film_begin(file, options.width, options.height, colors, describe_picture(options));
+  GifFilm film{&options, &file};
+  if (!make_frames(options, FrameSink{write_gif_frame, &film}, progress, problem)) return false;
   gif_film_end(file);
   return true;
 }
 
 // ---- An MP4 or WebM film -------------------------------------------------------------
 
-bool writevideoframe(void* context, int, const IMAGE& image, int rotation, std::string& problem) {
-  uint8_t colours[256][3];
-  rotatedpalette(rotation, colours);
-  return film_frame(*static_cast<FilmWriter*>(context), image, colours, problem);
+bool write_video_frame(void* context, int, const Image& image, int rotation, std::string& problem) {
+  uint8_t colors[256][3];
+  rotated_palette(rotation, colors);
+  return film_frame(*static_cast<FilmWriter*>(context), image, colors, problem);
 }
 
-bool makevideo(const OPTIONS& options, OUTPUTFILE& file, PROGRESS& progress, std::string& problem) {
+bool make_video(const Options& options, OutputFile& file, Progress& progress,
+                std::string& problem) {
   const FilmSpec spec{options.format, options.width,
                       options.height, options.frames_per_second,
-                      options.crf,    describepicture(options),
+                      options.crf,    describe_picture(options),
                       options.output};
   FilmWriter* writer = film_open(file.written, spec, problem);
   if (writer == nullptr) return false;
-  const bool made = make_frames(options, FrameSink{writevideoframe, writer}, progress, problem) &&
+  const bool made = make_frames(options, FrameSink{write_video_frame, writer}, progress, problem) &&
                     film_finish(*writer, problem);
   film_close(writer);
   return made;
@@ -137,7 +138,7 @@ bool makevideo(const OPTIONS& options, OUTPUTFILE& file, PROGRESS& progress, std
 
 }  // namespace
 
-bool make_frames(const OPTIONS& options, FrameSink sink, PROGRESS& progress, std::string& problem) {
+bool make_frames(const Options& options, FrameSink sink, Progress& progress, std::string& problem) {
   FrameRing ring;
   if (!ring.allocate(frames_in_flight, options.width, options.height)) {
     problem = "not enough memory for " + std::to_string(frames_in_flight) + " frames of " +
@@ -145,14 +146,14 @@ bool make_frames(const OPTIONS& options, FrameSink sink, PROGRESS& progress, std
     return false;
   }
   set_render_threads(options.threads);
-  const Zoom zoom = filmzoom(options);
+  const Zoom zoom = film_zoom(options);
   std::thread producer;
   try {
     producer = std::thread([&] {
       for (int frame = 0; frame < zoom.frame_count; ++frame) {
-        IMAGE* image = ring.claim(frame);
+        Image* image = ring.claim(frame);
         if (image == nullptr) return;
-        render_frame(optionspicture(options, zoom_window(zoom, frame)), image->pixels.get(),
+        render_frame(options_picture(options, zoom_window(zoom, frame)), image->pixels.get(),
                      size_t(image->width), nullptr);
         ring.publish(frame);
       }
@@ -162,33 +163,33 @@ bool make_frames(const OPTIONS& options, FrameSink sink, PROGRESS& progress, std
     return false;
   }
 
-  progressbegin(progress, "film", "frames", uint64_t(zoom.frame_count));
+  progress_begin(progress, "film", "frames", uint64_t(zoom.frame_count));
   bool made = true;
   for (int frame = 0; frame < zoom.frame_count && made; ++frame) {
-    const IMAGE* image = ring.take(frame);
+    const Image* image = ring.take(frame);
     if (image == nullptr) break;
     made =
         sink.frame(sink.context, frame, *image,
                    frame_rotation(options.rotate, options.cycle, frame, zoom.frame_count), problem);
     ring.release(frame);
-    progressadvance(progress, 1);
+    progress_advance(progress, 1);
   }
   ring.stop();
   producer.join();
-  progressend(progress);
+  progress_end(progress);
   return made;
 }
 
-FilmOutcome make_film(const OPTIONS& options, PROGRESS& progress, std::string& problem) {
-  if (options.stills) return makestills(options, progress, problem);
-  auto file = std::make_unique<OUTPUTFILE>();
-  if (!openoutput(*file, options.output, options.force, problem)) return FilmOutcome::refused;
-  guardoutput(*file);
-  const bool made = options.format == FORMAT::gif ? makegiffilm(options, *file, progress, problem)
-                                                  : makevideo(options, *file, progress, problem);
+FilmOutcome make_film(const Options& options, Progress& progress, std::string& problem) {
+  if (options.stills) return make_stills(options, progress, problem);
+  auto file = std::make_unique<OutputFile>();
+  if (!open_output(*file, options.output, options.force, problem)) return FilmOutcome::refused;
+  guard_output(*file);
+  const bool made = options.format == Format::gif ? make_gif_film(options, *file, progress, problem)
+                                                  : make_video(options, *file, progress, problem);
   if (!made) {
-    abandonoutput(*file);
+    abandon_output(*file);
     return FilmOutcome::failed;
   }
-  return finishoutput(*file, problem) ? FilmOutcome::written : FilmOutcome::failed;
+  return finish_output(*file, problem) ? FilmOutcome::written : FilmOutcome::failed;
 }

@@ -20,18 +20,18 @@ inline constexpr int frames_in_flight = 3;  // one coded, one waiting, one compu
 // calling thread: `image` shows frame `frame` in the colours of rotation
 // `rotation`. False, with `problem`, stops the film.
 struct FrameSink {
-  bool (*frame)(void* context, int frame, const IMAGE& image, int rotation, std::string& problem);
+  bool (*frame)(void* context, int frame, const Image& image, int rotation, std::string& problem);
   void* context;
 };
 
 // Computes the frames of the zoom of `options` and hands them to `sink`;
 // the progress bar counts the frames coded. False with `problem` when the
 // memory for the frames or a thread cannot be had, or the sink fails.
-bool make_frames(const OPTIONS& options, FrameSink sink, PROGRESS& progress, std::string& problem);
+bool make_frames(const Options& options, FrameSink sink, Progress& progress, std::string& problem);
 
 enum class FilmOutcome { written, refused, failed };
 
 // The whole film of `options` into its output, with the output-file rules:
 // refused (with `problem`) when the output may not be made, failed when it
 // could not be made (nothing is left behind), or written.
-FilmOutcome make_film(const OPTIONS& options, PROGRESS& progress, std::string& problem);
+FilmOutcome make_film(const Options& options, Progress& progress, std::string& problem);

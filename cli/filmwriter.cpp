@@ -27,17 +27,17 @@ constexpr unsigned most_encoder_threads = 8;
 // Chroma is kept in sixteenths, so that a block's mean is rounded once.
 constexpr int chroma_fraction = 16;
 
-struct CODEC {
-  FORMAT format;
+struct Codec {
+  Format format;
   const char* muxer;
   const char* encoder;
 };
 
 // clang-format off
-const CODEC codecs[] = {
+const Codec codecs[] = {
   // format        muxer   encoder
-  {FORMAT::mp4,  "mp4",  "libx264"},
-  {FORMAT::webm, "webm", "libvpx-vp9"},
+  {Format::mp4,  "mp4",  "libx264"},
+  {Format::webm, "webm", "libvpx-vp9"},
 };
 // clang-format on
 
@@ -60,7 +60,7 @@ struct FilmWriter {
   bool opened = false;  // the file is open in format->pb
 
   // The colour table the conversion tables were made for.
-  uint8_t colours[256][3] = {};
+  uint8_t colors[256][3] = {};
   bool tables = false;
   uint8_t luma[256] = {};
   int blue[256] = {}, red[256] = {};  // chroma, in sixteenths
@@ -68,28 +68,28 @@ struct FilmWriter {
 
 namespace {
 
-void maketables(FilmWriter& writer, const uint8_t colours[256][3]) {
+void make_tables(FilmWriter& writer, const uint8_t colors[256][3]) {
   for (int z = 0; z < 256; ++z) {
-    const double r = colours[z][0] << 2, g = colours[z][1] << 2, b = colours[z][2] << 2;
+    const double r = colors[z][0] << 2, g = colors[z][1] << 2, b = colors[z][2] << 2;
     const double y = weight_red * r + weight_green * g + weight_blue * b;
     writer.luma[z] = uint8_t(std::lround(luma_black + luma_span * y / 255));
     writer.blue[z] = int(
         std::lround(chroma_fraction * (chroma_middle + chroma_span * (b - y) / blue_scale / 255)));
     writer.red[z] = int(
         std::lround(chroma_fraction * (chroma_middle + chroma_span * (r - y) / red_scale / 255)));
-    for (int k = 0; k < 3; ++k) writer.colours[z][k] = colours[z][k];
+    for (int k = 0; k < 3; ++k) writer.colors[z][k] = colors[z][k];
   }
   writer.tables = true;
 }
 
-bool sametable(const FilmWriter& writer, const uint8_t colours[256][3]) {
+bool same_table(const FilmWriter& writer, const uint8_t colors[256][3]) {
   for (int z = 0; z < 256; ++z)
     for (int k = 0; k < 3; ++k)
-      if (writer.colours[z][k] != colours[z][k]) return false;
+      if (writer.colors[z][k] != colors[z][k]) return false;
   return writer.tables;
 }
 
-void convert(const FilmWriter& writer, const IMAGE& image, AVFrame& frame) {
+void convert(const FilmWriter& writer, const Image& image, AVFrame& frame) {
   const int width = image.width, height = image.height;
   const uint8_t* pixels = image.pixels.get();
   for (int row = 0; row < height; ++row) {
@@ -106,21 +106,21 @@ void convert(const FilmWriter& writer, const IMAGE& image, AVFrame& frame) {
     for (int col = 0; col < (width + 1) / 2; ++col) {
       const int left = 2 * col, right = 2 * col + 1 < width ? 2 * col + 1 : 2 * col;
       const uint8_t block[4] = {top[left], top[right], bottom[left], bottom[right]};
-      int sumblue = 0, sumred = 0;
+      int sum_blue = 0, sum_red = 0;
       for (uint8_t z : block) {
-        sumblue += writer.blue[z];
-        sumred += writer.red[z];
+        sum_blue += writer.blue[z];
+        sum_red += writer.red[z];
       }
       constexpr int whole = 4 * chroma_fraction;
-      blue[col] = uint8_t((sumblue + whole / 2) / whole);
-      red[col] = uint8_t((sumred + whole / 2) / whole);
+      blue[col] = uint8_t((sum_blue + whole / 2) / whole);
+      red[col] = uint8_t((sum_red + whole / 2) / whole);
     }
   }
 }
 
 // Hands every packet the encoder has ready to the muxer; at the end of the
 // stream, until the encoder is empty.
-bool writepackets(FilmWriter& writer, std::string& problem) {
+bool write_packets(FilmWriter& writer, std::string& problem) {
   for (;;) {
     const int received = avcodec_receive_packet(writer.encoder, writer.packet);
     if (received == AVERROR(EAGAIN) || received == AVERROR_EOF) return true;
@@ -138,7 +138,7 @@ bool writepackets(FilmWriter& writer, std::string& problem) {
   }
 }
 
-bool setoption(void* object, const char* name, const std::string& value, std::string& problem) {
+bool set_option(void* object, const char* name, const std::string& value, std::string& problem) {
   const int set = av_opt_set(object, name, value.c_str(), 0);
   if (set >= 0) return true;
   problem = fault(("cannot set the encoder's " + std::string(name)).c_str(), set);
@@ -146,23 +146,23 @@ bool setoption(void* object, const char* name, const std::string& value, std::st
 }
 
 // The encoder's own settings: quality, and how hard it works for it.
-bool setquality(FilmWriter& writer, std::string& problem) {
+bool set_quality(FilmWriter& writer, std::string& problem) {
   void* own = writer.encoder->priv_data;
   const std::string crf = std::to_string(writer.spec.crf);
-  if (writer.spec.format == FORMAT::mp4)
-    return setoption(own, "preset", "medium", problem) && setoption(own, "crf", crf, problem) &&
-           setoption(own, "rc-lookahead", "20", problem);
+  if (writer.spec.format == Format::mp4)
+    return set_option(own, "preset", "medium", problem) && set_option(own, "crf", crf, problem) &&
+           set_option(own, "rc-lookahead", "20", problem);
   // VP9 at constant quality wants no bit rate; "good" at speed 4 with rows
   // on threads is its usual trade of speed for size.
   writer.encoder->bit_rate = 0;
-  return setoption(own, "crf", crf, problem) && setoption(own, "deadline", "good", problem) &&
-         setoption(own, "cpu-used", "4", problem) && setoption(own, "row-mt", "1", problem);
+  return set_option(own, "crf", crf, problem) && set_option(own, "deadline", "good", problem) &&
+         set_option(own, "cpu-used", "4", problem) && set_option(own, "row-mt", "1", problem);
 }
 
 bool start(FilmWriter& writer, const std::string& path, std::string& problem) {
   const FilmSpec& spec = writer.spec;
-  const CODEC* codec = nullptr;
-  for (const CODEC& known : codecs)
+  const Codec* codec = nullptr;
+  for (const Codec& known : codecs)
     if (known.format == spec.format) codec = &known;
   if (codec == nullptr) {
     problem = "no film format for " + spec.name;
@@ -204,7 +204,7 @@ bool start(FilmWriter& writer, const std::string& path, std::string& problem) {
   c.thread_count =
       int(std::min(std::max(std::thread::hardware_concurrency(), 1u), most_encoder_threads));
   if (writer.format->oformat->flags & AVFMT_GLOBALHEADER) c.flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-  if (!setquality(writer, problem)) return false;
+  if (!set_quality(writer, problem)) return false;
   status = avcodec_open2(&c, encoder, nullptr);
   if (status < 0) {
     problem = fault("cannot start the film's encoder", status);
@@ -237,7 +237,7 @@ bool start(FilmWriter& writer, const std::string& path, std::string& problem) {
   AVDictionary* muxing = nullptr;
   // The index before the frames, so that a player can start before it has
   // the whole file.
-  if (spec.format == FORMAT::mp4) av_dict_set(&muxing, "movflags", "+faststart", 0);
+  if (spec.format == Format::mp4) av_dict_set(&muxing, "movflags", "+faststart", 0);
   status = avformat_write_header(writer.format, &muxing);
   av_dict_free(&muxing);
   if (status < 0) {
@@ -264,9 +264,9 @@ FilmWriter* film_open(const std::string& path, const FilmSpec& spec, std::string
   return nullptr;
 }
 
-bool film_frame(FilmWriter& writer, const IMAGE& image, const uint8_t colours[256][3],
+bool film_frame(FilmWriter& writer, const Image& image, const uint8_t colors[256][3],
                 std::string& problem) {
-  if (!sametable(writer, colours)) maketables(writer, colours);
+  if (!same_table(writer, colors)) make_tables(writer, colors);
   int status = av_frame_make_writable(writer.frame);
   if (status < 0) {
     problem = fault("not enough memory for a frame", status);
@@ -279,7 +279,7 @@ bool film_frame(FilmWriter& writer, const IMAGE& image, const uint8_t colours[25
     problem = fault("cannot code the film", status);
     return false;
   }
-  return writepackets(writer, problem);
+  return write_packets(writer, problem);
 }
 
 bool film_finish(FilmWriter& writer, std::string& problem) {
@@ -288,7 +288,7 @@ bool film_finish(FilmWriter& writer, std::string& problem) {
     problem = fault("cannot code the film", drained);
     return false;
   }
-  if (!writepackets(writer, problem)) return false;
+  if (!write_packets(writer, problem)) return false;
   int status = av_write_trailer(writer.format);
   if (status >= 0 && writer.format->pb->error < 0) status = writer.format->pb->error;
   if (status < 0) {

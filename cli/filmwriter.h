@@ -16,7 +16,7 @@
 #include "cli/options.h"
 
 struct FilmSpec {
-  FORMAT format;  // mp4 or webm
+  Format format;  // mp4 or webm
   int width, height;
   int frames_per_second;
   int crf;
@@ -32,7 +32,7 @@ FilmWriter* film_open(const std::string& path, const FilmSpec& spec, std::string
 
 // The next frame: `image` (the spec's size) in `colours` (6-bit red, green,
 // blue, shown shifted left by 2 as in the PNG and GIF files).
-bool film_frame(FilmWriter& writer, const IMAGE& image, const uint8_t colours[256][3],
+bool film_frame(FilmWriter& writer, const Image& image, const uint8_t colors[256][3],
                 std::string& problem);
 
 // Drains the encoder, writes the trailer and closes the file.

@@ -2,12 +2,12 @@
 
 bool FrameRing::allocate(int slots, int width, int height) {
   slots_.resize(size_t(slots));
-  for (IMAGE& image : slots_)
-    if (!allocateimage(image, width, height)) return false;
+  for (Image& image : slots_)
+    if (!allocate_image(image, width, height)) return false;
   return true;
 }
 
-IMAGE* FrameRing::claim(int frame) {
+Image* FrameRing::claim(int frame) {
   std::unique_lock guard(lock_);
   while (!stopped_ && frame - released_ >= int(slots_.size())) released_changed_.wait(guard);
   if (stopped_) return nullptr;
@@ -22,7 +22,7 @@ void FrameRing::publish(int frame) {
   published_changed_.notify_one();
 }
 
-const IMAGE* FrameRing::take(int frame) {
+const Image* FrameRing::take(int frame) {
   std::unique_lock guard(lock_);
   while (!stopped_ && published_ <= frame) published_changed_.wait(guard);
   if (stopped_) return nullptr;

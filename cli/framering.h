@@ -24,12 +24,12 @@ class FrameRing {
 
   // The producer: the picture to fill with frame `frame`, once the frame a
   // ring before it has been released; null after stop().
-  IMAGE* claim(int frame);
+  Image* claim(int frame);
   // The producer: frame `frame`, claimed before, is complete.
   void publish(int frame);
 
   // The consumer: frame `frame` once it is published; null after stop().
-  const IMAGE* take(int frame);
+  const Image* take(int frame);
   // The consumer: frame `frame`, taken before, is coded; its slot is free.
   void release(int frame);
 
@@ -39,7 +39,7 @@ class FrameRing {
   std::mutex lock_;
   std::condition_variable published_changed_;
   std::condition_variable released_changed_;
-  std::vector<IMAGE> slots_;
+  std::vector<Image> slots_;
   int published_ = 0;  // frames 0 to published_ - 1 are complete
   int released_ = 0;   // frames 0 to released_ - 1 are coded
   bool stopped_ = false;

@@ -22,16 +22,16 @@ namespace {
 constexpr size_t copy_bytes = 1 << 16;
 
 void to_file(void* context, const uint8_t* bytes, size_t count) {
-  outputwrite(*static_cast<OUTPUTFILE*>(context), bytes, count);
+  output_write(*static_cast<OutputFile*>(context), bytes, count);
 }
 
-GifSink sink_of(OUTPUTFILE& file) { return {to_file, &file}; }
+GifSink sink_of(OutputFile& file) { return {to_file, &file}; }
 
 // ---- Image data: the LZW minimum code size, sub-blocks, block terminator ------------
 
 // `progress`, when there is one, counts the pixels.
-bool writeimagedata(OUTPUTFILE& file, const IMAGE& image, PROGRESS* progress,
-                    std::string& problem) {
+bool write_image_data(OutputFile& file, const Image& image, Progress* progress,
+                      std::string& problem) {
   LzwCoder coder;
   if (!lzw_allocate(coder)) {
     lzw_free(coder);
@@ -41,94 +41,94 @@ bool writeimagedata(OUTPUTFILE& file, const IMAGE& image, PROGRESS* progress,
   lzw_begin(coder, sink_of(file));
   const size_t width = static_cast<size_t>(image.width);
   if (progress != nullptr)
-    progressbegin(*progress, "encode", "px",
-                  static_cast<uint64_t>(width) * static_cast<uint64_t>(image.height));
+    progress_begin(*progress, "encode", "px",
+                   static_cast<uint64_t>(width) * static_cast<uint64_t>(image.height));
   for (int row = 0; row < image.height && !file.failed; ++row) {
     lzw_pixels(coder, image.pixels.get() + static_cast<size_t>(row) * width, width);
-    if (progress != nullptr) progressadvance(*progress, width);
+    if (progress != nullptr) progress_advance(*progress, width);
   }
   lzw_end(coder);
   lzw_free(coder);
-  if (progress != nullptr) progressend(*progress);
+  if (progress != nullptr) progress_end(*progress);
   return true;
 }
 
 }  // namespace
 
-bool writegif(OUTPUTFILE& file, const IMAGE& image, const uint8_t colours[256][3], PROGRESS& progress,
-              std::string& problem) {
+bool write_gif(OutputFile& file, const Image& image, const uint8_t colors[256][3],
+               Progress& progress, std::string& problem) {
   write_header(sink_of(file), gif87a, image.width, image.height);
-  write_color_table(sink_of(file), colours);
+  write_color_table(sink_of(file), colors);
   write_image_descriptor(sink_of(file), image.width, image.height, no_local_color_table);
-  if (!writeimagedata(file, image, &progress, problem)) return false;
+  if (!write_image_data(file, image, &progress, problem)) return false;
   write_trailer(sink_of(file));
   return true;
 }
 
-bool writecyclinggif(OUTPUTFILE& file, const IMAGE& image, int rotate, int frames,
-                     const std::string& comment, PROGRESS& progress, std::string& problem) {
-  uint8_t colours[256][3];
-  rotatedpalette(rotate, colours);
+bool write_cycling_gif(OutputFile& file, const Image& image, int rotate, int frames,
+                       const std::string& comment, Progress& progress, std::string& problem) {
+  uint8_t colors[256][3];
+  rotated_palette(rotate, colors);
   const GifSink sink = sink_of(file);
   write_header(sink, gif89a, image.width, image.height);
-  write_color_table(sink, colours);
+  write_color_table(sink, colors);
   write_loop_extension(sink);
   write_comment(sink, comment);
 
-  uint64_t datastart = 0, dataend = 0;
+  uint64_t data_start = 0, data_end = 0;
   uint8_t* copy = nullptr;
   for (int frame = 0; frame < frames && !file.failed; ++frame) {
-    rotatedpalette((rotate + frame) % cycle_ring_size, colours);
+    rotated_palette((rotate + frame) % cycle_ring_size, colors);
     write_graphic_control(sink, cycle_step_cs);
     write_image_descriptor(sink, image.width, image.height, local_color_table);
-    write_color_table(sink, colours);
+    write_color_table(sink, colors);
     if (frame == 0) {
-      datastart = file.offset;
-      if (!writeimagedata(file, image, &progress, problem)) return false;
-      dataend = file.offset;
+      data_start = file.offset;
+      if (!write_image_data(file, image, &progress, problem)) return false;
+      data_end = file.offset;
       copy = new (std::nothrow) uint8_t[copy_bytes];
       if (copy == nullptr) {
         problem = "not enough memory to repeat the frames";
         return false;
       }
-      progressbegin(progress, "frames", "frames", static_cast<uint64_t>(frames));
-      progressadvance(progress, 1);
+      progress_begin(progress, "frames", "frames", static_cast<uint64_t>(frames));
+      progress_advance(progress, 1);
       continue;
     }
-    for (uint64_t at = datastart; at < dataend && !file.failed;) {
-      const size_t part = static_cast<size_t>(std::min<uint64_t>(copy_bytes, dataend - at));
-      if (!outputreadback(file, at, copy, part)) break;
-      outputwrite(file, copy, part);
+    for (uint64_t at = data_start; at < data_end && !file.failed;) {
+      const size_t part = static_cast<size_t>(std::min<uint64_t>(copy_bytes, data_end - at));
+      if (!output_read_back(file, at, copy, part)) break;
+      output_write(file, copy, part);
       at += part;
     }
-    progressadvance(progress, 1);
+    progress_advance(progress, 1);
   }
   delete[] copy;
-  progressend(progress);
+  progress_end(progress);
   write_trailer(sink);
   return true;
 }
 
-void gif_film_begin(OUTPUTFILE& file, int width, int height, const uint8_t colours[256][3],
+void gif_film_begin(OutputFile& file, int width, int height, const uint8_t colors[256][3],
                     const std::string& comment) {
   const GifSink sink = sink_of(file);
   write_header(sink, gif89a, width, height);
-  write_color_table(sink, colours);
+  write_color_table(sink, colors);
   write_loop_extension(sink);
   write_comment(sink, comment);
 }
 
-bool gif_film_frame(OUTPUTFILE& file, const IMAGE& image, int delay_cs, const uint8_t (*colours)[3],
+bool gif_film_frame(OutputFile& file, const Image& image, int delay_cs, const uint8_t (*colors)[3],
                     std::string& problem) {
   const GifSink sink = sink_of(file);
   write_graphic_control(sink, delay_cs);
-  if (colours == nullptr) {
+  if (colors == nullptr) {
     write_image_descriptor(sink, image.width, image.height, no_local_color_table);
   } else {
     write_image_descriptor(sink, image.width, image.height, local_color_table);
-    write_color_table(sink, colours);
+    write_color_table(sink, colors);
   }
-  return writeimagedata(file, image, nullptr, problem);
+  return write_image_data(file, image, nullptr, problem);
 }
 
-void gif_film_end(OUTPUTFILE& file) { write_trailer(sink_of(file)); }
+void gif_film_end(OutputFile& file) { write_trailer(sink_of(file)); }

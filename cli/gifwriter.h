@@ -14,24 +14,24 @@ inline constexpr int cycle_step_cs = 10;  // 100 ms a frame, in GIF's hundredths
 // A GIF87a file: header, the 256 colours of `colours` (6-bit values shifted
 // left by 2), the image descriptor, the LZW data of the program's own coder,
 // the trailer. False only when the coder's memory cannot be had.
-bool writegif(OUTPUTFILE& file, const IMAGE& image, const uint8_t colours[256][3], PROGRESS& progress,
-              std::string& problem);
+bool write_gif(OutputFile& file, const Image& image, const uint8_t colors[256][3],
+               Progress& progress, std::string& problem);
 
 // A GIF89a animation of `frames` frames, 100 ms each, looping for ever: the
 // picture with the colours of rotation offset `rotate`, then `rotate` + 1
 // and so on, as the cycling steps through them. Every frame carries its own
 // colour table; the image data are coded once and repeated. `comment` goes
 // into a comment extension.
-bool writecyclinggif(OUTPUTFILE& file, const IMAGE& image, int rotate, int frames,
-                     const std::string& comment, PROGRESS& progress, std::string& problem);
+bool write_cycling_gif(OutputFile& file, const Image& image, int rotate, int frames,
+                       const std::string& comment, Progress& progress, std::string& problem);
 
 // A zoom film as a GIF89a animation, looping for ever, a frame at a time:
 // the header with `colours` as the global colour table and `comment` in a
 // comment extension; then each frame, shown for `delay_cs` hundredths of a
 // second, with its own colour table when `colours` is not null; then the
 // trailer. A frame is false only when the coder's memory cannot be had.
-void gif_film_begin(OUTPUTFILE& file, int width, int height, const uint8_t colours[256][3],
+void gif_film_begin(OutputFile& file, int width, int height, const uint8_t colors[256][3],
                     const std::string& comment);
-bool gif_film_frame(OUTPUTFILE& file, const IMAGE& image, int delay_cs, const uint8_t (*colours)[3],
+bool gif_film_frame(OutputFile& file, const Image& image, int delay_cs, const uint8_t (*colors)[3],
                     std::string& problem);
-void gif_film_end(OUTPUTFILE& file);
+void gif_film_end(OutputFile& file);

@@ -86,13 +86,13 @@ namespace {
 
 using std::string_view;
 
-struct READER {
+struct ArgumentReader {
   int argc;
   const char* const* argv;
   int next;  // the argument to read next
 };
 
-bool isdigits(string_view text) {
+bool is_digits(string_view text) {
   if (text.empty()) return false;
   for (char c : text)
     if (c < '0' || c > '9') return false;
@@ -100,30 +100,32 @@ bool isdigits(string_view text) {
 }
 
 // A minus sign and digits: a whole number, only out of range.
-bool isnegative(string_view text) { return text.size() > 1 && text[0] == '-' && isdigits(text.substr(1)); }
+bool is_negative(string_view text) {
+  return text.size() > 1 && text[0] == '-' && is_digits(text.substr(1));
+}
 
 // A whole number of digits only, within low..high; false otherwise, with
-// `outofrange` telling which way it failed.
-bool readinteger(string_view text, int low, int high, int& value, bool& outofrange) {
-  outofrange = false;
-  if (!isdigits(text)) return false;
+// `out_of_range` telling which way it failed.
+bool read_integer(string_view text, int low, int high, int& value, bool& out_of_range) {
+  out_of_range = false;
+  if (!is_digits(text)) return false;
   // Leading zeros aside, more than nine digits is out of any range here.
   while (text.size() > 1 && text.front() == '0') text.remove_prefix(1);
   if (text.size() > 9) {
-    outofrange = true;
+    out_of_range = true;
     return false;
   }
   int number = 0;
   std::from_chars(text.data(), text.data() + text.size(), number);
   if (number < low || number > high) {
-    outofrange = true;
+    out_of_range = true;
     return false;
   }
   value = number;
   return true;
 }
 
-bool readdecimal(const std::string& text, double& value) {
+bool read_decimal(const std::string& text, double& value) {
   if (text.empty()) return false;
   for (char c : text)
     if (std::strchr("0123456789+-.eE", c) == nullptr) return false;
@@ -136,7 +138,7 @@ bool readdecimal(const std::string& text, double& value) {
 
 std::string quoted(string_view text) { return "'" + std::string(text) + "'"; }
 
-bool endswith(const std::string& text, const char* suffix) {
+bool ends_with(const std::string& text, const char* suffix) {
   const size_t n = std::strlen(suffix);
   if (text.size() < n) return false;
   for (size_t k = 0; k < n; ++k) {
@@ -149,36 +151,39 @@ bool endswith(const std::string& text, const char* suffix) {
 
 // Whether `text` is an option rather than a value: a dash and then anything
 // but what a number goes on with.
-bool isoption(string_view text) {
+bool is_option(string_view text) {
   return text.size() > 1 && text[0] == '-' && !(text[1] >= '0' && text[1] <= '9') && text[1] != '.';
 }
 
 const char* const counted[] = {"none", "one", "two", "three"};
 
-struct LIMIT {
+struct Limit {
   const char* name;
-  double OPTIONS::*field;
+  double Options::*field;
   double (*limit)(double);
   double bound;
 };
 
-const LIMIT limits[] = {
+const Limit limits[] = {
+    // clang-format off
     // name       field              limit          bound
-    {"XCORNER", &OPTIONS::xcorner, limit_xcorner,  8.0},
-    {"XSIDE",   &OPTIONS::xside,   limit_xside,   16.0},
-    {"YCORNER", &OPTIONS::ycorner, limit_ycorner,  6.0},
-    {"YSIDE",   &OPTIONS::yside,   limit_yside,   12.0},
+    {"XCORNER", &Options::xcorner, limit_xcorner,  8.0},
+    {"XSIDE",   &Options::xside,   limit_xside,   16.0},
+    {"YCORNER", &Options::ycorner, limit_ycorner,  6.0},
+    {"YSIDE",   &Options::yside,   limit_yside,   12.0},
+    // clang-format on
 };
 
 // The four numbers of --window or --zoom-to, in the limits' order.
-bool readwindow(READER& reader, const std::string& option, double window[4], std::string& problem) {
+bool read_window(ArgumentReader& reader, const std::string& option, double window[4],
+                 std::string& problem) {
   for (int k = 0; k < 4; ++k) {
-    if (reader.next >= reader.argc || isoption(reader.argv[reader.next])) {
+    if (reader.next >= reader.argc || is_option(reader.argv[reader.next])) {
       problem = option + " takes four numbers, XCORNER XSIDE YCORNER YSIDE, and got " + counted[k];
       return false;
     }
     const std::string number = reader.argv[reader.next++];
-    if (!readdecimal(number, window[k])) {
+    if (!read_decimal(number, window[k])) {
       problem = "malformed number " + quoted(number) + " for " + limits[k].name + " in " + option;
       return false;
     }
@@ -186,40 +191,40 @@ bool readwindow(READER& reader, const std::string& option, double window[4], std
   return true;
 }
 
-Window aswindow(const double window[4]) {
+Window as_window(const double window[4]) {
   return Window{window[0], window[1], window[2], window[3]};
 }
 
 // The format an output name asks for; false when it asks for none.
-bool formatof(const std::string& name, FORMAT& format) {
+bool format_of(const std::string& name, Format& format) {
   const struct {
     const char* extension;
-    FORMAT format;
+    Format format;
   } formats[] = {
-      {".png", FORMAT::png}, {".gif", FORMAT::gif}, {".mp4", FORMAT::mp4}, {".webm", FORMAT::webm}};
+      {".png", Format::png}, {".gif", Format::gif}, {".mp4", Format::mp4}, {".webm", Format::webm}};
   for (const auto& known : formats)
-    if (endswith(name, known.extension)) {
+    if (ends_with(name, known.extension)) {
       format = known.format;
       return true;
     }
   return false;
 }
 
-const char* formatname(FORMAT format) {
+const char* format_name(Format format) {
   switch (format) {
-    case FORMAT::png:
+    case Format::png:
       return "PNG";
-    case FORMAT::gif:
+    case Format::gif:
       return "GIF";
-    case FORMAT::mp4:
+    case Format::mp4:
       return "MP4";
-    case FORMAT::webm:
+    case Format::webm:
       return "WebM";
   }
   return "";
 }
 
-const char* easename(Ease ease) {
+const char* ease_name(Ease ease) {
   switch (ease) {
     case Ease::none:
       return "none";
@@ -233,79 +238,79 @@ const char* easename(Ease ease) {
   return "";
 }
 
-struct CRFRANGE {
+struct CrfRange {
   int lowest, highest, fallback;
 };
 
-CRFRANGE crfrange(FORMAT format) {
-  return format == FORMAT::webm ? CRFRANGE{0, 63, 31} : CRFRANGE{0, 51, 20};
+CrfRange crf_range(Format format) {
+  return format == Format::webm ? CrfRange{0, 63, 31} : CrfRange{0, 51, 20};
 }
 
 }  // namespace
 
-std::string numbertext(double value) {
+std::string number_text(double value) {
   char text[32];
   auto result = std::to_chars(text, text + sizeof text, value);
   return std::string(text, result.ptr);
 }
 
-COMMANDLINE readcommandline(int argc, const char* const* argv, OPTIONS& options) {
-  COMMANDLINE line;
+CommandLine read_command_line(int argc, const char* const* argv, Options& options) {
+  CommandLine line;
   auto fail = [&](std::string problem) {
-    line.request = REQUEST::badusage;
+    line.request = Request::bad_usage;
     line.problem = std::move(problem);
     return line;
   };
 
-  READER reader{argc, argv, 1};
-  bool windowgiven = false;
+  ArgumentReader reader{argc, argv, 1};
+  bool window_given = false;
   double window[4] = {};
-  bool formulagiven = false;
-  double zoomto[4] = {};
+  bool formula_given = false;
+  double zoom_to[4] = {};
   double duration_s = 0;
-  bool framesgiven = false;
-  std::string filmoption;  // the last option that only a zoom takes
-  std::string crfoption;
+  bool frames_given = false;
+  std::string film_option;  // the last option that only a zoom takes
+  std::string crf_option;
 
   while (reader.next < reader.argc) {
     std::string argument = reader.argv[reader.next++];
     // --name=value is the same as --name value for the options of one value.
-    std::string inlinevalue;
-    bool hasinline = false;
+    std::string inline_value;
+    bool has_inline = false;
     if (argument.rfind("--", 0) == 0) {
       const size_t equals = argument.find('=');
       if (equals != std::string::npos) {
-        inlinevalue = argument.substr(equals + 1);
+        inline_value = argument.substr(equals + 1);
         argument.resize(equals);
-        hasinline = true;
+        has_inline = true;
       }
     }
     auto value = [&](std::string& into) {
-      if (hasinline) {
-        into = inlinevalue;
-        hasinline = false;
+      if (has_inline) {
+        into = inline_value;
+        has_inline = false;
         return true;
       }
       if (reader.next >= reader.argc) return false;
       into = reader.argv[reader.next++];
       return true;
     };
-    auto novalue = [&] { return !hasinline; };
+    auto no_value = [&] { return !has_inline; };
 
     std::string text;
-    bool outofrange = false;
+    bool out_of_range = false;
     if (argument == "-h" || argument == "--help") {
-      line.request = REQUEST::help;
+      line.request = Request::help;
       return line;
     } else if (argument == "--version") {
-      line.request = REQUEST::version;
+      line.request = Request::version;
       return line;
     } else if (argument == "--formula") {
       if (!value(text)) return fail("--formula needs a letter, a to x");
       if (text.size() != 1 || text[0] < 'a' || text[0] > 'x')
         return fail("unknown formula " + quoted(text) + " (a letter a to x)");
       options.choice = text[0] - 'a' + 1;
-      formulagiven = true;
+      formula_given = true;
     } else if (argument == "--scheme") {
       if (!value(text)) return fail("--scheme needs a name, standard or level");
       if (text == "standard")
@@ -315,40 +320,41 @@ COMMANDLINE readcommandline(int argc, const char* const* argv, OPTIONS& options)
       else
         return fail("unknown colour scheme " + quoted(text) + " (standard or level)");
     } else if (argument == "--inversion") {
-      if (!novalue()) return fail("--inversion takes no value");
+      if (!no_value()) return fail("--inversion takes no value");
       options.invflag = 1;
     } else if (argument == "--window") {
-      if (hasinline) return fail("--window takes its four numbers as separate arguments");
+      if (has_inline) return fail("--window takes its four numbers as separate arguments");
       std::string problem;
-      if (!readwindow(reader, argument, window, problem)) return fail(problem);
-      windowgiven = true;
+      if (!read_window(reader, argument, window, problem)) return fail(problem);
+      window_given = true;
     } else if (argument == "--zoom-to") {
-      if (hasinline) return fail("--zoom-to takes its four numbers as separate arguments");
+      if (has_inline) return fail("--zoom-to takes its four numbers as separate arguments");
       std::string problem;
-      if (!readwindow(reader, argument, zoomto, problem)) return fail(problem);
+      if (!read_window(reader, argument, zoom_to, problem)) return fail(problem);
       options.zoom = true;
     } else if (argument == "--duration") {
       if (!value(text)) return fail("--duration needs a number of seconds");
-      if (!readdecimal(text, duration_s))
+      if (!read_decimal(text, duration_s))
         return fail("malformed number " + quoted(text) + " for --duration (seconds)");
       if (!(duration_s > 0))
         return fail("--duration " + text + ": a film lasts more than 0 seconds");
-      filmoption = argument;
+      film_option = argument;
     } else if (argument == "--frames") {
       if (!value(text)) return fail("--frames needs a number, 2 to 1000000");
-      if (!readinteger(text, 2, most_frames, options.frame_count, outofrange))
-        return fail(outofrange || isnegative(text)
+      if (!read_integer(text, 2, most_frames, options.frame_count, out_of_range))
+        return fail(out_of_range || is_negative(text)
                         ? "--frames " + text + " out of range (2 to 1000000)"
                         : "malformed number " + quoted(text) + " for --frames (2 to 1000000)");
-      framesgiven = true;
-      filmoption = argument;
+      frames_given = true;
+      film_option = argument;
     } else if (argument == "--fps") {
       if (!value(text)) return fail("--fps needs a number of frames a second, 1 to 120");
-      if (!readinteger(text, 1, most_frames_per_second, options.frames_per_second, outofrange))
-        return fail(outofrange || isnegative(text)
+      if (!read_integer(text, 1, most_frames_per_second, options.frames_per_second, out_of_range))
+        return fail(out_of_range || is_negative(text)
                         ? "--fps " + text + " out of range (1 to 120 frames a second)"
-                        : "malformed number " + quoted(text) + " for --fps (1 to 120 frames a second)");
-      filmoption = argument;
+                        : "malformed number " + quoted(text) +
+                              " for --fps (1 to 120 frames a second)");
+      film_option = argument;
     } else if (argument == "--ease") {
       if (!value(text)) return fail("--ease needs a name: none, in, out or in-out");
       if (text == "none")
@@ -361,127 +367,130 @@ COMMANDLINE readcommandline(int argc, const char* const* argv, OPTIONS& options)
         options.ease = Ease::in_out;
       else
         return fail("unknown ease " + quoted(text) + " (none, in, out or in-out)");
-      filmoption = argument;
+      film_option = argument;
     } else if (argument == "--crf") {
       if (!value(text)) return fail("--crf needs a number");
-      if (!readinteger(text, 0, 63, options.crf, outofrange))
-        return fail(outofrange
+      if (!read_integer(text, 0, 63, options.crf, out_of_range))
+        return fail(out_of_range
                         ? "--crf " + text + " out of range (0 to 51 for MP4, 0 to 63 for WebM)"
                         : "malformed number " + quoted(text) + " for --crf");
-      crfoption = argument + " " + text;
+      crf_option = argument + " " + text;
     } else if (argument == "--size") {
       if (!value(text)) return fail("--size needs WIDTHxHEIGHT, e.g. 1920x1080");
       const size_t x = text.find('x');
-      if (x == std::string::npos || !isdigits(string_view(text).substr(0, x)) ||
-          !isdigits(string_view(text).substr(x + 1)))
+      if (x == std::string::npos || !is_digits(string_view(text).substr(0, x)) ||
+          !is_digits(string_view(text).substr(x + 1)))
         return fail("malformed size " + quoted(text) + " (WIDTHxHEIGHT, e.g. 1920x1080)");
       int width = 0, height = 0;
-      bool widthout = false, heightout = false;
-      const bool widthok = readinteger(string_view(text).substr(0, x), 1, largestside, width, widthout);
-      const bool heightok = readinteger(string_view(text).substr(x + 1), 1, largestside, height, heightout);
-      if (!widthok || !heightok)
-        return fail("size " + text + " out of range: each side is 1 to " + std::to_string(largestside) +
-                    " pixels");
+      bool width_out = false, height_out = false;
+      const bool width_ok =
+          read_integer(string_view(text).substr(0, x), 1, largest_side, width, width_out);
+      const bool height_ok =
+          read_integer(string_view(text).substr(x + 1), 1, largest_side, height, height_out);
+      if (!width_ok || !height_ok)
+        return fail("size " + text + " out of range: each side is 1 to " +
+                    std::to_string(largest_side) + " pixels");
       options.width = width;
       options.height = height;
     } else if (argument == "--rotate") {
       if (!value(text)) return fail("--rotate needs a number, 0 to 254");
-      if (!readinteger(text, 0, rotations - 1, options.rotate, outofrange))
-        return fail(outofrange ? "--rotate " + text + " out of range (0 to 254)"
-                               : "malformed number " + quoted(text) + " for --rotate (0 to 254)");
+      if (!read_integer(text, 0, rotations - 1, options.rotate, out_of_range))
+        return fail(out_of_range ? "--rotate " + text + " out of range (0 to 254)"
+                                 : "malformed number " + quoted(text) + " for --rotate (0 to 254)");
     } else if (argument == "--cycle") {
       if (!value(text)) return fail("--cycle needs a number of frames, 1 to 255");
       // A zoom takes more steps than the animation takes frames; which one
       // this is shows only at the end.
-      if (!readinteger(text, 1, most_cycle_steps, options.cycle, outofrange))
-        return fail(outofrange ? "--cycle " + text +
-                                     " out of range (1 to 255 frames, 1 to 65535 steps in a zoom)"
-                               : "malformed number " + quoted(text) + " for --cycle (1 to 255)");
+      if (!read_integer(text, 1, most_cycle_steps, options.cycle, out_of_range))
+        return fail(out_of_range ? "--cycle " + text +
+                                       " out of range (1 to 255 frames, 1 to 65535 steps in a zoom)"
+                                 : "malformed number " + quoted(text) + " for --cycle (1 to 255)");
     } else if (argument == "--threads") {
       if (!value(text)) return fail("--threads needs a number, 1 to 1024");
-      if (!readinteger(text, 1, mostthreads, options.threads, outofrange))
-        return fail(outofrange ? "--threads " + text + " out of range (1 to 1024)"
-                               : "malformed number " + quoted(text) + " for --threads (1 to 1024)");
+      if (!read_integer(text, 1, most_threads, options.threads, out_of_range))
+        return fail(out_of_range
+                        ? "--threads " + text + " out of range (1 to 1024)"
+                        : "malformed number " + quoted(text) + " for --threads (1 to 1024)");
     } else if (argument == "-o" || argument == "--output") {
       if (!value(text) || text.empty()) return fail(argument + " needs a file name");
       options.output = text;
     } else if (argument == "--force") {
-      if (!novalue()) return fail("--force takes no value");
+      if (!no_value()) return fail("--force takes no value");
       options.force = true;
     } else if (argument == "-q" || argument == "--quiet") {
-      if (!novalue()) return fail(argument + " takes no value");
+      if (!no_value()) return fail(argument + " takes no value");
       options.quiet = true;
-    } else if (isoption(argument)) {
+    } else if (is_option(argument)) {
       return fail("unknown option " + quoted(argument) + " (see --help)");
     } else {
       return fail("unexpected argument " + quoted(argument) + " (see --help)");
     }
   }
 
-  if (!formulagiven) return fail("no formula given: --formula LETTER, a to x");
+  if (!formula_given) return fail("no formula given: --formula LETTER, a to x");
   if (options.output.empty()) return fail("no output file given: -o FILE.png or -o FILE.gif");
   // Only a zoom reads a frame number into the name; a picture's name is
   // taken as it is, percent signs and all.
   options.stills = options.zoom && options.output.find('%') != std::string::npos;
-  if (!formatof(options.output, options.format))
+  if (!format_of(options.output, options.format))
     return fail("cannot tell the format of " + quoted(options.output) +
                 ": the name must end in .png, .gif, .mp4 or .webm");
-  const std::string format = formatname(options.format);
+  const std::string format = format_name(options.format);
   if (!options.zoom) {
-    if (options.format == FORMAT::mp4 || options.format == FORMAT::webm)
+    if (options.format == Format::mp4 || options.format == Format::webm)
       return fail("an " + format +
                   " file is a zoom film: add --zoom-to XCORNER XSIDE YCORNER YSIDE");
-    if (!filmoption.empty() || !crfoption.empty())
-      return fail((filmoption.empty() ? "--crf" : filmoption) +
+    if (!film_option.empty() || !crf_option.empty())
+      return fail((film_option.empty() ? "--crf" : film_option) +
                   " is for a zoom film: add --zoom-to");
-    if (options.cycle > largestcycle)
+    if (options.cycle > largest_cycle)
       return fail("--cycle " + std::to_string(options.cycle) + " out of range (1 to 255 frames)");
-    if (options.cycle > 0 && options.format != FORMAT::gif)
+    if (options.cycle > 0 && options.format != Format::gif)
       return fail("--cycle makes an animated GIF: the output name must end in .gif");
   } else {
-    if (options.format == FORMAT::png && !options.stills)
+    if (options.format == Format::png && !options.stills)
       return fail(
           "a zoom makes one picture a frame: name them with a frame number, such as "
           "frame-%05d.png, or make a film (.mp4, .webm, .gif)");
     if (options.stills) {
       const std::string problem = still_pattern_problem(options.output);
       if (!problem.empty()) return fail(problem);
-      if (options.format != FORMAT::png && options.format != FORMAT::gif)
+      if (options.format != Format::png && options.format != Format::gif)
         return fail(
             "the stills of a zoom are PNG or GIF pictures: the name must end in .png or .gif");
     }
-    if (framesgiven == (duration_s > 0))
-      return fail(framesgiven ? "--duration and --frames both give the length: give one"
-                              : "a zoom needs its length: --duration SECONDS or --frames N");
-    if (!framesgiven) {
+    if (frames_given == (duration_s > 0))
+      return fail(frames_given ? "--duration and --frames both give the length: give one"
+                               : "a zoom needs its length: --duration SECONDS or --frames N");
+    if (!frames_given) {
       const double frames = std::round(duration_s * options.frames_per_second);
       if (frames < 2 || frames > most_frames)
-        return fail("--duration " + numbertext(duration_s) + " at " +
+        return fail("--duration " + number_text(duration_s) + " at " +
                     std::to_string(options.frames_per_second) + " frames a second makes " +
-                    numbertext(frames) + " frames; a zoom has 2 to 1000000");
+                    number_text(frames) + " frames; a zoom has 2 to 1000000");
       options.frame_count = static_cast<int>(frames);
     }
-    const bool gif = options.format == FORMAT::gif && !options.stills;
+    const bool gif = options.format == Format::gif && !options.stills;
     if (gif && options.frames_per_second > most_gif_frames_per_second)
       return fail("--fps " + std::to_string(options.frames_per_second) +
                   " is too fast for a GIF: its delays are in hundredths of a second, and viewers "
                   "slow those under 2; at most 50");
-    const bool video = options.format == FORMAT::mp4 || options.format == FORMAT::webm;
-    if (!crfoption.empty()) {
+    const bool video = options.format == Format::mp4 || options.format == Format::webm;
+    if (!crf_option.empty()) {
       if (!video || options.stills) return fail("--crf sets the quality of an MP4 or WebM film");
-      const CRFRANGE range = crfrange(options.format);
+      const CrfRange range = crf_range(options.format);
       if (options.crf > range.highest)
-        return fail(crfoption + " out of range for " + format + " (" +
+        return fail(crf_option + " out of range for " + format + " (" +
                     std::to_string(range.lowest) + " to " + std::to_string(range.highest) + ")");
     } else if (video) {
-      options.crf = crfrange(options.format).fallback;
+      options.crf = crf_range(options.format).fallback;
     }
     const int longer = std::max(options.width, options.height),
               shorter = std::min(options.width, options.height);
     if (longer > film_longer_side || shorter > film_shorter_side)
       return fail("size " + std::to_string(options.width) + "x" + std::to_string(options.height) +
                   " is too large for a zoom: at most 3840x2160 or 2160x3840");
-    if (options.format == FORMAT::mp4 && !options.stills &&
+    if (options.format == Format::mp4 && !options.stills &&
         (options.width % 2 != 0 || options.height % 2 != 0))
       return fail(
           "size " + std::to_string(options.width) + "x" + std::to_string(options.height) +
@@ -489,16 +498,16 @@ COMMANDLINE readcommandline(int argc, const char* const* argv, OPTIONS& options)
           std::to_string(options.width + options.width % 2) + "x" +
           std::to_string(options.height + options.height % 2));
     for (int k = 0; k < 4; ++k) {
-      const LIMIT& limit = limits[k];
-      if (limit.limit(zoomto[k]) != zoomto[k])
-        return fail("--zoom-to " + std::string(limit.name) + " " + numbertext(zoomto[k]) +
-                    " is outside the dialogue's limits (at most " + numbertext(limit.bound) +
+      const Limit& limit = limits[k];
+      if (limit.limit(zoom_to[k]) != zoom_to[k])
+        return fail("--zoom-to " + std::string(limit.name) + " " + number_text(zoom_to[k]) +
+                    " is outside the dialogue's limits (at most " + number_text(limit.bound) +
                     " in magnitude)");
     }
-    options.zoom_to = aswindow(zoomto);
+    options.zoom_to = as_window(zoom_to);
   }
 
-  if (!windowgiven) {
+  if (!window_given) {
     const Window home = default_window(default_group(options.choice));
     window[0] = home.xcorner;
     window[1] = home.xside;
@@ -506,15 +515,16 @@ COMMANDLINE readcommandline(int argc, const char* const* argv, OPTIONS& options)
     window[3] = home.yside;
   }
   for (int k = 0; k < 4; ++k) {
-    const LIMIT& limit = limits[k];
+    const Limit& limit = limits[k];
     const double limited = limit.limit(window[k]);
     if (limited != window[k])
-      line.warnings.push_back(std::string(limit.name) + " " + numbertext(window[k]) + " exceeds " +
-                              numbertext(limit.bound) + " in magnitude: using " + numbertext(limited));
+      line.warnings.push_back(std::string(limit.name) + " " + number_text(window[k]) + " exceeds " +
+                              number_text(limit.bound) + " in magnitude: using " +
+                              number_text(limited));
     options.*limit.field = limited;
   }
   if (options.zoom) {
-    const std::string problem = zoom_problem(filmzoom(options), options.width, options.height);
+    const std::string problem = zoom_problem(film_zoom(options), options.width, options.height);
     if (!problem.empty()) {
       line.warnings.clear();
       return fail(problem);
@@ -523,41 +533,41 @@ COMMANDLINE readcommandline(int argc, const char* const* argv, OPTIONS& options)
   return line;
 }
 
-Zoom filmzoom(const OPTIONS& options) {
+Zoom film_zoom(const Options& options) {
   return Zoom{Window{options.xcorner, options.xside, options.ycorner, options.yside},
               options.zoom_to, options.frame_count, options.ease};
 }
 
-std::string remakecommand(const OPTIONS& options) {
+std::string remake_command(const Options& options) {
   std::string command = "vortalis-render --formula ";
   command += static_cast<char>('a' + options.choice - 1);
   command += options.colorflag == 2 ? " --scheme level" : " --scheme standard";
   if (options.invflag != 0) command += " --inversion";
-  command += " --window " + numbertext(options.xcorner) + " " + numbertext(options.xside) + " " +
-             numbertext(options.ycorner) + " " + numbertext(options.yside);
+  command += " --window " + number_text(options.xcorner) + " " + number_text(options.xside) + " " +
+             number_text(options.ycorner) + " " + number_text(options.yside);
   command += " --size " + std::to_string(options.width) + "x" + std::to_string(options.height);
   command += " --rotate " + std::to_string(options.rotate);
   if (options.cycle > 0) command += " --cycle " + std::to_string(options.cycle);
   if (options.zoom) {
     const Window& end = options.zoom_to;
-    command += " --zoom-to " + numbertext(end.xcorner) + " " + numbertext(end.xside) + " " +
-               numbertext(end.ycorner) + " " + numbertext(end.yside);
+    command += " --zoom-to " + number_text(end.xcorner) + " " + number_text(end.xside) + " " +
+               number_text(end.ycorner) + " " + number_text(end.yside);
     command += " --frames " + std::to_string(options.frame_count) + " --fps " +
-               std::to_string(options.frames_per_second) + " --ease " + easename(options.ease);
+               std::to_string(options.frames_per_second) + " --ease " + ease_name(options.ease);
     if (options.crf >= 0) command += " --crf " + std::to_string(options.crf);
   }
   return command;
 }
 
-std::string describepicture(const OPTIONS& options) {
+std::string describe_picture(const Options& options) {
   const Formula& f = formula(options.choice);
   std::string text = "vortalis-render " VORTALIS_VERSION "\n";
   text += std::string("formula: ") + f.letter + " (" + f.name + ")\n";
   text += options.colorflag == 2 ? "scheme: level\n" : "scheme: standard\n";
   text += options.invflag != 0 ? "inversion: on\n" : "inversion: off\n";
-  text += "window: " + numbertext(options.xcorner) + " " + numbertext(options.xside) + " " +
-          numbertext(options.ycorner) + " " + numbertext(options.yside) + "\n";
+  text += "window: " + number_text(options.xcorner) + " " + number_text(options.xside) + " " +
+          number_text(options.ycorner) + " " + number_text(options.yside) + "\n";
   text += "rotation: " + std::to_string(options.rotate) + "\n";
-  text += "command: " + remakecommand(options);
+  text += "command: " + remake_command(options);
   return text;
 }

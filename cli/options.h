@@ -13,11 +13,11 @@
 
 #include "cli/zoom.h"
 
-inline constexpr int largestside = 16384;  // pixels, either way
-inline constexpr int defaultwidth = 640, defaultheight = 480;
+inline constexpr int largest_side = 16384;  // pixels, either way
+inline constexpr int default_width = 640, default_height = 480;
 inline constexpr int rotations = 255;      // offsets 0 to 254, as the cycling has them
-inline constexpr int largestcycle = 255;   // frames: the cycling repeats after 255 steps
-inline constexpr int mostthreads = 1024;
+inline constexpr int largest_cycle = 255;  // frames: the cycling repeats after 255 steps
+inline constexpr int most_threads = 1024;
 
 // Films. A zoom's pictures are at most 4K UHD, either way round.
 inline constexpr int film_longer_side = 3840, film_shorter_side = 2160;
@@ -28,21 +28,21 @@ inline constexpr int most_gif_frames_per_second =
 inline constexpr int most_frames = 1000000;
 inline constexpr int most_cycle_steps = 65535;  // over a zoom: 257 turns of the ring
 
-enum class FORMAT { gif, png, mp4, webm };
+enum class Format { gif, png, mp4, webm };
 
-struct OPTIONS {
-  int choice = 0;     // formula number 1 to 24
-  int colorflag = 1;  // 1 standard, 2 level decomposition
-  int invflag = 0;    // 1 with the inversion mapping
+struct Options {
+  int choice = 0;                                         // formula number 1 to 24
+  int colorflag = 1;                                      // 1 standard, 2 level decomposition
+  int invflag = 0;                                        // 1 with the inversion mapping
   double xcorner = 0, xside = 0, ycorner = 0, yside = 0;  // limited
-  int width = defaultwidth, height = defaultheight;
-  int rotate = 0;     // colour rotation offset, 0 to 254
-  int cycle = 0;      // frames of the cycling animation; 0 for a still picture
-  int threads = 0;    // 0 for one per core
+  int width = default_width, height = default_height;
+  int rotate = 0;   // colour rotation offset, 0 to 254
+  int cycle = 0;    // frames of the cycling animation; 0 for a still picture
+  int threads = 0;  // 0 for one per core
   bool force = false;
   bool quiet = false;
   std::string output;
-  FORMAT format = FORMAT::png;
+  Format format = Format::png;
 
   // A zoom film, when zoom is set: from the window above to zoom_to, with
   // the colours turned cycle steps over the whole film.
@@ -56,29 +56,29 @@ struct OPTIONS {
 };
 
 // The zoom of `options` (with zoom set).
-Zoom filmzoom(const OPTIONS& options);
+Zoom film_zoom(const Options& options);
 
-enum class REQUEST { render, help, version, badusage };
+enum class Request { render, help, version, bad_usage };
 
-struct COMMANDLINE {
-  REQUEST request = REQUEST::render;
-  std::string problem;                // for badusage: one line naming it
+struct CommandLine {
+  Request request = Request::render;
+  std::string problem;                // for bad_usage: one line naming it
   std::vector<std::string> warnings;  // values the limits changed
 };
 
 // Reads argv[1] on into `options`.
-COMMANDLINE readcommandline(int argc, const char* const* argv, OPTIONS& options);
+CommandLine read_command_line(int argc, const char* const* argv, Options& options);
 
 // The --help text.
 extern const char usage[];
 
 // A double as the shortest text that reads back as the same double.
-std::string numbertext(double value);
+std::string number_text(double value);
 
 // The options that make the same picture again, as a command line.
-std::string remakecommand(const OPTIONS& options);
+std::string remake_command(const Options& options);
 
 // What a picture carries about itself: the program's version, the formula,
 // scheme, inversion, window and rotation, and the command that remakes it;
 // one "name: value" line each.
-std::string describepicture(const OPTIONS& options);
+std::string describe_picture(const Options& options);

@@ -17,15 +17,15 @@ namespace {
 
 // What the signal handler removes: a copy of the name in static storage,
 // since the handler may use nothing else.
-enum GUARD : int { unguarded, guarding_file, guarding_directory };
-char guardedname[PATH_MAX + 1];
+enum Guard : int { unguarded, guarding_file, guarding_directory };
+char guarded_name[PATH_MAX + 1];
 volatile sig_atomic_t guarded = unguarded;
 
 // Empties and removes a directory with calls that are safe in a signal
 // handler: no opendir (it allocates), only getdents64 on a plain buffer.
 // Entries are removed while the directory is read, so it is read again
 // until nothing is left.
-void removedirectory(const char* path) {
+void remove_directory(const char* path) {
   constexpr int most_passes = 16;
   const int fd = open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd >= 0) {
@@ -49,9 +49,9 @@ void removedirectory(const char* path) {
   rmdir(path);
 }
 
-void onsignal(int signal) {
-  if (guarded == guarding_file) unlink(guardedname);
-  if (guarded == guarding_directory) removedirectory(guardedname);
+void on_signal(int signal) {
+  if (guarded == guarding_file) unlink(guarded_name);
+  if (guarded == guarding_directory) remove_directory(guarded_name);
   // The handler was reset to the default on entry: raising the signal
   // again ends the program the way the signal would have.
   raise(signal);
@@ -60,19 +60,19 @@ void onsignal(int signal) {
 // Stops guarding `path`; a guard on anything else (the stills' directory
 // while one of its stills is finished) stays.
 void unguard(const std::string& path) {
-  if (guarded != unguarded && path == guardedname) guarded = unguarded;
+  if (guarded != unguarded && path == guarded_name) guarded = unguarded;
 }
 
-void guard(const std::string& path, GUARD kind) {
+void guard(const std::string& path, Guard kind) {
   // Past the size limit write() then fails with EFBIG, and the file is
   // removed like any other that could not be written.
   signal(SIGXFSZ, SIG_IGN);
   if (path.size() > PATH_MAX) return;
   guarded = unguarded;
-  std::memcpy(guardedname, path.c_str(), path.size() + 1);
+  std::memcpy(guarded_name, path.c_str(), path.size() + 1);
   guarded = kind;
   struct sigaction action {};
-  action.sa_handler = onsignal;
+  action.sa_handler = on_signal;
   action.sa_flags = SA_RESETHAND;
   sigemptyset(&action.sa_mask);
   // A signal ignored by whoever started the program (nohup, a background
@@ -86,13 +86,13 @@ void guard(const std::string& path, GUARD kind) {
 
 std::string reason(int error) { return std::strerror(error); }
 
-mode_t creationmode() {
+mode_t creation_mode() {
   const mode_t mask = umask(0);
   umask(mask);
   return 0666 & ~mask;
 }
 
-bool writeall(int fd, const uint8_t* bytes, size_t count, int& error) {
+bool write_all(int fd, const uint8_t* bytes, size_t count, int& error) {
   while (count > 0) {
     const ssize_t n = write(fd, bytes, count);
     if (n < 0) {
@@ -106,16 +106,16 @@ bool writeall(int fd, const uint8_t* bytes, size_t count, int& error) {
   return true;
 }
 
-void flushbuffer(OUTPUTFILE& file) {
+void flush_buffer(OutputFile& file) {
   if (file.failed || file.used == 0) {
     file.used = 0;
     return;
   }
-  if (!writeall(file.fd, file.buffer, file.used, file.error)) file.failed = true;
+  if (!write_all(file.fd, file.buffer, file.used, file.error)) file.failed = true;
   file.used = 0;
 }
 
-void removewritten(OUTPUTFILE& file) {
+void remove_written(OutputFile& file) {
   unguard(file.written);
   if (file.fd >= 0) close(file.fd);
   file.fd = -1;
@@ -125,7 +125,7 @@ void removewritten(OUTPUTFILE& file) {
 // Whether `path` may be made: free, or with --force anything but a
 // directory. Without --force any entry takes the name, a dangling symbolic
 // link included.
-bool namefree(const std::string& path, bool force, std::string& problem) {
+bool name_free(const std::string& path, bool force, std::string& problem) {
   struct stat target;
   if (!force) {
     if (lstat(path.c_str(), &target) != 0) return true;
@@ -142,7 +142,7 @@ bool namefree(const std::string& path, bool force, std::string& problem) {
 // Gives the finished file `from` the name `to`; false with errno set.
 // Without `replace` an existing `to` is never touched: renameat2 refuses it,
 // and where the file system has no such rename a hard link does.
-bool givename(const std::string& from, const std::string& to, bool replace) {
+bool give_name(const std::string& from, const std::string& to, bool replace) {
   if (replace) return rename(from.c_str(), to.c_str()) == 0;
   if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
   if (errno != EINVAL && errno != ENOSYS) return false;
@@ -151,7 +151,7 @@ bool givename(const std::string& from, const std::string& to, bool replace) {
   return true;
 }
 
-std::string namingproblem(const std::string& path, int error) {
+std::string naming_problem(const std::string& path, int error) {
   if (error == EEXIST)
     return path + " was made by someone else meanwhile; it is left as it is (--force replaces it)";
   return "cannot name " + path + ": " + reason(error);
@@ -159,10 +159,10 @@ std::string namingproblem(const std::string& path, int error) {
 
 }  // namespace
 
-bool openoutput(OUTPUTFILE& file, const std::string& path, bool force, std::string& problem) {
+bool open_output(OutputFile& file, const std::string& path, bool force, std::string& problem) {
   file.path = path;
   file.replace = force;
-  if (!namefree(path, force, problem)) return false;
+  if (!name_free(path, force, problem)) return false;
   const size_t slash = path.rfind('/');
   const std::string directory = slash == std::string::npos ? "" : path.substr(0, slash + 1);
   const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
@@ -180,7 +180,7 @@ bool openoutput(OUTPUTFILE& file, const std::string& path, bool force, std::stri
   return true;
 }
 
-void outputwrite(OUTPUTFILE& file, const void* bytes, size_t count) {
+void output_write(OutputFile& file, const void* bytes, size_t count) {
   if (file.failed) return;
   file.offset += count;
   const auto* from = static_cast<const uint8_t*>(bytes);
@@ -191,13 +191,13 @@ void outputwrite(OUTPUTFILE& file, const void* bytes, size_t count) {
     file.used += part;
     from += part;
     count -= part;
-    if (file.used == sizeof file.buffer) flushbuffer(file);
+    if (file.used == sizeof file.buffer) flush_buffer(file);
     if (file.failed) return;
   }
 }
 
-bool outputreadback(OUTPUTFILE& file, uint64_t at, void* into, size_t count) {
-  flushbuffer(file);
+bool output_read_back(OutputFile& file, uint64_t at, void* into, size_t count) {
+  flush_buffer(file);
   if (file.failed) return false;
   auto* to = static_cast<uint8_t*>(into);
   while (count > 0) {
@@ -215,10 +215,10 @@ bool outputreadback(OUTPUTFILE& file, uint64_t at, void* into, size_t count) {
   return true;
 }
 
-bool finishoutput(OUTPUTFILE& file, std::string& problem) {
-  flushbuffer(file);
+bool finish_output(OutputFile& file, std::string& problem) {
+  flush_buffer(file);
   // The temporary was made for its owner alone.
-  if (!file.failed && fchmod(file.fd, creationmode()) != 0) {
+  if (!file.failed && fchmod(file.fd, creation_mode()) != 0) {
     file.failed = true;
     file.error = errno;
   }
@@ -229,7 +229,7 @@ bool finishoutput(OUTPUTFILE& file, std::string& problem) {
   }
   if (file.failed) {
     problem = "cannot write " + file.path + ": " + reason(file.error);
-    removewritten(file);
+    remove_written(file);
     return false;
   }
   const int fd = file.fd;
@@ -240,8 +240,8 @@ bool finishoutput(OUTPUTFILE& file, std::string& problem) {
     unlink(file.written.c_str());
     return false;
   }
-  if (!file.deferred && !givename(file.written, file.path, file.replace)) {
-    problem = namingproblem(file.path, errno);
+  if (!file.deferred && !give_name(file.written, file.path, file.replace)) {
+    problem = naming_problem(file.path, errno);
     unguard(file.written);
     unlink(file.written.c_str());
     return false;
@@ -250,21 +250,21 @@ bool finishoutput(OUTPUTFILE& file, std::string& problem) {
   return true;
 }
 
-void abandonoutput(OUTPUTFILE& file) {
-  if (file.fd >= 0) removewritten(file);
+void abandon_output(OutputFile& file) {
+  if (file.fd >= 0) remove_written(file);
 }
 
-void guardoutput(const OUTPUTFILE& file) { guard(file.written, guarding_file); }
+void guard_output(const OutputFile& file) { guard(file.written, guarding_file); }
 
 // ---- A set of stills -------------------------------------------------------------
 
-bool openstills(OUTPUTSTILLS& stills, const std::string& directory, std::vector<std::string> names,
-                bool force, std::string& problem) {
+bool open_stills(OutputStills& stills, const std::string& directory, std::vector<std::string> names,
+                 bool force, std::string& problem) {
   stills.directory = directory;
   stills.names = std::move(names);
   stills.replace = force;
   for (const std::string& name : stills.names)
-    if (!namefree(directory + name, force, problem)) return false;
+    if (!name_free(directory + name, force, problem)) return false;
   std::string pattern = directory + ".vortalis-render.XXXXXX";
   if (mkdtemp(pattern.data()) == nullptr) {
     const std::string first = stills.names.empty() ? directory : directory + stills.names.front();
@@ -275,7 +275,7 @@ bool openstills(OUTPUTSTILLS& stills, const std::string& directory, std::vector<
   return true;
 }
 
-bool openstill(const OUTPUTSTILLS& stills, size_t index, OUTPUTFILE& file, std::string& problem) {
+bool open_still(const OutputStills& stills, size_t index, OutputFile& file, std::string& problem) {
   file.path = stills.directory + stills.names[index];
   file.written = stills.hidden + "/" + stills.names[index];
   file.replace = false;
@@ -286,25 +286,25 @@ bool openstill(const OUTPUTSTILLS& stills, size_t index, OUTPUTFILE& file, std::
   return false;
 }
 
-bool finishstills(OUTPUTSTILLS& stills, std::string& problem) {
+bool finish_stills(OutputStills& stills, std::string& problem) {
   for (size_t k = 0; k < stills.names.size(); ++k) {
     const std::string name = stills.directory + stills.names[k];
-    if (givename(stills.hidden + "/" + stills.names[k], name, stills.replace)) continue;
-    problem = namingproblem(name, errno);
+    if (give_name(stills.hidden + "/" + stills.names[k], name, stills.replace)) continue;
+    problem = naming_problem(name, errno);
     if (!stills.replace)
       for (size_t named = 0; named < k; ++named)
         unlink((stills.directory + stills.names[named]).c_str());
-    abandonstills(stills);
+    abandon_stills(stills);
     return false;
   }
-  abandonstills(stills);
+  abandon_stills(stills);
   return true;
 }
 
-void abandonstills(OUTPUTSTILLS& stills) {
+void abandon_stills(OutputStills& stills) {
   unguard(stills.hidden);
-  if (!stills.hidden.empty()) removedirectory(stills.hidden.c_str());
+  if (!stills.hidden.empty()) remove_directory(stills.hidden.c_str());
   stills.hidden.clear();
 }
 
-void guardstills(const OUTPUTSTILLS& stills) { guard(stills.hidden, guarding_directory); }
+void guard_stills(const OutputStills& stills) { guard(stills.hidden, guarding_directory); }

@@ -22,68 +22,68 @@
 #include <string>
 #include <vector>
 
-struct OUTPUTFILE {
+struct OutputFile {
   int fd = -1;
   std::string path;       // the name asked for
   std::string written;    // the file actually written, under a temporary name
   bool replace = false;   // --force: the name may stand for an existing file
-  bool deferred = false;  // one of a set of stills: named with the others, not by finishoutput
+  bool deferred = false;  // one of a set of stills: named with the others, not by finish_output
   bool failed = false;    // a write failed; nothing more is written
   int error = 0;          // its errno
-  uint64_t offset = 0;    // bytes handed to outputwrite so far
+  uint64_t offset = 0;    // bytes handed to output_write so far
   size_t used = 0;        // bytes waiting in buffer
   uint8_t buffer[1 << 16];
 };
 
 // Creates the file for `path`; false with a one-line `problem` when it may
 // not or cannot be made.
-bool openoutput(OUTPUTFILE& file, const std::string& path, bool force, std::string& problem);
+bool open_output(OutputFile& file, const std::string& path, bool force, std::string& problem);
 
 // Appends bytes; after a failure does nothing.
-void outputwrite(OUTPUTFILE& file, const void* bytes, size_t count);
+void output_write(OutputFile& file, const void* bytes, size_t count);
 
 // Reads back `count` bytes written earlier, from `at` on.
-bool outputreadback(OUTPUTFILE& file, uint64_t at, void* into, size_t count);
+bool output_read_back(OutputFile& file, uint64_t at, void* into, size_t count);
 
 // Writes what is buffered, puts the file on disk, closes it and gives it its
 // name: over the target with --force, otherwise only while the name is still
 // free. On failure removes it and gives the reason in `problem`.
-bool finishoutput(OUTPUTFILE& file, std::string& problem);
+bool finish_output(OutputFile& file, std::string& problem);
 
 // Closes and removes the file: the picture could not be made.
-void abandonoutput(OUTPUTFILE& file);
+void abandon_output(OutputFile& file);
 
 // Removes the file being written when SIGINT, SIGTERM or SIGHUP ends the
 // program, and makes an exceeded file-size limit a failed write (EFBIG)
 // rather than the end of the program.
-void guardoutput(const OUTPUTFILE& file);
+void guard_output(const OutputFile& file);
 
 // ---- A set of stills -------------------------------------------------------------
 
-struct OUTPUTSTILLS {
+struct OutputStills {
   std::string directory;           // where the names go: "" or ending in '/'
   std::vector<std::string> names;  // one file name a still, in order
   std::string hidden;              // the hidden directory the stills are made in
   bool replace = false;            // --force
 };
 
-// Checks every name as openoutput does and makes the hidden directory;
+// Checks every name as open_output does and makes the hidden directory;
 // false with a one-line `problem` when the stills may not or cannot be made.
-bool openstills(OUTPUTSTILLS& stills, const std::string& directory, std::vector<std::string> names,
-                bool force, std::string& problem);
+bool open_stills(OutputStills& stills, const std::string& directory, std::vector<std::string> names,
+                 bool force, std::string& problem);
 
-// Creates still `index` inside the hidden directory; finishoutput then puts
+// Creates still `index` inside the hidden directory; finish_output then puts
 // it on disk there without naming it (`path` is its name, for messages).
-bool openstill(const OUTPUTSTILLS& stills, size_t index, OUTPUTFILE& file, std::string& problem);
+bool open_still(const OutputStills& stills, size_t index, OutputFile& file, std::string& problem);
 
-// Gives every still its name (each as finishoutput names a file) and removes
+// Gives every still its name (each as finish_output names a file) and removes
 // the hidden directory. When a name may not be given, `problem` says why and
 // the hidden directory is removed; without --force the stills named so far
 // are taken back too, so that nothing is left.
-bool finishstills(OUTPUTSTILLS& stills, std::string& problem);
+bool finish_stills(OutputStills& stills, std::string& problem);
 
 // Removes the hidden directory and every still in it.
-void abandonstills(OUTPUTSTILLS& stills);
+void abandon_stills(OutputStills& stills);
 
-// As guardoutput, for the hidden directory and what it holds.
-void guardstills(const OUTPUTSTILLS& stills);
+// As guard_output, for the hidden directory and what it holds.
+void guard_stills(const OutputStills& stills);

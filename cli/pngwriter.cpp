@@ -13,21 +13,21 @@ namespace {
 
 constexpr char software_keyword[] = "Software";
 
-struct PNGTARGET {
-  OUTPUTFILE* file;
+struct PngTarget {
+  OutputFile* file;
 };
 
-void writebytes(png_structp png, png_bytep bytes, png_size_t count) {
-  auto* target = static_cast<PNGTARGET*>(png_get_io_ptr(png));
-  outputwrite(*target->file, bytes, count);
+void write_bytes(png_structp png, png_bytep bytes, png_size_t count) {
+  auto* target = static_cast<PngTarget*>(png_get_io_ptr(png));
+  output_write(*target->file, bytes, count);
 }
 
-void flushbytes(png_structp) {}
+void flush_bytes(png_structp) {}
 
 }  // namespace
 
-bool writepng(OUTPUTFILE& file, const IMAGE& image, const uint8_t colours[256][3],
-              const std::string& description, PROGRESS& progress, std::string& problem) {
+bool write_png(OutputFile& file, const Image& image, const uint8_t colors[256][3],
+               const std::string& description, Progress& progress, std::string& problem) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   if (png == nullptr) {
     problem = "not enough memory for the PNG coder";
@@ -40,12 +40,12 @@ bool writepng(OUTPUTFILE& file, const IMAGE& image, const uint8_t colours[256][3
     return false;
   }
 
-  PNGTARGET target{&file};
+  PngTarget target{&file};
   png_color table[256];
   for (int z = 0; z < 256; ++z) {
-    table[z].red = static_cast<png_byte>(colours[z][0] << 2);
-    table[z].green = static_cast<png_byte>(colours[z][1] << 2);
-    table[z].blue = static_cast<png_byte>(colours[z][2] << 2);
+    table[z].red = static_cast<png_byte>(colors[z][0] << 2);
+    table[z].green = static_cast<png_byte>(colors[z][1] << 2);
+    table[z].blue = static_cast<png_byte>(colors[z][2] << 2);
   }
   const std::string software = "vortalis-render " VORTALIS_VERSION;
   png_text text[2] = {};
@@ -59,26 +59,27 @@ bool writepng(OUTPUTFILE& file, const IMAGE& image, const uint8_t colours[256][3
 
   if (setjmp(png_jmpbuf(png))) {
     png_destroy_write_struct(&png, &info);
-    progressend(progress);
+    progress_end(progress);
     problem = "the PNG coder failed (not enough memory?)";
     return false;
   }
-  png_set_write_fn(png, &target, writebytes, flushbytes);
-  png_set_IHDR(png, info, static_cast<png_uint_32>(image.width), static_cast<png_uint_32>(image.height), 8,
-               PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-               PNG_FILTER_TYPE_DEFAULT);
+  png_set_write_fn(png, &target, write_bytes, flush_bytes);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(image.width),
+               static_cast<png_uint_32>(image.height), 8, PNG_COLOR_TYPE_PALETTE,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_set_PLTE(png, info, table, 256);
   png_set_text(png, info, text, 2);
   // Filters do not help indexed pixels.
   png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
   png_write_info(png, info);
-  progressbegin(progress, "encode", "px", static_cast<uint64_t>(width) * static_cast<uint64_t>(image.height));
+  progress_begin(progress, "encode", "px",
+                 static_cast<uint64_t>(width) * static_cast<uint64_t>(image.height));
   for (int row = 0; row < image.height && !file.failed; ++row) {
     png_write_row(png, image.pixels.get() + static_cast<size_t>(row) * width);
-    progressadvance(progress, width);
+    progress_advance(progress, width);
   }
   if (!file.failed) png_write_end(png, info);
   png_destroy_write_struct(&png, &info);
-  progressend(progress);
+  progress_end(progress);
   return true;
 }

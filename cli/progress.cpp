@@ -14,13 +14,13 @@ constexpr auto redraw_interval = std::chrono::milliseconds(100);
 constexpr int default_columns = 80;
 constexpr int widest_bar = 40, narrowest_bar = 10;
 
-int terminalcolumns() {
+int terminal_columns() {
   winsize size{};
   if (ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
   return default_columns;
 }
 
-void formatduration(char* text, size_t room, double seconds) {
+void format_duration(char* text, size_t room, double seconds) {
   const long whole = static_cast<long>(seconds + 0.5);
   if (whole >= 3600)
     std::snprintf(text, room, "%ld:%02ld:%02ld", whole / 3600, whole / 60 % 60, whole % 60);
@@ -28,7 +28,7 @@ void formatduration(char* text, size_t room, double seconds) {
     std::snprintf(text, room, "%ld:%02ld", whole / 60, whole % 60);
 }
 
-void formatspeed(char* text, size_t room, const char* unit, double perSecond) {
+void format_speed(char* text, size_t room, const char* unit, double perSecond) {
   if (perSecond >= 1e6)
     std::snprintf(text, room, "%.1f M%s/s", perSecond / 1e6, unit);
   else if (perSecond >= 1e4)
@@ -37,31 +37,32 @@ void formatspeed(char* text, size_t room, const char* unit, double perSecond) {
     std::snprintf(text, room, "%.1f %s/s", perSecond, unit);
 }
 
-void draw(PROGRESS& progress) {
+void draw(Progress& progress) {
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - progress.start).count();
   char line[512];
-  progressline(line, terminalcolumns() - 1, progress.phase, progress.unit, progress.done,
-               progress.total, seconds);
+  progress_line(line, terminal_columns() - 1, progress.phase, progress.unit, progress.done,
+                progress.total, seconds);
   std::fprintf(stderr, "\r%s", line);
   std::fflush(stderr);
 }
 
 }  // namespace
 
-void progressline(char* line, int columns, const char* phase, const char* unit, uint64_t done,
-                  uint64_t total, double seconds) {
+void progress_line(char* line, int columns, const char* phase, const char* unit, uint64_t done,
+                   uint64_t total, double seconds) {
   if (columns > 500) columns = 500;
   const double share = total == 0 ? 1.0 : static_cast<double>(done) / static_cast<double>(total);
   char speed[32] = "";
   char left[32] = "--:--";
   if (seconds > 0 && done > 0) {
     const double rate = static_cast<double>(done) / seconds;
-    formatspeed(speed, sizeof speed, unit, rate);
-    formatduration(left, sizeof left, static_cast<double>(total - done) / rate);
+    format_speed(speed, sizeof speed, unit, rate);
+    format_duration(left, sizeof left, static_cast<double>(total - done) / rate);
   }
   char tail[96];
-  std::snprintf(tail, sizeof tail, " %3d%%  %s  %s left", static_cast<int>(share * 100), speed, left);
+  std::snprintf(tail, sizeof tail, " %3d%%  %s  %s left", static_cast<int>(share * 100), speed,
+                left);
   char head[32];
   std::snprintf(head, sizeof head, "%-7s ", phase);
 
@@ -80,29 +81,31 @@ void progressline(char* line, int columns, const char* phase, const char* unit, 
   std::snprintf(line, 512, "%s%s%s", head, meter, tail);
 }
 
-void progresssetup(PROGRESS& progress, bool quiet) { progress.shown = !quiet && isatty(STDERR_FILENO) == 1; }
+void progress_setup(Progress& progress, bool quiet) {
+  progress.shown = !quiet && isatty(STDERR_FILENO) == 1;
+}
 
-void progressbegin(PROGRESS& progress, const char* phase, const char* unit, uint64_t total) {
+void progress_begin(Progress& progress, const char* phase, const char* unit, uint64_t total) {
   progress.phase = phase;
   progress.unit = unit;
   progress.total = total;
   progress.done = 0;
-  progress.start = progress.lastdrawn = std::chrono::steady_clock::now();
+  progress.start = progress.last_drawn = std::chrono::steady_clock::now();
   if (progress.shown) draw(progress);
 }
 
-void progressadvance(PROGRESS& progress, uint64_t amount) {
+void progress_advance(Progress& progress, uint64_t amount) {
   progress.done += amount;
   if (!progress.shown) return;
   const auto now = std::chrono::steady_clock::now();
-  if (now - progress.lastdrawn < redraw_interval) return;
-  progress.lastdrawn = now;
+  if (now - progress.last_drawn < redraw_interval) return;
+  progress.last_drawn = now;
   draw(progress);
 }
 
-void progressend(PROGRESS& progress) {
+void progress_end(Progress& progress) {
   if (!progress.shown) return;
-  const int columns = terminalcolumns() - 1;
+  const int columns = terminal_columns() - 1;
   std::fprintf(stderr, "\r%*s\r", columns, "");
   std::fflush(stderr);
 }

@@ -8,23 +8,23 @@
 #include <chrono>
 #include <cstdint>
 
-struct PROGRESS {
+struct Progress {
   bool shown = false;      // drawing at all
   const char* phase = "";  // "render", "encode", ...
   const char* unit = "";   // what `total` counts, for the speed: "px", "frames"
   uint64_t total = 0;
   uint64_t done = 0;
-  std::chrono::steady_clock::time_point start{}, lastdrawn{};
+  std::chrono::steady_clock::time_point start{}, last_drawn{};
 };
 
 // Decides once whether the bar is shown.
-void progresssetup(PROGRESS& progress, bool quiet);
-void progressbegin(PROGRESS& progress, const char* phase, const char* unit, uint64_t total);
-void progressadvance(PROGRESS& progress, uint64_t amount);
+void progress_setup(Progress& progress, bool quiet);
+void progress_begin(Progress& progress, const char* phase, const char* unit, uint64_t total);
+void progress_advance(Progress& progress, uint64_t amount);
 // Erases the bar.
-void progressend(PROGRESS& progress);
+void progress_end(Progress& progress);
 
 // The bar's text for `done` of `total` after `seconds`, `columns` wide at
 // most (up to 500), into `line` of 512 bytes: what the terminal shows.
-void progressline(char* line, int columns, const char* phase, const char* unit, uint64_t done,
-                  uint64_t total, double seconds);
+void progress_line(char* line, int columns, const char* phase, const char* unit, uint64_t done,
+                   uint64_t total, double seconds);

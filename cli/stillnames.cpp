@@ -8,15 +8,15 @@ namespace {
 
 constexpr int widest_number = 9;
 
-struct READING {
-  std::string name;       // the pattern with the frame number written in
-  int numbers = 0;        // %d conversions
-  bool wrong = false;     // a conversion that is none of ours
-  size_t lastnumber = 0;  // where the last %d began
+struct Reading {
+  std::string name;        // the pattern with the frame number written in
+  int numbers = 0;         // %d conversions
+  bool wrong = false;      // a conversion that is none of ours
+  size_t last_number = 0;  // where the last %d began
 };
 
-READING readpattern(std::string_view pattern, int frame) {
-  READING reading;
+Reading read_pattern(std::string_view pattern, int frame) {
+  Reading reading;
   for (size_t at = 0; at < pattern.size(); ++at) {
     if (pattern[at] != '%') {
       reading.name += pattern[at];
@@ -43,7 +43,7 @@ READING readpattern(std::string_view pattern, int frame) {
       number.insert(0, size_t(width) - number.size(), zeros ? '0' : ' ');
     reading.name += number;
     ++reading.numbers;
-    reading.lastnumber = start;
+    reading.last_number = start;
   }
   return reading;
 }
@@ -51,16 +51,16 @@ READING readpattern(std::string_view pattern, int frame) {
 }  // namespace
 
 std::string still_pattern_problem(const std::string& pattern) {
-  const READING reading = readpattern(pattern, 0);
+  const Reading reading = read_pattern(pattern, 0);
   if (reading.wrong || reading.numbers != 1)
     return "the name '" + pattern +
            "' needs one frame number, such as %d or %05d, and no other % but %% for a percent sign";
   const size_t slash = pattern.rfind('/');
-  if (slash != std::string::npos && slash > reading.lastnumber)
+  if (slash != std::string::npos && slash > reading.last_number)
     return "the frame number of '" + pattern + "' must be in the file's name, not its directory's";
   return "";
 }
 
 std::string still_name(const std::string& pattern, int frame) {
-  return readpattern(pattern, frame).name;
+  return read_pattern(pattern, frame).name;
 }

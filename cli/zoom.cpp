@@ -30,14 +30,14 @@ double eased(Ease ease, double u) {
   return u;
 }
 
-struct AXIS {
+struct Axis {
   double corner, side;
 };
 
-AXIS along(double corner0, double side0, double corner1, double side1, double t) {
+Axis along(double corner0, double side0, double corner1, double side1, double t) {
   const double log_factor = std::log(side1 / side0);
   const double w = log_factor == 0 ? t : std::expm1(t * log_factor) / std::expm1(log_factor);
-  AXIS axis{corner0 + (corner1 - corner0) * w, side0 * std::exp(t * log_factor)};
+  Axis axis{corner0 + (corner1 - corner0) * w, side0 * std::exp(t * log_factor)};
   // Rounding must not carry a window past either end, nor so past a limit.
   axis.corner = std::clamp(axis.corner, std::min(corner0, corner1), std::max(corner0, corner1));
   axis.side = std::clamp(axis.side, std::min(side0, side1), std::max(side0, side1));
@@ -46,7 +46,7 @@ AXIS along(double corner0, double side0, double corner1, double side1, double t)
 
 // The first pixel, 0 to count - 2, whose start equals the next one's, as
 // draw_picture computes them; -1 when all differ.
-int firstunresolved(double corner, double side, int count) {
+int first_unresolved(double corner, double side, int count) {
   const double delta = side / count;
   double previous = corner;
   for (int k = 1; k < count; ++k) {
@@ -63,8 +63,8 @@ Window zoom_window(const Zoom& zoom, int frame) {
   if (frame <= 0) return zoom.start;
   if (frame >= zoom.frame_count - 1) return zoom.end;
   const double t = eased(zoom.ease, double(frame) / double(zoom.frame_count - 1));
-  const AXIS x = along(zoom.start.xcorner, zoom.start.xside, zoom.end.xcorner, zoom.end.xside, t);
-  const AXIS y = along(zoom.start.ycorner, zoom.start.yside, zoom.end.ycorner, zoom.end.yside, t);
+  const Axis x = along(zoom.start.xcorner, zoom.start.xside, zoom.end.xcorner, zoom.end.xside, t);
+  const Axis y = along(zoom.start.ycorner, zoom.start.yside, zoom.end.ycorner, zoom.end.yside, t);
   return Window{x.corner, x.side, y.corner, y.side};
 }
 
@@ -77,12 +77,12 @@ std::string zoom_problem(const Zoom& zoom, int columns, int rows) {
   for (const auto& side : sides)
     if (side.from == 0 || side.to == 0 || (side.from < 0) != (side.to < 0))
       return std::string("a zoom needs sides of one sign, never zero: ") + side.name +
-             " goes from " + numbertext(side.from) + " to " + numbertext(side.to);
+             " goes from " + number_text(side.from) + " to " + number_text(side.to);
 
   for (int frame = 0; frame < zoom.frame_count; ++frame) {
     const Window window = zoom_window(zoom, frame);
-    const int column = firstunresolved(window.xcorner, window.xside, columns);
-    const int row = firstunresolved(window.ycorner, window.yside, rows);
+    const int column = first_unresolved(window.xcorner, window.xside, columns);
+    const int row = first_unresolved(window.ycorner, window.yside, rows);
     if (column < 0 && row < 0) continue;
     const bool across = column >= 0;
     return "the zoom passes the resolution of a double at frame " + std::to_string(frame) +
@@ -90,10 +90,10 @@ std::string zoom_problem(const Zoom& zoom, int columns, int rows) {
            (across ? "columns " : "rows ") + std::to_string(across ? column : row) + " and " +
            std::to_string((across ? column : row) + 1) + " get the same " +
            (across ? "real" : "imaginary") + " part (" +
-           (across
-                ? "XSIDE " + numbertext(window.xside) + " at XCORNER " + numbertext(window.xcorner)
-                : "YSIDE " + numbertext(window.yside) + " at YCORNER " +
-                      numbertext(window.ycorner)) +
+           (across ? "XSIDE " + number_text(window.xside) + " at XCORNER " +
+                         number_text(window.xcorner)
+                   : "YSIDE " + number_text(window.yside) + " at YCORNER " +
+                         number_text(window.ycorner)) +
            "); end on a wider window or use a smaller size";
   }
   return "";

@@ -63,32 +63,32 @@ class Film : public ::testing::Test {
 };
 
 // The options of a command line, read here.
-OPTIONS optionsof(const std::vector<std::string>& arguments) {
+Options options_of(const std::vector<std::string>& arguments) {
   std::vector<const char*> argv = {"vortalis-render"};
   for (const std::string& word : arguments) argv.push_back(word.c_str());
-  OPTIONS options;
-  const COMMANDLINE line = readcommandline(int(argv.size()), argv.data(), options);
-  EXPECT_EQ(line.request, REQUEST::render) << line.problem;
+  Options options;
+  const CommandLine line = read_command_line(int(argv.size()), argv.data(), options);
+  EXPECT_EQ(line.request, Request::render) << line.problem;
   return options;
 }
 
-std::vector<std::string> windowarguments(const Window& w) {
-  return {"--window", numbertext(w.xcorner), numbertext(w.xside), numbertext(w.ycorner),
-          numbertext(w.yside)};
+std::vector<std::string> window_arguments(const Window& w) {
+  return {"--window", number_text(w.xcorner), number_text(w.xside), number_text(w.ycorner),
+          number_text(w.yside)};
 }
 
 // The single picture of frame `frame` of the film of `options`, by the
 // command line that draws one picture.
-Bytes framepicture(const OPTIONS& options, int frame) {
+Bytes frame_picture(const Options& options, int frame) {
   std::vector<std::string> arguments = {
       "--formula", std::string(1, char('a' + options.choice - 1)), "--size",
       std::to_string(options.width) + "x" + std::to_string(options.height)};
   if (options.invflag != 0) arguments.push_back("--inversion");
   if (options.colorflag == 2) arguments.insert(arguments.end(), {"--scheme", "level"});
-  const std::vector<std::string> window = windowarguments(zoom_window(filmzoom(options), frame));
+  const std::vector<std::string> window = window_arguments(zoom_window(film_zoom(options), frame));
   arguments.insert(arguments.end(), window.begin(), window.end());
   arguments.insert(arguments.end(), {"-o", "x.png"});
-  return expectedpixels(arguments);
+  return expected_pixels(arguments);
 }
 
 // The RGB of indexed pixels in colour table `table` (3 bytes an entry).
@@ -104,7 +104,7 @@ Bytes torgb(const Bytes& pixels, const Bytes& table) {
 // colour, so that the colours lost to it do not hide the codec's own loss
 // (RGB is an affine function of Y, Cb and Cr, so a block's mean colour
 // survives the sharing of its Cb and Cr).
-Bytes blockmeans(const Bytes& rgb, int width, int height) {
+Bytes block_means(const Bytes& rgb, int width, int height) {
   Bytes means;
   for (int row = 0; row + 1 < height; row += 2)
     for (int col = 0; col + 1 < width; col += 2)
@@ -173,15 +173,15 @@ TEST(ZoomWindows, AnEaseSpacesTheSamePathUnevenlyAndAPanMovesEvenly) {
            std::log(0.01);
   };
   // Share of the zoom's depth made by frame 2 and by frame 18 of 0 to 20.
-  struct CASE {
+  struct Case {
     Ease ease;
-    bool slowstart, slowend;
+    bool slow_start, slow_end;
   };
-  for (const CASE c : {CASE{Ease::none, false, false}, CASE{Ease::in, true, false},
-                       CASE{Ease::out, false, true}, CASE{Ease::in_out, true, true}}) {
+  for (const Case c : {Case{Ease::none, false, false}, Case{Ease::in, true, false},
+                       Case{Ease::out, false, true}, Case{Ease::in_out, true, true}}) {
     SCOPED_TRACE(int(c.ease));
-    EXPECT_EQ(depth(c.ease, 2) < 0.05, c.slowstart) << depth(c.ease, 2);
-    EXPECT_EQ(depth(c.ease, 18) > 0.95, c.slowend) << depth(c.ease, 18);
+    EXPECT_EQ(depth(c.ease, 2) < 0.05, c.slow_start) << depth(c.ease, 2);
+    EXPECT_EQ(depth(c.ease, 18) > 0.95, c.slow_end) << depth(c.ease, 18);
     for (int frame = 1; frame < frames; ++frame)
       EXPECT_GT(depth(c.ease, frame), depth(c.ease, frame - 1));
   }
@@ -207,26 +207,26 @@ TEST_F(Film, EachStillIsThePictureOfItsFramesWindow) {
   const std::vector<std::string> arguments =
       with(zoom, {"--frames", "6", "--ease", "in-out", "--cycle", "100", "--rotate", "3", "--size",
                   "48x36", "-o", "f-%02d.png"});
-  const OUTCOME outcome = run(arguments);
+  const Outcome outcome = run(arguments);
   ASSERT_EQ(outcome.status, 0) << outcome.err;
   EXPECT_EQ(outcome.err, "");
   EXPECT_EQ(listing("."), (std::vector<std::string>{"f-00.png", "f-01.png", "f-02.png", "f-03.png",
                                                     "f-04.png", "f-05.png"}));
-  const OPTIONS options = optionsof(arguments);
+  const Options options = options_of(arguments);
   for (int frame = 0; frame < 6; ++frame) {
     SCOPED_TRACE(frame);
     const std::string name = "f-0" + std::to_string(frame) + ".png";
-    const PNGFILE still = readpng(name);
+    const PngFile still = read_png(name);
     ASSERT_TRUE(still.read);
-    const Window window = zoom_window(filmzoom(options), frame);
+    const Window window = zoom_window(film_zoom(options), frame);
     const int rotation = frame_rotation(3, 100, frame, 6);
-    const std::string description = pngtext(still, "Description");
-    EXPECT_NE(
-        description.find("window: " + numbertext(window.xcorner) + " " + numbertext(window.xside) +
-                         " " + numbertext(window.ycorner) + " " + numbertext(window.yside) + "\n"),
-        std::string::npos)
+    const std::string description = png_text(still, "Description");
+    EXPECT_NE(description.find("window: " + number_text(window.xcorner) + " " +
+                               number_text(window.xside) + " " + number_text(window.ycorner) + " " +
+                               number_text(window.yside) + "\n"),
+              std::string::npos)
         << description;
-    EXPECT_EQ(still.palette, rotatedtable(rotation));
+    EXPECT_EQ(still.palette, rotated_table(rotation));
     // The command in the still draws it again as one picture, to the byte.
     const size_t at = description.find("command: vortalis-render ");
     ASSERT_NE(at, std::string::npos);
@@ -235,28 +235,28 @@ TEST_F(Film, EachStillIsThePictureOfItsFramesWindow) {
     for (std::string word; words >> word;) again.push_back(word);
     EXPECT_EQ(std::count(again.begin(), again.end(), "--zoom-to"), 0);
     ASSERT_EQ(run(with(again, {"-o", "again.png"})).status, 0);
-    EXPECT_EQ(readfile("again.png"), readfile(name));
+    EXPECT_EQ(read_file("again.png"), read_file(name));
     fs::remove("again.png");
   }
   // The first and last are the start and end windows themselves.
-  EXPECT_NE(pngtext(readpng("f-00.png"), "Description").find("window: -1.6 3.2 -1.2 2.4\n"),
+  EXPECT_NE(png_text(read_png("f-00.png"), "Description").find("window: -1.6 3.2 -1.2 2.4\n"),
             std::string::npos);
-  EXPECT_NE(pngtext(readpng("f-05.png"), "Description")
-                .find("window: -0.7945 0.0016 -0.00045 " + numbertext(0.0009) + "\n"),
+  EXPECT_NE(png_text(read_png("f-05.png"), "Description")
+                .find("window: -0.7945 0.0016 -0.00045 " + number_text(0.0009) + "\n"),
             std::string::npos);
 
   // GIF stills hold the same pixels as GIF pictures.
   ASSERT_EQ(
       run(with(zoom, {"--frames", "3", "--size", "40x30", "--inversion", "-o", "g%d.gif"})).status,
       0);
-  const OPTIONS gifs =
-      optionsof(with(zoom, {"--frames", "3", "--size", "40x30", "--inversion", "-o", "g%d.gif"}));
+  const Options gifs =
+      options_of(with(zoom, {"--frames", "3", "--size", "40x30", "--inversion", "-o", "g%d.gif"}));
   for (int frame = 0; frame < 3; ++frame) {
-    const GIFFILE gif = readgif("g" + std::to_string(frame) + ".gif");
+    const GifFile gif = read_gif("g" + std::to_string(frame) + ".gif");
     ASSERT_TRUE(gif.read);
     EXPECT_EQ(gif.signature, "GIF87a");
     ASSERT_EQ(gif.frames.size(), 1u);
-    EXPECT_EQ(gif.frames[0].pixels, framepicture(gifs, frame)) << frame;
+    EXPECT_EQ(gif.frames[0].pixels, frame_picture(gifs, frame)) << frame;
   }
 }
 
@@ -268,15 +268,15 @@ TEST_F(Film, AGifFilmShowsEveryFrameExactlyForItsTime) {
       with(zoom,
            {"--duration", "0.5", "--fps", "14", "--cycle", "20", "--size", "40x30", "-o", "z.gif"});
   ASSERT_EQ(run(arguments).status, 0);
-  const OPTIONS options = optionsof(arguments);
+  const Options options = options_of(arguments);
   ASSERT_EQ(options.frame_count, 7);
-  const GIFFILE gif = readgif("z.gif");
+  const GifFile gif = read_gif("z.gif");
   ASSERT_TRUE(gif.read);
   EXPECT_EQ(gif.signature, "GIF89a");
   EXPECT_EQ(gif.width, 40);
   EXPECT_EQ(gif.height, 30);
   EXPECT_TRUE(gif.loops);
-  EXPECT_NE(gif.comment.find("--zoom-to -0.7945 0.0016 -0.00045 " + numbertext(0.0009) +
+  EXPECT_NE(gif.comment.find("--zoom-to -0.7945 0.0016 -0.00045 " + number_text(0.0009) +
                              " --frames 7 --fps 14"),
             std::string::npos)
       << gif.comment;
@@ -284,21 +284,21 @@ TEST_F(Film, AGifFilmShowsEveryFrameExactlyForItsTime) {
   int time_cs = 0;
   for (int frame = 0; frame < 7; ++frame) {
     SCOPED_TRACE(frame);
-    const GIFFRAME& shown = gif.frames[size_t(frame)];
-    EXPECT_EQ(shown.pixels, framepicture(options, frame));
+    const GifFrame& shown = gif.frames[size_t(frame)];
+    EXPECT_EQ(shown.pixels, frame_picture(options, frame));
     EXPECT_TRUE(shown.local);
-    EXPECT_EQ(shown.colours, rotatedtable(frame_rotation(0, 20, frame, 7)));
+    EXPECT_EQ(shown.colors, rotated_table(frame_rotation(0, 20, frame, 7)));
     // Each frame ends at its time on the film's clock, to the hundredth.
     time_cs += shown.delay_cs;
     EXPECT_EQ(time_cs, int(std::lround((frame + 1) * 100.0 / 14)));
   }
   // Without --cycle, one colour table for all.
   ASSERT_EQ(run(with(zoom, {"--frames", "3", "--size", "20x20", "-o", "still.gif"})).status, 0);
-  const GIFFILE still = readgif("still.gif");
+  const GifFile still = read_gif("still.gif");
   ASSERT_EQ(still.frames.size(), 3u);
-  for (const GIFFRAME& frame : still.frames) {
+  for (const GifFrame& frame : still.frames) {
     EXPECT_FALSE(frame.local);
-    EXPECT_EQ(frame.colours, rotatedtable(0));
+    EXPECT_EQ(frame.colors, rotated_table(0));
   }
   // At 30 a second the frames end at 3, 7 and 10 hundredths.
   EXPECT_EQ(still.frames[0].delay_cs, 3);
@@ -308,7 +308,7 @@ TEST_F(Film, AGifFilmShowsEveryFrameExactlyForItsTime) {
 
 // ---- MP4 and WebM films ------------------------------------------------------------------
 
-struct VIDEO {
+struct Video {
   const char* name;
   const char* codec;
   const char* muxer;  // a part of libavformat's name for it
@@ -317,20 +317,20 @@ struct VIDEO {
 
 TEST_F(Film, MP4AndWebMFilmsOpenWithTheFramesSizeRateAndPictures) {
   Watchdog watchdog(300);
-  const VIDEO videos[] = {
+  const Video videos[] = {
       {"z.mp4", "h264", "mp4", 64, 48},
       {"z.webm", "vp9", "webm", 64, 48},
   };
-  for (const VIDEO& video : videos) {
+  for (const Video& video : videos) {
     SCOPED_TRACE(video.name);
     const std::vector<std::string> arguments = with(
         zoom, {"--frames", "8", "--fps", "24", "--crf", "10", "--size",
                std::to_string(video.width) + "x" + std::to_string(video.height), "-o", video.name});
-    const OUTCOME outcome = run(arguments);
+    const Outcome outcome = run(arguments);
     ASSERT_EQ(outcome.status, 0) << outcome.err;
     EXPECT_EQ(outcome.err, "");
     EXPECT_EQ(listing("."), std::vector<std::string>{video.name});
-    const FILMFILE film = readfilm(video.name, {0, -1});
+    const FilmFile film = read_film(video.name, {0, -1});
     ASSERT_TRUE(film.read);
     EXPECT_NE(film.muxer.find(video.muxer), std::string::npos) << film.muxer;
     EXPECT_EQ(film.codec, video.codec);
@@ -340,9 +340,9 @@ TEST_F(Film, MP4AndWebMFilmsOpenWithTheFramesSizeRateAndPictures) {
     EXPECT_EQ(film.packets, 8);
     EXPECT_EQ(film.frames, 8);
     EXPECT_EQ(film.pixels, AV_PIX_FMT_YUV420P);
-    EXPECT_EQ(film.colorspace, AVCOL_SPC_BT709);
+    EXPECT_EQ(film.color_space, AVCOL_SPC_BT709);
     EXPECT_EQ(film.range, AVCOL_RANGE_MPEG);
-    EXPECT_NE(film.comment.find("--zoom-to -0.7945 0.0016 -0.00045 " + numbertext(0.0009) +
+    EXPECT_NE(film.comment.find("--zoom-to -0.7945 0.0016 -0.00045 " + number_text(0.0009) +
                                 " --frames 8 --fps 24"),
               std::string::npos)
         << film.comment;
@@ -350,19 +350,19 @@ TEST_F(Film, MP4AndWebMFilmsOpenWithTheFramesSizeRateAndPictures) {
     // The first and last frames are the pictures of the start and end
     // windows, within what the codec and yuv420p lose, and far from each
     // other's.
-    const OPTIONS options = optionsof(arguments);
+    const Options options = options_of(arguments);
     const int w = video.width, h = video.height;
-    const Bytes first = blockmeans(torgb(framepicture(options, 0), rotatedtable(0)), w, h);
-    const Bytes last = blockmeans(torgb(framepicture(options, 7), rotatedtable(0)), w, h);
+    const Bytes first = block_means(torgb(frame_picture(options, 0), rotated_table(0)), w, h);
+    const Bytes last = block_means(torgb(frame_picture(options, 7), rotated_table(0)), w, h);
     ASSERT_EQ(film.rgb.size(), 2u);
-    const Bytes shownfirst = blockmeans(film.rgb[0], w, h),
-                shownlast = blockmeans(film.rgb[1], w, h);
-    const double firstmatch = psnr(shownfirst, first), lastmatch = psnr(shownlast, last);
-    const double firstwrong = psnr(shownfirst, last), lastwrong = psnr(shownlast, first);
-    EXPECT_GT(firstmatch, 30) << "first frame; against the last picture " << firstwrong;
-    EXPECT_GT(lastmatch, 30) << "last frame; against the first picture " << lastwrong;
-    EXPECT_GT(firstmatch, firstwrong + 10);
-    EXPECT_GT(lastmatch, lastwrong + 10);
+    const Bytes shown_first = block_means(film.rgb[0], w, h),
+                shown_last = block_means(film.rgb[1], w, h);
+    const double first_match = psnr(shown_first, first), last_match = psnr(shown_last, last);
+    const double first_wrong = psnr(shown_first, last), last_wrong = psnr(shown_last, first);
+    EXPECT_GT(first_match, 30) << "first frame; against the last picture " << first_wrong;
+    EXPECT_GT(last_match, 30) << "last frame; against the first picture " << last_wrong;
+    EXPECT_GT(first_match, first_wrong + 10);
+    EXPECT_GT(last_match, last_wrong + 10);
     fs::remove(video.name);
   }
 }
@@ -370,18 +370,18 @@ TEST_F(Film, MP4AndWebMFilmsOpenWithTheFramesSizeRateAndPictures) {
 TEST_F(Film, AnMP4IsH264HighProfileWithItsIndexFirstAndAWebMMayHaveOddSides) {
   Watchdog watchdog(120);
   ASSERT_EQ(run(with(zoom, {"--frames", "3", "--size", "32x32", "-o", "z.mp4"})).status, 0);
-  const FILMFILE film = readfilm("z.mp4", {});
+  const FilmFile film = read_film("z.mp4", {});
   ASSERT_TRUE(film.read);
   // What browsers play: 8-bit 4:2:0 in the High profile, not High 4:4:4.
   EXPECT_EQ(film.profile, FF_PROFILE_H264_HIGH);
-  const Bytes bytes = readfile("z.mp4");
+  const Bytes bytes = read_file("z.mp4");
   const std::string text(bytes.begin(), bytes.end());
   ASSERT_NE(text.find("moov"), std::string::npos);
   EXPECT_LT(text.find("moov"), text.find("mdat"));
 
   // VP9 keeps the colours of an odd edge at half size too.
   ASSERT_EQ(run(with(zoom, {"--frames", "3", "--size", "63x47", "-o", "z.webm"})).status, 0);
-  const FILMFILE odd = readfilm("z.webm", {});
+  const FilmFile odd = read_film("z.webm", {});
   ASSERT_TRUE(odd.read);
   EXPECT_EQ(odd.width, 63);
   EXPECT_EQ(odd.height, 47);
@@ -390,14 +390,14 @@ TEST_F(Film, AnMP4IsH264HighProfileWithItsIndexFirstAndAWebMMayHaveOddSides) {
 
 // ---- Mistakes and limits -----------------------------------------------------------------
 
-struct MISTAKE {
+struct Mistake {
   std::vector<std::string> arguments;
   std::string message;  // a part of the one line on standard error
 };
 
 TEST_F(Film, EachMistakeGetsOneLineStatus2AndNoFile) {
   // clang-format off
-  const MISTAKE mistakes[] = {
+  const Mistake mistakes[] = {
     // arguments                                                                          message
     {with(zoom, {"-o", "z.mp4"}),                                                         "a zoom needs its length: --duration SECONDS or --frames N"},
     {with(zoom, {"--frames", "10", "--duration", "2", "-o", "z.mp4"}),                    "--duration and --frames both give the length"},
@@ -442,14 +442,14 @@ TEST_F(Film, EachMistakeGetsOneLineStatus2AndNoFile) {
     {with(zoom, {"--frames", "10", "-o", "taken-%d.png"}),                                "taken-3.png exists; --force replaces it"},
   };
   // clang-format on
-  for (const MISTAKE& mistake : mistakes) {
+  for (const Mistake& mistake : mistakes) {
     std::string command;
     for (const std::string& word : mistake.arguments) command += " " + word;
     SCOPED_TRACE("vortalis-render" + command);
     for (const auto& entry : fs::directory_iterator(".")) fs::remove_all(entry.path());
-    writefile("taken.mp4", "an older film");
-    writefile("taken-3.png", "an older picture");
-    const OUTCOME outcome = run(mistake.arguments);
+    write_file("taken.mp4", "an older film");
+    write_file("taken-3.png", "an older picture");
+    const Outcome outcome = run(mistake.arguments);
     EXPECT_EQ(outcome.status, 2);
     EXPECT_NE(outcome.err.find(mistake.message), std::string::npos) << outcome.err;
     EXPECT_EQ(outcome.err.rfind("vortalis-render: ", 0), 0u) << outcome.err;
@@ -461,11 +461,11 @@ TEST_F(Film, EachMistakeGetsOneLineStatus2AndNoFile) {
 TEST_F(Film, TheResolutionLimitNamesTheFrameWhereColumnsMeet) {
   // At the end 64 columns over 1e-15 at 0.3 are 1.6e-17 apart, under the
   // double's step there (5.6e-17); a few frames before it they are more.
-  const OUTCOME outcome =
+  const Outcome outcome =
       run({"--formula", "a", "--window", "0.29", "0.02", "0.19", "0.02", "--zoom-to", "0.3",
            "1e-15", "0.2", "1e-15", "--frames", "41", "--size", "64x8", "-o", "z.mp4"});
   EXPECT_EQ(outcome.status, 2);
-  OPTIONS options;
+  Options options;
   const std::vector<const char*> argv = {"vortalis-render",
                                          "--formula",
                                          "a",
@@ -485,12 +485,12 @@ TEST_F(Film, TheResolutionLimitNamesTheFrameWhereColumnsMeet) {
                                          "64x8",
                                          "-o",
                                          "z.mp4"};
-  readcommandline(int(argv.size()), argv.data(), options);
+  read_command_line(int(argv.size()), argv.data(), options);
   // The frame named is the first whose columns meet, as draw_picture
   // computes them.
   int first = -1;
   for (int frame = 0; frame < 41 && first < 0; ++frame) {
-    const Window w = zoom_window(filmzoom(options), frame);
+    const Window w = zoom_window(film_zoom(options), frame);
     for (int col = 1; col < 64 && first < 0; ++col)
       if (col * (w.xside / 64) + w.xcorner == (col - 1) * (w.xside / 64) + w.xcorner) first = frame;
   }
@@ -512,21 +512,20 @@ TEST_F(Film, AnInterruptedFilmLeavesNothingAndTheOldFileWhole) {
         SCOPED_TRACE(std::string(name) + " " + std::to_string(signal) + (force ? " --force" : ""));
         const std::string old =
             std::string(name).find('%') != std::string::npos ? "long-0000.png" : name;
-        if (force) writefile(old, "an older picture");
-        std::vector<std::string> arguments =
-            with(zoom,
-                 {"--frames", "20000", "--size", "1920x1080", "--threads", "2", "-q", "-o", name});
+        if (force) write_file(old, "an older picture");
+        std::vector<std::string> arguments = with(
+            zoom, {"--frames", "20000", "--size", "1920x1080", "--threads", "2", "-q", "-o", name});
         if (force) arguments.push_back("--force");
-        CHILD child = start(arguments);
+        Child child = start(arguments);
         // Until the hidden file or directory is there, nothing is computed.
         for (int k = 0; k < 500 && listing(".").size() < (force ? 2u : 1u); ++k) usleep(10'000);
         usleep(300'000);
         kill(child.pid, signal);
-        const OUTCOME outcome = finish(child);
+        const Outcome outcome = finish(child);
         EXPECT_EQ(outcome.status, 128 + signal);
         if (force) {
           EXPECT_EQ(listing("."), std::vector<std::string>{old});
-          EXPECT_EQ(readfile(old).size(), 16u);
+          EXPECT_EQ(read_file(old).size(), 16u);
           fs::remove(old);
         } else {
           EXPECT_TRUE(listing(".").empty());
@@ -540,7 +539,7 @@ TEST_F(Film, AFailedWriteLeavesNothing) {
   Watchdog watchdog(300);
   for (const char* name : {"big.mp4", "big.webm", "big.gif", "big-%d.png"}) {
     SCOPED_TRACE(name);
-    const OUTCOME outcome =
+    const Outcome outcome =
         run(with(zoom, {"--frames", "30", "--size", "320x240", "-o", name}), 20000);
     EXPECT_EQ(outcome.status, 1);
     // The stills are each far smaller than the film: the first too large is
@@ -556,11 +555,11 @@ TEST_F(Film, AFailedWriteLeavesNothing) {
 
 TEST_F(Film, StillsAreNamedAllTogetherAndForceReplacesThem) {
   Watchdog watchdog(120);
-  writefile("s-1.png", "an older picture");
+  write_file("s-1.png", "an older picture");
   ASSERT_EQ(
       run(with(zoom, {"--frames", "3", "--size", "16x16", "--force", "-o", "s-%d.png"})).status, 0);
   EXPECT_EQ(listing("."), (std::vector<std::string>{"s-0.png", "s-1.png", "s-2.png"}));
-  EXPECT_TRUE(readpng("s-1.png").read);
+  EXPECT_TRUE(read_png("s-1.png").read);
   // In a directory of their own, made beside them.
   fs::create_directory("frames");
   ASSERT_EQ(run(with(zoom, {"--frames", "2", "--size", "16x16", "-o", "frames/%03d.png"})).status,
@@ -578,7 +577,7 @@ TEST(FrameRing, TheProducerStaysWithinTheRingAndTheFramesComeInOrder) {
   std::atomic<int> claimed{-1};
   std::thread producer([&] {
     for (int frame = 0; frame < frames; ++frame) {
-      IMAGE* image = ring.claim(frame);
+      Image* image = ring.claim(frame);
       if (image == nullptr) return;
       claimed.store(frame);
       image->pixels[0] = uint8_t(frame);
@@ -586,7 +585,7 @@ TEST(FrameRing, TheProducerStaysWithinTheRingAndTheFramesComeInOrder) {
     }
   });
   for (int frame = 0; frame < frames; ++frame) {
-    const IMAGE* image = ring.take(frame);
+    const Image* image = ring.take(frame);
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(image->pixels[0], uint8_t(frame));
     // Frames not yet released hold their slots: the producer is at most a
@@ -621,18 +620,18 @@ TEST(FrameRing, StopEndsTheWaitsOfBothSides) {
   EXPECT_EQ(empty.take(0), nullptr);
 }
 
-struct RECORD {
+struct Record {
   std::vector<int> frames;
   std::vector<Bytes> pixels;
-  int failat = -1;
+  int fail_at = -1;
 };
 
-bool recordframe(void* context, int frame, const IMAGE& image, int, std::string& problem) {
-  RECORD& record = *static_cast<RECORD*>(context);
+bool record_frame(void* context, int frame, const Image& image, int, std::string& problem) {
+  Record& record = *static_cast<Record*>(context);
   record.frames.push_back(frame);
   record.pixels.emplace_back(image.pixels.get(),
                              image.pixels.get() + size_t(image.width) * size_t(image.height));
-  if (frame == record.failat) {
+  if (frame == record.fail_at) {
     problem = "the sink gave up";
     return false;
   }
@@ -641,21 +640,21 @@ bool recordframe(void* context, int frame, const IMAGE& image, int, std::string&
 
 TEST(FramePipeline, EveryFrameComputedAheadArrivesInOrderAndAFailureStopsIt) {
   Watchdog watchdog(120);
-  const OPTIONS options =
-      optionsof(with(zoom, {"--frames", "12", "--size", "24x16", "-o", "x.gif"}));
-  RECORD record;
-  PROGRESS quiet;
+  const Options options =
+      options_of(with(zoom, {"--frames", "12", "--size", "24x16", "-o", "x.gif"}));
+  Record record;
+  Progress quiet;
   std::string problem;
-  ASSERT_TRUE(make_frames(options, FrameSink{recordframe, &record}, quiet, problem));
+  ASSERT_TRUE(make_frames(options, FrameSink{record_frame, &record}, quiet, problem));
   ASSERT_EQ(record.frames.size(), 12u);
   for (int frame = 0; frame < 12; ++frame) {
     EXPECT_EQ(record.frames[size_t(frame)], frame);
-    EXPECT_EQ(record.pixels[size_t(frame)], framepicture(options, frame)) << frame;
+    EXPECT_EQ(record.pixels[size_t(frame)], frame_picture(options, frame)) << frame;
   }
 
-  RECORD failing;
-  failing.failat = 4;
-  EXPECT_FALSE(make_frames(options, FrameSink{recordframe, &failing}, quiet, problem));
+  Record failing;
+  failing.fail_at = 4;
+  EXPECT_FALSE(make_frames(options, FrameSink{record_frame, &failing}, quiet, problem));
   EXPECT_EQ(problem, "the sink gave up");
   EXPECT_EQ(failing.frames, (std::vector<int>{0, 1, 2, 3, 4}));
 }

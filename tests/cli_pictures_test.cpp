@@ -15,9 +15,9 @@
 #include "cli/image.h"
 #include "cli/options.h"
 #include "cli/outputfile.h"
-#include "flow/program.h"
 #include "core/catalogue.h"
 #include "core/state.h"
+#include "flow/program.h"
 #include "platform/headless/session.h"
 #include "scratch.h"
 
@@ -27,30 +27,32 @@ namespace fs = std::filesystem;
 using pc::headless::Session;
 using Bytes = std::vector<uint8_t>;
 
-
-struct MODE {
+struct Mode {
   char key;  // in the video mode menu
   int width, height;
 };
 
-constexpr MODE modes[] = {
+constexpr Mode modes[] = {
+    // clang-format off
     // key  width  height
     {'a',   320,   200},
     {'b',   640,   480},
     {'c',   800,   600},
     {'d',  1024,   768},
     {'e',  1280,  1024},
+    // clang-format on
 };
 
-struct CHOICES {
+struct Choices {
   char formula;
   bool level, inversion;
   // The window as typed into the four fields; empty for the defaults.
   std::vector<std::string> window;
 };
 
-std::string describe(const MODE& mode, const CHOICES& c) {
-  std::string text = std::string(1, c.formula) + " at " + std::to_string(mode.width) + "x" + std::to_string(mode.height);
+std::string describe(const Mode& mode, const Choices& c) {
+  std::string text = std::string(1, c.formula) + " at " + std::to_string(mode.width) + "x" +
+                     std::to_string(mode.height);
   if (c.level) text += ", level";
   if (c.inversion) text += ", inversion";
   for (const std::string& v : c.window) text += " " + v;
@@ -58,7 +60,7 @@ std::string describe(const MODE& mode, const CHOICES& c) {
 }
 
 // The keys that take the program from its start to the picture of `c` in `mode`.
-void typechoices(Session& session, const MODE& mode, const CHOICES& c) {
+void type_choices(Session& session, const Mode& mode, const Choices& c) {
   session.key(' ');  // ends the intro's cycling
   session.key(uint8_t(mode.key));
   session.key(uint8_t(c.formula));
@@ -68,16 +70,22 @@ void typechoices(Session& session, const MODE& mode, const CHOICES& c) {
   session.key('a');  // accept
 }
 
-int runmain(Session& session) {
+int run_main(Session& session) {
   char name[] = "vortalis";
   char* argv[] = {name, nullptr};
   return session.run([&] { return run_program(1, argv); });
 }
 
-OPTIONS optionsof(const MODE& mode, const CHOICES& c, int rotate = 0) {
-  std::vector<std::string> words = {"vortalis-render", "--formula", std::string(1, c.formula), "--size",
+Options options_of(const Mode& mode, const Choices& c, int rotate = 0) {
+  std::vector<std::string> words = {"vortalis-render",
+                                    "--formula",
+                                    std::string(1, c.formula),
+                                    "--size",
                                     std::to_string(mode.width) + "x" + std::to_string(mode.height),
-                                    "--rotate", std::to_string(rotate), "-o", "x.gif"};
+                                    "--rotate",
+                                    std::to_string(rotate),
+                                    "-o",
+                                    "x.gif"};
   if (c.level) words.insert(words.end(), {"--scheme", "level"});
   if (c.inversion) words.push_back("--inversion");
   if (!c.window.empty()) {
@@ -86,20 +94,20 @@ OPTIONS optionsof(const MODE& mode, const CHOICES& c, int rotate = 0) {
   }
   std::vector<const char*> argv;
   for (const std::string& w : words) argv.push_back(w.c_str());
-  OPTIONS options;
-  EXPECT_EQ(readcommandline(int(argv.size()), argv.data(), options).request, REQUEST::render);
+  Options options;
+  EXPECT_EQ(read_command_line(int(argv.size()), argv.data(), options).request, Request::render);
   return options;
 }
 
-IMAGE rendered(const OPTIONS& options) {
-  IMAGE image;
-  EXPECT_TRUE(allocateimage(image, options.width, options.height));
-  PROGRESS quiet;
-  renderimage(options, image, quiet);
+Image rendered(const Options& options) {
+  Image image;
+  EXPECT_TRUE(allocate_image(image, options.width, options.height));
+  Progress quiet;
+  render_image(options, image, quiet);
   return image;
 }
 
-Bytes readfile(const fs::path& path) {
+Bytes read_file(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
@@ -108,7 +116,7 @@ Bytes readfile(const fs::path& path) {
 
 TEST(SameAsTheProgram, EveryPixelAsTheProgramDrawsItInEachMode) {
   // clang-format off
-  const std::vector<std::pair<MODE, CHOICES>> cases = {
+  const std::vector<std::pair<Mode, Choices>> cases = {
     {modes[0], {'a', false, false, {}}},
     {modes[0], {'x', true,  true,  {}}},
     {modes[1], {'h', true,  true,  {"-6.4", "12.8", "-4.8", "9.6"}}},
@@ -124,33 +132,34 @@ TEST(SameAsTheProgram, EveryPixelAsTheProgramDrawsItInEachMode) {
   for (const auto& [mode, choices] : cases) {
     SCOPED_TRACE(describe(mode, choices));
     Session session;
-    typechoices(session, mode, choices);
+    type_choices(session, mode, choices);
     // The script runs out at the first review key: the picture is on the screen.
-    EXPECT_EQ(runmain(session), pc::headless::script_ran_out);
+    EXPECT_EQ(run_main(session), pc::headless::script_ran_out);
     ASSERT_EQ(session.machine().width, mode.width);
     ASSERT_EQ(session.machine().height, mode.height);
 
-    const IMAGE image = rendered(optionsof(mode, choices));
+    const Image image = rendered(options_of(mode, choices));
     int wrong = 0;
     for (int row = 0; row < mode.height; ++row)
       for (int col = 0; col < mode.width; ++col) {
         const uint8_t mine = image.pixels[size_t(row) * size_t(mode.width) + size_t(col)];
         if (mine != session.pixel(col, row) && ++wrong <= 5)
-          ADD_FAILURE() << "pixel (" << col << ", " << row << "): " << int(mine) << ", the program's "
-                        << int(session.pixel(col, row));
+          ADD_FAILURE() << "pixel (" << col << ", " << row << "): " << int(mine)
+                        << ", the program's " << int(session.pixel(col, row));
       }
     EXPECT_EQ(wrong, 0);
   }
 }
 
 TEST(SameAsTheProgram, ThePixelsDoNotDependOnTheThreads) {
-  const CHOICES choices{'r', true, true, {}};
-  OPTIONS options = optionsof(modes[1], choices);
-  const IMAGE all = rendered(options);
+  const Choices choices{'r', true, true, {}};
+  Options options = options_of(modes[1], choices);
+  const Image all = rendered(options);
   for (int threads : {1, 2, 7}) {
     options.threads = threads;
-    const IMAGE some = rendered(options);
-    EXPECT_TRUE(std::equal(all.pixels.get(), all.pixels.get() + 640 * 480, some.pixels.get())) << threads;
+    const Image some = rendered(options);
+    EXPECT_TRUE(std::equal(all.pixels.get(), all.pixels.get() + 640 * 480, some.pixels.get()))
+        << threads;
   }
 }
 
@@ -159,7 +168,7 @@ TEST(SameAsTheProgram, ThePixelsDoNotDependOnTheThreads) {
 // The program's GIF after cycling for a while, and vortalis-render's GIF of
 // the same picture at the rotation the program's DAC was left at.
 TEST(SameAsTheProgram, TheGifIsByteForByteTheProgramsSave) {
-  const std::vector<std::pair<MODE, CHOICES>> cases = {
+  const std::vector<std::pair<Mode, Choices>> cases = {
       {modes[0], {'c', true, false, {}}},
       {modes[1], {'u', false, true, {"-2", "4", "-1.5", "3"}}},
   };
@@ -168,7 +177,7 @@ TEST(SameAsTheProgram, TheGifIsByteForByteTheProgramsSave) {
       SCOPED_TRACE(describe(mode, choices) + ", " + std::to_string(steps) + " cycling steps");
       ScratchDirectory scratch;
       Session session;
-      typechoices(session, mode, choices);
+      type_choices(session, mode, choices);
       if (steps > 0) {
         session.key(pc::key_enter);  // cycling: one step each 100 ms
         session.key_after_ms(100 * steps - 50, pc::key_tab);
@@ -176,36 +185,37 @@ TEST(SameAsTheProgram, TheGifIsByteForByteTheProgramsSave) {
         session.key(pc::key_tab);
       }
       session.key(' ');  // the save's wait for a key; the report's runs out
-      runmain(session);
+      run_main(session);
       ASSERT_TRUE(fs::exists("newton01.gif"));
 
       // The colours saved, as the cycling left them in the DAC, are one of
       // the rotations. (The DAC itself is read after the save's messages,
       // which may change an entry in mode 13h.)
-      const Bytes theirs = readfile("newton01.gif");
+      const Bytes theirs = read_file("newton01.gif");
       ASSERT_GT(theirs.size(), 781u);
       int rotate = -1;
       for (int offset = 0; offset < 255 && rotate < 0; ++offset) {
         uint8_t table[256][3];
-        rotatedpalette(offset, table);
+        rotated_palette(offset, table);
         bool same = true;
         for (int z = 0; z < 256; ++z)
-          for (int k = 0; k < 3; ++k) same = same && theirs[size_t(13 + 3 * z + k)] == uint8_t(table[z][k] << 2);
+          for (int k = 0; k < 3; ++k)
+            same = same && theirs[size_t(13 + 3 * z + k)] == uint8_t(table[z][k] << 2);
         if (same) rotate = offset;
       }
       ASSERT_EQ(rotate, steps == 0 ? 0 : (steps - 1) % 255);
 
-      const OPTIONS options = optionsof(mode, choices, rotate);
-      const IMAGE image = rendered(options);
-      uint8_t colours[256][3];
-      rotatedpalette(rotate, colours);
-      auto file = std::make_unique<OUTPUTFILE>();
+      const Options options = options_of(mode, choices, rotate);
+      const Image image = rendered(options);
+      uint8_t colors[256][3];
+      rotated_palette(rotate, colors);
+      auto file = std::make_unique<OutputFile>();
       std::string problem;
-      ASSERT_TRUE(openoutput(*file, "mine.gif", false, problem)) << problem;
-      PROGRESS quiet;
-      ASSERT_TRUE(writegif(*file, image, colours, quiet, problem));
-      ASSERT_TRUE(finishoutput(*file, problem)) << problem;
-      const Bytes mine = readfile("mine.gif");
+      ASSERT_TRUE(open_output(*file, "mine.gif", false, problem)) << problem;
+      Progress quiet;
+      ASSERT_TRUE(write_gif(*file, image, colors, quiet, problem));
+      ASSERT_TRUE(finish_output(*file, problem)) << problem;
+      const Bytes mine = read_file("mine.gif");
       EXPECT_EQ(mine.size(), theirs.size());
       EXPECT_TRUE(mine == theirs);
     }

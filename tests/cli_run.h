@@ -37,18 +37,18 @@ using Bytes = std::vector<uint8_t>;
 
 // ---- Running the program --------------------------------------------------------
 
-struct OUTCOME {
+struct Outcome {
   int status;  // exit status, or 128 + the signal that ended it
   std::string out, err;
 };
 
 // A started run, for tests that interrupt it.
-struct CHILD {
+struct Child {
   pid_t pid;
   int outfd, errfd;
 };
 
-CHILD start(const std::vector<std::string>& arguments, rlim_t filesizelimit = RLIM_INFINITY) {
+Child start(const std::vector<std::string>& arguments, rlim_t filesizelimit = RLIM_INFINITY) {
   std::vector<std::string> words = {VORTALIS_RENDER};
   words.insert(words.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
@@ -59,8 +59,8 @@ CHILD start(const std::vector<std::string>& arguments, rlim_t filesizelimit = RL
   const pid_t pid = fork();
   if (pid == 0) {
     // Only what is safe between fork and exec.
-    const int devnull = open("/dev/null", O_RDONLY);
-    dup2(devnull, 0);
+    const int dev_null = open("/dev/null", O_RDONLY);
+    dup2(dev_null, 0);
     dup2(out[1], 1);
     dup2(err[1], 2);
     close(out[0]);
@@ -76,7 +76,7 @@ CHILD start(const std::vector<std::string>& arguments, rlim_t filesizelimit = RL
   }
   close(out[1]);
   close(err[1]);
-  return CHILD{pid, out[0], err[0]};
+  return Child{pid, out[0], err[0]};
 }
 
 // The longest any run of these tests may take, under the sanitizers too.
@@ -84,15 +84,18 @@ constexpr int longest_run_ms = 180'000;
 
 // What the run wrote and how it ended. A run still going after
 // longest_run_ms is a fault: it is killed and the test fails saying so.
-OUTCOME finish(CHILD child) {
-  OUTCOME outcome{};
+Outcome finish(Child child) {
+  Outcome outcome{};
   pollfd fds[2] = {{child.outfd, POLLIN, 0}, {child.errfd, POLLIN, 0}};
   int open = 2;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(longest_run_ms);
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::milliseconds(longest_run_ms);
   while (open > 0) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) {
-      ADD_FAILURE() << "vortalis-render did not end within " << longest_run_ms / 1000 << " s: killed";
+      ADD_FAILURE() << "vortalis-render did not end within " << longest_run_ms / 1000
+                    << " s: killed";
       kill(child.pid, SIGKILL);
       for (pollfd& fd : fds)
         if (fd.fd >= 0) close(fd.fd);
@@ -118,21 +121,24 @@ OUTCOME finish(CHILD child) {
   return outcome;
 }
 
-OUTCOME run(const std::vector<std::string>& arguments, rlim_t filesizelimit = RLIM_INFINITY) {
+Outcome run(const std::vector<std::string>& arguments, rlim_t filesizelimit = RLIM_INFINITY) {
   return finish(start(arguments, filesizelimit));
 }
 
-Bytes readfile(const fs::path& path) {
+Bytes read_file(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-void writefile(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+void write_file(const fs::path& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
 
 // Names in the directory, so that no temporary file is missed.
 std::vector<std::string> listing(const fs::path& directory) {
   std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(directory)) names.push_back(entry.path().filename());
+  for (const auto& entry : fs::directory_iterator(directory))
+    names.push_back(entry.path().filename());
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -140,22 +146,23 @@ std::vector<std::string> listing(const fs::path& directory) {
 // ---- What the files should hold ------------------------------------------------------
 
 // The picture of a command line, computed here in this process.
-Bytes expectedpixels(const std::vector<std::string>& arguments) {
+Bytes expected_pixels(const std::vector<std::string>& arguments) {
   std::vector<const char*> argv = {"vortalis-render"};
   for (const std::string& word : arguments) argv.push_back(word.c_str());
-  OPTIONS options;
-  const COMMANDLINE line = readcommandline(static_cast<int>(argv.size()), argv.data(), options);
-  EXPECT_EQ(line.request, REQUEST::render);
-  IMAGE image;
-  EXPECT_TRUE(allocateimage(image, options.width, options.height));
-  PROGRESS quiet;
-  renderimage(options, image, quiet);
-  return Bytes(image.pixels.get(), image.pixels.get() + size_t(options.width) * size_t(options.height));
+  Options options;
+  const CommandLine line = read_command_line(static_cast<int>(argv.size()), argv.data(), options);
+  EXPECT_EQ(line.request, Request::render);
+  Image image;
+  EXPECT_TRUE(allocate_image(image, options.width, options.height));
+  Progress quiet;
+  render_image(options, image, quiet);
+  return Bytes(image.pixels.get(),
+               image.pixels.get() + size_t(options.width) * size_t(options.height));
 }
 
 // The colour table of rotation `offset` in 8 bits, from the cycling's rule:
 // entry z of 1 to 255 shows palette[z + offset], less 255 past 255.
-Bytes rotatedtable(int offset) {
+Bytes rotated_table(int offset) {
   Bytes table(768);
   for (int z = 0; z < 256; ++z) {
     int y = z;
@@ -170,17 +177,17 @@ Bytes rotatedtable(int offset) {
 
 // ---- PNG through libpng ------------------------------------------------------------
 
-struct PNGFILE {
+struct PngFile {
   bool read = false;
   uint32_t width = 0, height = 0;
-  int bitdepth = 0, colourtype = 0;
+  int bit_depth = 0, color_type = 0;
   Bytes palette;  // 3 bytes an entry
   Bytes pixels;
   std::vector<std::pair<std::string, std::string>> texts;
 };
 
-PNGFILE readpng(const fs::path& path) {
-  PNGFILE result;
+PngFile read_png(const fs::path& path) {
+  PngFile result;
   FILE* file = std::fopen(path.c_str(), "rb");
   if (file == nullptr) return result;
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -195,25 +202,27 @@ PNGFILE readpng(const fs::path& path) {
   png_read_info(png, info);
   result.width = png_get_image_width(png, info);
   result.height = png_get_image_height(png, info);
-  result.bitdepth = png_get_bit_depth(png, info);
-  result.colourtype = png_get_color_type(png, info);
-  png_colorp colours = nullptr;
+  result.bit_depth = png_get_bit_depth(png, info);
+  result.color_type = png_get_color_type(png, info);
+  png_colorp colors = nullptr;
   int count = 0;
-  if (png_get_PLTE(png, info, &colours, &count) != 0)
-    for (int k = 0; k < count; ++k) result.palette.insert(result.palette.end(), {colours[k].red, colours[k].green, colours[k].blue});
+  if (png_get_PLTE(png, info, &colors, &count) != 0)
+    for (int k = 0; k < count; ++k)
+      result.palette.insert(result.palette.end(), {colors[k].red, colors[k].green, colors[k].blue});
   result.pixels.resize(size_t(result.width) * result.height);
-  for (uint32_t row = 0; row < result.height; ++row) png_read_row(png, &result.pixels[size_t(row) * result.width], nullptr);
+  for (uint32_t row = 0; row < result.height; ++row)
+    png_read_row(png, &result.pixels[size_t(row) * result.width], nullptr);
   png_read_end(png, info);
   png_textp texts = nullptr;
-  int textcount = png_get_text(png, info, &texts, nullptr);
-  for (int k = 0; k < textcount; ++k) result.texts.emplace_back(texts[k].key, texts[k].text);
+  int text_count = png_get_text(png, info, &texts, nullptr);
+  for (int k = 0; k < text_count; ++k) result.texts.emplace_back(texts[k].key, texts[k].text);
   png_destroy_read_struct(&png, &info, nullptr);
   std::fclose(file);
   result.read = true;
   return result;
 }
 
-std::string pngtext(const PNGFILE& png, const std::string& key) {
+std::string png_text(const PngFile& png, const std::string& key) {
   for (const auto& [k, text] : png.texts)
     if (k == key) return text;
   return "";
@@ -221,18 +230,18 @@ std::string pngtext(const PNGFILE& png, const std::string& key) {
 
 // ---- GIF through giflib ------------------------------------------------------------
 
-struct GIFFRAME {
-  Bytes colours;  // the table in force: local, else global
+struct GifFrame {
+  Bytes colors;  // the table in force: local, else global
   Bytes pixels;
   int delay_cs = -1;
   bool local = false;
 };
 
-struct GIFFILE {
+struct GifFile {
   bool read = false;
   std::string signature;
   int width = 0, height = 0;
-  std::vector<GIFFRAME> frames;
+  std::vector<GifFrame> frames;
   bool loops = false;  // NETSCAPE2.0, loop count 0
   std::string comment;
 };
@@ -245,9 +254,9 @@ Bytes table(const ColorMapObject* map) {
   return out;
 }
 
-GIFFILE readgif(const fs::path& path) {
-  GIFFILE result;
-  const Bytes bytes = readfile(path);
+GifFile read_gif(const fs::path& path) {
+  GifFile result;
+  const Bytes bytes = read_file(path);
   if (bytes.size() >= 6) result.signature.assign(bytes.begin(), bytes.begin() + 6);
   int error = 0;
   GifFileType* gif = DGifOpenFileName(path.c_str(), &error);
@@ -261,10 +270,11 @@ GIFFILE readgif(const fs::path& path) {
   const Bytes global = table(gif->SColorMap);
   for (int k = 0; k < gif->ImageCount; ++k) {
     const SavedImage& image = gif->SavedImages[k];
-    GIFFRAME frame;
+    GifFrame frame;
     frame.local = image.ImageDesc.ColorMap != nullptr;
-    frame.colours = frame.local ? table(image.ImageDesc.ColorMap) : global;
-    frame.pixels.assign(image.RasterBits, image.RasterBits + image.ImageDesc.Width * image.ImageDesc.Height);
+    frame.colors = frame.local ? table(image.ImageDesc.ColorMap) : global;
+    frame.pixels.assign(image.RasterBits,
+                        image.RasterBits + image.ImageDesc.Width * image.ImageDesc.Height);
     GraphicsControlBlock control;
     if (DGifSavedExtensionToGCB(gif, k, &control) == GIF_OK) frame.delay_cs = control.DelayTime;
     for (int e = 0; e < image.ExtensionBlockCount; ++e) {
@@ -272,10 +282,13 @@ GIFFILE readgif(const fs::path& path) {
       if (block.Function == APPLICATION_EXT_FUNC_CODE && block.ByteCount == 11 &&
           std::memcmp(block.Bytes, "NETSCAPE2.0", 11) == 0 && e + 1 < image.ExtensionBlockCount) {
         const ExtensionBlock& data = image.ExtensionBlocks[e + 1];
-        result.loops = data.ByteCount == 3 && data.Bytes[0] == 1 && data.Bytes[1] == 0 && data.Bytes[2] == 0;
+        result.loops =
+            data.ByteCount == 3 && data.Bytes[0] == 1 && data.Bytes[1] == 0 && data.Bytes[2] == 0;
       }
-      if (block.Function == COMMENT_EXT_FUNC_CODE) result.comment.append(reinterpret_cast<char*>(block.Bytes), size_t(block.ByteCount));
-      if (block.Function == CONTINUE_EXT_FUNC_CODE && e > 0 && image.ExtensionBlocks[e - 1].Function == COMMENT_EXT_FUNC_CODE)
+      if (block.Function == COMMENT_EXT_FUNC_CODE)
+        result.comment.append(reinterpret_cast<char*>(block.Bytes), size_t(block.ByteCount));
+      if (block.Function == CONTINUE_EXT_FUNC_CODE && e > 0 &&
+          image.ExtensionBlocks[e - 1].Function == COMMENT_EXT_FUNC_CODE)
         result.comment.append(reinterpret_cast<char*>(block.Bytes), size_t(block.ByteCount));
     }
     result.frames.push_back(std::move(frame));

@@ -27,7 +27,7 @@ class Render : public ::testing::Test {
 
 // ---- The command line -----------------------------------------------------------------
 
-struct CASE {
+struct Case {
   std::vector<std::string> arguments;
   int status;
   std::string message;  // a part of standard error; "" for none at all
@@ -36,7 +36,7 @@ struct CASE {
 
 TEST_F(Render, CommandLinesAndTheirOutcome) {
   // clang-format off
-  const CASE cases[] = {
+  const Case cases[] = {
     // arguments                                                          status  message                                    file
     {{"--formula", "a", "--size", "32x24", "-o", "a.png"},                    0, "",                                          "a.png"},
     {{"--formula=k", "--size=32x24", "--output=k.gif"},                        0, "",                                          "k.gif"},
@@ -93,16 +93,16 @@ TEST_F(Render, CommandLinesAndTheirOutcome) {
     {{"--formula", "a", "--force", "-o", "folder.png"},                        2, "cannot replace folder.png: it is a directory", ""},
   };
   // clang-format on
-  for (const CASE& c : cases) {
+  for (const Case& c : cases) {
     std::string command;
     for (const std::string& word : c.arguments) command += " " + word;
     SCOPED_TRACE("vortalis-render" + command);
     for (const auto& entry : fs::directory_iterator(scratch.path())) fs::remove_all(entry.path());
-    writefile("plain", "not a directory");
-    writefile("taken.png", "an older picture");
+    write_file("plain", "not a directory");
+    write_file("taken.png", "an older picture");
     fs::create_directory("folder.png");
 
-    const OUTCOME outcome = run(c.arguments);
+    const Outcome outcome = run(c.arguments);
     EXPECT_EQ(outcome.status, c.status);
     EXPECT_EQ(outcome.out, "");
     if (c.message.empty()) {
@@ -119,30 +119,32 @@ TEST_F(Render, CommandLinesAndTheirOutcome) {
     if (!c.file.empty()) expected.push_back(c.file);
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(listing(scratch.path()), expected);
-    EXPECT_EQ(readfile("taken.png").size(), 16u);
+    EXPECT_EQ(read_file("taken.png").size(), 16u);
   }
 }
 
 TEST_F(Render, EachValueTheLimitsChangeIsReportedAndTheLimitedWindowDrawn) {
-  const OUTCOME outcome = run({"--formula", "h", "--window", "9", "-20", "-7", "12.01", "--size", "40x30", "-o", "h.png"});
+  const Outcome outcome = run(
+      {"--formula", "h", "--window", "9", "-20", "-7", "12.01", "--size", "40x30", "-o", "h.png"});
   EXPECT_EQ(outcome.status, 0);
   EXPECT_EQ(outcome.err,
             "vortalis-render: warning: XCORNER 9 exceeds 8 in magnitude: using -8\n"
             "vortalis-render: warning: XSIDE -20 exceeds 16 in magnitude: using 16\n"
             "vortalis-render: warning: YCORNER -7 exceeds 6 in magnitude: using -6\n"
             "vortalis-render: warning: YSIDE 12.01 exceeds 12 in magnitude: using 12\n");
-  const PNGFILE png = readpng("h.png");
-  EXPECT_EQ(png.pixels, expectedpixels({"--formula", "h", "--window", "-8", "16", "-6", "12", "--size", "40x30", "-o", "x.png"}));
-  EXPECT_NE(pngtext(png, "Description").find("window: -8 16 -6 12\n"), std::string::npos);
+  const PngFile png = read_png("h.png");
+  EXPECT_EQ(png.pixels, expected_pixels({"--formula", "h", "--window", "-8", "16", "-6", "12",
+                                         "--size", "40x30", "-o", "x.png"}));
+  EXPECT_NE(png_text(png, "Description").find("window: -8 16 -6 12\n"), std::string::npos);
 }
 
 TEST_F(Render, HelpAndVersion) {
-  const OUTCOME help = run({"--help"});
+  const Outcome help = run({"--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.err, "");
   EXPECT_EQ(help.out.rfind("Usage: vortalis-render [options] -o FILE\n", 0), 0u);
   EXPECT_NE(help.out.find("Examples:\n  vortalis-render --formula"), std::string::npos);
-  const OUTCOME version = run({"--version"});
+  const Outcome version = run({"--version"});
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out, "vortalis-render " VORTALIS_VERSION "\n");
   // Help comes first wherever it stands, even after a mistake.
@@ -155,26 +157,39 @@ TEST_F(Render, HelpAndVersion) {
 TEST_F(Render, APngHoldsThePixelsThePaletteAsRotatedAndHowToMakeItAgain) {
   for (int rotate : {0, 1, 17, 254}) {
     SCOPED_TRACE(rotate);
-    const std::vector<std::string> arguments = {"--formula", "c", "--scheme", "level", "--window", "-1.23456789012345678",
-                                                "2.5", "-0.1", "0.30000000000000004", "--size", "96x64", "--rotate",
-                                                std::to_string(rotate), "-o", "c.png"};
+    const std::vector<std::string> arguments = {"--formula",
+                                                "c",
+                                                "--scheme",
+                                                "level",
+                                                "--window",
+                                                "-1.23456789012345678",
+                                                "2.5",
+                                                "-0.1",
+                                                "0.30000000000000004",
+                                                "--size",
+                                                "96x64",
+                                                "--rotate",
+                                                std::to_string(rotate),
+                                                "-o",
+                                                "c.png"};
     ASSERT_EQ(run(arguments).status, 0);
-    const PNGFILE png = readpng("c.png");
+    const PngFile png = read_png("c.png");
     ASSERT_TRUE(png.read);
     EXPECT_EQ(png.width, 96u);
     EXPECT_EQ(png.height, 64u);
-    EXPECT_EQ(png.bitdepth, 8);
-    EXPECT_EQ(png.colourtype, PNG_COLOR_TYPE_PALETTE);
-    EXPECT_EQ(png.palette, rotatedtable(rotate));
-    EXPECT_EQ(png.pixels, expectedpixels(arguments));
+    EXPECT_EQ(png.bit_depth, 8);
+    EXPECT_EQ(png.color_type, PNG_COLOR_TYPE_PALETTE);
+    EXPECT_EQ(png.palette, rotated_table(rotate));
+    EXPECT_EQ(png.pixels, expected_pixels(arguments));
 
-    EXPECT_EQ(pngtext(png, "Software"), "vortalis-render " VORTALIS_VERSION);
-    const std::string description = pngtext(png, "Description");
-    for (const std::string& line : {std::string("vortalis-render " VORTALIS_VERSION "\n"),
-                                    std::string("formula: c (compfifth)\n"), std::string("scheme: level\n"),
-                                    std::string("inversion: off\n"),
-                                    std::string("window: -1.2345678901234567 2.5 -0.1 0.30000000000000004\n"),
-                                    "rotation: " + std::to_string(rotate) + "\n"})
+    EXPECT_EQ(png_text(png, "Software"), "vortalis-render " VORTALIS_VERSION);
+    const std::string description = png_text(png, "Description");
+    for (const std::string& line :
+         {std::string("vortalis-render " VORTALIS_VERSION "\n"),
+          std::string("formula: c (compfifth)\n"), std::string("scheme: level\n"),
+          std::string("inversion: off\n"),
+          std::string("window: -1.2345678901234567 2.5 -0.1 0.30000000000000004\n"),
+          "rotation: " + std::to_string(rotate) + "\n"})
       EXPECT_NE(description.find(line), std::string::npos) << line << " in\n" << description;
 
     // The command it carries makes the same file again.
@@ -185,7 +200,7 @@ TEST_F(Render, APngHoldsThePixelsThePaletteAsRotatedAndHowToMakeItAgain) {
     for (std::string word; words >> word;) again.push_back(word);
     again.insert(again.end(), {"-o", "again.png"});
     ASSERT_EQ(run(again).status, 0);
-    EXPECT_EQ(readfile("again.png"), readfile("c.png"));
+    EXPECT_EQ(read_file("again.png"), read_file("c.png"));
     fs::remove("c.png");
     fs::remove("again.png");
   }
@@ -193,57 +208,62 @@ TEST_F(Render, APngHoldsThePixelsThePaletteAsRotatedAndHowToMakeItAgain) {
 
 TEST_F(Render, AGifIsTheProgramsGif87aWithThePixelsAndColours) {
   for (const std::vector<std::string>& arguments :
-       {std::vector<std::string>{"--formula", "b", "--size", "80x60", "--rotate", "5", "-o", "p.gif"},
-        std::vector<std::string>{"--formula", "o", "--inversion", "--scheme", "level", "--size", "333x77", "-o", "p.gif"}}) {
+       {std::vector<std::string>{"--formula", "b", "--size", "80x60", "--rotate", "5", "-o",
+                                 "p.gif"},
+        std::vector<std::string>{"--formula", "o", "--inversion", "--scheme", "level", "--size",
+                                 "333x77", "-o", "p.gif"}}) {
     ASSERT_EQ(run(arguments).status, 0);
-    const GIFFILE gif = readgif("p.gif");
+    const GifFile gif = read_gif("p.gif");
     ASSERT_TRUE(gif.read);
     EXPECT_EQ(gif.signature, "GIF87a");
     ASSERT_EQ(gif.frames.size(), 1u);
     EXPECT_FALSE(gif.frames[0].local);
-    EXPECT_EQ(gif.frames[0].colours, rotatedtable(arguments[5] == "5" ? 5 : 0));
-    EXPECT_EQ(gif.frames[0].pixels, expectedpixels(arguments));
+    EXPECT_EQ(gif.frames[0].colors, rotated_table(arguments[5] == "5" ? 5 : 0));
+    EXPECT_EQ(gif.frames[0].pixels, expected_pixels(arguments));
     fs::remove("p.gif");
   }
 }
 
 TEST_F(Render, TheCycleIsALoopingAnimationOneRotationStepAFrame) {
-  const std::vector<std::string> arguments = {"--formula", "w", "--size", "50x40", "--rotate", "252", "--cycle", "5", "-o", "w.gif"};
+  const std::vector<std::string> arguments = {"--formula", "w",       "--size", "50x40", "--rotate",
+                                              "252",       "--cycle", "5",      "-o",    "w.gif"};
   ASSERT_EQ(run(arguments).status, 0);
-  const GIFFILE gif = readgif("w.gif");
+  const GifFile gif = read_gif("w.gif");
   ASSERT_TRUE(gif.read);
   EXPECT_EQ(gif.signature, "GIF89a");
   EXPECT_EQ(gif.width, 50);
   EXPECT_EQ(gif.height, 40);
   EXPECT_TRUE(gif.loops);
   EXPECT_NE(gif.comment.find("rotation: 252\n"), std::string::npos) << gif.comment;
-  const Bytes pixels = expectedpixels(arguments);
+  const Bytes pixels = expected_pixels(arguments);
   ASSERT_EQ(gif.frames.size(), 5u);
   const int offsets[] = {252, 253, 254, 0, 1};  // the offset wraps at 255, as the cycling's does
   for (size_t k = 0; k < 5; ++k) {
     SCOPED_TRACE(k);
     EXPECT_TRUE(gif.frames[k].local);
-    EXPECT_EQ(gif.frames[k].colours, rotatedtable(offsets[k]));
+    EXPECT_EQ(gif.frames[k].colors, rotated_table(offsets[k]));
     EXPECT_EQ(gif.frames[k].delay_cs, 10);
     EXPECT_EQ(gif.frames[k].pixels, pixels);
   }
   // One step moves every colour of the ring to the next lower entry.
-  const Bytes& first = gif.frames[0].colours;
-  const Bytes& second = gif.frames[1].colours;
+  const Bytes& first = gif.frames[0].colors;
+  const Bytes& second = gif.frames[1].colors;
   for (int z = 2; z < 256; ++z)
-    for (int k = 0; k < 3; ++k) EXPECT_EQ(second[size_t(3 * (z - 1) + k)], first[size_t(3 * z + k)]);
+    for (int k = 0; k < 3; ++k)
+      EXPECT_EQ(second[size_t(3 * (z - 1) + k)], first[size_t(3 * z + k)]);
   for (int k = 0; k < 3; ++k) EXPECT_EQ(second[size_t(3 * 255 + k)], first[size_t(3 + k)]);
 }
 
 // ---- Existing files, failures, interruptions -------------------------------------------------
 
 TEST_F(Render, ForceReplacesOnlyWithAWholeFileAndLeavesNothingElse) {
-  writefile("old.png", "an older picture");
+  write_file("old.png", "an older picture");
   EXPECT_EQ(run({"--formula", "d", "--size", "64x48", "-o", "old.png"}).status, 2);
-  EXPECT_EQ(readfile("old.png").size(), 16u);
+  EXPECT_EQ(read_file("old.png").size(), 16u);
 
   EXPECT_EQ(run({"--formula", "d", "--size", "64x48", "--force", "-o", "old.png"}).status, 0);
-  EXPECT_EQ(readpng("old.png").pixels, expectedpixels({"--formula", "d", "--size", "64x48", "-o", "x.png"}));
+  EXPECT_EQ(read_png("old.png").pixels,
+            expected_pixels({"--formula", "d", "--size", "64x48", "-o", "x.png"}));
   EXPECT_EQ(listing(scratch.path()), std::vector<std::string>{"old.png"});
   // Made as a new file is made: mode 0666 less the umask.
   const mode_t mask = umask(0);
@@ -257,27 +277,30 @@ TEST_F(Render, ForceReplacesOnlyWithAWholeFileAndLeavesNothingElse) {
 
 TEST_F(Render, AFailedWriteLeavesNoFileAndTheOldOneWhole) {
   // 2000 x 1500 of noise-like level colours: far more than 4096 bytes.
-  const std::vector<std::string> picture = {"--formula", "n", "--scheme", "level", "--inversion", "--size", "600x400"};
+  const std::vector<std::string> picture = {"--formula",   "n",      "--scheme", "level",
+                                            "--inversion", "--size", "600x400"};
   for (const char* name : {"big.png", "big.gif"}) {
     SCOPED_TRACE(name);
     std::vector<std::string> arguments = picture;
     arguments.insert(arguments.end(), {"-o", name});
-    OUTCOME outcome = run(arguments, 4096);
+    Outcome outcome = run(arguments, 4096);
     EXPECT_EQ(outcome.status, 1);
-    EXPECT_EQ(outcome.err, std::string("vortalis-render: cannot write ") + name + ": File too large\n");
+    EXPECT_EQ(outcome.err,
+              std::string("vortalis-render: cannot write ") + name + ": File too large\n");
     EXPECT_TRUE(listing(scratch.path()).empty());
 
-    writefile(name, "an older picture");
+    write_file(name, "an older picture");
     arguments.push_back("--force");
     outcome = run(arguments, 4096);
     EXPECT_EQ(outcome.status, 1);
     EXPECT_EQ(listing(scratch.path()), std::vector<std::string>{name});
-    EXPECT_EQ(readfile(name).size(), 16u);
+    EXPECT_EQ(read_file(name).size(), 16u);
     fs::remove(name);
   }
   // The animation reads its frames back from the file: a limit in the
   // middle of them fails the same way.
-  const OUTCOME cycling = run({"--formula", "a", "--size", "64x48", "--cycle", "50", "-o", "c.gif"}, 60000);
+  const Outcome cycling =
+      run({"--formula", "a", "--size", "64x48", "--cycle", "50", "-o", "c.gif"}, 60000);
   EXPECT_EQ(cycling.status, 1);
   EXPECT_TRUE(listing(scratch.path()).empty());
 }
@@ -285,15 +308,16 @@ TEST_F(Render, AFailedWriteLeavesNoFileAndTheOldOneWhole) {
 // A run that renders for a while (a tenth of a second as released, some
 // seconds under the sanitizers), returned stopped (SIGSTOP) as soon as its
 // hidden file is there, so that the test acts while the picture is made.
-CHILD startstopped() {
-  CHILD child = start({"--formula", "a", "--size", "4096x2048", "--threads", "1", "-q", "-o", "slow.png"});
+Child start_stopped() {
+  Child child =
+      start({"--formula", "a", "--size", "4096x2048", "--threads", "1", "-q", "-o", "slow.png"});
   for (int k = 0; k < 5000 && listing(".").empty(); ++k) usleep(1'000);
   kill(child.pid, SIGSTOP);
   return child;
 }
 
 TEST_F(Render, TheNameStandsOnlyForAWholeFile) {
-  CHILD child = startstopped();
+  Child child = start_stopped();
   const std::vector<std::string> during = listing(scratch.path());
   // Killed outright, it can remove nothing; the name is still free.
   kill(child.pid, SIGKILL);
@@ -304,45 +328,48 @@ TEST_F(Render, TheNameStandsOnlyForAWholeFile) {
 }
 
 TEST_F(Render, AFileThatTakesTheNameMeanwhileIsLeftAsItIs) {
-  CHILD child = startstopped();
+  Child child = start_stopped();
   const size_t during = listing(scratch.path()).size();
-  writefile("slow.png", "someone else's");
+  write_file("slow.png", "someone else's");
   kill(child.pid, SIGCONT);
-  const OUTCOME outcome = finish(child);
+  const Outcome outcome = finish(child);
   ASSERT_EQ(during, 1u) << "no file was made within 5 s";
   EXPECT_EQ(outcome.status, 1);
   EXPECT_EQ(outcome.err,
             "vortalis-render: slow.png was made by someone else meanwhile; it is left as it is "
             "(--force replaces it)\n");
   EXPECT_EQ(listing(scratch.path()), std::vector<std::string>{"slow.png"});
-  EXPECT_EQ(readfile("slow.png").size(), 14u);
+  EXPECT_EQ(read_file("slow.png").size(), 14u);
 }
 
 TEST_F(Render, AnInterruptedRunLeavesNoFile) {
   for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
     for (bool force : {false, true}) {
       SCOPED_TRACE(std::to_string(signal) + (force ? " --force" : ""));
-      if (force) writefile("slow.png", "an older picture");
-      std::vector<std::string> arguments = {"--formula", "g", "--size", "16384x16384", "--threads", "1", "-q", "-o", "slow.png"};
+      if (force) write_file("slow.png", "an older picture");
+      std::vector<std::string> arguments = {"--formula", "g",  "--size", "16384x16384", "--threads",
+                                            "1",         "-q", "-o",     "slow.png"};
       if (force) arguments.push_back("--force");
-      CHILD child = start(arguments);
+      Child child = start(arguments);
       // Until the file is there, the program has not begun to render.
-      for (int k = 0; k < 500 && listing(scratch.path()).size() < (force ? 2u : 1u); ++k) usleep(10'000);
+      for (int k = 0; k < 500 && listing(scratch.path()).size() < (force ? 2u : 1u); ++k)
+        usleep(10'000);
       usleep(100'000);
       kill(child.pid, signal);
       // A run that ignored the signal would go on for minutes.
       auto ended = [&] {
         siginfo_t info{};
-        return waitid(P_PID, id_t(child.pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid != 0;
+        return waitid(P_PID, id_t(child.pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+               info.si_pid != 0;
       };
       int waited = 0;
       for (; waited < 1000 && !ended(); ++waited) usleep(10'000);
       if (waited == 1000) kill(child.pid, SIGKILL);
-      const OUTCOME outcome = finish(child);
+      const Outcome outcome = finish(child);
       EXPECT_EQ(outcome.status, 128 + signal);
       if (force) {
         EXPECT_EQ(listing(scratch.path()), std::vector<std::string>{"slow.png"});
-        EXPECT_EQ(readfile("slow.png").size(), 16u);
+        EXPECT_EQ(read_file("slow.png").size(), 16u);
         fs::remove("slow.png");
       } else {
         EXPECT_TRUE(listing(scratch.path()).empty());
@@ -352,7 +379,7 @@ TEST_F(Render, AnInterruptedRunLeavesNoFile) {
 }
 
 // What a run writes to standard error when that is a terminal.
-std::string onterminal(const std::vector<std::string>& arguments, int& status) {
+std::string on_terminal(const std::vector<std::string>& arguments, int& status) {
   int terminal = -1, far = -1;
   if (openpty(&terminal, &far, nullptr, nullptr, nullptr) != 0) std::abort();
   std::vector<std::string> words = {VORTALIS_RENDER};
@@ -380,7 +407,8 @@ std::string onterminal(const std::vector<std::string>& arguments, int& status) {
 
 TEST_F(Render, OnATerminalABarShowsEachPhaseAndIsErasedAtTheEnd) {
   int status = -1;
-  const std::string text = onterminal({"--formula", "a", "--size", "320x200", "-o", "a.png"}, status);
+  const std::string text =
+      on_terminal({"--formula", "a", "--size", "320x200", "-o", "a.png"}, status);
   EXPECT_EQ(status, 0);
   EXPECT_NE(text.find("\rrender  ["), std::string::npos) << text;
   EXPECT_NE(text.find("\rencode  ["), std::string::npos) << text;
@@ -389,15 +417,17 @@ TEST_F(Render, OnATerminalABarShowsEachPhaseAndIsErasedAtTheEnd) {
   EXPECT_EQ(text.back(), '\r');
   EXPECT_EQ(text.find_first_not_of(' ', text.rfind('\r', text.size() - 2) + 1), text.size() - 1);
 
-  EXPECT_EQ(onterminal({"--formula", "a", "--size", "320x200", "--quiet", "-o", "b.png"}, status), "");
+  EXPECT_EQ(on_terminal({"--formula", "a", "--size", "320x200", "--quiet", "-o", "b.png"}, status),
+            "");
   EXPECT_EQ(status, 0);
 }
 
 TEST_F(Render, OnATerminalAFilmsBarCountsFramesWithTheirRateAndTimeLeft) {
   int status = -1;
-  const std::string text = onterminal({"--formula", "a", "--zoom-to", "-0.7945", "0.0016", "-0.00045", "0.0012",
-                                       "--frames", "200", "--size", "320x240", "-o", "z.mp4"},
-                                      status);
+  const std::string text =
+      on_terminal({"--formula", "a", "--zoom-to", "-0.7945", "0.0016", "-0.00045", "0.0012",
+                   "--frames", "200", "--size", "320x240", "-o", "z.mp4"},
+                  status);
   EXPECT_EQ(status, 0);
   EXPECT_NE(text.find("\rfilm    ["), std::string::npos) << text;
   EXPECT_NE(text.find(" frames/s  "), std::string::npos) << text;
@@ -407,19 +437,20 @@ TEST_F(Render, OnATerminalAFilmsBarCountsFramesWithTheirRateAndTimeLeft) {
 
 TEST(Progress, TheLineTellsShareSpeedAndTimeLeft) {
   char line[512];
-  progressline(line, 79, "render", "px", 2'500'000, 10'000'000, 2.0);
-  EXPECT_STREQ(line, "render  [##########------------------------------]  25%  1.2 Mpx/s  0:06 left");
-  progressline(line, 79, "frames", "frames", 0, 255, 0.0);
+  progress_line(line, 79, "render", "px", 2'500'000, 10'000'000, 2.0);
+  EXPECT_STREQ(line,
+               "render  [##########------------------------------]  25%  1.2 Mpx/s  0:06 left");
+  progress_line(line, 79, "frames", "frames", 0, 255, 0.0);
   EXPECT_STREQ(line, "frames  [----------------------------------------]   0%    --:-- left");
-  progressline(line, 79, "encode", "px", 1, 1, 7300.0);
+  progress_line(line, 79, "encode", "px", 1, 1, 7300.0);
   EXPECT_NE(std::string(line).find("100%"), std::string::npos);
   // A narrow terminal drops the bar before the figures.
-  progressline(line, 40, "render", "px", 50, 100, 3600.0);
+  progress_line(line, 40, "render", "px", 50, 100, 3600.0);
   EXPECT_STREQ(line, "render    50%  0.0 px/s  1:00:00 left");
 }
 
 TEST_F(Render, NoProgressWhenStandardErrorIsNoTerminal) {
-  const OUTCOME outcome = run({"--formula", "a", "--size", "1280x1024", "-o", "a.png"});
+  const Outcome outcome = run({"--formula", "a", "--size", "1280x1024", "-o", "a.png"});
   EXPECT_EQ(outcome.status, 0);
   EXPECT_EQ(outcome.err, "");
 }

@@ -15,7 +15,7 @@ extern "C" {
 #include <string>
 #include <vector>
 
-struct FILMFILE {
+struct FilmFile {
   bool read = false;
   std::string muxer;  // the format's short names, "mov,mp4,..." or "matroska,webm"
   std::string codec;  // "h264", "vp9"
@@ -23,7 +23,7 @@ struct FILMFILE {
   int width = 0, height = 0;
   AVRational rate{0, 1};  // frames a second
   AVPixelFormat pixels = AV_PIX_FMT_NONE;
-  AVColorSpace colorspace = AVCOL_SPC_UNSPECIFIED;
+  AVColorSpace color_space = AVCOL_SPC_UNSPECIFIED;
   AVColorRange range = AVCOL_RANGE_UNSPECIFIED;
   int packets = 0, frames = 0;
   std::string comment;
@@ -33,8 +33,8 @@ struct FILMFILE {
 
 // Every frame of `path` decoded; those numbered in `wanted` (from 0, or -1
 // for the last) kept as RGB.
-inline FILMFILE readfilm(const std::string& path, std::set<int> wanted) {
-  FILMFILE film;
+inline FilmFile read_film(const std::string& path, std::set<int> wanted) {
+  FilmFile film;
   AVFormatContext* format = nullptr;
   if (avformat_open_input(&format, path.c_str(), nullptr, nullptr) < 0) return film;
   AVCodecContext* decoder = nullptr;
@@ -63,7 +63,7 @@ inline FILMFILE readfilm(const std::string& path, std::set<int> wanted) {
   film.height = stream->codecpar->height;
   film.rate = stream->avg_frame_rate;
   film.pixels = AVPixelFormat(stream->codecpar->format);
-  film.colorspace = stream->codecpar->color_space;
+  film.color_space = stream->codecpar->color_space;
   film.range = stream->codecpar->color_range;
   if (const AVDictionaryEntry* comment = av_dict_get(format->metadata, "comment", nullptr, 0))
     film.comment = comment->value;
@@ -72,12 +72,12 @@ inline FILMFILE readfilm(const std::string& path, std::set<int> wanted) {
       avcodec_open2(decoder, codec, nullptr) < 0)
     return done(false);
 
-  const bool wantlast = wanted.count(-1) != 0;
+  const bool want_last = wanted.count(-1) != 0;
   auto receive = [&]() {
     while (avcodec_receive_frame(decoder, frame) == 0) {
       const int number = film.frames++;
       const bool kept = wanted.count(number) != 0;
-      if (!kept && !wantlast) continue;
+      if (!kept && !want_last) continue;
       scaler = sws_getCachedContext(scaler, frame->width, frame->height,
                                     AVPixelFormat(frame->format), frame->width, frame->height,
                                     AV_PIX_FMT_RGB24, SWS_POINT, nullptr, nullptr, nullptr);
@@ -90,7 +90,7 @@ inline FILMFILE readfilm(const std::string& path, std::set<int> wanted) {
       const int pitches[1] = {frame->width * 3};
       sws_scale(scaler, frame->data, frame->linesize, 0, frame->height, planes, pitches);
       if (kept) film.rgb.push_back(rgb);
-      if (wantlast) last = std::move(rgb);
+      if (want_last) last = std::move(rgb);
     }
   };
   while (av_read_frame(format, packet) >= 0) {
@@ -106,6 +106,6 @@ inline FILMFILE readfilm(const std::string& path, std::set<int> wanted) {
   }
   avcodec_send_packet(decoder, nullptr);
   receive();
-  if (wantlast) film.rgb.push_back(std::move(last));
+  if (want_last) film.rgb.push_back(std::move(last));
   return done(true);
 }

@@ -19,7 +19,7 @@ namespace {
 
 constexpr int gap_pixels = 4;  // white between the frames
 
-bool writestrip(const char* path, const std::vector<uint8_t>& rgb, int width, int height) {
+bool write_strip(const char* path, const std::vector<uint8_t>& rgb, int width, int height) {
   FILE* file = std::fopen(path, "wb");
   if (file == nullptr) return false;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -47,21 +47,21 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: filmstrip FILM COUNT STRIP.png (COUNT 2 or more)\n");
     return 2;
   }
-  const FILMFILE whole = readfilm(argv[1], {});
+  const FilmFile whole = read_film(argv[1], {});
   if (!whole.read || whole.frames < count) {
     std::fprintf(stderr, "filmstrip: cannot read %d frames of %s\n", count, argv[1]);
     return 1;
   }
   std::set<int> wanted;
   for (int k = 0; k < count; ++k) wanted.insert(int(int64_t(k) * (whole.frames - 1) / (count - 1)));
-  const FILMFILE film = readfilm(argv[1], wanted);
+  const FilmFile film = read_film(argv[1], wanted);
   const int width = count * film.width + (count - 1) * gap_pixels, height = film.height;
   std::vector<uint8_t> strip(size_t(width) * size_t(height) * 3, 255);
   for (size_t k = 0; k < film.rgb.size(); ++k)
     for (int row = 0; row < height; ++row)
       std::copy_n(&film.rgb[k][size_t(row) * size_t(film.width) * 3], size_t(film.width) * 3,
                   &strip[(size_t(row) * size_t(width) + k * size_t(film.width + gap_pixels)) * 3]);
-  if (!writestrip(argv[3], strip, width, height)) {
+  if (!write_strip(argv[3], strip, width, height)) {
     std::fprintf(stderr, "filmstrip: cannot write %s\n", argv[3]);
     return 1;
   }
