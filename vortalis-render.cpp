@@ -4,8 +4,9 @@
 // The order of the work keeps failures cheap and harmless: the command line
 // is read whole, then the output file is made (so that an existing file or
 // an unwritable place is reported before any rendering), then the pixels
-// are computed into a buffer of one byte each, then coded into the file,
-// which is removed again if anything goes wrong.
+// are computed into a buffer of one byte each and coded into the file row
+// by row as they are finished; the file is removed again if anything goes
+// wrong.
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -80,18 +81,20 @@ int main(int argc, char** argv) {
 
   Progress progress;
   progress_setup(progress, options.quiet);
-  render_image(options, image, progress);
-
+  // The writer, on its own thread, shows no bar: this thread shows the
+  // rendering's and then what is left of the writing.
+  Progress unseen;
+  progress_setup(unseen, true);
   uint8_t colors[256][3];
   rotated_palette(options.rotate, colors);
-  bool coded = false;
-  if (options.format == Format::png)
-    coded = write_png(*file, image, colors, describe_picture(options), progress, problem);
-  else if (options.cycle > 0)
-    coded = write_cycling_gif(*file, image, options.rotate, options.cycle,
-                              describe_picture(options), progress, problem);
-  else
-    coded = write_gif(*file, image, colors, progress, problem);
+  const bool coded = render_and_write(options, image, progress, [&] {
+    if (options.format == Format::png)
+      return write_png(*file, image, colors, describe_picture(options), unseen, problem);
+    if (options.cycle > 0)
+      return write_cycling_gif(*file, image, options.rotate, options.cycle,
+                               describe_picture(options), unseen, problem);
+    return write_gif(*file, image, colors, unseen, problem);
+  });
   if (!coded) {
     abandon_output(*file);
     return complain(problem, status_failed);

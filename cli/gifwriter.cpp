@@ -44,7 +44,7 @@ bool write_image_data(OutputFile& file, const Image& image, Progress* progress,
     progress_begin(*progress, "encode", "px",
                    static_cast<uint64_t>(width) * static_cast<uint64_t>(image.height));
   for (int row = 0; row < image.height && !file.failed; ++row) {
-    lzw_pixels(coder, image.pixels.get() + static_cast<size_t>(row) * width, width);
+    lzw_pixels(coder, image_row(image, row), width);
     if (progress != nullptr) progress_advance(*progress, width);
   }
   lzw_end(coder);

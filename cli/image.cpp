@@ -1,10 +1,14 @@
 // The picture into a buffer of its own, through the same renderers as the
 // program's screen, cut into pieces that every worker writes straight into
 // the buffer. Only the low 8 bits of a colour value are kept, as plot keeps
-// them.
+// them. The rows finished are passed through the image's gate to a writer
+// on another thread.
 #include "cli/image.h"
 
+#include <chrono>
+#include <functional>
 #include <new>
+#include <thread>
 
 #include "display/palette.h"
 #include "render/picture.h"
@@ -16,13 +20,33 @@ constexpr int level_decomposition = 2;
 struct RenderTarget {
   int width;
   Progress* progress;
+  RowGate* gate;
 };
 
-void rows_done(void* context, int, int count) {
+void rows_done(void* context, int first, int count) {
   auto& target = *static_cast<RenderTarget*>(context);
-  progress_advance(*target.progress,
-                   static_cast<uint64_t>(count) * static_cast<uint64_t>(target.width));
+  if (target.progress != nullptr)
+    progress_advance(*target.progress,
+                     static_cast<uint64_t>(count) * static_cast<uint64_t>(target.width));
+  if (target.gate != nullptr) {
+    {
+      std::lock_guard guard(target.gate->lock);
+      target.gate->drawn = first + count;
+    }
+    target.gate->changed.notify_all();
+  }
 }
+
+// `picture` into `pixels`, telling `progress` and `gate` of its rows.
+void draw_rows(const Picture& picture, uint8_t* pixels, size_t pitch, Progress* progress,
+               RowGate* gate) {
+  RenderTarget target{picture.columns, progress, gate};
+  const bool told = progress != nullptr || gate != nullptr;
+  draw_picture_into(picture, pixels, pitch, told ? RowSink{rows_done, &target} : RowSink{});
+}
+
+// How often the writing's progress is looked at once the rendering is done.
+constexpr auto writing_progress_interval = std::chrono::milliseconds(100);
 
 }  // namespace
 
@@ -50,9 +74,18 @@ Picture options_picture(const Options& options, const Window& window) {
 }
 
 void render_frame(const Picture& picture, uint8_t* pixels, size_t pitch, Progress* progress) {
-  RenderTarget target{picture.columns, progress};
-  draw_picture_into(picture, pixels, pitch,
-                    progress != nullptr ? RowSink{rows_done, &target} : RowSink{});
+  draw_rows(picture, pixels, pitch, progress, nullptr);
+}
+
+const uint8_t* image_row(const Image& image, int row) {
+  if (image.gate != nullptr) {
+    RowGate& gate = *image.gate;
+    std::unique_lock guard(gate.lock);
+    gate.written = row;
+    gate.changed.notify_all();
+    gate.changed.wait(guard, [&] { return gate.drawn > row; });
+  }
+  return image.pixels.get() + static_cast<size_t>(row) * static_cast<size_t>(image.width);
 }
 
 void render_image(const Options& options, Image& image, Progress& progress) {
@@ -61,6 +94,38 @@ void render_image(const Options& options, Image& image, Progress& progress) {
   set_render_threads(options.threads);
   progress_begin(progress, "render", "px",
                  static_cast<uint64_t>(options.width) * static_cast<uint64_t>(options.height));
-  render_frame(picture, image.pixels.get(), static_cast<size_t>(image.width), &progress);
+  draw_rows(picture, image.pixels.get(), static_cast<size_t>(image.width), &progress, image.gate);
   progress_end(progress);
+}
+
+bool render_and_write(const Options& options, Image& image, Progress& progress,
+                      const std::function<bool()>& write) {
+  RowGate gate;
+  image.gate = &gate;
+  bool written = false;
+  std::thread writer([&] {
+    written = write();
+    {
+      std::lock_guard guard(gate.lock);
+      gate.finished = true;
+    }
+    gate.changed.notify_all();
+  });
+  render_image(options, image, progress);
+  progress_begin(progress, "encode", "px",
+                 static_cast<uint64_t>(image.width) * static_cast<uint64_t>(image.height));
+  {
+    std::unique_lock guard(gate.lock);
+    for (int shown = 0; !gate.finished;) {
+      gate.changed.wait_for(guard, writing_progress_interval,
+                            [&] { return gate.finished || gate.written != shown; });
+      progress_advance(progress, static_cast<uint64_t>(gate.written - shown) *
+                                     static_cast<uint64_t>(image.width));
+      shown = gate.written;
+    }
+  }
+  progress_end(progress);
+  writer.join();
+  image.gate = nullptr;
+  return written;
 }

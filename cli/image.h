@@ -1,19 +1,43 @@
 // The picture as vortalis-render holds it: one byte a pixel at any size, the
 // colour table it is shown with, and the render into it.
+//
+// A still picture is written out while it is drawn: the writer takes each
+// row as soon as the renderer has finished it, on a thread of its own, so
+// that coding the file costs no time of its own when the rendering takes
+// longer, and little when it does not.
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <mutex>
 
 #include "cli/options.h"
 #include "cli/progress.h"
 #include "core/catalogue.h"
 #include "render/picture.h"
 
+// The rows of a picture that one thread draws while another writes them:
+// rows 0 to drawn - 1 are whole, the writer has taken rows 0 to written - 1,
+// and `finished` once it has taken all it will.
+struct RowGate {
+  std::mutex lock;
+  std::condition_variable changed;
+  int drawn = 0;
+  int written = 0;
+  bool finished = false;
+};
+
 struct Image {
   int width = 0, height = 0;
   std::unique_ptr<uint8_t[]> pixels;  // row after row from the top, `width` bytes each
+  RowGate* gate = nullptr;            // while it is being drawn; null once whole
 };
+
+// Row `row` of `image`, once it is whole. The writers take their rows
+// through here, in order from the top.
+const uint8_t* image_row(const Image& image, int row);
 
 // Takes width × height bytes; false when the memory cannot be had.
 bool allocate_image(Image& image, int width, int height);
@@ -25,8 +49,15 @@ bool allocate_image(Image& image, int width, int height);
 void rotated_palette(int offset, uint8_t table[256][3]);
 
 // The picture of `options` into `image` (allocated at options' size): the
-// same pixels as the program's own renderer draws on the screen.
+// same pixels as the program's own renderer draws on the screen. Rows are
+// let through image.gate as they are finished, when there is one.
 void render_image(const Options& options, Image& image, Progress& progress);
+
+// Writes `image` with `write`, on a thread of its own, while render_image
+// draws it on this one; then shows the writing's progress until it ends.
+// Returns what `write` returned.
+bool render_and_write(const Options& options, Image& image, Progress& progress,
+                      const std::function<bool()>& write);
 
 // The picture of the formula, scheme and inversion of `options`, at its
 // size, for the plane window `window`.

@@ -75,7 +75,7 @@ bool write_png(OutputFile& file, const Image& image, const uint8_t colors[256][3
   progress_begin(progress, "encode", "px",
                  static_cast<uint64_t>(width) * static_cast<uint64_t>(image.height));
   for (int row = 0; row < image.height && !file.failed; ++row) {
-    png_write_row(png, image.pixels.get() + static_cast<size_t>(row) * width);
+    png_write_row(png, image_row(image, row));
     progress_advance(progress, width);
   }
   if (!file.failed) png_write_end(png, info);
