@@ -1,29 +1,10 @@
-// The frames of a zoom film: the window and the colours of each.
-//
-// The zoom is geometric: from one frame to the next each side is multiplied
-// by the same factor (x and y each by its own, when the start and end
-// windows differ in shape), about the one point of the plane that stays
-// where it is on the screen, so that the end window is reached exactly. An
-// ease slows the start, the end or both by spacing the frames unevenly along
-// the same path. Frame 0 is the start window and the last frame the end
-// window, bit for bit; between them every window lies within the two, so
-// within the limits that both satisfy.
+// The frames of a zoom film: the checks on its windows and the colours of
+// each frame. The windows themselves are render/zoom.h's.
 #pragma once
 
 #include <string>
 
-#include "core/catalogue.h"
-
-enum class Ease { none, in, out, in_out };
-
-struct Zoom {
-  Window start, end;
-  int frame_count;  // 2 or more
-  Ease ease;
-};
-
-// The plane window of frame `frame`, 0 to frame_count - 1.
-Window zoom_window(const Zoom& zoom, int frame);
+#include "render/zoom.h"
 
 // Why the zoom cannot be filmed at `columns` x `rows`, or "" when it can: a
 // side that is zero or changes sign, or a frame whose neighbouring columns

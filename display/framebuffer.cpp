@@ -5,6 +5,8 @@
 // it left in place.
 #include "display/framebuffer.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr uint8_t window_a = 0, window_b = 1;
@@ -57,4 +59,46 @@ int getpixel(int i, int j) {
 
 int getpixelb(int i, int j) {
   return pc::bios_readpixel(0, static_cast<uint16_t>(i), static_cast<uint16_t>(j)) & 0xFF;
+}
+
+int frame_pages() {
+  if (state.vesaflag == 0 || state.mode == pc::bios_mode_vga) return 1;
+  const int64_t screen = int64_t{state.xres} * state.yres;
+  return int64_t{state.memoryblocks} * pc::vbe_memory_block_bytes >= 2 * screen ? 2 : 1;
+}
+
+// Row after row through window A, each split where it crosses into the next
+// bank.
+void put_frame(const uint8_t* pixels, int page) {
+  const int32_t width = state.xres;
+  int32_t location = page * width * state.yres;
+  if (state.vesaflag == 0) {
+    for (int row = 0; row < state.yres; ++row, location += width)
+      pc::moveb(static_cast<uint16_t>(location), pixels + row * width, uint32_t(width));
+    return;
+  }
+  for (int row = 0; row < state.yres; ++row) {
+    for (int32_t done = 0; done < width;) {
+      const int16_t bank = static_cast<int16_t>(location >> state.locationshift);
+      const int32_t offset = location - (int32_t{bank} << state.locationshift);
+      const int32_t count = std::min(width - done, state.banksize - offset);
+      if (bank != state.activebank) {
+        state.activebank = bank;
+        state.winfuncptr(0, window_a, static_cast<uint16_t>(bank << state.bankshift));
+      }
+      pc::moveb(static_cast<uint16_t>(offset), pixels + int64_t{row} * width + done,
+                uint32_t(count));
+      done += count;
+      location += count;
+    }
+  }
+}
+
+void show_page(int page) {
+  if (state.vesaflag == 0) {
+    pc::await_retrace();
+    return;
+  }
+  pc::vbe_setdisplaystart(pc::vbe_display_start_at_retrace, 0,
+                          static_cast<uint16_t>(page * state.yres));
 }

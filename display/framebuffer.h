@@ -33,3 +33,17 @@ void cls(int color);
 int getpixel(int i, int j);
 // The colour index at column i, row j, as the video BIOS reports it.
 int getpixelb(int i, int j);
+
+// ---- Whole frames, for pictures that move --------------------------------------
+// A picture that changes many times a second is computed whole off the screen
+// and put into video memory at once. Where video memory holds two screens,
+// the frame goes into the one not shown and the display switches to it at a
+// vertical retrace, so no frame is ever seen half drawn.
+
+// Screens of the current mode that video memory holds at once: 1 or 2.
+int frame_pages();
+// Puts `pixels` (state.xres x state.yres, row after row) into screen `page`
+// of video memory, 0 being the one that plot draws on.
+void put_frame(const uint8_t* pixels, int page);
+// Shows screen `page` from the next vertical retrace on.
+void show_page(int page);

@@ -7,6 +7,7 @@
 #include "display/framebuffer.h"
 #include "display/palette.h"
 #include "display/video.h"
+#include "flow/explore.h"
 #include "gif/save.h"
 #include "platform/pc.h"
 #include "render/render.h"
@@ -83,9 +84,10 @@ void picture() {
   renderer_of(state.choice)(state.xcorner, state.xside, state.ycorner, state.yside);
 }
 
-// The key that stopped the picture, or the first one after it.
+// The key that stopped the picture, or the first one after it, which the
+// mouse may come before.
 void review() {
-  int key = pc::getch();
+  int key = explore_until_key();
   if (key == pc::key_enter) {
     cycle();
     key = pc::getch();

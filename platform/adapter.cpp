@@ -81,6 +81,10 @@ void fill_bytes(uint8_t* address, uint32_t count, uint8_t value) {
   for (uint32_t i = 0; i < count; ++i) store_byte(address + i, value);
 }
 
+void copy_bytes(uint8_t* address, const uint8_t* bytes, uint32_t count) {
+  for (uint32_t i = 0; i < count; ++i) store_byte(address + i, bytes[i]);
+}
+
 void aim_windows(Machine& machine) {
   detail::window_a = machine.video_memory() + machine.window_a_base;
   detail::window_b = machine.video_memory() + machine.window_b_base;
@@ -95,6 +99,7 @@ void reset_for_mode(Machine& machine, int mode, int width, int height) {
   machine.cursor_column = machine.cursor_row = 1;
   if (mode == bios_mode_text) machine.cursor_shape = cursor_normal;
   machine.window_a_base = machine.window_b_base = 0;
+  machine.display_start = 0;
   aim_windows(machine);
   load_default_dac(machine);
   if (width > 0)
@@ -177,9 +182,32 @@ uint16_t vbe_setmode(uint16_t mode) {
   return vbe_ok;
 }
 
+uint16_t vbe_setdisplaystart(uint8_t bl, uint16_t first_pixel, uint16_t first_line) {
+  Machine& m = machine();
+  if (!m.config.vesa) return 0x4F07;
+  uint32_t start, shown;
+  {
+    std::lock_guard guard(m.lock);
+    start = uint32_t{first_line} * uint32_t(m.width) + first_pixel;
+    shown = uint32_t(m.width) * uint32_t(m.height);
+  }
+  if (shown == 0 || start + shown > m.video_memory_bytes()) return vbe_failed;
+  if (bl & vbe_display_start_at_retrace) host().retrace();
+  std::lock_guard guard(m.lock);
+  m.display_start = start;
+  return vbe_ok;
+}
+
+void await_retrace() { host().retrace(); }
+
 void fillb(uint16_t offset, uint32_t count, uint8_t value) {
   count = std::min<uint32_t>(count, 0x10000u - offset);
   core::fill_bytes(detail::window_a + offset, count, value);
+}
+
+void moveb(uint16_t offset, const uint8_t* bytes, uint32_t count) {
+  count = std::min<uint32_t>(count, 0x10000u - offset);
+  core::copy_bytes(detail::window_a + offset, bytes, count);
 }
 
 }  // namespace pc

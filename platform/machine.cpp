@@ -79,6 +79,36 @@ int Machine::take_key() {
   return code;
 }
 
+void Machine::mouse_moved(int x, int y) {
+  std::lock_guard guard(lock);
+  if (x == mouse.x && y == mouse.y) return;
+  mouse.x = x;
+  mouse.y = y;
+  ++mouse.changes;
+}
+
+void Machine::mouse_button(int button, bool down) {
+  if (button < 0 || button >= mouse_buttons) return;
+  std::lock_guard guard(lock);
+  const int bit = 1 << button;
+  if (((mouse.held & bit) != 0) == down) return;
+  mouse.held ^= bit;
+  MouseClicks& clicks = down ? mouse.presses[button] : mouse.releases[button];
+  clicks = {clicks.count + 1, mouse.x, mouse.y};
+  ++mouse.changes;
+}
+
+void Machine::mouse_wheel_turned(int steps) {
+  std::lock_guard guard(lock);
+  mouse.wheel += steps;
+  ++mouse.changes;
+}
+
+void Machine::shift_held(bool held) {
+  std::lock_guard guard(lock);
+  keyboard_flags = held ? keyboard_flags | shift_left : keyboard_flags & ~(shift_left | shift_right);
+}
+
 uint8_t Machine::video_byte(uint32_t address) const {
   return address < vram_bytes_ ? core::load_byte(&vram_[address]) : 0;
 }

@@ -18,14 +18,16 @@
 
 namespace pc {
 
-inline constexpr uint32_t video_block_bytes = 64 * 1024;
+inline constexpr uint32_t video_block_bytes = vbe_memory_block_bytes;
 
 struct AdapterConfig {
   bool vesa = true;
   // The mode list as the VESA BIOS reports it, ended by FFFFh (the machine
   // adds the FFFFh when it is missing). 4F02h sets only the listed modes.
   std::vector<uint16_t> modes = {0x101, 0x103, 0x105, 0x107, vbe_end_of_modes};
-  uint16_t memory_blocks = 32;  // reported by 4F00h; installed, at least one
+  // Reported by 4F00h; installed, at least one. 4 MB: two screens of the
+  // largest mode, so that a picture can be drawn while the other is shown.
+  uint16_t memory_blocks = 64;
   uint16_t window_size_kb = 64;
   uint16_t window_granularity_kb = 64;
 };
@@ -48,6 +50,19 @@ inline constexpr uint8_t f1 = 0x3B, f2 = 0x3C, f3 = 0x3D, f4 = 0x3E, f5 = 0x3F, 
                          del = 0x53;
 }  // namespace scan
 
+// A frame of the VGA's 70 Hz display, rounded down to whole milliseconds.
+inline constexpr int vga_frame_ms = 14;
+
+// The mouse as its driver keeps it; pc.h's INT 33h calls read it.
+struct MouseDriver {
+  int x = -1, y = -1;  // the pointer in the mode's pixels; -1 when off the screen
+  int held = 0;        // bit b: button b
+  MouseClicks presses[mouse_buttons] = {}, releases[mouse_buttons] = {};
+  int wheel = 0;         // steps not yet read
+  uint64_t changes = 0;  // every move, press, release and step counted
+  uint64_t seen = 0;     // `changes` when the program last read the driver
+};
+
 // What drives the machine. Every call comes from the program's thread.
 class Host {
  public:
@@ -56,8 +71,14 @@ class Host {
   // (the keyboard queue is filled through Machine::press), or end the
   // program with pc::exit.
   virtual void await_key() = 0;
+  // The program waits for a key or the mouse's news and neither is there:
+  // return once one of them is, or end the program with pc::exit.
+  virtual void await_input() { await_key(); }
   // The program asked whether a key is waiting, before the queue is looked at.
   virtual void key_test() {}
+  // The program waits for the display's next vertical retrace; a host with
+  // no display of its own lets a VGA's frame of 70 Hz go by.
+  virtual void retrace() { pause(vga_frame_ms); }
   virtual void pause(int milliseconds) = 0;
   // The speaker sounds `frequency_hz`, or is silent at 0.
   virtual void tone(int frequency_hz) { (void)frequency_hz; }
@@ -80,6 +101,15 @@ class Machine {
   // Takes the oldest queued code, or returns -1 when the queue is empty.
   int take_key();
 
+  // The mouse, as a front-end sees it: the pointer moved to (x, y) of the
+  // mode's pixels (-1, -1 off the screen), a button pressed or released, the
+  // wheel turned (positive away from the user), Shift held or let go. Each
+  // takes `lock`; the front-end then wakes a waiting program as for a key.
+  void mouse_moved(int x, int y);
+  void mouse_button(int button, bool down);
+  void mouse_wheel_turned(int steps);
+  void shift_held(bool held);
+
   // Guards everything below except video memory, which is read and written
   // by relaxed atomic byte accesses.
   mutable std::mutex lock;
@@ -95,12 +125,16 @@ class Machine {
   // Video adapter.
   int video_mode = 0x03;  // 03h, 13h or a VESA mode
   int width = 0, height = 0;  // pixels of the graphics mode, 0 in text mode
+  uint32_t display_start = 0;  // the byte of video memory shown top left (4F07h)
   Rgb6 dac[256];
   uint8_t dac_read_index = 0, dac_write_index = 0;
   int dac_read_component = 0, dac_write_component = 0;
   uint32_t window_a_base = 0, window_b_base = 0;  // bytes into video memory
   uint64_t window_a_calls = 0, window_b_calls = 0;  // window function calls
   int speaker_hz = 0;
+
+  MouseDriver mouse;
+  int keyboard_flags = 0;  // the shift keys held, as INT 16h AH=02h gives them
 
   uint32_t video_memory_bytes() const { return vram_bytes_; }
   // Byte `address` of video memory, read as the display does.

@@ -51,6 +51,42 @@ void nosound();
 // Ends the program with the given status. Never returns.
 [[noreturn]] void exit(int status);
 
+// INT 16h AH=02h: the shift keys held, as bits.
+inline constexpr int shift_right = 0x01, shift_left = 0x02;
+int bios_keyboardflags();
+
+// ---- Mouse, as its INT 33h driver gives it ---------------------------------
+// The driver keeps the pointer's place in the current graphics mode's pixels,
+// the buttons held, and counts of presses, releases and wheel steps that the
+// program reads and so clears.
+
+enum MouseButton { mouse_left, mouse_right, mouse_middle, mouse_back, mouse_forward };
+inline constexpr int mouse_buttons = 5;
+
+struct MouseStatus {
+  int x, y;  // column and row of the pointer; -1, -1 when it is not over the screen
+  int held;  // bit b: button b held
+};
+
+// AX=0003h: where the pointer is and which buttons are held.
+MouseStatus mouse_status();
+
+struct MouseClicks {
+  int count;  // since the last call for the same button
+  int x, y;   // where the last of them was
+};
+// AX=0005h and 0006h: presses and releases of `button` since the last call.
+MouseClicks mouse_presses(int button);
+MouseClicks mouse_releases(int button);
+// AX=0003h's wheel count: steps turned since the last call, positive away
+// from the user.
+int mouse_wheel();
+
+// Waits until a key is waiting or the mouse has moved, been pressed,
+// released or turned since the program last looked at it (mouse_status and
+// the counts look at it).
+void await_key_or_mouse();
+
 // ---- Processors -------------------------------------------------------------
 
 // The processors this program may run on at once: those of its affinity
@@ -79,6 +115,11 @@ inline constexpr uint8_t bios_font_8x16 = 0x06;
 inline constexpr uint8_t bios_font_8x8 = 0x03;
 const uint8_t* bios_fontpointer(uint8_t font);
 
+// The start of the display's next vertical retrace (what port 3DAh's bit 3
+// tells): a program that changes the screen once a retrace changes it once
+// a frame of the display.
+void await_retrace();
+
 // ---- VESA BIOS extension ---------------------------------------------------
 
 // The VBE window function, called directly through its far address:
@@ -88,6 +129,9 @@ using WindowFunction = void (*)(uint8_t bh, uint8_t bl, uint16_t dx);
 inline constexpr uint16_t vbe_ok = 0x004F;
 inline constexpr uint16_t vbe_end_of_modes = 0xFFFF;
 
+// Video memory is counted in blocks of 64 KB.
+inline constexpr uint32_t vbe_memory_block_bytes = 64 * 1024;
+
 // Controller information, filled by 4F00h.
 struct VESABLOCK {
   char vesasig[4];
@@ -95,7 +139,7 @@ struct VESABLOCK {
   const char* oemstring;
   uint8_t capabilities[4];
   const uint16_t* videomode;  // mode numbers, ended by FFFFh
-  uint16_t memory;            // 64 KB blocks
+  uint16_t memory;            // blocks of vbe_memory_block_bytes
   uint8_t reserved[242];
 };
 
@@ -117,6 +161,12 @@ uint16_t vbe_controllerinfo(VESABLOCK* block);
 uint16_t vbe_modeinfo(uint16_t mode, VESAMODE* info);
 // AX=4F02h with mode BX. Returns AX.
 uint16_t vbe_setmode(uint16_t mode);
+// AX=4F07h: the display shows video memory from pixel CX of scan line DX on;
+// BL = 80h waits for the next vertical retrace first, so the switch tears no
+// picture. Returns AX: 004Fh when the line is in video memory.
+inline constexpr uint8_t vbe_display_start_now = 0x00;
+inline constexpr uint8_t vbe_display_start_at_retrace = 0x80;
+uint16_t vbe_setdisplaystart(uint8_t bl, uint16_t first_pixel, uint16_t first_line);
 
 // ---- VGA DAC ports ---------------------------------------------------------
 
@@ -152,5 +202,7 @@ inline uint8_t peekb(uint16_t offset) {
 
 // Sets `count` bytes (at most 65536 - offset) from `offset` on through window A.
 void fillb(uint16_t offset, uint32_t count, uint8_t value);
+// Copies `count` bytes (at most 65536 - offset) to `offset` on through window A.
+void moveb(uint16_t offset, const uint8_t* bytes, uint32_t count);
 
 }  // namespace pc

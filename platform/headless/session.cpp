@@ -28,6 +28,28 @@ void Session::key_at_test(int n, uint8_t code) {
   script_.push_back({code, Scripted::When::at_test, n});
 }
 
+void Session::add_mouse(Scripted::Kind kind, int x, int y) {
+  Scripted step{0, Scripted::When::asked, 0};
+  step.kind = kind;
+  step.x = x;
+  step.y = y;
+  script_.push_back(step);
+}
+
+void Session::mouse_move(int x, int y) { add_mouse(Scripted::Kind::move, x, y); }
+void Session::mouse_press(int button) { add_mouse(Scripted::Kind::press, button); }
+void Session::mouse_release(int button) { add_mouse(Scripted::Kind::release, button); }
+void Session::mouse_wheel(int steps) { add_mouse(Scripted::Kind::wheel, steps); }
+void Session::shift(bool held) { add_mouse(Scripted::Kind::shift, held ? 1 : 0); }
+
+void Session::mouse_drag(int button, int x0, int y0, int x1, int y1, int moves) {
+  mouse_move(x0, y0);
+  mouse_press(button);
+  for (int k = 1; k <= moves; ++k)
+    mouse_move(x0 + (x1 - x0) * k / moves, y0 + (y1 - y0) * k / moves);
+  mouse_release(button);
+}
+
 int Session::run(const std::function<int()>& program) {
   int status = pc::run(machine_, *this, program);
   end_tone();
@@ -59,11 +81,39 @@ uint8_t Session::pixel(int column, int row) const {
   return machine_.video_byte(uint32_t(row) * uint32_t(width) + uint32_t(column));
 }
 
+uint8_t Session::shown_pixel(int column, int row) const {
+  int width;
+  uint32_t start;
+  {
+    std::lock_guard guard(machine_.lock);
+    width = machine_.width;
+    start = machine_.display_start;
+  }
+  return machine_.video_byte(start + uint32_t(row) * uint32_t(width) + uint32_t(column));
+}
+
 void Session::deliver_front(int64_t typed_ms) {
   Scripted next = script_.front();
   script_.pop_front();
-  if (next.extended) machine_.press(0);
-  machine_.press(next.code);
+  switch (next.kind) {
+    case Scripted::Kind::key:
+      if (next.extended) machine_.press(0);
+      machine_.press(next.code);
+      break;
+    case Scripted::Kind::move:
+      machine_.mouse_moved(next.x, next.y);
+      break;
+    case Scripted::Kind::press:
+    case Scripted::Kind::release:
+      machine_.mouse_button(next.x, next.kind == Scripted::Kind::press);
+      break;
+    case Scripted::Kind::wheel:
+      machine_.mouse_wheel_turned(next.x);
+      break;
+    case Scripted::Kind::shift:
+      machine_.shift_held(next.x != 0);
+      break;
+  }
   last_delivery_ms_ = typed_ms;
   tests_since_delivery_ = 0;
   polling_since_ms_ = -1;
@@ -77,12 +127,29 @@ void Session::deliver_due() {
     deliver_front(last_delivery_ms_ + script_.front().amount);
 }
 
+// The mouse moves on by itself while the program waits for a key: its steps
+// before the next key come first.
 void Session::await_key() {
+  while (!script_.empty() && script_.front().kind != Scripted::Kind::key) deliver_front(clock_ms_);
   if (script_.empty()) pc::exit(script_ran_out);
   const Scripted& next = script_.front();
   if (next.when == Scripted::When::after_ms)
     clock_ms_ = std::max(clock_ms_, last_delivery_ms_ + next.amount);
   deliver_front(clock_ms_);
+}
+
+// A mouse step ends the wait at once; a key ends it as a wait for a key.
+void Session::await_input() {
+  if (!script_.empty() && script_.front().kind != Scripted::Kind::key)
+    deliver_front(clock_ms_);
+  else
+    await_key();
+}
+
+void Session::retrace() {
+  ++retraces_;
+  clock_ms_ += retrace_ms;
+  deliver_due();
 }
 
 void Session::key_test() {

@@ -52,6 +52,23 @@ class Session : public Host {
   void key_at_test(int n, uint8_t code);
   int64_t patience_ms = 10'000;
 
+  // The mouse, in the script's order with the keys. Each step comes when
+  // the program waits for a key or the mouse, or, when it waits for a key
+  // alone, before the key that follows it. The pointer goes to pixel (x, y)
+  // of the mode (-1, -1: off the screen), a button is pressed or released
+  // where the pointer is, the wheel turns `steps` notches (positive away
+  // from the user), Shift is held or let go.
+  void mouse_move(int x, int y);
+  void mouse_press(int button);
+  void mouse_release(int button);
+  void mouse_wheel(int steps);
+  void shift(bool held);
+  // A drag of `button` from (x0, y0) to (x1, y1), through `moves` steps.
+  void mouse_drag(int button, int x0, int y0, int x1, int y1, int moves = 4);
+
+  // The display's vertical retraces come `retrace_ms` of virtual time apart.
+  int64_t retrace_ms = 16;
+
   // Runs `program` (usually the program's main) to its end.
   int run(const std::function<int()>& program);
 
@@ -65,17 +82,22 @@ class Session : public Host {
   uint8_t attribute_at(int column, int row) const;
   // Pixel (column, row) of the graphics screen: video memory at row x width + column.
   uint8_t pixel(int column, int row) const;
+  // The same pixel of the screen the display shows (4F07h's display start).
+  uint8_t shown_pixel(int column, int row) const;
   const std::vector<Tone>& tones() const { return tones_; }
   const std::vector<int>& pauses() const { return pauses_; }
   int64_t clock_ms() const { return clock_ms_; }
   int key_tests() const { return key_tests_total_; }
   int bells() const { return bells_; }
+  int retraces() const { return retraces_; }
   // Keys of the script that the program never took.
   size_t keys_left() const { return script_.size(); }
 
   // ---- Host ----------------------------------------------------------------
   void await_key() override;
+  void await_input() override;
   void key_test() override;
+  void retrace() override;
   void pause(int milliseconds) override;
   void tone(int frequency_hz) override;
   void bell() override;
@@ -86,7 +108,10 @@ class Session : public Host {
     enum class When { asked, after_ms, at_test } when;
     int64_t amount;
     bool extended = false;  // a function key: 0 comes first, in the same press
+    enum class Kind { key, move, press, release, wheel, shift } kind = Kind::key;
+    int x = 0, y = 0;  // move: the pixel; press, release: the button; wheel: steps; shift: held
   };
+  void add_mouse(Scripted::Kind kind, int x, int y = 0);
   void deliver_front(int64_t typed_ms);
   void deliver_due();
   void end_tone();
@@ -100,6 +125,7 @@ class Session : public Host {
   int64_t polling_since_ms_ = -1;  // first key test since the last delivery
   bool tone_sounding_ = false;
   int bells_ = 0;
+  int retraces_ = 0;
   std::vector<Tone> tones_;
   std::vector<int> pauses_;
 };

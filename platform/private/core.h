@@ -30,6 +30,7 @@ inline void store_byte(uint8_t* address, uint8_t value) {
   std::atomic_ref<uint8_t>(*address).store(value, std::memory_order_relaxed);
 }
 void fill_bytes(uint8_t* address, uint32_t count, uint8_t value);
+void copy_bytes(uint8_t* address, const uint8_t* bytes, uint32_t count);
 
 // Points windows A and B at the machine's window bases (caller holds the lock).
 void aim_windows(Machine& machine);

@@ -1,0 +1,14 @@
+// The review step's mouse: going into the finished or stopped picture and
+// back out of it.
+#pragma once
+
+// Waits for the first key of the review step and returns it, as getch does
+// (a key that stopped the picture comes back at once, a function key's 0
+// first). Until it comes, the mouse explores the picture: a box dragged
+// with the left button becomes the new window, the wheel glides in and out
+// around the pointer, dragging with the middle button (or Shift and the left
+// button) pans, and the right button and the back and forward buttons go
+// through the windows seen. Each new window is the exact picture of the
+// formula, scheme and inversion in force, left in state.xcorner, xside,
+// ycorner and yside for the report and the save.
+int explore_until_key();

@@ -1,0 +1,59 @@
+// The mouse driver's calls, INT 33h as a DOS mouse driver answers them, and
+// the keyboard's shift flags. The front-end moves the driver's pointer and
+// presses its buttons; reading the counts clears them, as the driver does.
+#include "platform/machine.h"
+
+namespace pc {
+
+MouseStatus mouse_status() {
+  Machine& m = machine();
+  std::lock_guard guard(m.lock);
+  m.mouse.seen = m.mouse.changes;
+  return {m.mouse.x, m.mouse.y, m.mouse.held};
+}
+
+namespace {
+
+MouseClicks take(MouseClicks (&counts)[mouse_buttons], int button) {
+  if (button < 0 || button >= mouse_buttons) return {};
+  Machine& m = machine();
+  std::lock_guard guard(m.lock);
+  m.mouse.seen = m.mouse.changes;
+  const MouseClicks clicks = counts[button];
+  counts[button].count = 0;
+  return clicks;
+}
+
+}  // namespace
+
+MouseClicks mouse_presses(int button) { return take(machine().mouse.presses, button); }
+MouseClicks mouse_releases(int button) { return take(machine().mouse.releases, button); }
+
+int mouse_wheel() {
+  Machine& m = machine();
+  std::lock_guard guard(m.lock);
+  m.mouse.seen = m.mouse.changes;
+  const int steps = m.mouse.wheel;
+  m.mouse.wheel = 0;
+  return steps;
+}
+
+void await_key_or_mouse() {
+  Machine& m = machine();
+  for (;;) {
+    if (m.key_waiting()) return;
+    {
+      std::lock_guard guard(m.lock);
+      if (m.mouse.changes != m.mouse.seen) return;
+    }
+    host().await_input();
+  }
+}
+
+int bios_keyboardflags() {
+  Machine& m = machine();
+  std::lock_guard guard(m.lock);
+  return m.keyboard_flags;
+}
+
+}  // namespace pc
