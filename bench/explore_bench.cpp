@@ -1,0 +1,108 @@
+// Frames of a continuous zoom as the wheel makes them: each frame the exact
+// picture of its window, computed whole on the renderer's threads and put
+// into the screen not shown, then shown (the headless machine's retrace
+// costs no time, so what is measured is what limits the frame rate). Formulas
+// a, g and x zoom into their default window's middle at 1280 x 1024 and
+// 640 x 480, on one thread and on all; formula a also at every screen size,
+// to show how the frame time grows with the pixels.
+//
+// Counters: frames_per_second, pixels_per_second, and the threads that
+// computed. --render_threads=N replaces "all" by N.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/catalogue.h"
+#include "core/state.h"
+#include "display/framebuffer.h"
+#include "display/video.h"
+#include "platform/headless/session.h"
+#include "render/picture.h"
+#include "render/zoom.h"
+
+namespace {
+
+int all_threads = 0;
+constexpr int zoom_frames = 60;
+
+void zoom(benchmark::State& bench, int choice, int mode, int threads) {
+  pc::headless::Session session;
+  state = ProgramState{};
+  int frames = 0;
+  int64_t pixels = 0;
+  session.run([&] {
+    if (initvesa() != 0) state.vesaflag = 1;
+    state.mode = int16_t(mode);
+    setmode(mode);
+    state.choice = int8_t(choice);
+    const Window home = default_window(default_group(choice));
+    // Into the middle, each frame's sides 0.97 of the last one's.
+    Window end = home;
+    for (int k = 0; k < zoom_frames; ++k) {
+      end.xside *= 0.97;
+      end.yside *= 0.97;
+    }
+    end.xcorner = home.xcorner + (home.xside - end.xside) / 2;
+    end.ycorner = home.ycorner + (home.yside - end.yside) / 2;
+    const Zoom path{home, end, zoom_frames, Ease::none};
+    std::vector<uint8_t> frame(size_t(state.xres) * size_t(state.yres));
+    set_render_threads(threads);
+    int page = 0;
+    for (auto _ : bench) {
+      const Window w = zoom_window(path, frames % zoom_frames);
+      draw_picture_into(formula_picture(choice, w.xcorner, w.xside, w.ycorner, w.yside, state.xres,
+                                        state.yres, false, false, false),
+                        frame.data(), size_t(state.xres));
+      page = frame_pages() == 2 ? 1 - page : 0;
+      put_frame(frame.data(), page);
+      show_page(page);
+      ++frames;
+      pixels += int64_t{state.xres} * state.yres;
+    }
+    set_render_threads(0);
+    return 0;
+  });
+  bench.counters["frames_per_second"] =
+      benchmark::Counter(double(frames), benchmark::Counter::kIsRate);
+  bench.counters["pixels_per_second"] =
+      benchmark::Counter(double(pixels), benchmark::Counter::kIsRate);
+  bench.counters["threads"] = threads == 0 ? render_threads() : threads;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<char*> args;
+  for (int k = 0; k < argc; ++k) {
+    if (std::strncmp(argv[k], "--render_threads=", 17) == 0)
+      all_threads = std::atoi(argv[k] + 17);
+    else
+      args.push_back(argv[k]);
+  }
+  int count = int(args.size());
+  const std::string all = all_threads == 0 ? "default" : "threads:" + std::to_string(all_threads);
+  for (char letter : {'a', 'g', 'x'})
+    for (const Resolution& r : {resolutions[4], resolutions[1]})
+      for (int threads : {1, all_threads}) {
+        const std::string name = std::string("zoom/") + letter + "/" + std::to_string(r.xres) +
+                                 "x" + std::to_string(r.yres) + "/" +
+                                 (threads == 1 ? "threads:1" : all);
+        benchmark::RegisterBenchmark(name.c_str(), zoom, letter - 'a' + 1, r.mode, threads)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+      }
+  for (const Resolution& r : resolutions) {
+    const std::string name =
+        "zoom/a/" + std::to_string(r.xres) + "x" + std::to_string(r.yres) + "/" + all;
+    benchmark::RegisterBenchmark(name.c_str(), zoom, 1, r.mode, all_threads)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+  }
+  benchmark::Initialize(&count, args.data());
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
