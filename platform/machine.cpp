@@ -104,6 +104,11 @@ void Machine::mouse_wheel_turned(int steps) {
   ++mouse.changes;
 }
 
+bool Machine::mouse_news() const {
+  std::lock_guard guard(lock);
+  return mouse.changes != mouse.seen;
+}
+
 void Machine::shift_held(bool held) {
   std::lock_guard guard(lock);
   keyboard_flags = held ? keyboard_flags | shift_left : keyboard_flags & ~(shift_left | shift_right);

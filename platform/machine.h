@@ -109,6 +109,8 @@ class Machine {
   void mouse_button(int button, bool down);
   void mouse_wheel_turned(int steps);
   void shift_held(bool held);
+  // Whether the mouse has done anything since the program last read it.
+  bool mouse_news() const;
 
   // Guards everything below except video memory, which is read and written
   // by relaxed atomic byte accesses.

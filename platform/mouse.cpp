@@ -40,14 +40,7 @@ int mouse_wheel() {
 
 void await_key_or_mouse() {
   Machine& m = machine();
-  for (;;) {
-    if (m.key_waiting()) return;
-    {
-      std::lock_guard guard(m.lock);
-      if (m.mouse.changes != m.mouse.seen) return;
-    }
-    host().await_input();
-  }
+  while (!m.key_waiting() && !m.mouse_news()) host().await_input();
 }
 
 int bios_keyboardflags() {

@@ -6,8 +6,10 @@
 // so the program's loops stay as they are and the page stays alive.
 //
 // Between the program's steps the browser delivers key events, which press
-// keys on the machine and wake a program that waits for one; clicks, which
-// give the canvas the keyboard; and animation frames, each of which draws
+// keys on the machine and wake a program that waits for one; mouse events,
+// which move the mouse driver's pointer, press its buttons and turn its
+// wheel (a click also gives the canvas the keyboard); and animation frames,
+// which are the display's retraces too, each of which draws
 // the whole screen afresh from the machine into an RGBA image, unless it
 // would show what is already shown.
 // The page enlarges that image by whole factors without smoothing into its
@@ -35,6 +37,8 @@ extern "C" {
 // library.js. The first two wait: they return once the browser has run.
 void web_sleep_until_woken();
 void web_yield();
+void web_await_frame();
+void web_pointer(int cross);
 void web_wake();
 void web_start_page(float volume, float ramp_ms, int bell_hz, int bell_ms);
 void web_start_audio();
@@ -55,6 +59,8 @@ constexpr const char* area_selector = "#screen-area";
 // The longest the program computes before the page has its turn: about a
 // frame, so that the picture grows visibly and keys are seen at once.
 constexpr double yield_interval_ms = 15;
+// A wheel's notch, in the browser's units: pixels, or lines.
+constexpr double notch_pixels = 100, notch_lines = 3;
 
 // ---- The host: the program's waits -------------------------------------------
 
@@ -64,6 +70,14 @@ class PageHost : public Host {
 
   void await_key() override {
     while (!machine_.key_waiting()) web_sleep_until_woken();
+    yielded();
+  }
+  void await_input() override {
+    while (!machine_.key_waiting() && !machine_.mouse_news()) web_sleep_until_woken();
+    yielded();
+  }
+  void retrace() override {
+    web_await_frame();
     yielded();
   }
   void key_test() override {
@@ -84,6 +98,7 @@ class PageHost : public Host {
     for (int i = 0; i < keys.count; ++i) machine_.press(keys.codes[i]);
     web_wake();
   }
+  void mouse_changed() { web_wake(); }
 
  private:
   void yielded() { last_yield_ms_ = emscripten_get_now(); }
@@ -121,11 +136,23 @@ class Screen {
              place.factor_x, place.factor_y, place.destination.x, place.destination.y,
              place.destination.width, place.destination.height, ratio);
 
+    web_pointer(shape.width > 0 && frame_.width > 0);
     std::swap(frame_, shown_);
     shown_blink_ = blink;
     shown_valid_ = true;
     layout_ = place;
     pixel_ratio_ = ratio;
+  }
+
+  // The pixel of the screen under a point of the canvas, in its CSS pixels;
+  // false before the first frame.
+  bool pixel_at(double css_x, double css_y, int& x, int& y) const {
+    if (!shown_valid_ || layout_.destination.width <= 0 || layout_.destination.height <= 0)
+      return false;
+    const sdl::ScreenShape shape = shown_.shape();
+    x = int(std::floor(css_x * pixel_ratio_ * shape.width / layout_.destination.width));
+    y = int(std::floor(css_y * pixel_ratio_ * shape.height / layout_.destination.height));
+    return x >= 0 && y >= 0 && x < shape.width && y < shape.height;
   }
 
  private:
@@ -183,16 +210,55 @@ EM_BOOL on_key(int, const EmscriptenKeyboardEvent* event, void* user) {
   return EM_FALSE;
 }
 
-// Pointer events come to the canvas here; a click gives it the keyboard.
-EM_BOOL on_pointer_down(int, const EmscriptenMouseEvent*, void*) {
-  web_start_audio();
-  web_focus();
-  return EM_FALSE;
+// The mouse over the canvas: the pointer at its pixel of the screen (or off
+// the screen), Shift as the event holds it.
+void move_pointer(Page& page, const EmscriptenMouseEvent& event) {
+  int x = -1, y = -1;
+  if (!page.screen.pixel_at(event.targetX, event.targetY, x, y)) x = y = -1;
+  page.machine.mouse_moved(x, y);
+  page.machine.shift_held(event.shiftKey);
+}
+
+// The DOM's buttons in the driver's order: left, middle, right, back, forward.
+constexpr int driver_buttons[] = {mouse_left, mouse_middle, mouse_right, mouse_back,
+                                  mouse_forward};
+
+EM_BOOL on_mouse(int type, const EmscriptenMouseEvent* event, void* user) {
+  Page& page = *static_cast<Page*>(user);
+  move_pointer(page, *event);
+  if (type != EMSCRIPTEN_EVENT_MOUSEMOVE && event->button >= 0 && event->button < 5)
+    page.machine.mouse_button(driver_buttons[event->button], type == EMSCRIPTEN_EVENT_MOUSEDOWN);
+  if (type == EMSCRIPTEN_EVENT_MOUSEDOWN) {
+    // A click gives the canvas the keyboard, and may start the sound.
+    web_start_audio();
+    web_focus();
+  }
+  page.host.mouse_changed();
+  return type == EMSCRIPTEN_EVENT_MOUSEMOVE ? EM_FALSE : EM_TRUE;
+}
+
+// Notches away from the user turn the wheel forward; part notches add up.
+EM_BOOL on_wheel(int, const EmscriptenWheelEvent* event, void* user) {
+  Page& page = *static_cast<Page*>(user);
+  static double turned = 0;
+  move_pointer(page, event->mouse);
+  const double notch = event->deltaMode == DOM_DELTA_PIXEL ? notch_pixels
+                       : event->deltaMode == DOM_DELTA_LINE ? notch_lines
+                                                            : 1;
+  turned -= event->deltaY / notch;
+  const int steps = int(turned);
+  turned -= steps;
+  if (steps != 0) page.machine.mouse_wheel_turned(steps);
+  page.host.mouse_changed();
+  return EM_TRUE;
 }
 
 void listen(Page& page) {
   emscripten_set_keydown_callback(canvas_selector, &page, EM_FALSE, on_key);
-  emscripten_set_mousedown_callback(canvas_selector, &page, EM_FALSE, on_pointer_down);
+  emscripten_set_mousedown_callback(canvas_selector, &page, EM_FALSE, on_mouse);
+  emscripten_set_mouseup_callback(canvas_selector, &page, EM_FALSE, on_mouse);
+  emscripten_set_mousemove_callback(canvas_selector, &page, EM_FALSE, on_mouse);
+  emscripten_set_wheel_callback(canvas_selector, &page, EM_FALSE, on_wheel);
   emscripten_request_animation_frame_loop(on_frame, &page);
 }
 

@@ -38,6 +38,13 @@ mergeInto(LibraryManager.library, {
       page.resume = null;
       if (resume) resume();
     };
+    // The right button and the back and forward buttons are the program's:
+    // no menu, no going through the browser's history.
+    var screen = document.getElementById('screen');
+    screen.addEventListener('contextmenu', function(event) { event.preventDefault(); });
+    screen.addEventListener('mouseup', function(event) {
+      if (event.button === 3 || event.button === 4) event.preventDefault();
+    });
     var close = FS.close;
     FS.close = function(stream) {
       var written = (stream.flags & {{{ cDefine('O_ACCMODE') }}}) !== {{{ cDefine('O_RDONLY') }}};
@@ -72,6 +79,17 @@ mergeInto(LibraryManager.library, {
     var wake = page.wake;
     page.wake = null;
     if (wake) queueMicrotask(wake);
+  },
+
+  // The display's next frame: the program waits for it as for a retrace.
+  web_await_frame__deps: ['$Asyncify'],
+  web_await_frame: function() {
+    Asyncify.handleSleep(function(wakeUp) { requestAnimationFrame(function() { wakeUp(); }); });
+  },
+
+  // The pointer over the screen: a cross over a picture, nothing over text.
+  web_pointer: function(cross) {
+    document.getElementById('screen').style.cursor = cross ? 'crosshair' : 'none';
   },
 
   web_yield__deps: ['$page', '$Asyncify'],
