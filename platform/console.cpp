@@ -108,11 +108,11 @@ void put_visible(Machine& m, uint8_t code, Print print) {
 }
 
 // One character through either print, with the control codes that DOS's
-// console and conio act on. A BEL beeps outside the lock: the host may take
-// its time.
+// console and conio act on. A BEL beeps outside the lock: it holds the
+// program while it sounds.
 void put(uint8_t code, Print print) {
   if (code == bel) {
-    host().bell();
+    core::ring_bell();
     return;
   }
   Machine& m = machine();

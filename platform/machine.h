@@ -48,6 +48,11 @@ inline constexpr uint8_t f1 = 0x3B, f2 = 0x3C, f3 = 0x3D, f4 = 0x3E, f5 = 0x3F, 
                          del = 0x53;
 }  // namespace scan
 
+// The beep that a BEL sounds through the speaker. The BIOS holds the program
+// until it has sounded; the speaker then goes back to the program's tone.
+inline constexpr int bell_hz = 800;
+inline constexpr int bell_ms = 150;
+
 // What drives the machine. Every call comes from the program's thread.
 class Host {
  public:
@@ -59,11 +64,13 @@ class Host {
   // The program asked whether a key is waiting, before the queue is looked at.
   virtual void key_test() {}
   virtual void pause(int milliseconds) = 0;
-  // The speaker sounds `frequency_hz`, or is silent at 0.
+  // The speaker sounds `frequency_hz`, or is silent at 0. It sounds one tone
+  // at a time: this one replaces the last.
   virtual void tone(int frequency_hz) { (void)frequency_hz; }
-  // A BEL went through the standard output: a short beep that does not hold
-  // the program up.
-  virtual void bell() {}
+  // A BEL went through the standard output and the speaker sounds the beep
+  // (tone() has been told): return once bell_ms have gone by, or end the
+  // program with pc::exit.
+  virtual void bell() = 0;
 };
 
 class Machine {

@@ -65,7 +65,10 @@ class Session : public Host {
   uint8_t attribute_at(int column, int row) const;
   // Pixel (column, row) of the graphics screen: video memory at row x width + column.
   uint8_t pixel(int column, int row) const;
+  // What the speaker sounded, one tone at a time: the program's tones and
+  // the beeps of BEL (bell_hz for bell_ms each), in the order heard.
   const std::vector<Tone>& tones() const { return tones_; }
+  // The program's own pauses (a beep is not one).
   const std::vector<int>& pauses() const { return pauses_; }
   int64_t clock_ms() const { return clock_ms_; }
   int key_tests() const { return key_tests_total_; }

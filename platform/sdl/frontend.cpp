@@ -28,6 +28,7 @@
 #include "platform/sdl/layout.h"
 #include "platform/sdl/picture.h"
 #include "platform/sdl/speaker.h"
+#include "platform/sdl/terminal.h"
 
 namespace pc::sdl {
 
@@ -63,7 +64,7 @@ class WindowHost : public Host {
     leave_if_closed(guard);
   }
   void tone(int frequency_hz) override { tone_hz_.store(frequency_hz, std::memory_order_relaxed); }
-  void bell() override { bells_.fetch_add(1, std::memory_order_relaxed); }
+  void bell() override { pause(bell_ms); }
 
   // Main thread.
   void press(const KeyCodes& keys) {
@@ -82,7 +83,6 @@ class WindowHost : public Host {
 
   // Audio thread.
   int tone_hz() const { return tone_hz_.load(std::memory_order_relaxed); }
-  int take_bells() { return bells_.exchange(0, std::memory_order_relaxed); }
 
  private:
   // The window was closed: the program ends here, with status 0.
@@ -97,7 +97,6 @@ class WindowHost : public Host {
   std::condition_variable wake_;
   bool closed_ = false;
   std::atomic<int> tone_hz_{0};
-  std::atomic<int> bells_{0};
 };
 
 // ---- Sound -----------------------------------------------------------------
@@ -110,7 +109,6 @@ struct Sound {
 
   static void callback(void* userdata, Uint8* stream, int bytes) {
     auto* sound = static_cast<Sound*>(userdata);
-    for (int bells = sound->host->take_bells(); bells > 0; --bells) sound->speaker->ring_bell();
     sound->speaker->fill(reinterpret_cast<float*>(stream), bytes / int(sizeof(float)),
                          sound->host->tone_hz());
   }
@@ -261,51 +259,6 @@ class Display {
   bool targets_ = false;
   int refresh_hz_ = fallback_refresh_hz;
 };
-
-// ---- The way out -----------------------------------------------------------
-
-void put_utf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += char(c);
-  } else if (c < 0x800) {
-    out += char(0xC0 | (c >> 6));
-    out += char(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += char(0xE0 | (c >> 12));
-    out += char(0x80 | ((c >> 6) & 0x3F));
-    out += char(0x80 | (c & 0x3F));
-  } else {
-    out += char(0xF0 | (c >> 18));
-    out += char(0x80 | ((c >> 12) & 0x3F));
-    out += char(0x80 | ((c >> 6) & 0x3F));
-    out += char(0x80 | (c & 0x3F));
-  }
-}
-
-// The text screen as it was left, so that the farewell stays readable in
-// the terminal: rows from the first to the last that is not blank, each
-// without its trailing blanks. A graphics screen leaves nothing to print.
-std::string text_screen_utf8(const Machine& machine) {
-  std::lock_guard guard(machine.lock);
-  if (machine.width != 0) return {};
-  auto blank = [](uint8_t c) { return c == ' ' || c == 0 || c == 0xFF; };
-  auto row_length = [&](int row) {
-    int length = text_columns;
-    while (length > 0 && blank(machine.text[row][length - 1].character)) --length;
-    return length;
-  };
-  int first = 0, last = text_rows - 1;
-  while (first < text_rows && row_length(first) == 0) ++first;
-  while (last >= first && row_length(last) == 0) --last;
-  std::string out;
-  for (int row = first; row <= last; ++row) {
-    const int length = row_length(row);
-    for (int column = 0; column < length; ++column)
-      put_utf8(out, cp437_to_unicode(machine.text[row][column].character));
-    out += '\n';
-  }
-  return out;
-}
 
 }  // namespace
 
