@@ -65,7 +65,11 @@ void window_function(uint8_t bh, uint8_t bl, uint16_t dx) {
   base = std::min(base, m.video_memory_bytes());
   if (bl == 0) {
     ++m.window_a_calls;
-    if (bh == 0) m.window_a_base = base;
+    // What the program wrote through the window stays behind when it moves.
+    if (bh == 0 && base != m.window_a_base) {
+      m.mark_video_changed(m.window_a_base, m.window_a_base + video_block_bytes);
+      m.window_a_base = base;
+    }
   } else if (bl == 1) {
     ++m.window_b_calls;
     if (bh == 0) m.window_b_base = base;
@@ -99,6 +103,7 @@ void reset_for_mode(Machine& machine, int mode, int width, int height) {
   load_default_dac(machine);
   if (width > 0)
     fill_bytes(machine.video_memory(), machine.video_memory_bytes() + video_block_bytes, 0);
+  machine.mark_video_changed(0, machine.video_memory_bytes());
 }
 
 }  // namespace core

@@ -59,6 +59,7 @@ void scroll_vga(Machine& m) {
   for (uint32_t i = 0; i + glyph_row < screen; ++i)
     core::store_byte(vram + i, core::load_byte(vram + i + glyph_row));
   core::fill_bytes(vram + screen - glyph_row, glyph_row, 0);
+  m.mark_video_changed(0, screen);
 }
 
 void draw_vga_glyph(Machine& m, uint8_t code, uint8_t fore, uint8_t back) {
@@ -70,6 +71,7 @@ void draw_vga_glyph(Machine& m, uint8_t code, uint8_t fore, uint8_t back) {
     for (int b = 0; b < vga_glyph_pixels; ++b)
       core::store_byte(vram + top + uint32_t(r) * uint32_t(m.width) + uint32_t(b),
                        (glyph[r] & (0x80 >> b)) ? fore : back);
+  m.mark_video_changed(top, top + uint32_t(vga_glyph_pixels - 1) * uint32_t(m.width) + vga_glyph_pixels);
 }
 
 enum class Print { standard, coloured };

@@ -39,6 +39,12 @@ struct Rgb6 {
   uint8_t red = 0, green = 0, blue = 0;  // 0 to 63 each
 };
 
+// Bytes `begin` to `end` (exclusive) of video memory.
+struct VideoRange {
+  uint32_t begin = 0, end = 0;
+  bool empty() const { return begin >= end; }
+};
+
 // Scan codes that follow the 0 of a function or cursor key.
 namespace scan {
 inline constexpr uint8_t f1 = 0x3B, f2 = 0x3C, f3 = 0x3D, f4 = 0x3E, f5 = 0x3F, f6 = 0x40,
@@ -114,11 +120,23 @@ class Machine {
   uint8_t video_byte(uint32_t address) const;
   // Copies `count` bytes of video memory from `address` on.
   void copy_video(uint32_t address, uint32_t count, uint8_t* out) const;
+  // Brings `copy`, a copy of `count` bytes of video memory from `address`
+  // on, up to date; true when any byte differed.
+  bool refresh_copy(uint32_t address, uint32_t count, uint8_t* copy) const;
   uint8_t* video_memory() { return vram_.get(); }
+
+  // What a display needs to copy: the video memory that may have changed
+  // since the last call. The program writes only through window A, so that
+  // is every span window A has shown since then (its present one always
+  // counts), and whatever the BIOS drew or cleared. Caller holds `lock`.
+  VideoRange take_changed_video();
+  // A change that does not go through window A. Caller holds `lock`.
+  void mark_video_changed(uint32_t begin, uint32_t end);
 
  private:
   uint32_t vram_bytes_;
   std::unique_ptr<uint8_t[]> vram_;  // with a window's slack past the end
+  VideoRange changed_;  // since the last take_changed_video, window A's present span aside
   mutable std::mutex keys_lock_;
   std::deque<uint8_t> keys_;
 };
