@@ -72,11 +72,22 @@ bool Machine::key_waiting() const {
   return !keys_.empty();
 }
 
+// Eight bytes at a time: each is still its own relaxed load, as every
+// access to video memory is, but the copy is compared and stored in words.
 bool Machine::refresh_copy(uint32_t address, uint32_t count, uint8_t* copy) const {
   count = address < vram_bytes_ ? std::min(count, vram_bytes_ - address) : 0;
   const uint8_t* from = vram_.get() + address;
-  uint8_t differ = 0;
-  for (uint32_t i = 0; i < count; ++i) {
+  uint64_t differ = 0;
+  uint32_t i = 0;
+  for (; i + 8 <= count; i += 8) {
+    uint64_t word = 0;
+    for (int b = 0; b < 8; ++b) word |= uint64_t{core::load_byte(from + i + b)} << (8 * b);
+    uint64_t before;
+    std::memcpy(&before, copy + i, sizeof before);
+    differ |= word ^ before;
+    std::memcpy(copy + i, &word, sizeof word);
+  }
+  for (; i < count; ++i) {
     const uint8_t value = core::load_byte(from + i);
     differ |= uint8_t(value ^ copy[i]);
     copy[i] = value;
