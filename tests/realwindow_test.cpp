@@ -616,18 +616,19 @@ GEOMETRY litarea(const SHOT& shot, const GEOMETRY& window) {
 }
 
 // 1280 x 1024 is shown at 4:3 as every mode is: in a wide window its
-// picture (colour 120 before the first column) is four thirds as wide as
-// high, centred between black bars.
+// finished picture is four thirds as wide as high, centred between black
+// bars.
 TEST_F(RealWindow, TheLargestModeIsShownAtFourByThree) {
   toaccept("e");
   if (HasFatalFailure()) return;
   shell("xdotool windowsize --sync " + std::to_string(window_) + " 1280 720");
   press("a");
-  GEOMETRY lit;
-  ASSERT_TRUE(await("picture", 1280, 1024, [&](const VIEW& v) {
-    lit = litarea(last, v.window);
-    return v.window.width == 1280 && v.window.height == 720 && lit.height == 720;
-  })) << "no picture filling the window's height";
+  ASSERT_TRUE(awaitstill("picture")) << "the picture never stood still";
+  const GEOMETRY window = geometry(window_);
+  ASSERT_EQ(window.width, 1280);
+  ASSERT_EQ(window.height, 720);
+  const GEOMETRY lit = litarea(last, window);
+  EXPECT_EQ(lit.height, 720);
   EXPECT_NEAR(lit.width, 960, 1) << "the picture is " << lit.width << " x " << lit.height;
   EXPECT_NEAR(lit.x, 160, 1);
 }
