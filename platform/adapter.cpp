@@ -81,8 +81,16 @@ void window_function(uint8_t bh, uint8_t bl, uint16_t dx) {
 
 namespace core {
 
+// Eight stores a turn, so that the loop's own work (and where the code
+// happens to lie) stays below the cost of the stores.
 void fill_bytes(uint8_t* address, uint32_t count, uint8_t value) {
-  for (uint32_t i = 0; i < count; ++i) store_byte(address + i, value);
+  uint32_t i = 0;
+  for (; i + 8 <= count; i += 8) {
+    uint8_t* at = address + i;
+    store_byte(at, value), store_byte(at + 1, value), store_byte(at + 2, value), store_byte(at + 3, value);
+    store_byte(at + 4, value), store_byte(at + 5, value), store_byte(at + 6, value), store_byte(at + 7, value);
+  }
+  for (; i < count; ++i) store_byte(address + i, value);
 }
 
 void aim_windows(Machine& machine) {
