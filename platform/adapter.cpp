@@ -87,8 +87,9 @@ void fill_bytes(uint8_t* address, uint32_t count, uint8_t value) {
   uint32_t i = 0;
   for (; i + 8 <= count; i += 8) {
     uint8_t* at = address + i;
-    store_byte(at, value), store_byte(at + 1, value), store_byte(at + 2, value), store_byte(at + 3, value);
-    store_byte(at + 4, value), store_byte(at + 5, value), store_byte(at + 6, value), store_byte(at + 7, value);
+    store_byte(at, value), store_byte(at + 1, value), store_byte(at + 2, value);
+    store_byte(at + 3, value), store_byte(at + 4, value), store_byte(at + 5, value);
+    store_byte(at + 6, value), store_byte(at + 7, value);
   }
   for (; i < count; ++i) store_byte(address + i, value);
 }

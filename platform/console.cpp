@@ -71,7 +71,8 @@ void draw_vga_glyph(Machine& m, uint8_t code, uint8_t fore, uint8_t back) {
     for (int b = 0; b < vga_glyph_pixels; ++b)
       core::store_byte(vram + top + uint32_t(r) * uint32_t(m.width) + uint32_t(b),
                        (glyph[r] & (0x80 >> b)) ? fore : back);
-  m.mark_video_changed(top, top + uint32_t(vga_glyph_pixels - 1) * uint32_t(m.width) + vga_glyph_pixels);
+  const uint32_t last_row = top + uint32_t(vga_glyph_pixels - 1) * uint32_t(m.width);
+  m.mark_video_changed(top, last_row + vga_glyph_pixels);
 }
 
 enum class Print { standard, coloured };

@@ -124,7 +124,8 @@ void Session::end_tone() {
 // tone between two beeps) and is not kept.
 void Session::tone(int frequency_hz) {
   end_tone();
-  if (!tones_.empty() && tones_.back().length_ms == 0 && tones_.back().start_ms == clock_ms_) tones_.pop_back();
+  if (!tones_.empty() && tones_.back().length_ms == 0 && tones_.back().start_ms == clock_ms_)
+    tones_.pop_back();
   if (frequency_hz > 0) {
     tones_.push_back({frequency_hz, clock_ms_, 0});
     tone_sounding_ = true;

@@ -197,16 +197,17 @@ class Display {
     SDL_Rect usable{0, 0, 1024, 768};
     SDL_GetDisplayUsableBounds(0, &usable);
     const Rect size = first_window(usable.w, usable.h, text);
-    window_ = SDL_CreateWindow(options.title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width,
-                               size.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    window_ =
+        SDL_CreateWindow(options.title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width,
+                         size.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window_) return false;
     asked_ = {size.width, size.height};
     suited_ = {text.width, text.height};
     SDL_SetWindowMinimumSize(window_, minimum_window_width, minimum_window_height);
     if (options.icon) set_icon(*options.icon);
-    renderer_ = SDL_CreateRenderer(window_, -1,
-                                   SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC |
-                                       SDL_RENDERER_TARGETTEXTURE);
+    renderer_ = SDL_CreateRenderer(
+        window_, -1,
+        SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
     if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
     if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, 0);
     if (!renderer_) return false;
@@ -216,7 +217,8 @@ class Display {
       targets_ = (info.flags & SDL_RENDERER_TARGETTEXTURE) != 0;
     }
     SDL_DisplayMode mode{};
-    if (SDL_GetCurrentDisplayMode(0, &mode) == 0 && mode.refresh_rate > 0) refresh_hz_ = mode.refresh_rate;
+    if (SDL_GetCurrentDisplayMode(0, &mode) == 0 && mode.refresh_rate > 0)
+      refresh_hz_ = mode.refresh_rate;
     return true;
   }
 
@@ -228,7 +230,8 @@ class Display {
   }
 
   void toggle_fullscreen(Clock::time_point now) {
-    if (fullscreen_ == Fullscreen::off && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
+    if (fullscreen_ == Fullscreen::off &&
+        (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
       fullscreen_ = Fullscreen::requested;  // made so by the window manager
     switch (fullscreen_) {
       case Fullscreen::off:
@@ -291,7 +294,8 @@ class Display {
     suited_ = screen;
     if (user_sized_ || fullscreen_ != Fullscreen::off) return;
     SDL_Rect usable;
-    if (SDL_GetDisplayUsableBounds(std::max(SDL_GetWindowDisplayIndex(window_), 0), &usable) != 0) return;
+    if (SDL_GetDisplayUsableBounds(std::max(SDL_GetWindowDisplayIndex(window_), 0), &usable) != 0)
+      return;
     const double ratio = pixels_per_point();
     const Rect size = first_window(int(usable.w * ratio), int(usable.h * ratio), shape);
     const int width = std::max(1, int(std::lround(size.width / ratio)));
@@ -325,14 +329,17 @@ class Display {
     if (!upload(frame, shape, blink, changes, everything)) return;
     int output_width = 0, output_height = 0;
     SDL_GetRendererOutputSize(renderer_, &output_width, &output_height);
-    const Layout place = layout(output_width, output_height, shape, scaling_, targets_ ? max_texture_ : 0);
+    const Layout place =
+        layout(output_width, output_height, shape, scaling_, targets_ ? max_texture_ : 0);
     const SDL_Rect destination{place.destination.x, place.destination.y, place.destination.width,
                                place.destination.height};
-    const int sharp_width = shape.width * place.factor_x, sharp_height = shape.height * place.factor_y;
+    const int sharp_width = shape.width * place.factor_x,
+              sharp_height = shape.height * place.factor_y;
 
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
-    if (scaling_ == Scaling::smooth || (sharp_width == destination.w && sharp_height == destination.h)) {
+    if (scaling_ == Scaling::smooth ||
+        (sharp_width == destination.w && sharp_height == destination.h)) {
       // Smoothly, or a whole multiple already: straight into place.
       SDL_RenderCopy(renderer_, screen_, nullptr, &destination);
     } else if (SDL_Texture* sharp = sharp_texture(sharp_width, sharp_height)) {
@@ -351,8 +358,8 @@ class Display {
 
   void set_icon(const WindowIcon& icon) {
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
-        const_cast<uint32_t*>(icon.argb), icon.size, icon.size, 32, icon.size * int(sizeof(uint32_t)),
-        SDL_PIXELFORMAT_ARGB8888);
+        const_cast<uint32_t*>(icon.argb), icon.size, icon.size, 32,
+        icon.size * int(sizeof(uint32_t)), SDL_PIXELFORMAT_ARGB8888);
     if (!surface) return;
     SDL_SetWindowIcon(window_, surface);
     SDL_FreeSurface(surface);
@@ -383,14 +390,15 @@ class Display {
 
   // Draws the frame into the streaming texture, made again only when the
   // screen's size changes; only the changed rows when that is all.
-  bool upload(const Frame& frame, const ScreenShape& shape, BlinkPhase blink, const FrameChanges& changes,
-              bool everything) {
+  bool upload(const Frame& frame, const ScreenShape& shape, BlinkPhase blink,
+              const FrameChanges& changes, bool everything) {
     if (!screen_ || screen_width_ != shape.width || screen_height_ != shape.height) {
       if (screen_) SDL_DestroyTexture(screen_);
       screen_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_XRGB8888, SDL_TEXTUREACCESS_STREAMING,
                                   shape.width, shape.height);
       if (!screen_) return false;
-      SDL_SetTextureScaleMode(screen_, scaling_ == Scaling::smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+      SDL_SetTextureScaleMode(
+          screen_, scaling_ == Scaling::smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
       SDL_SetTextureBlendMode(screen_, SDL_BLENDMODE_NONE);
       screen_width_ = shape.width;
       screen_height_ = shape.height;
@@ -420,7 +428,8 @@ class Display {
     if (!targets_) return nullptr;
     if (sharp_ && sharp_width_ == width && sharp_height_ == height) return sharp_;
     if (sharp_) SDL_DestroyTexture(sharp_);
-    sharp_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_XRGB8888, SDL_TEXTUREACCESS_TARGET, width, height);
+    sharp_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_XRGB8888, SDL_TEXTUREACCESS_TARGET, width,
+                               height);
     sharp_width_ = sharp_ ? width : 0;
     sharp_height_ = sharp_ ? height : 0;
     if (sharp_) {
@@ -441,8 +450,8 @@ class Display {
   int refresh_hz_ = fallback_refresh_hz;
   Scaling scaling_ = Scaling::sharp;
 
-  WindowSize asked_{};    // the size last asked for, in points
-  WindowSize suited_{};   // the screen the window was last sized for
+  WindowSize asked_{};   // the size last asked for, in points
+  WindowSize suited_{};  // the screen the window was last sized for
   bool user_sized_ = false;
   Fullscreen fullscreen_ = Fullscreen::off;
   SDL_Rect windowed_{};  // where the window was before it went fullscreen
@@ -463,9 +472,11 @@ int run(const WindowOptions& options, const std::function<int()>& program) {
   // offscreen driver and runs with no window to see. Wayland is not tried
   // without a runtime directory, where it cannot connect and says so.
   if (!SDL_getenv("SDL_VIDEODRIVER"))
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, SDL_getenv("XDG_RUNTIME_DIR") ? "x11,wayland,KMSDRM" : "x11,KMSDRM");
+    SDL_SetHint(SDL_HINT_VIDEODRIVER,
+                SDL_getenv("XDG_RUNTIME_DIR") ? "x11,wayland,KMSDRM" : "x11,KMSDRM");
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-    std::fputs("vortalis: no display found; run it on a desktop, or under xvfb-run for testing\n", stderr);
+    std::fputs("vortalis: no display found; run it on a desktop, or under xvfb-run for testing\n",
+               stderr);
     return 1;
   }
   pass_over_vanished_window_errors();

@@ -28,10 +28,12 @@ Rect fit(int output_width, int output_height, const ScreenShape& shape) {
   // Wider than the screen's aspect: full height, bars left and right.
   if (int64_t{output_width} * shape.aspect_height > int64_t{output_height} * shape.aspect_width) {
     d.height = output_height;
-    d.width = std::min(output_width, scaled(output_height, shape.aspect_width, shape.aspect_height));
+    d.width =
+        std::min(output_width, scaled(output_height, shape.aspect_width, shape.aspect_height));
   } else {
     d.width = output_width;
-    d.height = std::min(output_height, scaled(output_width, shape.aspect_height, shape.aspect_width));
+    d.height =
+        std::min(output_height, scaled(output_width, shape.aspect_height, shape.aspect_width));
   }
   d.width = std::max(d.width, 1);
   d.height = std::max(d.height, 1);

@@ -39,7 +39,8 @@ void draw_text(const Frame& frame, BlinkPhase blink, uint32_t* out, int pitch) {
       const bool cursor_here = frame.cursor_shape == cursor_normal && blink.cursor_on &&
                                row == cursor_row && column == cursor_column;
       const uint8_t* glyph = &font_8x16[cell.character * text_glyph_height];
-      uint32_t* cell_out = out + ptrdiff_t(row) * text_glyph_height * pitch + column * text_glyph_width;
+      uint32_t* cell_out =
+          out + ptrdiff_t(row) * text_glyph_height * pitch + column * text_glyph_width;
       for (int line = 0; line < text_glyph_height; ++line) {
         uint8_t bits = hidden ? 0 : glyph[line];
         if (cursor_here && line >= cursor_first_line && line <= cursor_last_line) bits = 0xFF;
@@ -71,8 +72,10 @@ void copy_changed(const Machine& machine, VideoRange range, Frame& frame, FrameC
   range.end = std::min(range.end, screen_bytes);
   if (range.empty()) return;
   const uint32_t width = uint32_t(frame.width);
-  for (uint32_t row_start = range.begin - range.begin % width; row_start < range.end; row_start += width) {
-    const uint32_t from = std::max(row_start, range.begin), to = std::min(row_start + width, range.end);
+  for (uint32_t row_start = range.begin - range.begin % width; row_start < range.end;
+       row_start += width) {
+    const uint32_t from = std::max(row_start, range.begin),
+                   to = std::min(row_start + width, range.end);
     if (machine.refresh_copy(from, to - from, frame.pixels.data() + from)) {
       const int row = int(row_start / width);
       if (changes.first_row >= changes.end_row) changes.first_row = row;
@@ -143,7 +146,8 @@ void draw(const Frame& frame, BlinkPhase blink, uint32_t* out, int pitch) {
 }
 
 void draw_rows(const Frame& frame, int first_row, int end_row, uint32_t* out, int pitch) {
-  if (has_pixels(frame)) draw_graphics(frame, first_row, std::min(end_row, frame.height), out, pitch);
+  if (has_pixels(frame))
+    draw_graphics(frame, first_row, std::min(end_row, frame.height), out, pitch);
 }
 
 }  // namespace pc::sdl
