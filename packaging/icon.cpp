@@ -2,9 +2,11 @@
 // formula a (third order, standard colours) in mode 107h on the headless
 // machine, with a plane window of square pixels centred on the origin. The
 // middle 1024 x 1024 of the screen, through the DAC, is shrunk by area
-// averaging in linear light to each icon size and written as PNG.
+// averaging in linear light to each icon size and written as PNG, and at one
+// size as the C++ source of the running window's icon.
 //
-// Usage: vortalis-icon DIRECTORY   (writes DIRECTORY/NxN.png for each size)
+// Usage: vortalis-icon DIRECTORY   (writes DIRECTORY/NxN.png for each size
+//                                   and DIRECTORY/window_icon.cpp)
 #include <png.h>
 
 #include <array>
@@ -28,6 +30,8 @@ constexpr int screen_width = 1280, screen_height = 1024;
 constexpr int square = 1024;  // the middle of the screen that the icon shows
 constexpr int fill_color = 120;
 constexpr int icon_sizes[] = {16, 32, 48, 64, 128, 256};
+// The window's icon (_NET_WM_ICON): one size, which window managers scale.
+constexpr int window_icon_size = 64;
 
 // The plane window: 2.4 units high, centred on the origin.
 constexpr double plane_height = 2.4;
@@ -131,6 +135,25 @@ bool write_png(const std::string& path, const Image& image) {
   return std::fclose(file) == 0;
 }
 
+// The icon as 0xAARRGGBB words for packaging/window_icon.h.
+bool write_icon_source(const std::string& path, const Image& image) {
+  std::FILE* file = std::fopen(path.c_str(), "w");
+  if (!file) return false;
+  std::fprintf(file,
+               "// Written by vortalis-icon (packaging/icon.cpp) at build time.\n"
+               "#include \"packaging/window_icon.h\"\n\n"
+               "namespace {\nconst uint32_t pixels[%d * %d] = {\n",
+               image.size, image.size);
+  for (int i = 0; i < image.size * image.size; ++i) {
+    uint32_t argb = 0xFF000000u;
+    for (int c = 0; c < 3; ++c) argb |= uint32_t{to_srgb(image.linear[size_t(i) * 3 + c])} << (16 - 8 * c);
+    std::fprintf(file, "0x%08X,%s", argb, i % 8 == 7 ? "\n" : " ");
+  }
+  std::fprintf(file, "};\n}  // namespace\n\nconst pc::sdl::WindowIcon window_icon{%d, pixels};\n",
+               image.size);
+  return std::fclose(file) == 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -146,6 +169,11 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "vortalis-icon: cannot write %s\n", path.c_str());
       return 1;
     }
+  }
+  const std::string source = std::string(argv[1]) + "/window_icon.cpp";
+  if (!write_icon_source(source, shrink(picture, window_icon_size))) {
+    std::fprintf(stderr, "vortalis-icon: cannot write %s\n", source.c_str());
+    return 1;
   }
   return 0;
 }

@@ -65,7 +65,11 @@ void window_function(uint8_t bh, uint8_t bl, uint16_t dx) {
   base = std::min(base, m.video_memory_bytes());
   if (bl == 0) {
     ++m.window_a_calls;
-    if (bh == 0) m.window_a_base = base;
+    // What the program wrote through the window stays behind when it moves.
+    if (bh == 0 && base != m.window_a_base) {
+      m.mark_video_changed(m.window_a_base, m.window_a_base + video_block_bytes);
+      m.window_a_base = base;
+    }
   } else if (bl == 1) {
     ++m.window_b_calls;
     if (bh == 0) m.window_b_base = base;
@@ -77,8 +81,17 @@ void window_function(uint8_t bh, uint8_t bl, uint16_t dx) {
 
 namespace core {
 
+// Eight stores a turn, so that the loop's own work (and where the code
+// happens to lie) stays below the cost of the stores.
 void fill_bytes(uint8_t* address, uint32_t count, uint8_t value) {
-  for (uint32_t i = 0; i < count; ++i) store_byte(address + i, value);
+  uint32_t i = 0;
+  for (; i + 8 <= count; i += 8) {
+    uint8_t* at = address + i;
+    store_byte(at, value), store_byte(at + 1, value), store_byte(at + 2, value);
+    store_byte(at + 3, value), store_byte(at + 4, value), store_byte(at + 5, value);
+    store_byte(at + 6, value), store_byte(at + 7, value);
+  }
+  for (; i < count; ++i) store_byte(address + i, value);
 }
 
 void copy_bytes(uint8_t* address, const uint8_t* bytes, uint32_t count) {
@@ -104,6 +117,7 @@ void reset_for_mode(Machine& machine, int mode, int width, int height) {
   load_default_dac(machine);
   if (width > 0)
     fill_bytes(machine.video_memory(), machine.video_memory_bytes() + video_block_bytes, 0);
+  machine.mark_video_changed(0, machine.video_memory_bytes());
 }
 
 }  // namespace core

@@ -59,6 +59,7 @@ void scroll_vga(Machine& m) {
   for (uint32_t i = 0; i + glyph_row < screen; ++i)
     core::store_byte(vram + i, core::load_byte(vram + i + glyph_row));
   core::fill_bytes(vram + screen - glyph_row, glyph_row, 0);
+  m.mark_video_changed(0, screen);
 }
 
 void draw_vga_glyph(Machine& m, uint8_t code, uint8_t fore, uint8_t back) {
@@ -70,6 +71,8 @@ void draw_vga_glyph(Machine& m, uint8_t code, uint8_t fore, uint8_t back) {
     for (int b = 0; b < vga_glyph_pixels; ++b)
       core::store_byte(vram + top + uint32_t(r) * uint32_t(m.width) + uint32_t(b),
                        (glyph[r] & (0x80 >> b)) ? fore : back);
+  const uint32_t last_row = top + uint32_t(vga_glyph_pixels - 1) * uint32_t(m.width);
+  m.mark_video_changed(top, last_row + vga_glyph_pixels);
 }
 
 enum class Print { standard, coloured };
@@ -108,11 +111,11 @@ void put_visible(Machine& m, uint8_t code, Print print) {
 }
 
 // One character through either print, with the control codes that DOS's
-// console and conio act on. A BEL beeps outside the lock: the host may take
-// its time.
+// console and conio act on. A BEL beeps outside the lock: it holds the
+// program while it sounds.
 void put(uint8_t code, Print print) {
   if (code == bel) {
-    host().bell();
+    core::ring_bell();
     return;
   }
   Machine& m = machine();

@@ -50,7 +50,8 @@ struct PowerSwitch {
 Machine::Machine(AdapterConfig adapter)
     : config(with_terminated_modes(std::move(adapter))),
       vram_bytes_(installed_bytes(config)),
-      vram_(std::make_unique<uint8_t[]>(vram_bytes_ + video_block_bytes)) {
+      vram_(std::make_unique<uint8_t[]>(vram_bytes_ + video_block_bytes)),
+      changed_{0, vram_bytes_} {
   core::load_default_dac(*this);
 }
 
@@ -69,6 +70,29 @@ void Machine::press(uint8_t code) {
 bool Machine::key_waiting() const {
   std::lock_guard guard(keys_lock_);
   return !keys_.empty();
+}
+
+// Eight bytes at a time: each is still its own relaxed load, as every
+// access to video memory is, but the copy is compared and stored in words.
+bool Machine::refresh_copy(uint32_t address, uint32_t count, uint8_t* copy) const {
+  count = address < vram_bytes_ ? std::min(count, vram_bytes_ - address) : 0;
+  const uint8_t* from = vram_.get() + address;
+  uint64_t differ = 0;
+  uint32_t i = 0;
+  for (; i + 8 <= count; i += 8) {
+    uint64_t word = 0;
+    for (int b = 0; b < 8; ++b) word |= uint64_t{core::load_byte(from + i + b)} << (8 * b);
+    uint64_t before;
+    std::memcpy(&before, copy + i, sizeof before);
+    differ |= word ^ before;
+    std::memcpy(copy + i, &word, sizeof word);
+  }
+  for (; i < count; ++i) {
+    const uint8_t value = core::load_byte(from + i);
+    differ |= uint8_t(value ^ copy[i]);
+    copy[i] = value;
+  }
+  return differ != 0;
 }
 
 int Machine::take_key() {
@@ -123,6 +147,24 @@ void Machine::copy_video(uint32_t address, uint32_t count, uint8_t* out) const {
     uint64_t at = uint64_t{address} + i;
     out[i] = at < vram_bytes_ ? core::load_byte(&vram_[at]) : 0;
   }
+}
+
+void Machine::mark_video_changed(uint32_t begin, uint32_t end) {
+  end = std::min(end, vram_bytes_);
+  if (begin >= end) return;
+  if (changed_.empty()) {
+    changed_ = {begin, end};
+  } else {
+    changed_.begin = std::min(changed_.begin, begin);
+    changed_.end = std::max(changed_.end, end);
+  }
+}
+
+VideoRange Machine::take_changed_video() {
+  mark_video_changed(window_a_base, window_a_base + video_block_bytes);
+  const VideoRange changed = changed_;
+  changed_ = {};
+  return changed;
 }
 
 int run(Machine& machine, Host& host, const std::function<int()>& program) {

@@ -41,6 +41,12 @@ struct Rgb6 {
   uint8_t red = 0, green = 0, blue = 0;  // 0 to 63 each
 };
 
+// Bytes `begin` to `end` (exclusive) of video memory.
+struct VideoRange {
+  uint32_t begin = 0, end = 0;
+  bool empty() const { return begin >= end; }
+};
+
 // Scan codes that follow the 0 of a function or cursor key.
 namespace scan {
 inline constexpr uint8_t f1 = 0x3B, f2 = 0x3C, f3 = 0x3D, f4 = 0x3E, f5 = 0x3F, f6 = 0x40,
@@ -63,6 +69,11 @@ struct MouseDriver {
   uint64_t seen = 0;     // `changes` when the program last read the driver
 };
 
+// The beep that a BEL sounds through the speaker. The BIOS holds the program
+// until it has sounded; the speaker then goes back to the program's tone.
+inline constexpr int bell_hz = 800;
+inline constexpr int bell_ms = 150;
+
 // What drives the machine. Every call comes from the program's thread.
 class Host {
  public:
@@ -80,11 +91,13 @@ class Host {
   // no display of its own lets a VGA's frame of 70 Hz go by.
   virtual void retrace() { pause(vga_frame_ms); }
   virtual void pause(int milliseconds) = 0;
-  // The speaker sounds `frequency_hz`, or is silent at 0.
+  // The speaker sounds `frequency_hz`, or is silent at 0. It sounds one tone
+  // at a time: this one replaces the last.
   virtual void tone(int frequency_hz) { (void)frequency_hz; }
-  // A BEL went through the standard output: a short beep that does not hold
-  // the program up.
-  virtual void bell() {}
+  // A BEL went through the standard output and the speaker sounds the beep
+  // (tone() has been told): return once bell_ms have gone by, or end the
+  // program with pc::exit.
+  virtual void bell() = 0;
 };
 
 class Machine {
@@ -143,11 +156,23 @@ class Machine {
   uint8_t video_byte(uint32_t address) const;
   // Copies `count` bytes of video memory from `address` on.
   void copy_video(uint32_t address, uint32_t count, uint8_t* out) const;
+  // Brings `copy`, a copy of `count` bytes of video memory from `address`
+  // on, up to date; true when any byte differed.
+  bool refresh_copy(uint32_t address, uint32_t count, uint8_t* copy) const;
   uint8_t* video_memory() { return vram_.get(); }
+
+  // What a display needs to copy: the video memory that may have changed
+  // since the last call. The program writes only through window A, so that
+  // is every span window A has shown since then (its present one always
+  // counts), and whatever the BIOS drew or cleared. Caller holds `lock`.
+  VideoRange take_changed_video();
+  // A change that does not go through window A. Caller holds `lock`.
+  void mark_video_changed(uint32_t begin, uint32_t end);
 
  private:
   uint32_t vram_bytes_;
   std::unique_ptr<uint8_t[]> vram_;  // with a window's slack past the end
+  VideoRange changed_;  // since the last take_changed_video, window A's present span aside
   mutable std::mutex keys_lock_;
   std::deque<uint8_t> keys_;
 };

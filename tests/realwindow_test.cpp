@@ -333,6 +333,7 @@ class Vortalis {
     return -1;
   }
   bool running() { return !ended_ && waitpid(pid_, nullptr, WNOHANG) == 0; }
+  void signal(int number) { kill(pid_, number); }
   std::string out() const { return readfile(logs_ / "stdout.txt"); }
   std::string err() const { return readfile(logs_ / "stderr.txt"); }
 
@@ -359,6 +360,12 @@ class RealWindow : public ::testing::Test {
     ASSERT_FALSE(server_->display().empty()) << "Xvfb did not start";
     setenv("DISPLAY", server_->display().c_str(), 1);
     fs::create_directory(scratch_.path() / "run");
+    start();
+  }
+
+  // Starts the program and waits for its window.
+  void start() {
+    program_.reset();
     program_ = std::make_unique<Vortalis>(scratch_.path() / "run", server_->display());
     const std::string found =
         shell("timeout 60 xdotool search --sync --onlyvisible --name '^VORTALIS$' 2>/dev/null | head -n 1");
@@ -592,4 +599,102 @@ INSTANTIATE_TEST_SUITE_P(RealWindow, ClosingTheWindow,
                            return name;
                          });
 
+// ---- The window itself: its shape, fullscreen, and ways of closing ---------
+
+// The part of the window that is not black, in window pixels.
+GEOMETRY litarea(const SHOT& shot, const GEOMETRY& window) {
+  GEOMETRY lit{window.width, window.height, -1, -1};  // as left, top, right, bottom
+  for (int y = 0; y < window.height; ++y)
+    for (int x = 0; x < window.width; ++x)
+      if (distance(shot.at(window.x + x, window.y + y), {0, 0, 0}) > 0) {
+        lit.x = std::min(lit.x, x);
+        lit.y = std::min(lit.y, y);
+        lit.width = std::max(lit.width, x);
+        lit.height = std::max(lit.height, y);
+      }
+  return {lit.x, lit.y, lit.width - lit.x + 1, lit.height - lit.y + 1};
+}
+
+// 1280 x 1024 is shown at 4:3 as every mode is: in a wide window its
+// finished picture is four thirds as wide as high, centred between black
+// bars.
+TEST_F(RealWindow, TheLargestModeIsShownAtFourByThree) {
+  toaccept("e");
+  if (HasFatalFailure()) return;
+  shell("xdotool windowsize --sync " + std::to_string(window_) + " 1280 720");
+  press("a");
+  ASSERT_TRUE(awaitstill("picture")) << "the picture never stood still";
+  const GEOMETRY window = geometry(window_);
+  ASSERT_EQ(window.width, 1280);
+  ASSERT_EQ(window.height, 720);
+  const GEOMETRY lit = litarea(last, window);
+  EXPECT_EQ(lit.height, 720);
+  EXPECT_NEAR(lit.width, 960, 1) << "the picture is " << lit.width << " x " << lit.height;
+  EXPECT_NEAR(lit.x, 160, 1);
+}
+
+// Without a window manager nothing carries out a fullscreen request: the
+// window covers the screen itself, the picture drawn for its real size, and
+// goes back on the second Alt+Enter, drawn for that size again. A size below
+// the window's minimum (which only the absence of a window manager allows)
+// comes back as the minimum, 320 x 240.
+TEST_F(RealWindow, FullscreenWithoutAWindowManagerDrawsForTheRealSize) {
+  press("space");
+  ASSERT_TRUE(awaittext("mode-menu", 8, "SELECT GRAPHICS MODE")) << "no mode menu";
+  const GEOMETRY before = geometry(window_);
+  for (const auto& [width, height] : {std::pair{before.width, before.height}, std::pair{200, 100}}) {
+    SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
+    shell("xdotool windowsize --sync " + std::to_string(window_) + " " + std::to_string(width) + " " +
+          std::to_string(height));
+    press("alt+Return");
+    ASSERT_TRUE(await("fullscreen", 640, 400, [&](const VIEW& v) {
+      return v.window.width == 1280 && v.window.height == 1024 &&
+             contains(text(v, 1, 8, 80), "SELECT GRAPHICS MODE");
+    })) << "the mode menu is not drawn over the whole screen; the window is " << geometry(window_).width
+        << " x " << geometry(window_).height;
+    press("alt+Return");
+    const int back_width = std::max(width, 320), back_height = std::max(height, 240);
+    ASSERT_TRUE(await("windowed", 640, 400, [&](const VIEW& v) {
+      if (v.window.width != back_width || v.window.height != back_height) return false;
+      // The menu's frame (columns 10 to 72, rows 6 to 20: pixels 72 to 575
+      // and 80 to 319 of the 640 x 400 screen) lies where it does on the
+      // screen shown at 4:3 in the middle of the window.
+      const int shown_width = std::min(back_width, back_height * 4 / 3);
+      const int shown_height = std::min(back_height, back_width * 3 / 4);
+      const int left = (back_width - shown_width) / 2, top = (back_height - shown_height) / 2;
+      const GEOMETRY lit = litarea(last, v.window);
+      if (std::abs(lit.x - (left + 72 * shown_width / 640)) > 3 ||
+          std::abs(lit.x + lit.width - (left + 576 * shown_width / 640)) > 3 ||
+          std::abs(lit.y - (top + 80 * shown_height / 400)) > 3 ||
+          std::abs(lit.y + lit.height - (top + 320 * shown_height / 400)) > 3)
+        return false;
+      return back_width < 640 || contains(text(v, 1, 8, 80), "SELECT GRAPHICS MODE");
+    })) << "not drawn for its own size again; the window is " << geometry(window_).width << " x "
+        << geometry(window_).height;
+  }
+  press("Escape");
+  EXPECT_EQ(program_->status(30s), 0);
+}
+
+// SIGINT (Ctrl+C in the terminal) while the largest picture is drawn ends
+// the run with status 0 and no X error, every time.
+TEST_F(RealWindow, AnInterruptWhileDrawingEndsTheRunWithStatusZero) {
+  constexpr int tries = 3;
+  for (int run = 1; run <= tries; ++run) {
+    SCOPED_TRACE("run " + std::to_string(run));
+    if (run > 1) {
+      ASSERT_NO_FATAL_FAILURE(start());
+    }
+    ASSERT_NO_FATAL_FAILURE(toaccept("e"));
+    press("a");
+    std::this_thread::sleep_for(std::chrono::milliseconds(150 * run));
+    program_->signal(SIGINT);
+    const int status = program_->status(60s);
+    ASSERT_NE(status, -1) << "vortalis did not end within 60 s of SIGINT";
+    EXPECT_EQ(status, 0);
+    EXPECT_FALSE(contains(program_->err(), "X Error")) << program_->err();
+  }
+}
+
 }  // namespace
+

@@ -2,6 +2,8 @@
 // reach the program as which PC key codes.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "platform/machine.h"
 #include "platform/sdl/keys.h"
 
@@ -67,7 +69,34 @@ TEST(TranslateKey, Table) {
   }
 }
 
-TEST(TranslateText, PrintableAsciiOnly) {
+std::string utf8(char32_t c) {
+  std::string out;
+  if (c < 0x80) {
+    out += char(c);
+  } else if (c < 0x800) {
+    out += char(0xC0 | (c >> 6));
+    out += char(0x80 | (c & 0x3F));
+  } else {
+    out += char(0xE0 | (c >> 12));
+    out += char(0x80 | ((c >> 6) & 0x3F));
+    out += char(0x80 | (c & 0x3F));
+  }
+  return out;
+}
+
+// Every character that code page 437 shows from 32 up, typed, reaches the
+// program as its code; the symbols of the control codes and of DEL do not,
+// since those codes are keys (ESC's arrow typed must not quit). Code 0 shows
+// a blank, which types a space.
+TEST(TranslateText, EveryCodePage437CharacterGivesItsCode) {
+  for (int code = 0; code < 256; ++code) {
+    const bool character = code >= 32 && code != 127;
+    const int expected = character ? code : code == 0 ? ' ' : 0;
+    EXPECT_EQ(translate_text(utf8(pc::cp437_to_unicode(uint8_t(code)))), expected) << "code " << code;
+  }
+}
+
+TEST(TranslateText, Table) {
   struct Case {
     const char* text;
     uint8_t expected;
@@ -75,11 +104,24 @@ TEST(TranslateText, PrintableAsciiOnly) {
   const Case cases[] = {
       {"a", 'a'}, {"Z", 'Z'}, {"0", '0'}, {"9", '9'}, {"+", '+'}, {"-", '-'}, {".", '.'},
       {" ", ' '}, {"~", '~'},
-      {"", 0},           // nothing typed
-      {"ab", 0},         // more than one character (an input method's word)
-      {"\xC3\xA9", 0},   // é: not ASCII, not a PC key of this program
-      {"\x7F", 0},       // DEL is a control code
-      {"\t", 0},         // control codes come from key presses
+      {"\xC3\xBC", 129},        // ü
+      {"\xC3\xA9", 130},        // é
+      {"\xC2\xA3", 156},        // £
+      {"\xC3\x9F", 225},        // ß
+      {"\xC2\xA0", 255},        // no-break space
+      {"\xE2\x96\x92", 177},    // medium shade
+      {"", 0},                   // nothing typed
+      {"ab", 0},                 // more than one character (an input method's word)
+      {"\xC3\xBCx", 0},         // ü and more
+      {"\xE2\x82\xAC", 0},      // the euro sign: no code page 437 code
+      {"\xF0\x9F\x98\x80", 0},  // an emoji
+      {"\xE2\x86\x90", 0},      // the arrow that code 27 (ESC) shows
+      {"\xE2\x98\xBA", 0},      // the face that code 1 shows
+      {"\xC3", 0},               // a sequence cut short
+      {"\xC1\xA1", 0},           // an overlong 'a'
+      {"\xBC", 0},               // a continuation byte alone
+      {"\x7F", 0},               // DEL is a control code
+      {"\t", 0},                 // control codes come from key presses
   };
   for (const Case& c : cases) EXPECT_EQ(translate_text(c.text), c.expected) << c.text;
 }

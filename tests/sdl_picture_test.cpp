@@ -1,12 +1,14 @@
 // The monitor picture of the SDL front-end: text cells through the ROM font
-// with blink and cursor, graphics through the DAC, and when a frame needs
-// drawing again. No display is needed.
+// with blink and cursor, graphics through the DAC, and what a frame must
+// draw again. No display is needed.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
+#include "platform/headless/session.h"
 #include "platform/machine.h"
+#include "platform/pc.h"
 #include "platform/sdl/picture.h"
 
 namespace {
@@ -145,31 +147,94 @@ TEST(DrawGraphics, CapturedVideoMemoryThroughTheDac) {
   EXPECT_EQ(out[size_t(199) * pitch + 5], seven);
 }
 
-TEST(SamePicture, OnlyWhatTheScreenShowsCounts) {
-  Frame a = blank_text_frame(), b = blank_text_frame();
+TEST(VisibleBlink, OnlyWhatTheScreenShowsCounts) {
+  Frame a = blank_text_frame();
   // No cursor and no blinking cell: the blink phases do not matter.
-  EXPECT_TRUE(pc::sdl::same_picture(a, {true, true}, b, {false, false}));
-  b.text[3][3].character = 'x';
-  EXPECT_FALSE(pc::sdl::same_picture(a, {true, true}, b, {true, true}));
-  b = a;
-  a.cursor_shape = b.cursor_shape = pc::cursor_normal;
-  EXPECT_FALSE(pc::sdl::same_picture(a, {true, true}, b, {false, true}));
-  a.cursor_shape = b.cursor_shape = pc::cursor_hidden;
-  a.text[0][0].attribute = b.text[0][0].attribute = 0x8F;
-  EXPECT_FALSE(pc::sdl::same_picture(a, {true, true}, b, {true, false}));
+  EXPECT_EQ(pc::sdl::visible_blink(a, {true, true}), pc::sdl::visible_blink(a, {false, false}));
+  a.cursor_shape = pc::cursor_normal;
+  EXPECT_NE(pc::sdl::visible_blink(a, {true, true}), pc::sdl::visible_blink(a, {false, true}));
+  EXPECT_EQ(pc::sdl::visible_blink(a, {true, true}), pc::sdl::visible_blink(a, {true, false}));
+  a.text[0][0].attribute = 0x8F;
+  EXPECT_NE(pc::sdl::visible_blink(a, {true, true}), pc::sdl::visible_blink(a, {true, false}));
+  Frame g;
+  g.width = 320;
+  g.height = 200;
+  EXPECT_EQ(pc::sdl::visible_blink(g, {true, true}), pc::sdl::visible_blink(g, {false, false}));
+}
 
-  Frame g, h;
-  g.video_mode = h.video_mode = 0x13;
-  g.width = h.width = 320;
-  g.height = h.height = 200;
-  g.pixels.assign(320 * 200, 5);
-  h.pixels = g.pixels;
-  EXPECT_TRUE(pc::sdl::same_picture(g, {true, true}, h, {false, false}));
-  h.dac_rgb[5] = 0x123456;  // a cycling step
-  EXPECT_FALSE(pc::sdl::same_picture(g, {true, true}, h, {true, true}));
-  h.dac_rgb[5] = g.dac_rgb[5];
-  h.pixels[64000 - 1] = 6;  // a column committed
-  EXPECT_FALSE(pc::sdl::same_picture(g, {true, true}, h, {true, true}));
+// A capture copies what may have changed and says what did: nothing when
+// the program drew nothing (however long window A stays where it is), the
+// rows of a pixel written through any bank, all of it for a palette step, a
+// new mode or a text change, and the rows of text that the BIOS draws.
+TEST(Capture, SaysWhatChangedSinceTheLastFrame) {
+  using pc::sdl::FrameChanges;
+  pc::headless::Session session;
+  Frame frame;
+  struct Seen {
+    const char* what;
+    FrameChanges changes;
+  };
+  std::vector<Seen> seen;
+  auto look = [&](const char* what) { seen.push_back({what, pc::sdl::capture(session.machine(), frame)}); };
+  session.run([&] {
+    look("text screen, first");
+    look("text screen, unchanged");
+    pc::cprintf("x");
+    look("a character");
+    pc::VESAMODE info{};
+    pc::vbe_modeinfo(0x101, &info);
+    pc::vbe_setmode(0x101);
+    look("640 x 480");
+    look("640 x 480, unchanged");
+    info.winfuncptr(0, 0, 3);              // bank 3, from byte 196608
+    pc::pokeb(uint16_t(20 * 640 + 5), 9);  // byte 209413: row 327
+    look("one pixel in bank 3");
+    info.winfuncptr(0, 0, 0);
+    look("window A moved away, nothing written");
+    pc::outp(pc::dac_write_index_port, 9);
+    for (int c = 0; c < 3; ++c) pc::outp(pc::dac_data_port, 40);
+    look("a DAC entry");
+    pc::bios_setmode(0x13);
+    look("mode 13h");
+    pc::gotoxy(1, 3);
+    pc::printf("A");
+    look("a glyph on row 3");
+    pc::pokeb(0, 0);
+    look("a pixel written with its own value");
+    return 0;
+  });
+  struct Expected {
+    bool whole;
+    int first_row, end_row;
+  };
+  const Expected expected[] = {
+      {true,  0,   0},    // text screen, first
+      {false, 0,   0},    // unchanged
+      {true,  0,   0},    // a character
+      {true,  0,   0},    // 640 x 480
+      {false, 0,   0},    // unchanged
+      {false, 327, 328},  // one pixel in bank 3
+      {false, 0,   0},    // moved away
+      {true,  0,   0},    // a DAC entry
+      {true,  0,   0},    // mode 13h
+      {false, 16,  23},   // a glyph on row 3, down to its last row with ink
+      {false, 0,   0},    // the same value
+  };
+  ASSERT_EQ(seen.size(), std::size(expected));
+  for (size_t i = 0; i < seen.size(); ++i) {
+    SCOPED_TRACE(seen[i].what);
+    EXPECT_EQ(seen[i].changes.whole, expected[i].whole);
+    if (expected[i].whole) continue;
+    EXPECT_EQ(seen[i].changes.any(), expected[i].first_row < expected[i].end_row);
+    if (!seen[i].changes.any()) continue;
+    EXPECT_EQ(seen[i].changes.first_row, expected[i].first_row);
+    EXPECT_EQ(seen[i].changes.end_row, expected[i].end_row);
+  }
+  // The frame holds the screen as it now is.
+  EXPECT_EQ(frame.width, 320);
+  std::vector<uint8_t> screen(64000);
+  session.machine().copy_video(0, 64000, screen.data());
+  EXPECT_EQ(frame.pixels, screen);
 }
 
 }  // namespace

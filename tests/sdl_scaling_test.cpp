@@ -1,7 +1,9 @@
 // The window geometry of the SDL front-end: destination rectangles, sharp
-// enlargement factors and the first window size, without a display.
+// and whole enlargement factors and the first window size per screen,
+// without a display.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <tuple>
 
@@ -9,66 +11,78 @@
 
 namespace {
 
-using pc::sdl::initial_window;
+using pc::sdl::first_window;
 using pc::sdl::layout;
 using pc::sdl::Layout;
 using pc::sdl::Rect;
+using pc::sdl::Scaling;
 using pc::sdl::screen_shape;
 using pc::sdl::ScreenShape;
 
-TEST(ScreenShape, TextAndVgaAreFourByThreeAndVesaHasSquarePixels) {
+// Every screen fills a 4:3 picture, as every mode did on a PC monitor.
+TEST(ScreenShape, EveryScreenIsFourByThree) {
   struct Case {
-    int mode, width, height;
+    int width, height;
     ScreenShape expected;
   };
   const Case cases[] = {
-      // mode  width height  shape
-      {0x03,   0,    0,      {640, 400, 4, 3}},
-      {0x13,   320,  200,    {320, 200, 4, 3}},
-      {0x101,  640,  480,    {640, 480, 640, 480}},
-      {0x103,  800,  600,    {800, 600, 800, 600}},
-      {0x105,  1024, 768,    {1024, 768, 1024, 768}},
-      {0x107,  1280, 1024,   {1280, 1024, 1280, 1024}},
+      // width height  shape
+      {0,      0,      {640, 400, 4, 3}},
+      {320,    200,    {320, 200, 4, 3}},
+      {640,    480,    {640, 480, 4, 3}},
+      {800,    600,    {800, 600, 4, 3}},
+      {1024,   768,    {1024, 768, 4, 3}},
+      {1280,   1024,   {1280, 1024, 4, 3}},
   };
   for (const Case& c : cases) {
-    ScreenShape s = screen_shape(c.mode, c.width, c.height);
-    SCOPED_TRACE(c.mode);
+    ScreenShape s = screen_shape(c.width, c.height);
+    SCOPED_TRACE(c.width);
     EXPECT_EQ(s.width, c.expected.width);
     EXPECT_EQ(s.height, c.expected.height);
-    EXPECT_EQ(s.aspect_width * c.expected.aspect_height,
-              s.aspect_height * c.expected.aspect_width);
+    EXPECT_EQ(s.aspect_width * c.expected.aspect_height, s.aspect_height * c.expected.aspect_width);
   }
 }
 
 TEST(Layout, Table) {
-  const ScreenShape text{640, 400, 4, 3}, vga{320, 200, 4, 3}, svga{640, 480, 640, 480},
-      xga{1024, 768, 1024, 768}, sxga{1280, 1024, 1280, 1024};
+  const ScreenShape text{640, 400, 4, 3}, vga{320, 200, 4, 3}, svga{640, 480, 4, 3},
+      xga{1024, 768, 4, 3}, sxga{1280, 1024, 4, 3};
   struct Case {
     const char* what;
     int output_width, output_height;
     ScreenShape shape;
+    Scaling scaling;
     int max_texture;
     Layout expected;
   };
+  constexpr Scaling sharp = Scaling::sharp, whole = Scaling::whole, smooth = Scaling::smooth;
   const Case cases[] = {
-      // what                          output       shape  max   destination             fx  fy
-      {"text, exact 4:3",              640,  480,   text,  0,    {{0, 0, 640, 480},      1,  1}},
-      {"text, twice",                  1280, 960,   text,  0,    {{0, 0, 1280, 960},     2,  2}},
-      {"text, 1080p pillarbox",        1920, 1080,  text,  0,    {{240, 0, 1440, 1080},  2,  2}},
-      {"13h on 4K",                    3840, 2160,  vga,   0,    {{480, 0, 2880, 2160},  9,  10}},
-      {"13h, whole factors both ways", 1920, 1200,  vga,   0,    {{160, 0, 1600, 1200},  5,  6}},
-      {"13h, tall window letterbox",   800,  1200,  vga,   0,    {{0, 300, 800, 600},    2,  3}},
-      {"13h, odd width rounds",        1001, 750,   vga,   0,    {{0, 0, 1000, 750},     3,  3}},
-      {"13h, texture limit",           3840, 2160,  vga,   2048, {{480, 0, 2880, 2160},  6,  10}},
-      {"640x480 on 1080p",             1920, 1080,  svga,  0,    {{240, 0, 1440, 1080},  2,  2}},
-      {"1024x768 shrunk",              512,  384,   xga,   0,    {{0, 0, 512, 384},      1,  1}},
-      {"1280x1024 at 5:4 on 1080p",    1920, 1080,  sxga,  0,    {{285, 0, 1350, 1080},  1,  1}},
-      {"1280x1024 twice",              2560, 2048,  sxga,  0,    {{0, 0, 2560, 2048},    2,  2}},
-      {"minimised",                    0,    0,     text,  0,    {{0, 0, 0, 0},          1,  1}},
+      // what                          output       shape  scaling max   destination             fx  fy
+      {"text, exact 4:3",              640,  480,   text,  sharp,  0,    {{0, 0, 640, 480},      1,  1}},
+      {"text, twice",                  1280, 960,   text,  sharp,  0,    {{0, 0, 1280, 960},     2,  2}},
+      {"text, 1080p pillarbox",        1920, 1080,  text,  sharp,  0,    {{240, 0, 1440, 1080},  2,  2}},
+      {"13h on 4K",                    3840, 2160,  vga,   sharp,  0,    {{480, 0, 2880, 2160},  9,  10}},
+      {"13h, whole factors both ways", 1920, 1200,  vga,   sharp,  0,    {{160, 0, 1600, 1200},  5,  6}},
+      {"13h, tall window letterbox",   800,  1200,  vga,   sharp,  0,    {{0, 300, 800, 600},    2,  3}},
+      {"13h, odd width rounds",        1001, 750,   vga,   sharp,  0,    {{0, 0, 1000, 750},     3,  3}},
+      {"13h, texture limit",           3840, 2160,  vga,   sharp,  2048, {{480, 0, 2880, 2160},  6,  10}},
+      {"640x480 on 1080p",             1920, 1080,  svga,  sharp,  0,    {{240, 0, 1440, 1080},  2,  2}},
+      {"1024x768 shrunk",              512,  384,   xga,   sharp,  0,    {{0, 0, 512, 384},      1,  1}},
+      {"1280x1024 at 4:3 on 1080p",    1920, 1080,  sxga,  sharp,  0,    {{240, 0, 1440, 1080},  1,  1}},
+      {"1280x1024 at 4:3, rows whole", 1365, 1024,  sxga,  sharp,  0,    {{0, 0, 1365, 1024},    1,  1}},
+      {"1280x1024, columns twice",     2560, 2048,  sxga,  sharp,  0,    {{0, 64, 2560, 1920},   2,  1}},
+      {"minimised",                    0,    0,     text,  sharp,  0,    {{0, 0, 0, 0},          1,  1}},
+      {"smooth: no intermediate",      1920, 1080,  vga,   smooth, 0,    {{240, 0, 1440, 1080},  1,  1}},
+      {"whole: 13h at its shape",      1600, 1200,  vga,   whole,  0,    {{0, 0, 1600, 1200},    5,  6}},
+      {"whole: 13h, largest",          1920, 1440,  vga,   whole,  0,    {{0, 20, 1920, 1400},   6,  7}},
+      {"whole: 13h as near as fits",   1280, 960,   vga,   whole,  0,    {{160, 80, 960, 800},   3,  4}},
+      {"whole: 640x480 three times",   2000, 1500,  svga,  whole,  0,    {{40, 30, 1920, 1440},  3,  3}},
+      {"whole: 800x600 once",          1920, 1080,  {800, 600, 4, 3}, whole, 0, {{560, 240, 800, 600}, 1, 1}},
+      {"whole: 1280x1024 once",        1920, 1440,  sxga,  whole,  0,    {{320, 208, 1280, 1024}, 1, 1}},
+      {"whole: too big, shrunk",       512,  384,   xga,   whole,  0,    {{0, 0, 512, 384},      1,  1}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    Layout got = layout(c.output_width, c.output_height, c.shape, c.max_texture);
+    Layout got = layout(c.output_width, c.output_height, c.shape, c.scaling, c.max_texture);
     EXPECT_EQ(got.destination, c.expected.destination);
     EXPECT_EQ(got.factor_x, c.expected.factor_x);
     EXPECT_EQ(got.factor_y, c.expected.factor_y);
@@ -80,11 +94,11 @@ TEST(Layout, Table) {
 // factors are the largest whole ones that the destination holds.
 TEST(Layout, EveryWindowSizeKeepsAspectCentreAndLargestFactors) {
   const ScreenShape shapes[] = {
-      {640, 400, 4, 3}, {320, 200, 4, 3}, {800, 600, 800, 600}, {1280, 1024, 1280, 1024}};
+      {640, 400, 4, 3}, {320, 200, 4, 3}, {800, 600, 4, 3}, {1280, 1024, 4, 3}};
   for (const ScreenShape& s : shapes) {
     for (int w = 200; w <= 4000; w += 37) {
       for (int h = 150; h <= 2400; h += 41) {
-        Layout l = layout(w, h, s);
+        Layout l = layout(w, h, s, Scaling::sharp);
         const Rect& d = l.destination;
         ASSERT_GE(d.x, 0);
         ASSERT_GE(d.y, 0);
@@ -108,22 +122,70 @@ TEST(Layout, EveryWindowSizeKeepsAspectCentreAndLargestFactors) {
   }
 }
 
-TEST(InitialWindow, LargestWholeMultipleOf640x480ThatFits) {
+// Whole scaling over many window sizes: the destination is the picture
+// enlarged by its factors, centred inside the output; no larger height
+// factor fits with a width factor as near the pixels' shape.
+TEST(Layout, WholeScalingIsTheLargestWholeEnlargementThatFits) {
+  const ScreenShape shapes[] = {
+      {640, 400, 4, 3}, {320, 200, 4, 3}, {800, 600, 4, 3}, {1280, 1024, 4, 3}};
+  for (const ScreenShape& s : shapes) {
+    // The pixels' shape, fy / fx = shape_y / shape_x.
+    const int64_t shape_x = int64_t{s.aspect_width} * s.height, shape_y = int64_t{s.aspect_height} * s.width;
+    for (int w = s.width; w <= 4000; w += 37) {
+      for (int h = s.height; h <= 2400; h += 41) {
+        Layout l = layout(w, h, s, Scaling::whole);
+        const Rect& d = l.destination;
+        ASSERT_EQ(d.width, s.width * l.factor_x);
+        ASSERT_EQ(d.height, s.height * l.factor_y);
+        ASSERT_LE(d.width, w);
+        ASSERT_LE(d.height, h);
+        ASSERT_EQ(d.x, (w - d.width) / 2);
+        ASSERT_EQ(d.y, (h - d.height) / 2);
+        // |fx - fy / shape| <= 1/2, in whole numbers.
+        ASSERT_LE(std::abs(2 * l.factor_x * shape_y - 2 * l.factor_y * shape_x), shape_y) << w << "x" << h;
+        const int64_t taller = l.factor_y + 1;
+        const int64_t its_width = std::max<int64_t>(1, (2 * taller * shape_x + shape_y) / (2 * shape_y));
+        ASSERT_TRUE(s.height * taller > h || s.width * its_width > w) << w << "x" << h;
+      }
+    }
+  }
+}
+
+// The first window per screen: whole factors both ways where they fit (so
+// 800 x 600 and 1024 x 768 are doubled, 320 x 200 is 5 x 6), else one whole
+// factor with the other enlarging (1280 x 1024 at 4:3 is 1365 x 1024, its
+// rows whole), else the largest 4:3 window that fits.
+TEST(FirstWindow, Table) {
+  const ScreenShape text{640, 400, 4, 3}, vga{320, 200, 4, 3}, svga{640, 480, 4, 3},
+      s800{800, 600, 4, 3}, xga{1024, 768, 4, 3}, sxga{1280, 1024, 4, 3};
   struct Case {
-    int usable_width, usable_height, width, height;
+    const char* what;
+    int usable_width, usable_height;
+    ScreenShape shape;
+    int width, height;
   };
   const Case cases[] = {
-      // usable      window
-      {1920, 1040,   1280, 960},
-      {3840, 2100,   2560, 1920},
-      {2560, 1400,   1280, 960},
-      {1366, 728,    640,  480},
-      {640,  480,    555,  416},
+      // what                   usable        shape  window
+      {"text, 1080p",           1920, 1040,   text,  1280, 960},
+      {"text, 1600p",           2560, 1600,   text,  1920, 1440},
+      {"text, 4K: rows whole",  3840, 2100,   text,  2667, 2000},
+      {"text, 1440p",           2560, 1400,   text,  1600, 1200},
+      {"text, 768p",            1366, 728,    text,  640,  480},
+      {"text, 480p: fits only", 640,  480,    text,  555,  416},
+      {"13h, 1600p",            2560, 1600,   vga,   1600, 1200},
+      {"13h, 1080p",            1920, 1040,   vga,   1280, 960},
+      {"640x480, 1600p",        2560, 1600,   svga,  1920, 1440},
+      {"800x600, 1600p",        2560, 1600,   s800,  1600, 1200},
+      {"1024x768, 1600p",       2560, 1600,   xga,   2048, 1536},
+      {"1024x768, 1080p",       1920, 1040,   xga,   1024, 768},
+      {"1280x1024, 1600p",      2560, 1600,   sxga,  1365, 1024},
+      {"1280x1024, 4K",         3840, 2100,   sxga,  2560, 1920},
+      {"1280x1024, 1024p",      1280, 1024,   sxga,  1216, 912},
   };
   for (const Case& c : cases) {
-    Rect r = initial_window(c.usable_width, c.usable_height);
-    EXPECT_EQ(r.width, c.width) << c.usable_width << "x" << c.usable_height;
-    EXPECT_EQ(r.height, c.height) << c.usable_width << "x" << c.usable_height;
+    Rect r = first_window(c.usable_width, c.usable_height, c.shape);
+    EXPECT_EQ(r.width, c.width) << c.what;
+    EXPECT_EQ(r.height, c.height) << c.what;
   }
 }
 

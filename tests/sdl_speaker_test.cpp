@@ -1,5 +1,5 @@
 // The speaker sound of the SDL front-end: pitch, level, clean starts and
-// stops, little aliasing, and the bell. No audio device is needed.
+// stops and little aliasing. No audio device is needed.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -88,20 +88,6 @@ TEST(Speaker, HighTonesHaveLittleAliasing) {
   const double folded = amplitude_at(s, rate_hz / 10, s.size(), 48000 - 5 * 7000);
   EXPECT_GT(fundamental, 0.5 * speaker_volume);
   EXPECT_LT(folded, fundamental / 20) << folded / fundamental;
-}
-
-TEST(Speaker, BellBeepsOverSilenceAndTwoBellsLastTwiceAsLong) {
-  const size_t beep = size_t(pc::sdl::bell_ms) * rate_hz / 1000;
-  const size_t ramp = size_t(pc::sdl::ramp_ms * rate_hz / 1000) + 1;
-  for (int bells : {1, 2, 3}) {
-    Speaker speaker(rate_hz);
-    for (int i = 0; i < bells; ++i) speaker.ring_bell();
-    std::vector<float> s = play(speaker, rate_hz, 0);
-    const size_t length = beep * size_t(std::min(bells, 2));
-    EXPECT_NEAR(sign_changes(s, 0, length), 2.0 * pc::sdl::bell_hz * double(length) / rate_hz, 3) << bells;
-    EXPECT_GT(peak(s, length - ramp, length), 0.8f * speaker_volume) << bells;
-    EXPECT_EQ(peak(s, length + ramp, s.size()), 0.0f) << bells;
-  }
 }
 
 }  // namespace

@@ -144,7 +144,6 @@ TEST(Session, RecordsTonesPausesAndBells) {
     pc::delay(50);
     pc::sound(880);
     pc::delay(25);
-    pc::printf("%c%c", 7, 7);
     return 0;
   });
   ASSERT_EQ(session.tones().size(), 3u);
@@ -156,8 +155,68 @@ TEST(Session, RecordsTonesPausesAndBells) {
   EXPECT_EQ(session.tones()[2].start_ms, 250);
   EXPECT_EQ(session.tones()[2].length_ms, 25);  // still sounding when the program ended
   EXPECT_EQ(session.pauses(), (std::vector<int>{100, 100, 50, 25}));
-  EXPECT_EQ(session.bells(), 2);
+  EXPECT_EQ(session.bells(), 0);
   EXPECT_EQ(session.machine().speaker_hz, 880);
+}
+
+// The speaker sounds one tone at a time, and a BEL holds the program while
+// its beep sounds: two BELs are two beeps one after the other, a tone that
+// was sounding stops for them and comes back after, and the program goes on
+// only once they are over.
+TEST(Session, BellsTakeTheSpeakerAndHoldTheProgram) {
+  Session session;
+  int64_t after_bells_ms = -1;
+  session.run([&] {
+    pc::sound(880);
+    pc::delay(25);
+    pc::printf("%c%c", 7, 7);
+    after_bells_ms = session.clock_ms();
+    pc::delay(10);
+    pc::nosound();
+    pc::printf("%c", 7);
+    return 0;
+  });
+  struct Heard {
+    int frequency_hz;
+    int64_t start_ms, length_ms;
+  };
+  const int bell = pc::bell_hz, beep = pc::bell_ms;
+  const Heard expected[] = {
+      // hz    start               length
+      {880,    0,                  25},
+      {bell,   25,                 beep},
+      {bell,   25 + beep,          beep},
+      {880,    25 + 2 * beep,      10},
+      {bell,   35 + 2 * beep,      beep},
+  };
+  ASSERT_EQ(session.tones().size(), std::size(expected));
+  for (size_t i = 0; i < std::size(expected); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(session.tones()[i].frequency_hz, expected[i].frequency_hz);
+    EXPECT_EQ(session.tones()[i].start_ms, expected[i].start_ms);
+    EXPECT_EQ(session.tones()[i].length_ms, expected[i].length_ms);
+  }
+  for (size_t i = 1; i < session.tones().size(); ++i)
+    EXPECT_GE(session.tones()[i].start_ms, session.tones()[i - 1].start_ms + session.tones()[i - 1].length_ms)
+        << "two tones at once";
+  EXPECT_EQ(after_bells_ms, 25 + 2 * beep);
+  EXPECT_EQ(session.clock_ms(), 35 + 3 * beep);
+  EXPECT_EQ(session.pauses(), (std::vector<int>{25, 10}));
+  EXPECT_EQ(session.bells(), 3);
+  EXPECT_EQ(session.machine().speaker_hz, 0);
+}
+
+// A key typed while a beep sounds is there when the beep is over.
+TEST(Session, KeysTypedDuringABeepCome) {
+  Session session;
+  session.key_after_ms(100, 'k');
+  bool waiting = false;
+  session.run([&] {
+    pc::printf("%c", 7);
+    waiting = pc::kbhit();
+    return 0;
+  });
+  EXPECT_TRUE(waiting);
 }
 
 }  // namespace

@@ -187,14 +187,25 @@ void Session::end_tone() {
   tone_sounding_ = false;
 }
 
+// A tone replaced at the moment it began was never heard (the program's
+// tone between two beeps) and is not kept.
 void Session::tone(int frequency_hz) {
   end_tone();
+  if (!tones_.empty() && tones_.back().length_ms == 0 && tones_.back().start_ms == clock_ms_)
+    tones_.pop_back();
   if (frequency_hz > 0) {
     tones_.push_back({frequency_hz, clock_ms_, 0});
     tone_sounding_ = true;
   }
 }
 
-void Session::bell() { ++bells_; }
+// The beep takes its time on the virtual clock, like a pause that the
+// program did not ask for: it is not among pauses(), but keys typed meanwhile
+// come.
+void Session::bell() {
+  ++bells_;
+  clock_ms_ += bell_ms;
+  deliver_due();
+}
 
 }  // namespace pc::headless

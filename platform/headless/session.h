@@ -84,7 +84,10 @@ class Session : public Host {
   uint8_t pixel(int column, int row) const;
   // The same pixel of the screen the display shows (4F07h's display start).
   uint8_t shown_pixel(int column, int row) const;
+  // What the speaker sounded, one tone at a time: the program's tones and
+  // the beeps of BEL (bell_hz for bell_ms each), in the order heard.
   const std::vector<Tone>& tones() const { return tones_; }
+  // The program's own pauses (a beep is not one).
   const std::vector<int>& pauses() const { return pauses_; }
   int64_t clock_ms() const { return clock_ms_; }
   int key_tests() const { return key_tests_total_; }

@@ -40,4 +40,8 @@ void reset_for_mode(Machine& machine, int mode, int width, int height);
 // The DAC after a mode set: the 16 text colours, the rest black.
 void load_default_dac(Machine& machine);
 
+// The BIOS's answer to a BEL: the speaker beeps bell_hz while the program
+// waits bell_ms, then sounds the program's tone again.
+void ring_bell();
+
 }  // namespace pc::core

@@ -4,17 +4,28 @@
 // at the host below, whose waits the main thread ends by pressing keys or by
 // the window being closed.
 //
-// Every frame the whole screen is drawn afresh from the machine into one
-// streaming texture, enlarged by whole factors into a second texture with
-// nearest-neighbour sampling, and that is scaled smoothly into the window
-// (see layout.h). Presentation waits for the display's refresh.
+// Each frame takes from the machine only what may have changed (see
+// picture.h) and, when something did, draws it into one streaming texture
+// (only the changed rows while the mode and the DAC stay), which is scaled
+// into the window as the chosen scaling says (see layout.h). Presentation
+// waits for the display's refresh.
+//
+// Until the user resizes the window, each screen gets the window size that
+// suits it. SDL's idea of the window's size is checked against the X
+// server's: a fullscreen request that nothing carries out (no window
+// manager) is answered by the window covering the screen itself, and a size
+// that SDL got wrong is put right, so the picture is always drawn for the
+// window as it really is.
 #include "platform/sdl/frontend.h"
 
 #include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <cstdio>
 #include <memory>
@@ -28,6 +39,8 @@
 #include "platform/sdl/layout.h"
 #include "platform/sdl/picture.h"
 #include "platform/sdl/speaker.h"
+#include "platform/sdl/terminal.h"
+#include "platform/sdl/x11.h"
 
 namespace pc::sdl {
 
@@ -40,6 +53,14 @@ constexpr int audio_buffer_samples = 512;
 constexpr int fallback_refresh_hz = 60;
 constexpr int minimum_window_width = 320, minimum_window_height = 240;
 constexpr Uint32 idle_wait_ms = 50;
+// How long SDL's idea of the window's size may differ from the X server's
+// before it is taken as wrong: a window manager carries out a fullscreen
+// request or a resize within a frame or two.
+constexpr auto size_mismatch_grace = std::chrono::milliseconds(500);
+// Resize events this soon after a fullscreen change are its own.
+constexpr auto fullscreen_settle = std::chrono::seconds(1);
+
+using Clock = std::chrono::steady_clock;
 
 // ---- The host: what the program thread waits on ---------------------------
 
@@ -63,7 +84,7 @@ class WindowHost : public Host {
     leave_if_closed(guard);
   }
   void tone(int frequency_hz) override { tone_hz_.store(frequency_hz, std::memory_order_relaxed); }
-  void bell() override { bells_.fetch_add(1, std::memory_order_relaxed); }
+  void bell() override { pause(bell_ms); }
 
   // Main thread.
   void press(const KeyCodes& keys) {
@@ -82,7 +103,6 @@ class WindowHost : public Host {
 
   // Audio thread.
   int tone_hz() const { return tone_hz_.load(std::memory_order_relaxed); }
-  int take_bells() { return bells_.exchange(0, std::memory_order_relaxed); }
 
  private:
   // The window was closed: the program ends here, with status 0.
@@ -97,7 +117,6 @@ class WindowHost : public Host {
   std::condition_variable wake_;
   bool closed_ = false;
   std::atomic<int> tone_hz_{0};
-  std::atomic<int> bells_{0};
 };
 
 // ---- Sound -----------------------------------------------------------------
@@ -110,14 +129,49 @@ struct Sound {
 
   static void callback(void* userdata, Uint8* stream, int bytes) {
     auto* sound = static_cast<Sound*>(userdata);
-    for (int bells = sound->host->take_bells(); bells > 0; --bells) sound->speaker->ring_bell();
     sound->speaker->fill(reinterpret_cast<float*>(stream), bytes / int(sizeof(float)),
                          sound->host->tone_hz());
   }
 
-  // Without an audio device the machine runs silent.
+  // Without an audio device the machine runs silent, and says so once: the
+  // sound library's own complaints on the way are kept off the terminal.
   void open() {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
+    bool opened;
+    {
+      QuietStandardError quiet;
+      opened = open_device();
+    }
+    if (!opened) std::fputs("vortalis: no sound device; running without sound\n", stderr);
+  }
+  void close() {
+    if (device != 0) SDL_CloseAudioDevice(device);
+    device = 0;
+  }
+
+ private:
+  // Standard error goes to /dev/null while it lives.
+  struct QuietStandardError {
+    QuietStandardError() {
+      std::fflush(stderr);
+      saved = dup(STDERR_FILENO);
+      const int null = ::open("/dev/null", O_WRONLY);
+      if (saved >= 0 && null >= 0) dup2(null, STDERR_FILENO);
+      if (null >= 0) ::close(null);
+    }
+    ~QuietStandardError() {
+      std::fflush(stderr);
+      if (saved >= 0) {
+        dup2(saved, STDERR_FILENO);
+        ::close(saved);
+      }
+    }
+    QuietStandardError(const QuietStandardError&) = delete;
+    QuietStandardError& operator=(const QuietStandardError&) = delete;
+    int saved;
+  };
+
+  bool open_device() {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
     SDL_AudioSpec wanted{}, got{};
     wanted.freq = audio_rate_hz;
     wanted.format = AUDIO_F32SYS;
@@ -126,13 +180,10 @@ struct Sound {
     wanted.callback = &Sound::callback;
     wanted.userdata = this;
     device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &got, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
-    if (device == 0) return;
+    if (device == 0) return false;
     speaker.emplace(got.freq);
     SDL_PauseAudioDevice(device, 0);
-  }
-  void close() {
-    if (device != 0) SDL_CloseAudioDevice(device);
-    device = 0;
+    return true;
   }
 };
 
@@ -140,17 +191,23 @@ struct Sound {
 
 class Display {
  public:
-  bool open(const char* title) {
+  bool open(const WindowOptions& options) {
+    scaling_ = options.scaling;
+    const ScreenShape text = screen_shape(0, 0);
     SDL_Rect usable{0, 0, 1024, 768};
     SDL_GetDisplayUsableBounds(0, &usable);
-    Rect size = initial_window(usable.w, usable.h);
-    window_ = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width,
-                               size.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    const Rect size = first_window(usable.w, usable.h, text);
+    window_ =
+        SDL_CreateWindow(options.title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width,
+                         size.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window_) return false;
+    asked_ = {size.width, size.height};
+    suited_ = {text.width, text.height};
     SDL_SetWindowMinimumSize(window_, minimum_window_width, minimum_window_height);
-    renderer_ = SDL_CreateRenderer(window_, -1,
-                                   SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC |
-                                       SDL_RENDERER_TARGETTEXTURE);
+    if (options.icon) set_icon(*options.icon);
+    renderer_ = SDL_CreateRenderer(
+        window_, -1,
+        SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
     if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
     if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, 0);
     if (!renderer_) return false;
@@ -160,7 +217,8 @@ class Display {
       targets_ = (info.flags & SDL_RENDERER_TARGETTEXTURE) != 0;
     }
     SDL_DisplayMode mode{};
-    if (SDL_GetCurrentDisplayMode(0, &mode) == 0 && mode.refresh_rate > 0) refresh_hz_ = mode.refresh_rate;
+    if (SDL_GetCurrentDisplayMode(0, &mode) == 0 && mode.refresh_rate > 0)
+      refresh_hz_ = mode.refresh_rate;
     return true;
   }
 
@@ -171,10 +229,85 @@ class Display {
     if (window_) SDL_DestroyWindow(window_);
   }
 
-  void toggle_fullscreen() {
-    const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-    SDL_ShowCursor(full ? SDL_ENABLE : SDL_DISABLE);
+  void toggle_fullscreen(Clock::time_point now) {
+    if (fullscreen_ == Fullscreen::off &&
+        (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
+      fullscreen_ = Fullscreen::requested;  // made so by the window manager
+    switch (fullscreen_) {
+      case Fullscreen::off:
+        SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+        SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
+        SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+        fullscreen_ = Fullscreen::requested;
+        break;
+      case Fullscreen::requested:
+        SDL_SetWindowFullscreen(window_, 0);
+        fullscreen_ = Fullscreen::off;
+        break;
+      case Fullscreen::covering:
+        SDL_SetWindowBordered(window_, SDL_TRUE);
+        SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
+        resize(windowed_.w, windowed_.h);
+        fullscreen_ = Fullscreen::off;
+        break;
+    }
+    SDL_ShowCursor(fullscreen_ == Fullscreen::off ? SDL_ENABLE : SDL_DISABLE);
+    fullscreen_changed_ = now;
+    mismatch_since_.reset();
+  }
+
+  // Puts SDL's idea of the window's size right once it has differed from
+  // the X server's for a while. A fullscreen request that was not carried
+  // out is replaced by covering the screen.
+  void keep_real_size(Clock::time_point now) {
+    const std::optional<WindowSize> real = real_window_size(window_);
+    if (!real) return;
+    WindowSize believed{};
+    SDL_GetWindowSize(window_, &believed.width, &believed.height);
+    if (*real == believed) {
+      mismatch_since_.reset();
+      return;
+    }
+    if (!mismatch_since_) mismatch_since_ = now;
+    if (now - *mismatch_since_ < size_mismatch_grace) return;
+    mismatch_since_.reset();
+    if (fullscreen_ == Fullscreen::requested) {
+      SDL_SetWindowFullscreen(window_, 0);
+      cover_screen();
+    } else {
+      resize(real->width, real->height);
+    }
+  }
+
+  // The window was resized from outside: by the user, unless it is the size
+  // asked for or a fullscreen change's own.
+  void resized(int width, int height, Clock::time_point now) {
+    if (fullscreen_ != Fullscreen::off || now - fullscreen_changed_ < fullscreen_settle) return;
+    if (WindowSize{width, height} != asked_) user_sized_ = true;
+  }
+
+  // A new screen gets the window size that suits it, as long as the user
+  // has not chosen one, keeping the window's middle where it was.
+  void suit(const ScreenShape& shape) {
+    const WindowSize screen{shape.width, shape.height};
+    if (screen == suited_) return;
+    suited_ = screen;
+    if (user_sized_ || fullscreen_ != Fullscreen::off) return;
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(std::max(SDL_GetWindowDisplayIndex(window_), 0), &usable) != 0)
+      return;
+    const double ratio = pixels_per_point();
+    const Rect size = first_window(int(usable.w * ratio), int(usable.h * ratio), shape);
+    const int width = std::max(1, int(std::lround(size.width / ratio)));
+    const int height = std::max(1, int(std::lround(size.height / ratio)));
+    int x = 0, y = 0, old_width = 0, old_height = 0;
+    SDL_GetWindowPosition(window_, &x, &y);
+    SDL_GetWindowSize(window_, &old_width, &old_height);
+    if (width == old_width && height == old_height) return;
+    x = std::max(usable.x, std::min(x + (old_width - width) / 2, usable.x + usable.w - width));
+    y = std::max(usable.y, std::min(y + (old_height - height) / 2, usable.y + usable.h - height));
+    resize(width, height);
+    SDL_SetWindowPosition(window_, x, y);
   }
 
   void hide() { SDL_HideWindow(window_); }
@@ -189,20 +322,25 @@ class Display {
 
   int refresh_hz() const { return refresh_hz_; }
 
-  void present(const Frame& frame, BlinkPhase blink) {
+  // Draws what changed into the screen texture (all of it when `everything`)
+  // and shows it in the window.
+  void present(const Frame& frame, BlinkPhase blink, const FrameChanges& changes, bool everything) {
     const ScreenShape shape = frame.shape();
-    if (!upload(frame, shape, blink)) return;
+    if (!upload(frame, shape, blink, changes, everything)) return;
     int output_width = 0, output_height = 0;
     SDL_GetRendererOutputSize(renderer_, &output_width, &output_height);
-    const Layout place = layout(output_width, output_height, shape, targets_ ? max_texture_ : 0);
+    const Layout place =
+        layout(output_width, output_height, shape, scaling_, targets_ ? max_texture_ : 0);
     const SDL_Rect destination{place.destination.x, place.destination.y, place.destination.width,
                                place.destination.height};
-    const int sharp_width = shape.width * place.factor_x, sharp_height = shape.height * place.factor_y;
+    const int sharp_width = shape.width * place.factor_x,
+              sharp_height = shape.height * place.factor_y;
 
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
-    if (sharp_width == destination.w && sharp_height == destination.h) {
-      // A whole multiple already: nearest-neighbour straight into place.
+    if (scaling_ == Scaling::smooth ||
+        (sharp_width == destination.w && sharp_height == destination.h)) {
+      // Smoothly, or a whole multiple already: straight into place.
       SDL_RenderCopy(renderer_, screen_, nullptr, &destination);
     } else if (SDL_Texture* sharp = sharp_texture(sharp_width, sharp_height)) {
       SDL_SetRenderTarget(renderer_, sharp);
@@ -216,24 +354,72 @@ class Display {
   }
 
  private:
+  enum class Fullscreen { off, requested, covering };
+
+  void set_icon(const WindowIcon& icon) {
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+        const_cast<uint32_t*>(icon.argb), icon.size, icon.size, 32,
+        icon.size * int(sizeof(uint32_t)), SDL_PIXELFORMAT_ARGB8888);
+    if (!surface) return;
+    SDL_SetWindowIcon(window_, surface);
+    SDL_FreeSurface(surface);
+  }
+
+  void resize(int width, int height) {
+    asked_ = {width, height};
+    SDL_SetWindowSize(window_, width, height);
+  }
+
+  // What a fullscreen window is, done by the window itself.
+  void cover_screen() {
+    SDL_Rect bounds;
+    if (SDL_GetDisplayBounds(std::max(SDL_GetWindowDisplayIndex(window_), 0), &bounds) != 0) return;
+    SDL_SetWindowBordered(window_, SDL_FALSE);
+    SDL_SetWindowPosition(window_, bounds.x, bounds.y);
+    resize(bounds.w, bounds.h);
+    fullscreen_ = Fullscreen::covering;
+  }
+
+  // The renderer's pixels per window point: 1 but on scaled desktops.
+  double pixels_per_point() const {
+    int points = 0, pixels = 0, height = 0;
+    SDL_GetWindowSize(window_, &points, &height);
+    SDL_GetRendererOutputSize(renderer_, &pixels, &height);
+    return points > 0 && pixels > 0 ? double(pixels) / points : 1.0;
+  }
+
   // Draws the frame into the streaming texture, made again only when the
-  // screen's size changes.
-  bool upload(const Frame& frame, const ScreenShape& shape, BlinkPhase blink) {
+  // screen's size changes; only the changed rows when that is all.
+  bool upload(const Frame& frame, const ScreenShape& shape, BlinkPhase blink,
+              const FrameChanges& changes, bool everything) {
     if (!screen_ || screen_width_ != shape.width || screen_height_ != shape.height) {
       if (screen_) SDL_DestroyTexture(screen_);
       screen_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_XRGB8888, SDL_TEXTUREACCESS_STREAMING,
                                   shape.width, shape.height);
       if (!screen_) return false;
-      SDL_SetTextureScaleMode(screen_, SDL_ScaleModeNearest);
+      SDL_SetTextureScaleMode(
+          screen_, scaling_ == Scaling::smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
       SDL_SetTextureBlendMode(screen_, SDL_BLENDMODE_NONE);
       screen_width_ = shape.width;
       screen_height_ = shape.height;
+      stale_ = true;
     }
+    const bool whole = everything || stale_ || changes.whole;
+    if (!whole && changes.first_row >= changes.end_row) return true;
+    const SDL_Rect rows{0, changes.first_row, shape.width, changes.end_row - changes.first_row};
     void* pixels = nullptr;
     int pitch_bytes = 0;
-    if (SDL_LockTexture(screen_, nullptr, &pixels, &pitch_bytes) != 0) return false;
-    draw(frame, blink, static_cast<uint32_t*>(pixels), pitch_bytes / int(sizeof(uint32_t)));
+    if (SDL_LockTexture(screen_, whole ? nullptr : &rows, &pixels, &pitch_bytes) != 0) {
+      stale_ = true;  // what changed is not in the texture: all of it next time
+      return false;
+    }
+    const int pitch = pitch_bytes / int(sizeof(uint32_t));
+    if (whole)
+      draw(frame, blink, static_cast<uint32_t*>(pixels), pitch);
+    else
+      draw_rows(frame, changes.first_row, changes.end_row, static_cast<uint32_t*>(pixels), pitch);
     SDL_UnlockTexture(screen_);
+    if (whole) stale_ = false;
     return true;
   }
 
@@ -242,7 +428,8 @@ class Display {
     if (!targets_) return nullptr;
     if (sharp_ && sharp_width_ == width && sharp_height_ == height) return sharp_;
     if (sharp_) SDL_DestroyTexture(sharp_);
-    sharp_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_XRGB8888, SDL_TEXTUREACCESS_TARGET, width, height);
+    sharp_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_XRGB8888, SDL_TEXTUREACCESS_TARGET, width,
+                               height);
     sharp_width_ = sharp_ ? width : 0;
     sharp_height_ = sharp_ ? height : 0;
     if (sharp_) {
@@ -257,60 +444,25 @@ class Display {
   SDL_Texture* screen_ = nullptr;
   SDL_Texture* sharp_ = nullptr;
   int screen_width_ = 0, screen_height_ = 0, sharp_width_ = 0, sharp_height_ = 0;
+  bool stale_ = true;  // the screen texture is behind the frame
   int max_texture_ = 0;
   bool targets_ = false;
   int refresh_hz_ = fallback_refresh_hz;
+  Scaling scaling_ = Scaling::sharp;
+
+  WindowSize asked_{};   // the size last asked for, in points
+  WindowSize suited_{};  // the screen the window was last sized for
+  bool user_sized_ = false;
+  Fullscreen fullscreen_ = Fullscreen::off;
+  SDL_Rect windowed_{};  // where the window was before it went fullscreen
+  Clock::time_point fullscreen_changed_{};
+  std::optional<Clock::time_point> mismatch_since_;
 };
-
-// ---- The way out -----------------------------------------------------------
-
-void put_utf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += char(c);
-  } else if (c < 0x800) {
-    out += char(0xC0 | (c >> 6));
-    out += char(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += char(0xE0 | (c >> 12));
-    out += char(0x80 | ((c >> 6) & 0x3F));
-    out += char(0x80 | (c & 0x3F));
-  } else {
-    out += char(0xF0 | (c >> 18));
-    out += char(0x80 | ((c >> 12) & 0x3F));
-    out += char(0x80 | ((c >> 6) & 0x3F));
-    out += char(0x80 | (c & 0x3F));
-  }
-}
-
-// The text screen as it was left, so that the farewell stays readable in
-// the terminal: rows from the first to the last that is not blank, each
-// without its trailing blanks. A graphics screen leaves nothing to print.
-std::string text_screen_utf8(const Machine& machine) {
-  std::lock_guard guard(machine.lock);
-  if (machine.width != 0) return {};
-  auto blank = [](uint8_t c) { return c == ' ' || c == 0 || c == 0xFF; };
-  auto row_length = [&](int row) {
-    int length = text_columns;
-    while (length > 0 && blank(machine.text[row][length - 1].character)) --length;
-    return length;
-  };
-  int first = 0, last = text_rows - 1;
-  while (first < text_rows && row_length(first) == 0) ++first;
-  while (last >= first && row_length(last) == 0) --last;
-  std::string out;
-  for (int row = first; row <= last; ++row) {
-    const int length = row_length(row);
-    for (int column = 0; column < length; ++column)
-      put_utf8(out, cp437_to_unicode(machine.text[row][column].character));
-    out += '\n';
-  }
-  return out;
-}
 
 }  // namespace
 
-int run(const char* title, const std::function<int()>& program) {
-  SDL_SetHint(SDL_HINT_APP_NAME, title);
+int run(const WindowOptions& options, const std::function<int()>& program) {
+  SDL_SetHint(SDL_HINT_APP_NAME, options.title);
   // The window's class is the desktop entry's name, so that desktops show
   // the installed icon and name for it.
   SDL_setenv("SDL_VIDEO_X11_WMCLASS", desktop_id, 0);
@@ -320,13 +472,16 @@ int run(const char* title, const std::function<int()>& program) {
   // offscreen driver and runs with no window to see. Wayland is not tried
   // without a runtime directory, where it cannot connect and says so.
   if (!SDL_getenv("SDL_VIDEODRIVER"))
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, SDL_getenv("XDG_RUNTIME_DIR") ? "x11,wayland,KMSDRM" : "x11,KMSDRM");
+    SDL_SetHint(SDL_HINT_VIDEODRIVER,
+                SDL_getenv("XDG_RUNTIME_DIR") ? "x11,wayland,KMSDRM" : "x11,KMSDRM");
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-    std::fputs("vortalis: no display found; run it on a desktop, or under xvfb-run for testing\n", stderr);
+    std::fputs("vortalis: no display found; run it on a desktop, or under xvfb-run for testing\n",
+               stderr);
     return 1;
   }
+  pass_over_vanished_window_errors();
   auto display = std::make_unique<Display>();
-  if (!display->open(title)) {
+  if (!display->open(options)) {
     std::fprintf(stderr, "vortalis: cannot open a window (%s)\n", SDL_GetError());
     display.reset();
     SDL_Quit();
@@ -350,10 +505,9 @@ int run(const char* title, const std::function<int()>& program) {
     SDL_PushEvent(&wake);
   });
 
-  using Clock = std::chrono::steady_clock;
   const auto started = Clock::now();
   const auto refresh_interval = std::chrono::microseconds(1'000'000 / display->refresh_hz());
-  Frame frame, shown;
+  Frame frame;
   BlinkPhase shown_blink{};
   bool redraw = true;
   bool closed = false;
@@ -372,7 +526,7 @@ int run(const char* title, const std::function<int()>& program) {
         case SDL_KEYDOWN: {
           KeyCodes keys = translate_key(event.key.keysym.sym, event.key.keysym.mod);
           if (keys.action == KeyCodes::Action::toggle_fullscreen && !event.key.repeat)
-            display->toggle_fullscreen();
+            display->toggle_fullscreen(Clock::now());
           else if (keys.action == KeyCodes::Action::press && !closed)
             host.press(keys);
           break;
@@ -382,6 +536,10 @@ int run(const char* title, const std::function<int()>& program) {
             host.press({KeyCodes::Action::press, {code, 0}, 1});
           break;
         case SDL_WINDOWEVENT:
+          if (event.window.event == SDL_WINDOWEVENT_RESIZED)
+            display->resized(event.window.data1, event.window.data2, Clock::now());
+          redraw = true;
+          break;
         case SDL_RENDER_TARGETS_RESET:
           redraw = true;
           break;
@@ -397,13 +555,14 @@ int run(const char* title, const std::function<int()>& program) {
 
     // A frame that would show what is already shown is not drawn again.
     const auto frame_start = Clock::now();
-    capture(machine, frame);
+    display->keep_real_size(frame_start);
+    const FrameChanges changes = capture(machine, frame);
+    display->suit(frame.shape());
     const auto elapsed_ms =
         std::chrono::duration_cast<std::chrono::milliseconds>(frame_start - started).count();
-    const BlinkPhase blink = blink_phase(elapsed_ms);
-    if (redraw || !same_picture(frame, blink, shown, shown_blink)) {
-      display->present(frame, blink);
-      std::swap(frame, shown);
+    const BlinkPhase blink = visible_blink(frame, blink_phase(elapsed_ms));
+    if (redraw || changes.any() || blink != shown_blink) {
+      display->present(frame, blink, changes, redraw || blink != shown_blink);
       shown_blink = blink;
       redraw = false;
     }

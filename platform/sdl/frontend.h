@@ -2,15 +2,30 @@
 // speaker and blinking text, as users run it.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 
+#include "platform/sdl/layout.h"
+
 namespace pc::sdl {
+
+// A square icon, `size` x `size` pixels of 0xAARRGGBB, top row first.
+struct WindowIcon {
+  int size;
+  const uint32_t* argb;
+};
+
+struct WindowOptions {
+  const char* title = "";
+  Scaling scaling = Scaling::sharp;
+  const WindowIcon* icon = nullptr;
+};
 
 // Opens the window, runs `program` on its own thread on a machine with the
 // standard adapter, and returns its exit status once it ends or the window
 // is closed (0). On the way out the text screen's last contents are written
 // to standard output as UTF-8. Without a display it says so on standard
 // error and returns 1.
-int run(const char* title, const std::function<int()>& program);
+int run(const WindowOptions& options, const std::function<int()>& program);
 
 }  // namespace pc::sdl

@@ -1,5 +1,7 @@
 // Key translation. The keypad's cursor keys work with Num Lock off, as on a
-// PC; with it on, its digits arrive as text input instead.
+// PC; with it on, its digits arrive as text input instead. Typed characters
+// are looked up in code page 437 as the machine shows it, so a letter that
+// the program can show is the letter it receives.
 #include "platform/sdl/keys.h"
 
 #include "platform/machine.h"
@@ -9,6 +11,38 @@ namespace pc::sdl {
 namespace {
 
 constexpr uint8_t enter = 13, tab = 9, escape = 27, backspace = 8;
+
+// The code point of `utf8` when it is exactly one well-formed UTF-8
+// sequence, else 0.
+char32_t one_code_point(std::string_view utf8) {
+  if (utf8.empty()) return 0;
+  const auto lead = static_cast<unsigned char>(utf8[0]);
+  size_t length;
+  char32_t c;
+  if (lead < 0x80) {
+    length = 1;
+    c = lead;
+  } else if ((lead & 0xE0) == 0xC0) {
+    length = 2;
+    c = lead & 0x1F;
+  } else if ((lead & 0xF0) == 0xE0) {
+    length = 3;
+    c = lead & 0x0F;
+  } else if ((lead & 0xF8) == 0xF0) {
+    length = 4;
+    c = lead & 0x07;
+  } else {
+    return 0;
+  }
+  if (utf8.size() != length) return 0;
+  for (size_t i = 1; i < length; ++i) {
+    const auto next = static_cast<unsigned char>(utf8[i]);
+    if ((next & 0xC0) != 0x80) return 0;
+    c = c << 6 | (next & 0x3F);
+  }
+  constexpr char32_t shortest[] = {0, 0, 0x80, 0x800, 0x10000};
+  return c >= shortest[length] ? c : 0;
+}
 
 KeyCodes press(uint8_t code) { return {KeyCodes::Action::press, {code, 0}, 1}; }
 KeyCodes extended(uint8_t scan_code) { return {KeyCodes::Action::press, {0, scan_code}, 2}; }
@@ -79,10 +113,12 @@ KeyCodes translate_key(SDL_Keycode key, uint16_t modifiers) {
 }
 
 uint8_t translate_text(std::string_view utf8) {
-  constexpr unsigned char first_printable = 0x20, last_printable = 0x7E;
-  if (utf8.size() != 1) return 0;
-  const auto c = static_cast<unsigned char>(utf8[0]);
-  return c >= first_printable && c <= last_printable ? c : 0;
+  const char32_t typed = one_code_point(utf8);
+  if (typed == 0) return 0;
+  constexpr int first_printable = 0x20, delete_code = 0x7F;
+  for (int code = first_printable; code < 256; ++code)
+    if (code != delete_code && cp437_to_unicode(uint8_t(code)) == typed) return uint8_t(code);
+  return 0;
 }
 
 }  // namespace pc::sdl

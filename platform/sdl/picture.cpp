@@ -2,8 +2,14 @@
 // foreground in bits 0-3, the background in bits 4-6 and blink in bit 7
 // (blink enabled, as after a mode set); the normal cursor is the underline
 // on scan lines 13 and 14 of the 16-line cell, in the cell's foreground.
+//
+// A capture copies only the video memory that the machine marks as possibly
+// changed (the spans window A has shown, and the BIOS's own drawing),
+// comparing as it copies, so a still picture costs one window's worth a
+// frame and a picture being drawn the rows its columns cross.
 #include "platform/sdl/picture.h"
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 
@@ -33,7 +39,8 @@ void draw_text(const Frame& frame, BlinkPhase blink, uint32_t* out, int pitch) {
       const bool cursor_here = frame.cursor_shape == cursor_normal && blink.cursor_on &&
                                row == cursor_row && column == cursor_column;
       const uint8_t* glyph = &font_8x16[cell.character * text_glyph_height];
-      uint32_t* cell_out = out + ptrdiff_t(row) * text_glyph_height * pitch + column * text_glyph_width;
+      uint32_t* cell_out =
+          out + ptrdiff_t(row) * text_glyph_height * pitch + column * text_glyph_width;
       for (int line = 0; line < text_glyph_height; ++line) {
         uint8_t bits = hidden ? 0 : glyph[line];
         if (cursor_here && line >= cursor_first_line && line <= cursor_last_line) bits = 0xFF;
@@ -44,47 +51,85 @@ void draw_text(const Frame& frame, BlinkPhase blink, uint32_t* out, int pitch) {
   }
 }
 
-// The phases that the text screen shows: the cursor's only when there is
-// one, the characters' only when one of them blinks.
-BlinkPhase relevant_blink(const Frame& frame, BlinkPhase blink) {
-  bool any_blinking = false;
-  for (const auto& row : frame.text)
-    for (const TextCell& cell : row) any_blinking |= (cell.attribute & blink_bit) != 0;
-  return {frame.cursor_shape == cursor_normal && blink.cursor_on, any_blinking && blink.text_on};
-}
-
-void draw_graphics(const Frame& frame, uint32_t* out, int pitch) {
+void draw_graphics(const Frame& frame, int first_row, int end_row, uint32_t* out, int pitch) {
   const uint8_t* source = frame.pixels.data();
-  for (int y = 0; y < frame.height; ++y) {
-    uint32_t* p = out + ptrdiff_t(y) * pitch;
+  for (int y = first_row; y < end_row; ++y) {
+    uint32_t* p = out + ptrdiff_t(y - first_row) * pitch;
     const uint8_t* s = source + ptrdiff_t(y) * frame.width;
     for (int x = 0; x < frame.width; ++x) p[x] = frame.dac_rgb[s[x]];
   }
 }
+
+bool has_pixels(const Frame& frame) {
+  return frame.width > 0 && frame.height > 0 &&
+         frame.pixels.size() >= size_t(frame.width) * size_t(frame.height);
+}
+
+// Copies bytes `range` of video memory, as far as the screen shown holds
+// them, into the frame's pixels, comparing as it goes; widens `changes` to
+// the rows where a byte differed.
+void copy_changed(const Machine& machine, VideoRange range, Frame& frame, FrameChanges& changes) {
+  const uint32_t start = frame.display_start;
+  const uint32_t screen_bytes = uint32_t(frame.pixels.size());
+  range.begin = std::max(range.begin, start) - start;
+  range.end = range.end > start ? std::min(range.end - start, screen_bytes) : 0;
+  if (range.empty()) return;
+  const uint32_t width = uint32_t(frame.width);
+  for (uint32_t row_start = range.begin - range.begin % width; row_start < range.end;
+       row_start += width) {
+    const uint32_t from = std::max(row_start, range.begin),
+                   to = std::min(row_start + width, range.end);
+    if (machine.refresh_copy(start + from, to - from, frame.pixels.data() + from)) {
+      const int row = int(row_start / width);
+      if (changes.first_row >= changes.end_row) changes.first_row = row;
+      changes.end_row = row + 1;
+    }
+  }
+}
 }  // namespace
 
-void capture(const Machine& machine, Frame& frame) {
+FrameChanges capture(Machine& machine, Frame& frame) {
+  FrameChanges changes;
+  VideoRange changed;
   {
     std::lock_guard guard(machine.lock);
-    frame.video_mode = machine.video_mode;
-    frame.width = machine.width;
-    frame.height = machine.height;
+    changed = machine.take_changed_video();
+    if (frame.video_mode != machine.video_mode || frame.width != machine.width ||
+        frame.height != machine.height) {
+      changes.whole = true;
+      frame.video_mode = machine.video_mode;
+      frame.width = machine.width;
+      frame.height = machine.height;
+      frame.pixels.assign(size_t(frame.width) * size_t(frame.height), 0);
+      changed = {0, machine.video_memory_bytes()};
+    }
+    if (frame.display_start != machine.display_start) {
+      frame.display_start = machine.display_start;
+      changed = {0, machine.video_memory_bytes()};
+    }
+    uint32_t dac_rgb[256];
     for (int i = 0; i < 256; ++i) {
       const Rgb6& e = machine.dac[i];
-      frame.dac_rgb[i] =
+      dac_rgb[i] =
           rgb(dac_to_8bit(e.red & 0x3F), dac_to_8bit(e.green & 0x3F), dac_to_8bit(e.blue & 0x3F));
     }
-    if (frame.width == 0) {
+    if (std::memcmp(dac_rgb, frame.dac_rgb, sizeof dac_rgb) != 0) {
+      changes.whole = true;
+      std::memcpy(frame.dac_rgb, dac_rgb, sizeof dac_rgb);
+    }
+    if (frame.width == 0 &&
+        (std::memcmp(frame.text, machine.text, sizeof frame.text) != 0 ||
+         frame.cursor_column != machine.cursor_column || frame.cursor_row != machine.cursor_row ||
+         frame.cursor_shape != machine.cursor_shape)) {
+      changes.whole = true;
       std::memcpy(frame.text, machine.text, sizeof frame.text);
       frame.cursor_column = machine.cursor_column;
       frame.cursor_row = machine.cursor_row;
       frame.cursor_shape = machine.cursor_shape;
     }
   }
-  if (frame.width > 0 && frame.height > 0) {
-    frame.pixels.resize(size_t(frame.width) * size_t(frame.height));
-    machine.copy_video(0, uint32_t(frame.pixels.size()), frame.pixels.data());
-  }
+  if (has_pixels(frame)) copy_changed(machine, changed, frame, changes);
+  return changes;
 }
 
 BlinkPhase blink_phase(int64_t milliseconds) {
@@ -92,21 +137,24 @@ BlinkPhase blink_phase(int64_t milliseconds) {
   return {(frames / cursor_blink_frames) % 2 == 0, (frames / text_blink_frames) % 2 == 0};
 }
 
-bool same_picture(const Frame& a, BlinkPhase a_blink, const Frame& b, BlinkPhase b_blink) {
-  if (a.video_mode != b.video_mode || a.width != b.width || a.height != b.height) return false;
-  if (a.width == 0)
-    return relevant_blink(a, a_blink) == relevant_blink(b, b_blink) && a.cursor_column == b.cursor_column &&
-           a.cursor_row == b.cursor_row && a.cursor_shape == b.cursor_shape &&
-           std::memcmp(a.text, b.text, sizeof a.text) == 0;
-  return std::memcmp(a.dac_rgb, b.dac_rgb, sizeof a.dac_rgb) == 0 && a.pixels == b.pixels;
+BlinkPhase visible_blink(const Frame& frame, BlinkPhase blink) {
+  if (frame.width != 0) return {false, false};
+  bool any_blinking = false;
+  for (const auto& row : frame.text)
+    for (const TextCell& cell : row) any_blinking |= (cell.attribute & blink_bit) != 0;
+  return {frame.cursor_shape == cursor_normal && blink.cursor_on, any_blinking && blink.text_on};
 }
 
 void draw(const Frame& frame, BlinkPhase blink, uint32_t* out, int pitch) {
-  if (frame.width > 0 && frame.height > 0 &&
-      frame.pixels.size() >= size_t(frame.width) * size_t(frame.height))
-    draw_graphics(frame, out, pitch);
+  if (has_pixels(frame))
+    draw_graphics(frame, 0, frame.height, out, pitch);
   else
     draw_text(frame, blink, out, pitch);
+}
+
+void draw_rows(const Frame& frame, int first_row, int end_row, uint32_t* out, int pitch) {
+  if (has_pixels(frame))
+    draw_graphics(frame, first_row, std::min(end_row, frame.height), out, pitch);
 }
 
 }  // namespace pc::sdl

@@ -11,22 +11,33 @@
 
 namespace pc::sdl {
 
-// What one frame shows, copied from the machine so that the picture is
-// drawn without holding the machine's lock.
+// What the screen shows, kept from one frame to the next so that only what
+// changed is copied from the machine and drawn again. Drawn without holding
+// the machine's lock.
 struct Frame {
   int video_mode = 0x03;
   int width = 0, height = 0;  // 0 in text mode
   TextCell text[text_rows][text_columns];
   int cursor_column = 1, cursor_row = 1;
   int cursor_shape = cursor_normal;
-  uint32_t dac_rgb[256] = {};     // the DAC scaled to 8 bits a component
-  std::vector<uint8_t> pixels;  // width x height bytes of video memory
+  uint32_t dac_rgb[256] = {};   // the DAC scaled to 8 bits a component
+  uint32_t display_start = 0;   // where in video memory the pixels begin (4F07h)
+  std::vector<uint8_t> pixels;  // width x height bytes of video memory from there
 
-  ScreenShape shape() const { return screen_shape(video_mode, width, height); }
+  ScreenShape shape() const { return screen_shape(width, height); }
 };
 
-// Takes the machine's state under its lock, and video memory after it.
-void capture(const Machine& machine, Frame& frame);
+// What a capture found different from the frame before.
+struct FrameChanges {
+  bool whole = false;              // the mode, the DAC or the text screen: all of it
+  int first_row = 0, end_row = 0;  // otherwise these rows of the graphics screen
+  bool any() const { return whole || first_row < end_row; }
+};
+
+// Brings `frame` up to date: the machine's state under its lock, and of
+// video memory only what the machine says may have changed (all of it when
+// the mode is new to the frame). One display captures from a machine.
+FrameChanges capture(Machine& machine, Frame& frame);
 
 // A 6-bit DAC component on the 8-bit scale, rounded.
 constexpr uint8_t dac_to_8bit(uint8_t value) { return uint8_t((value * 255 * 2 + 63) / 126); }
@@ -43,10 +54,15 @@ struct BlinkPhase {
 };
 BlinkPhase blink_phase(int64_t milliseconds);
 
-// Whether the two frames, at their blink phases, show the same picture.
-bool same_picture(const Frame& a, BlinkPhase a_blink, const Frame& b, BlinkPhase b_blink);
+// The phases that `frame` shows: the cursor's only when it has one, the
+// characters' only when one of them blinks. Frames whose visible phases are
+// equal look the same.
+BlinkPhase visible_blink(const Frame& frame, BlinkPhase blink);
 
 // Draws `frame` into `out`, `pitch` pixels a row, frame.shape() in size.
 void draw(const Frame& frame, BlinkPhase blink, uint32_t* out, int pitch);
+// Draws rows `first_row` to `end_row` (exclusive) of a graphics frame; `out`
+// is where row `first_row` goes.
+void draw_rows(const Frame& frame, int first_row, int end_row, uint32_t* out, int pitch);
 
 }  // namespace pc::sdl

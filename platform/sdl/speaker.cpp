@@ -36,20 +36,13 @@ double square(double phase, double dt) {
 Speaker::Speaker(int sample_rate_hz)
     : sample_rate_hz_(sample_rate_hz), ramp_step_(1000.0f / (ramp_ms * float(sample_rate_hz))) {}
 
-void Speaker::ring_bell() {
-  const int64_t beep = int64_t{bell_ms} * sample_rate_hz_ / 1000;
-  bell_samples_left_ = std::min(bell_samples_left_ + beep, 2 * beep);
-}
-
 void Speaker::fill(float* out, int count, int tone_hz) {
   const double nyquist_hz = sample_rate_hz_ / 2.0;
   for (int i = 0; i < count; ++i) {
-    const int wanted_hz = bell_samples_left_ > 0 ? bell_hz : tone_hz;
-    if (bell_samples_left_ > 0) --bell_samples_left_;
-    const bool sounding = wanted_hz > 0 && wanted_hz < nyquist_hz;
+    const bool sounding = tone_hz > 0 && tone_hz < nyquist_hz;
     if (sounding) {
       if (level_ == 0) phase_ = 0;
-      playing_hz_ = wanted_hz;
+      playing_hz_ = tone_hz;
       level_ = std::min(1.0f, level_ + ramp_step_);
     } else {
       level_ = std::max(0.0f, level_ - ramp_step_);

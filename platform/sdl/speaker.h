@@ -1,16 +1,14 @@
 // The PC speaker as sound samples: a square wave at the frequency the
-// program asked for, band-limited so that high notes do not alias, and
-// ramped in and out so that notes start and stop without a click. The bell
-// is a short fixed beep that sounds over the tone. Nothing here needs SDL:
-// the audio callback calls `fill` with the current requests.
+// machine's speaker sounds (the program's tone, or the beep of a BEL in its
+// place), band-limited so that high notes do not alias, and ramped in and
+// out so that notes start and stop without a click. Nothing here needs SDL:
+// the audio callback calls `fill` with the current tone.
 #pragma once
 
 #include <cstdint>
 
 namespace pc::sdl {
 
-inline constexpr int bell_hz = 800;
-inline constexpr int bell_ms = 150;
 inline constexpr float speaker_volume = 0.2f;  // of full scale
 inline constexpr float ramp_ms = 4.0f;
 
@@ -18,9 +16,6 @@ class Speaker {
  public:
   explicit Speaker(int sample_rate_hz);
 
-  // Starts a beep; one that comes while another sounds lengthens it, up to
-  // two beeps' worth (a PC plays the BELs one after the other).
-  void ring_bell();
   // Writes `count` samples of the speaker sounding `tone_hz` (0: silent).
   void fill(float* out, int count, int tone_hz);
 
@@ -30,7 +25,6 @@ class Speaker {
   double playing_hz_ = 0;  // kept while the sound fades out
   float level_ = 0;        // envelope, 0 to 1
   float ramp_step_;
-  int64_t bell_samples_left_ = 0;
 };
 
 }  // namespace pc::sdl

@@ -40,10 +40,9 @@ void web_yield();
 void web_await_frame();
 void web_pointer(int cross);
 void web_wake();
-void web_start_page(float volume, float ramp_ms, int bell_hz, int bell_ms);
+void web_start_page(float volume, float ramp_ms);
 void web_start_audio();
 void web_tone(int frequency_hz);
-void web_bell();
 void web_focus();
 void web_show(const uint8_t* rgba, int width, int height, int factor_x, int factor_y, int x, int y,
               int destination_width, int destination_height, double pixel_ratio);
@@ -91,7 +90,8 @@ class PageHost : public Host {
     yielded();
   }
   void tone(int frequency_hz) override { web_tone(frequency_hz); }
-  void bell() override { web_bell(); }
+  // The beep is the speaker's tone meanwhile.
+  void bell() override { pause(bell_ms); }
 
   // From the page's events.
   void press(const KeyPress& keys) {
@@ -111,7 +111,7 @@ class PageHost : public Host {
 
 class Screen {
  public:
-  explicit Screen(const Machine& machine) : machine_(machine) {}
+  explicit Screen(Machine& machine) : machine_(machine) {}
 
   void frame(double now_ms) {
     double area_width = 0, area_height = 0;
@@ -120,12 +120,13 @@ class Screen {
     const int output_width = int(std::lround(area_width * ratio));
     const int output_height = int(std::lround(area_height * ratio));
 
-    sdl::capture(machine_, frame_);
-    const sdl::BlinkPhase blink = sdl::blink_phase(int64_t(now_ms));
+    const sdl::FrameChanges changes = sdl::capture(machine_, frame_);
+    const sdl::BlinkPhase blink = sdl::visible_blink(frame_, sdl::blink_phase(int64_t(now_ms)));
     const sdl::ScreenShape shape = frame_.shape();
-    const sdl::Layout place = sdl::layout(output_width, output_height, shape);
+    const sdl::Layout place =
+        sdl::layout(output_width, output_height, shape, sdl::Scaling::sharp);
     const bool moved = !(place == layout_) || ratio != pixel_ratio_;
-    if (!moved && shown_valid_ && sdl::same_picture(frame_, blink, shown_, shown_blink_)) return;
+    if (!moved && shown_valid_ && !changes.any() && blink == shown_blink_) return;
 
     rgba_.resize(size_t(shape.width) * size_t(shape.height));
     sdl::draw(frame_, blink, rgba_.data(), shape.width);
@@ -136,8 +137,7 @@ class Screen {
              place.factor_x, place.factor_y, place.destination.x, place.destination.y,
              place.destination.width, place.destination.height, ratio);
 
-    web_pointer(shape.width > 0 && frame_.width > 0);
-    std::swap(frame_, shown_);
+    web_pointer(frame_.width > 0);
     shown_blink_ = blink;
     shown_valid_ = true;
     layout_ = place;
@@ -149,15 +149,15 @@ class Screen {
   bool pixel_at(double css_x, double css_y, int& x, int& y) const {
     if (!shown_valid_ || layout_.destination.width <= 0 || layout_.destination.height <= 0)
       return false;
-    const sdl::ScreenShape shape = shown_.shape();
+    const sdl::ScreenShape shape = frame_.shape();
     x = int(std::floor(css_x * pixel_ratio_ * shape.width / layout_.destination.width));
     y = int(std::floor(css_y * pixel_ratio_ * shape.height / layout_.destination.height));
     return x >= 0 && y >= 0 && x < shape.width && y < shape.height;
   }
 
  private:
-  const Machine& machine_;
-  sdl::Frame frame_, shown_;
+  Machine& machine_;
+  sdl::Frame frame_;
   sdl::BlinkPhase shown_blink_{};
   bool shown_valid_ = false;
   // Where the last frame went, in the canvas's device pixels: what a pointer
@@ -267,7 +267,7 @@ void listen(Page& page) {
 int run(const std::function<int()>& program) {
   // The page outlives the program: it goes on showing the last screen.
   static Page page;
-  web_start_page(sdl::speaker_volume, sdl::ramp_ms, sdl::bell_hz, sdl::bell_ms);
+  web_start_page(sdl::speaker_volume, sdl::ramp_ms);
   listen(page);
   web_focus();
   const int status = pc::run(page.machine, page.host, program);

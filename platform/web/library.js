@@ -10,8 +10,8 @@
 //
 // The speaker is one square-wave oscillator (the browser's is band-limited)
 // behind a gain that ramps in and out, so that notes start and stop without
-// a click. A bell sounds over the tone for a moment and then gives it back;
-// a bell that comes while one sounds lengthens it, up to two bells' worth.
+// a click. It sounds one tone at a time: a BEL's beep is a tone like any
+// other, which the machine gives it.
 //
 // Saved pictures: every file that the program opens for writing in the
 // page's in-memory file system is offered as a download under its own name
@@ -21,17 +21,15 @@ mergeInto(LibraryManager.library, {
     wake: null,        // resumes a program that waits for a key
     resume: null,      // resumes a program that yielded
     channel: null,
-    speaker: {volume: 0, rampSeconds: 0, bellHz: 0, bellSeconds: 0},
+    speaker: {volume: 0, rampSeconds: 0},
     audio: null,       // {context, oscillator, gain}, from the first gesture on
     toneHz: 0,
-    bellUntil: 0,      // audio time at which the bell gives the tone back
     source: null,      // the screen at its own size, before enlarging
   },
 
   web_start_page__deps: ['$page', '$FS', '$offerDownload'],
-  web_start_page: function(volume, rampMs, bellHz, bellMs) {
-    page.speaker = {volume: volume, rampSeconds: rampMs / 1000, bellHz: bellHz,
-                    bellSeconds: bellMs / 1000};
+  web_start_page: function(volume, rampMs) {
+    page.speaker = {volume: volume, rampSeconds: rampMs / 1000};
     page.channel = new MessageChannel();
     page.channel.port1.onmessage = function() {
       var resume = page.resume;
@@ -143,17 +141,8 @@ mergeInto(LibraryManager.library, {
     frequency.cancelScheduledValues(now);
     gain.cancelScheduledValues(now);
     var level = function(hz) { return hz > 0 && hz < nyquist ? s.volume : 0; };
-    var toneAt = function(time) {
-      if (page.toneHz > 0) frequency.setValueAtTime(page.toneHz, time);
-      gain.setTargetAtTime(level(page.toneHz), time, s.rampSeconds / 3);
-    };
-    if (page.bellUntil > now) {
-      frequency.setValueAtTime(s.bellHz, now);
-      gain.setTargetAtTime(level(s.bellHz), now, s.rampSeconds / 3);
-      toneAt(page.bellUntil);
-    } else {
-      toneAt(now);
-    }
+    if (page.toneHz > 0) frequency.setValueAtTime(page.toneHz, now);
+    gain.setTargetAtTime(level(page.toneHz), now, s.rampSeconds / 3);
   },
 
   web_start_audio__deps: ['$page', '$speakerApply'],
@@ -179,15 +168,6 @@ mergeInto(LibraryManager.library, {
   web_tone__deps: ['$page', '$speakerApply'],
   web_tone: function(frequencyHz) {
     page.toneHz = frequencyHz;
-    speakerApply();
-  },
-
-  web_bell__deps: ['$page', '$speakerApply'],
-  web_bell: function() {
-    if (!page.audio) return;
-    var now = page.audio.context.currentTime, s = page.speaker;
-    page.bellUntil = Math.min(Math.max(page.bellUntil, now) + s.bellSeconds,
-                              now + 2 * s.bellSeconds);
     speakerApply();
   },
 

@@ -30,7 +30,7 @@ int run_main(pc::headless::Session& session) {
   return session.run([&] { return run_program(1, argv); });
 }
 
-bool write_picture(const pc::Machine& machine, const std::string& path) {
+bool write_picture(pc::Machine& machine, const std::string& path) {
   pc::sdl::Frame frame;
   pc::sdl::capture(machine, frame);
   const pc::sdl::ScreenShape shape = frame.shape();

@@ -1,0 +1,28 @@
+// What only the X server can say about the window, for the front-end to
+// check SDL's own idea against. Elsewhere (Wayland, the console) these do
+// nothing.
+#pragma once
+
+#include <optional>
+
+struct SDL_Window;
+
+namespace pc::sdl {
+
+struct WindowSize {
+  int width, height;
+  bool operator==(const WindowSize&) const = default;
+};
+
+// The size that `window` really has on the X server, or nothing when it is
+// not an X window. SDL takes a fullscreen request as done at once; without a
+// window manager to carry it out the window keeps its size.
+std::optional<WindowSize> real_window_size(SDL_Window* window);
+
+// From now on an X error about a window or drawable that no longer exists
+// (as when a window manager takes its frame away while the window closes)
+// is passed over instead of ending the process; other errors still go to
+// the handler that was there before.
+void pass_over_vanished_window_errors();
+
+}  // namespace pc::sdl
