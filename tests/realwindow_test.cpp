@@ -34,6 +34,7 @@
 #include <vector>
 
 #include "platform/machine.h"
+#include "render/picture.h"
 #include "scratch.h"
 
 // Last: Xlib defines None, Bool, Status, True, False and more as macros.
@@ -545,6 +546,55 @@ TEST_F(RealWindow, ATypicalRunSavesThePictureOnTheScreen) {
   EXPECT_EQ(program_->status(30s), 0);
   EXPECT_TRUE(contains(program_->out(), "Thank you for using this program.")) << program_->out();
   EXPECT_EQ(std::distance(fs::directory_iterator(scratch_.path() / "run"), fs::directory_iterator()), 1);
+}
+
+// A box dragged over the picture with the mouse, through X: once it is let
+// go the picture is drawn again at the box's window, which the save then
+// holds pixel for pixel. The window is twice the screen's size, so that the
+// screen's pixel (x, y) lies under the window's points (2x, 2y) and (2x + 1,
+// 2y + 1).
+TEST_F(RealWindow, ABoxDraggedWithTheMouseBecomesTheWindow) {
+  toaccept("b");  // 640 x 480
+  if (HasFatalFailure()) return;
+  shell("xdotool windowsize --sync " + std::to_string(window_) + " 1280 960");
+  press("a");
+  ASSERT_TRUE(awaitstill("picture")) << "the picture never stood still";
+  const SHOT picture = last;
+  const std::string w = std::to_string(window_);
+  auto to = [&](int x, int y) {
+    return "mousemove --window " + w + " " + std::to_string(2 * x + 1) + " " +
+           std::to_string(2 * y + 1) + " sleep 0.15 ";
+  };
+  // From (100, 120) towards (260, 200): 160 wide, so 120 high.
+  shell("xdotool " + to(100, 120) + "mousedown 1 sleep 0.15 " + to(180, 160) + to(260, 200) +
+        "mouseup 1");
+  ASSERT_TRUE(await("zoomed", 640, 480, [&](const VIEW&) { return !(last == picture); }))
+      << "the picture did not change";
+  ASSERT_TRUE(awaitstill("zoomed-still"));
+  press("Tab");
+  const fs::path saved = scratch_.path() / "run" / "newton01.gif";
+  ASSERT_TRUE(await("saving", 640, 480, [&](const VIEW&) { return fs::exists(saved); }));
+  ASSERT_TRUE(awaitstill("saved"));
+
+  const double xside = 160 * (3.2 / 640), yside = 120 * (2.4 / 480);
+  const Picture zoomed = formula_picture(1, 100 * (3.2 / 640) + -1.6, xside,
+                                         120 * (2.4 / 480) + -1.2, yside, 640, 480, false, false,
+                                         false);
+  std::vector<uint8_t> expected(640 * 480);
+  draw_picture_into(zoomed, expected.data(), 640);
+  int error = 0;
+  GifFileType* gif = DGifOpenFileName(saved.c_str(), &error);
+  ASSERT_NE(gif, nullptr);
+  ASSERT_EQ(DGifSlurp(gif), GIF_OK);
+  int wrong = 0;
+  for (int i = 0; i < 640 * 480; ++i) wrong += gif->SavedImages[0].RasterBits[i] != expected[i];
+  DGifCloseFile(gif, &error);
+  EXPECT_EQ(wrong, 0) << "the saved picture is not the box's window";
+  press("space");
+  press("space");
+  ASSERT_TRUE(awaittext("mode-menu-again", 8, "SELECT GRAPHICS MODE"));
+  press("Escape");
+  EXPECT_EQ(program_->status(30s), 0);
 }
 
 class ClosingTheWindow : public RealWindow, public ::testing::WithParamInterface<const char*> {

@@ -74,6 +74,18 @@ class WindowHost : public Host {
     wake_.wait(guard, [&] { return closed_ || machine_.key_waiting(); });
     leave_if_closed(guard);
   }
+  void await_input() override {
+    std::unique_lock guard(lock_);
+    wake_.wait(guard, [&] { return closed_ || machine_.key_waiting() || machine_.mouse_news(); });
+    leave_if_closed(guard);
+  }
+  // The next frame the window shows is the display's next retrace.
+  void retrace() override {
+    std::unique_lock guard(lock_);
+    const uint64_t now = frames_;
+    wake_.wait(guard, [&] { return closed_ || frames_ != now; });
+    leave_if_closed(guard);
+  }
   void key_test() override {
     std::unique_lock guard(lock_);
     leave_if_closed(guard);
@@ -89,8 +101,16 @@ class WindowHost : public Host {
   // Main thread.
   void press(const KeyCodes& keys) {
     for (int i = 0; i < keys.count; ++i) machine_.press(keys.codes[i]);
-    // Taking the lock orders the presses before a waiter's next look.
-    { std::lock_guard guard(lock_); }
+    woken();
+  }
+  // The mouse driver has news (the machine has it already).
+  void mouse_changed() { woken(); }
+  // A frame of the window has gone by.
+  void frame_shown() {
+    {
+      std::lock_guard guard(lock_);
+      ++frames_;
+    }
     wake_.notify_all();
   }
   void close() {
@@ -105,6 +125,12 @@ class WindowHost : public Host {
   int tone_hz() const { return tone_hz_.load(std::memory_order_relaxed); }
 
  private:
+  void woken() {
+    // Taking the lock orders the machine's change before a waiter's next look.
+    { std::lock_guard guard(lock_); }
+    wake_.notify_all();
+  }
+
   // The window was closed: the program ends here, with status 0.
   void leave_if_closed(std::unique_lock<std::mutex>& guard) {
     if (!closed_) return;
@@ -116,8 +142,24 @@ class WindowHost : public Host {
   std::mutex lock_;
   std::condition_variable wake_;
   bool closed_ = false;
+  uint64_t frames_ = 0;
   std::atomic<int> tone_hz_{0};
 };
+
+// ---- The mouse -------------------------------------------------------------
+
+// SDL's buttons 1 to 5 as the mouse driver's.
+constexpr int driver_buttons[] = {mouse_left, mouse_middle, mouse_right, mouse_back, mouse_forward};
+
+// A turn of the wheel, in SDL's notches (a touchpad gives parts of one):
+// whole notches for the driver, the parts kept for the next turn.
+int whole_notches(const SDL_MouseWheelEvent& wheel, float& parts) {
+  const float sign = wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f;
+  parts += sign * wheel.preciseY;
+  const int notches = int(parts);
+  parts -= float(notches);
+  return notches;
+}
 
 // ---- Sound -----------------------------------------------------------------
 
@@ -223,6 +265,7 @@ class Display {
   }
 
   ~Display() {
+    if (cross_) SDL_FreeCursor(cross_);
     if (sharp_) SDL_DestroyTexture(sharp_);
     if (screen_) SDL_DestroyTexture(screen_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
@@ -351,6 +394,34 @@ class Display {
       SDL_RenderCopy(renderer_, screen_, nullptr, &destination);
     }
     SDL_RenderPresent(renderer_);
+    shown_place_ = place;
+    shown_shape_ = shape;
+  }
+
+  // The pixel of the screen under point (x, y) of the window, in its points;
+  // false where there is none (text, or a bar around the picture).
+  bool pixel_at(int x, int y, int& column, int& row) const {
+    int window_width = 0, window_height = 0, output_width = 0, output_height = 0;
+    SDL_GetWindowSize(window_, &window_width, &window_height);
+    SDL_GetRendererOutputSize(renderer_, &output_width, &output_height);
+    const Rect& to = shown_place_.destination;
+    if (window_width <= 0 || window_height <= 0 || to.width <= 0 || to.height <= 0) return false;
+    const double output_x = (x + 0.5) * output_width / window_width;
+    const double output_y = (y + 0.5) * output_height / window_height;
+    column = int(std::floor((output_x - to.x) * shown_shape_.width / to.width));
+    row = int(std::floor((output_y - to.y) * shown_shape_.height / to.height));
+    return column >= 0 && row >= 0 && column < shown_shape_.width && row < shown_shape_.height;
+  }
+
+  // The pointer: a cross over a picture, nothing elsewhere.
+  void show_pointer(bool over_picture) {
+    if (over_picture == pointer_shown_) return;
+    pointer_shown_ = over_picture;
+    if (over_picture) {
+      if (cross_ == nullptr) cross_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_CROSSHAIR);
+      if (cross_ != nullptr) SDL_SetCursor(cross_);
+    }
+    SDL_ShowCursor(over_picture ? SDL_ENABLE : SDL_DISABLE);
   }
 
  private:
@@ -441,6 +512,10 @@ class Display {
 
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
+  SDL_Cursor* cross_ = nullptr;
+  bool pointer_shown_ = true;
+  Layout shown_place_{};       // where the last frame went, in output pixels
+  ScreenShape shown_shape_{};  // and what it was
   SDL_Texture* screen_ = nullptr;
   SDL_Texture* sharp_ = nullptr;
   int screen_width_ = 0, screen_height_ = 0, sharp_width_ = 0, sharp_height_ = 0;
@@ -511,6 +586,16 @@ int run(const WindowOptions& options, const std::function<int()>& program) {
   BlinkPhase shown_blink{};
   bool redraw = true;
   bool closed = false;
+  float wheel_parts = 0;
+  int shown_width = -1, shown_height = -1;
+  // The mouse to the driver: the pixel under the pointer, Shift as held.
+  auto point_at = [&](int x, int y) {
+    int column = -1, row = -1;
+    if (!display->pixel_at(x, y, column, row)) column = row = -1;
+    machine.mouse_moved(column, row);
+    machine.shift_held((SDL_GetModState() & KMOD_SHIFT) != 0);
+    display->show_pointer(column >= 0);
+  };
   while (!finished.load()) {
     SDL_Event event;
     bool have_event = closed ? SDL_WaitEventTimeout(&event, idle_wait_ms) : SDL_PollEvent(&event);
@@ -523,7 +608,11 @@ int run(const WindowOptions& options, const std::function<int()>& program) {
             host.close();
           }
           break;
+        case SDL_KEYUP:
+          machine.shift_held((event.key.keysym.mod & KMOD_SHIFT) != 0);
+          break;
         case SDL_KEYDOWN: {
+          machine.shift_held((event.key.keysym.mod & KMOD_SHIFT) != 0);
           KeyCodes keys = translate_key(event.key.keysym.sym, event.key.keysym.mod);
           if (keys.action == KeyCodes::Action::toggle_fullscreen && !event.key.repeat)
             display->toggle_fullscreen(Clock::now());
@@ -535,7 +624,31 @@ int run(const WindowOptions& options, const std::function<int()>& program) {
           if (uint8_t code = translate_text(event.text.text); code != 0 && !closed)
             host.press({KeyCodes::Action::press, {code, 0}, 1});
           break;
+        case SDL_MOUSEMOTION:
+          point_at(event.motion.x, event.motion.y);
+          host.mouse_changed();
+          break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+          if (event.button.button >= 1 && event.button.button <= 5 && !closed) {
+            point_at(event.button.x, event.button.y);
+            machine.mouse_button(driver_buttons[event.button.button - 1],
+                                 event.type == SDL_MOUSEBUTTONDOWN);
+            host.mouse_changed();
+          }
+          break;
+        case SDL_MOUSEWHEEL:
+          if (const int notches = whole_notches(event.wheel, wheel_parts); notches != 0) {
+            machine.mouse_wheel_turned(notches);
+            host.mouse_changed();
+          }
+          break;
         case SDL_WINDOWEVENT:
+          if (event.window.event == SDL_WINDOWEVENT_LEAVE) {
+            machine.mouse_moved(-1, -1);
+            display->show_pointer(false);
+            host.mouse_changed();
+          }
           if (event.window.event == SDL_WINDOWEVENT_RESIZED)
             display->resized(event.window.data1, event.window.data2, Clock::now());
           redraw = true;
@@ -566,6 +679,18 @@ int run(const WindowOptions& options, const std::function<int()>& program) {
       shown_blink = blink;
       redraw = false;
     }
+    // A new screen under a pointer that stays where it is: it points at a
+    // pixel of the new screen, or at none.
+    if (frame.width != shown_width || frame.height != shown_height) {
+      shown_width = frame.width;
+      shown_height = frame.height;
+      int x = 0, y = 0;
+      SDL_GetMouseState(&x, &y);
+      if (SDL_GetMouseFocus() != nullptr) point_at(x, y);
+      if (frame.width == 0) display->show_pointer(false);
+      host.mouse_changed();
+    }
+    host.frame_shown();
     // Where presentation does not wait for the refresh (some drivers and
     // virtual displays, or nothing presented), wait here instead.
     const auto spent = Clock::now() - frame_start;
