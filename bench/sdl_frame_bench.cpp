@@ -19,7 +19,7 @@ constexpr uint32_t bank_bytes = 64 * 1024;
 
 // Column `x` in colour `colour`, written through the window as the frame
 // buffer writes pixels: a window move when a row lies in another bank.
-void draw_column(pc::WindowFunction window, int x, uint8_t colour) {
+void draw_column(pc::WindowFunction window, int x, uint8_t color) {
   uint32_t bank = ~0u;
   for (int y = 0; y < height; ++y) {
     const uint32_t address = uint32_t(y) * width + uint32_t(x);
@@ -27,7 +27,7 @@ void draw_column(pc::WindowFunction window, int x, uint8_t colour) {
       bank = address / bank_bytes;
       window(0, 0, uint16_t(bank));
     }
-    pc::pokeb(uint16_t(address % bank_bytes), colour);
+    pc::pokeb(uint16_t(address % bank_bytes), color);
   }
 }
 

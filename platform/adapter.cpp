@@ -30,12 +30,14 @@ struct VesaMode {
   int width, height;
 };
 constexpr VesaMode vesa_modes[] = {
+    // clang-format off
     // number  width  height
     {0x100,    640,   400},
     {0x101,    640,   480},
     {0x103,    800,   600},
     {0x105,    1024,  768},
     {0x107,    1280,  1024},
+    // clang-format on
 };
 
 const VesaMode* find_vesa_mode(uint16_t number) {
@@ -145,9 +147,12 @@ uint8_t bios_readpixel(uint8_t page, uint16_t column, uint16_t row) {
 
 const uint8_t* bios_fontpointer(uint8_t font) {
   switch (font) {
-    case bios_font_8x8: return font_8x8;
-    case bios_font_8x16: return font_8x16;
-    default:   return nullptr;
+    case bios_font_8x8:
+      return font_8x8;
+    case bios_font_8x16:
+      return font_8x16;
+    default:
+      return nullptr;
   }
 }
 

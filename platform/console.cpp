@@ -75,7 +75,7 @@ void draw_vga_glyph(Machine& m, uint8_t code, uint8_t fore, uint8_t back) {
   m.mark_video_changed(top, last_row + vga_glyph_pixels);
 }
 
-enum class Print { standard, coloured };
+enum class Print { standard, colored };
 
 void scroll(Machine& m, Print print) {
   if (print == Print::standard && m.video_mode == bios_mode_vga)
@@ -98,8 +98,8 @@ void put_visible(Machine& m, uint8_t code, Print print) {
     m.cursor_column = 1;
     next_row(m, print);
   }
-  if (print == Print::coloured || in_text_mode(m)) {
-    uint8_t attribute = print == Print::coloured ? current_attribute(m) : core::standard_attribute;
+  if (print == Print::colored || in_text_mode(m)) {
+    uint8_t attribute = print == Print::colored ? current_attribute(m) : core::standard_attribute;
     m.text[m.cursor_row - 1][m.cursor_column - 1] = TextCell{code, attribute};
   } else if (m.video_mode == bios_mode_vga) {
     draw_vga_glyph(m, code, core::standard_attribute & 0x0F, 0);
@@ -193,7 +193,7 @@ void cprintf(const char* pattern, ...) {
   va_start(values, pattern);
   std::string text = format(pattern, values);
   va_end(values);
-  put_all(text, Print::coloured);
+  put_all(text, Print::colored);
 }
 
 void printf(const char* pattern, ...) {

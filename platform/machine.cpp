@@ -135,7 +135,8 @@ bool Machine::mouse_news() const {
 
 void Machine::shift_held(bool held) {
   std::lock_guard guard(lock);
-  keyboard_flags = held ? keyboard_flags | shift_left : keyboard_flags & ~(shift_left | shift_right);
+  keyboard_flags =
+      held ? keyboard_flags | shift_left : keyboard_flags & ~(shift_left | shift_right);
 }
 
 uint8_t Machine::video_byte(uint32_t address) const {

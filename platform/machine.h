@@ -52,8 +52,7 @@ namespace scan {
 inline constexpr uint8_t f1 = 0x3B, f2 = 0x3C, f3 = 0x3D, f4 = 0x3E, f5 = 0x3F, f6 = 0x40,
                          f7 = 0x41, f8 = 0x42, f9 = 0x43, f10 = 0x44, f11 = 0x85, f12 = 0x86,
                          home = 0x47, up = 0x48, page_up = 0x49, left = 0x4B, right = 0x4D,
-                         end = 0x4F, down = 0x50, page_down = 0x51, insert = 0x52,
-                         del = 0x53;
+                         end = 0x4F, down = 0x50, page_down = 0x51, insert = 0x52, del = 0x53;
 }  // namespace scan
 
 // A frame of the VGA's 70 Hz display, rounded down to whole milliseconds.
@@ -138,13 +137,13 @@ class Machine {
   int text_color = 7, text_background = 0;
 
   // Video adapter.
-  int video_mode = 0x03;  // 03h, 13h or a VESA mode
-  int width = 0, height = 0;  // pixels of the graphics mode, 0 in text mode
+  int video_mode = 0x03;       // 03h, 13h or a VESA mode
+  int width = 0, height = 0;   // pixels of the graphics mode, 0 in text mode
   uint32_t display_start = 0;  // the byte of video memory shown top left (4F07h)
   Rgb6 dac[256];
   uint8_t dac_read_index = 0, dac_write_index = 0;
   int dac_read_component = 0, dac_write_component = 0;
-  uint32_t window_a_base = 0, window_b_base = 0;  // bytes into video memory
+  uint32_t window_a_base = 0, window_b_base = 0;    // bytes into video memory
   uint64_t window_a_calls = 0, window_b_calls = 0;  // window function calls
   int speaker_hz = 0;
 

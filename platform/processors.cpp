@@ -1,6 +1,8 @@
 // How many processors the program may keep busy: the machine's count is not
 // it when the process is pinned to some of them (taskset, a container's
 // cpuset) or when its control group's CPU quota is a fraction of them.
+#include "platform/private/processors.h"
+
 #include <sched.h>
 
 #include <algorithm>
@@ -12,7 +14,6 @@
 #include <thread>
 
 #include "platform/pc.h"
-#include "platform/private/processors.h"
 
 namespace pc {
 namespace {

@@ -2,11 +2,11 @@
 // adapter with its VESA answers and windows, and the ROM fonts.
 #include <gtest/gtest.h>
 
-#include <array>
 #include <algorithm>
+#include <array>
 #include <atomic>
-#include <thread>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/headless/session.h"
@@ -174,7 +174,7 @@ TEST(Adapter, WindowsMoveIndependentlyInGranularitySteps) {
     info.winfuncptr(0, 0, 16);  // A at 64 KB
     pc::pokeb(5, 77);
     before_move = pc::peekb(5);  // B still at 0
-    info.winfuncptr(0, 1, 15);  // B at 60 KB
+    info.winfuncptr(0, 1, 15);   // B at 60 KB
     through_b = pc::peekb(4096 + 5);
   });
   const pc::Machine& m = session.machine();
@@ -244,7 +244,8 @@ TEST(Adapter, VbeAnswersAsConfigured) {
       mode_status = pc::vbe_modeinfo(0x101, &info);
       set_status = pc::vbe_setmode(0x101);
       if (status == pc::vbe_ok)
-        for (const uint16_t* p = block.videomode; *p != pc::vbe_end_of_modes; ++p) modes.push_back(*p);
+        for (const uint16_t* p = block.videomode; *p != pc::vbe_end_of_modes; ++p)
+          modes.push_back(*p);
     });
     if (!c.answers) {
       EXPECT_NE(status, pc::vbe_ok);

@@ -12,10 +12,10 @@
 // Needs Xvfb, xdotool and ImageMagick (scripts/setup installs them); where
 // they are missing the tests are skipped, except under CI, where they fail.
 // VORTALIS_SHOTS=DIR keeps every screenshot there as a PPM file.
-#include <gtest/gtest.h>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <gif_lib.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -51,7 +51,7 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-std::string readfile(const fs::path& path) {
+std::string read_file(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
@@ -67,7 +67,9 @@ std::string shell(const std::string& command) {
   return out;
 }
 
-bool installed(const char* tool) { return !shell(std::string("command -v ") + tool + " 2>/dev/null").empty(); }
+bool installed(const char* tool) {
+  return !shell(std::string("command -v ") + tool + " 2>/dev/null").empty();
+}
 
 // ---- The X server ------------------------------------------------------------------
 
@@ -84,8 +86,8 @@ class XServer {
       int null = open("/dev/null", O_RDWR);
       dup2(null, 1);
       dup2(null, 2);
-      execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset",
-             static_cast<char*>(nullptr));
+      execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+             "-noreset", static_cast<char*>(nullptr));
       _exit(127);
     }
     close(channel[1]);
@@ -113,51 +115,55 @@ class XServer {
 
 // What a window manager sends when the user closes a window. Xlib is
 // loaded here rather than linked: only this test speaks X itself.
-bool askwindowtoclose(const std::string& display, unsigned long window) {
+bool ask_window_to_close(const std::string& display, unsigned long window) {
   void* x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
   if (x11 == nullptr) return false;
-  auto opendisplay = reinterpret_cast<Display* (*)(const char*)>(dlsym(x11, "XOpenDisplay"));
-  auto internatom = reinterpret_cast<Atom (*)(Display*, const char*, int)>(dlsym(x11, "XInternAtom"));
-  auto sendevent = reinterpret_cast<int (*)(Display*, Window, int, long, XEvent*)>(dlsym(x11, "XSendEvent"));
+  auto open_display = reinterpret_cast<Display* (*)(const char*)>(dlsym(x11, "XOpenDisplay"));
+  auto intern_atom =
+      reinterpret_cast<Atom (*)(Display*, const char*, int)>(dlsym(x11, "XInternAtom"));
+  auto send_event =
+      reinterpret_cast<int (*)(Display*, Window, int, long, XEvent*)>(dlsym(x11, "XSendEvent"));
   auto flush = reinterpret_cast<int (*)(Display*)>(dlsym(x11, "XFlush"));
-  auto closedisplay = reinterpret_cast<int (*)(Display*)>(dlsym(x11, "XCloseDisplay"));
-  Display* x = opendisplay(display.c_str());
+  auto close_display = reinterpret_cast<int (*)(Display*)>(dlsym(x11, "XCloseDisplay"));
+  Display* x = open_display(display.c_str());
   if (x == nullptr) return false;
   XEvent event{};
   event.xclient.type = ClientMessage;
   event.xclient.window = window;
-  event.xclient.message_type = internatom(x, "WM_PROTOCOLS", 0);
+  event.xclient.message_type = intern_atom(x, "WM_PROTOCOLS", 0);
   event.xclient.format = 32;
-  event.xclient.data.l[0] = static_cast<long>(internatom(x, "WM_DELETE_WINDOW", 0));
+  event.xclient.data.l[0] = static_cast<long>(intern_atom(x, "WM_DELETE_WINDOW", 0));
   event.xclient.data.l[1] = CurrentTime;
-  const bool sent = sendevent(x, window, 0, NoEventMask, &event) != 0;
+  const bool sent = send_event(x, window, 0, NoEventMask, &event) != 0;
   flush(x);
-  closedisplay(x);
+  close_display(x);
   return sent;
 }
 
 // ---- Screenshots -----------------------------------------------------------------------
 
-struct RGB {
+struct Rgb {
   int red, green, blue;
 };
 
-int distance(RGB a, RGB b) { return std::abs(a.red - b.red) + std::abs(a.green - b.green) + std::abs(a.blue - b.blue); }
+int distance(Rgb a, Rgb b) {
+  return std::abs(a.red - b.red) + std::abs(a.green - b.green) + std::abs(a.blue - b.blue);
+}
 
-struct SHOT {
+struct Shot {
   int width = 0, height = 0;
   std::vector<uint8_t> bytes;  // R, G, B
-  RGB at(int x, int y) const {
+  Rgb at(int x, int y) const {
     const uint8_t* p = &bytes[(static_cast<size_t>(y) * width + x) * 3];
     return {p[0], p[1], p[2]};
   }
-  bool operator==(const SHOT&) const = default;
+  bool operator==(const Shot&) const = default;
 };
 
 // The whole screen of the X server, as ImageMagick's import takes it.
-SHOT screenshot() {
+Shot screenshot() {
   const std::string ppm = shell("import -window root -depth 8 ppm:- 2>/dev/null");
-  SHOT shot;
+  Shot shot;
   size_t at = 0;
   auto field = [&] {
     while (at < ppm.size() && std::isspace(static_cast<unsigned char>(ppm[at]))) ++at;
@@ -173,16 +179,17 @@ SHOT screenshot() {
   if (width <= 0 || height <= 0 || ppm.size() - at < size) return shot;
   shot.width = width;
   shot.height = height;
-  shot.bytes.assign(ppm.begin() + static_cast<long>(at), ppm.begin() + static_cast<long>(at + size));
+  shot.bytes.assign(ppm.begin() + static_cast<long>(at),
+                    ppm.begin() + static_cast<long>(at + size));
   return shot;
 }
 
-struct GEOMETRY {
+struct Geometry {
   int x = 0, y = 0, width = 0, height = 0;
 };
 
-GEOMETRY geometry(unsigned long window) {
-  GEOMETRY g;
+Geometry geometry(unsigned long window) {
+  Geometry g;
   const std::string out = shell("xdotool getwindowgeometry --shell " + std::to_string(window));
   auto value = [&](const char* key) {
     const size_t at = out.find(std::string(key) + "=");
@@ -198,12 +205,12 @@ GEOMETRY geometry(unsigned long window) {
 // The adapter's picture, `width` x `height` pixels, as the window shows it:
 // shown at 4:3 (every screen this test looks at has that shape), as large
 // as fits and centred, and looked at in the middle of each of its pixels.
-struct VIEW {
-  const SHOT* shot;
-  GEOMETRY window;
+struct View {
+  const Shot* shot;
+  Geometry window;
   int width, height;
 
-  RGB at(int x, int y) const {
+  Rgb at(int x, int y) const {
     int w = window.width, h = window.width * 3 / 4;
     if (h > window.height) {
       h = window.height;
@@ -224,29 +231,32 @@ struct VIEW {
 // for text drawn over a picture) that explains the cell's samples best, as
 // blends of background and ink, and a sample more ink than background is
 // ink. Cells that match no printable glyph read as '?'.
-std::string text(const VIEW& view, int column, int row, int length) {
+std::string text(const View& view, int column, int row, int length) {
   std::string out;
   for (int c = column; c < column + length; ++c) {
     const int left = (c - 1) * 8, top = (row - 1) * 16;
-    RGB samples[16][8];
+    Rgb samples[16][8];
     for (int r = 0; r < 16; ++r)
       for (int b = 0; b < 8; ++b) samples[r][b] = view.at(left + b, top + r);
-    const RGB back = samples[0][0];
-    std::vector<RGB> inks;
-    RGB farthest = back;
+    const Rgb back = samples[0][0];
+    std::vector<Rgb> inks;
+    Rgb farthest = back;
     for (const auto& line : samples)
-      for (const RGB& sample : line)
+      for (const Rgb& sample : line)
         if (distance(sample, back) > distance(farthest, back)) farthest = sample;
     inks.push_back(farthest);
-    for (const auto& colour : pc::text_palette_rgb) inks.push_back({colour[0], colour[1], colour[2]});
+    for (const auto& color : pc::text_palette_rgb) inks.push_back({color[0], color[1], color[2]});
     // How far along from the background to `ink` a sample lies, and how far
     // off that line.
-    auto along = [&](const RGB& s, const RGB& ink, double& off) {
+    auto along = [&](const Rgb& s, const Rgb& ink, double& off) {
       const double dr = ink.red - back.red, dg = ink.green - back.green, db = ink.blue - back.blue;
       const double length2 = dr * dr + dg * dg + db * db;
-      double a = ((s.red - back.red) * dr + (s.green - back.green) * dg + (s.blue - back.blue) * db) / length2;
+      double a =
+          ((s.red - back.red) * dr + (s.green - back.green) * dg + (s.blue - back.blue) * db) /
+          length2;
       a = std::clamp(a, 0.0, 1.0);
-      const double er = s.red - back.red - a * dr, eg = s.green - back.green - a * dg, eb = s.blue - back.blue - a * db;
+      const double er = s.red - back.red - a * dr, eg = s.green - back.green - a * dg,
+                   eb = s.blue - back.blue - a * db;
       off = er * er + eg * eg + eb * eb;
       return a;
     };
@@ -255,20 +265,21 @@ std::string text(const VIEW& view, int column, int row, int length) {
       // Blends of two colours lie on one line, which any colour further
       // along it explains as well: of those that fit, the purest ink.
       std::vector<double> misfit;
-      for (const RGB& ink : inks) {
+      for (const Rgb& ink : inks) {
         double total = 0, off = 0;
         if (distance(ink, back) <= 96) total = 1e300;
         for (const auto& line : samples)
-          for (const RGB& sample : line) {
+          for (const Rgb& sample : line) {
             if (total < 1e300) along(sample, ink, off);
             total += off;
           }
         misfit.push_back(total);
       }
       const double least = *std::min_element(misfit.begin(), misfit.end());
-      const RGB* best = nullptr;
+      const Rgb* best = nullptr;
       for (size_t i = 0; i < inks.size(); ++i)
-        if (misfit[i] <= least + 128 * 12 && (best == nullptr || distance(inks[i], back) > distance(*best, back)))
+        if (misfit[i] <= least + 128 * 12 &&
+            (best == nullptr || distance(inks[i], back) > distance(*best, back)))
           best = &inks[i];
       double off = 0;
       for (int r = 0; r < 16; ++r)
@@ -283,11 +294,15 @@ std::string text(const VIEW& view, int column, int row, int length) {
   return out;
 }
 
-bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+bool contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
 
 // ---- The program ------------------------------------------------------------------------
 
-fs::path vortalis() { return fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "vortalis"; }
+fs::path vortalis() {
+  return fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "vortalis";
+}
 
 class Vortalis {
  public:
@@ -335,8 +350,8 @@ class Vortalis {
   }
   bool running() { return !ended_ && waitpid(pid_, nullptr, WNOHANG) == 0; }
   void signal(int number) { kill(pid_, number); }
-  std::string out() const { return readfile(logs_ / "stdout.txt"); }
-  std::string err() const { return readfile(logs_ / "stderr.txt"); }
+  std::string out() const { return read_file(logs_ / "stdout.txt"); }
+  std::string err() const { return read_file(logs_ / "stderr.txt"); }
 
  private:
   fs::path logs_;
@@ -353,8 +368,10 @@ class RealWindow : public ::testing::Test {
   void SetUp() override {
     for (const char* tool : {"Xvfb", "xdotool", "import"})
       if (!installed(tool)) {
-        if (std::getenv("CI") != nullptr) FAIL() << tool << " is missing; scripts/setup installs it";
-        GTEST_SKIP() << tool << " is not installed (scripts/setup installs Xvfb, xdotool and ImageMagick)";
+        if (std::getenv("CI") != nullptr)
+          FAIL() << tool << " is missing; scripts/setup installs it";
+        GTEST_SKIP() << tool
+                     << " is not installed (scripts/setup installs Xvfb, xdotool and ImageMagick)";
       }
     ASSERT_TRUE(fs::exists(vortalis())) << vortalis() << " is not built";
     server_ = std::make_unique<XServer>();
@@ -368,8 +385,9 @@ class RealWindow : public ::testing::Test {
   void start() {
     program_.reset();
     program_ = std::make_unique<Vortalis>(scratch_.path() / "run", server_->display());
-    const std::string found =
-        shell("timeout 60 xdotool search --sync --onlyvisible --name '^VORTALIS$' 2>/dev/null | head -n 1");
+    const std::string found = shell(
+        "timeout 60 xdotool search --sync --onlyvisible --name '^VORTALIS$' 2>/dev/null | head -n "
+        "1");
     window_ = std::strtoul(found.c_str(), nullptr, 10);
     ASSERT_NE(window_, 0u) << "no window appeared; standard error:\n" << program_->err();
     shell("xdotool windowfocus --sync " + std::to_string(window_));
@@ -381,8 +399,8 @@ class RealWindow : public ::testing::Test {
   void press(const std::string& keys) { shell("xdotool key --delay 80 " + keys); }
 
   // A screenshot, kept under VORTALIS_SHOTS when that is set.
-  SHOT shot(const std::string& name) {
-    SHOT s = screenshot();
+  Shot shot(const std::string& name) {
+    Shot s = screenshot();
     if (const char* keep = std::getenv("VORTALIS_SHOTS")) {
       const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
       std::string file = test + "-" + std::to_string(++shots_) + "-" + name + ".ppm";
@@ -396,11 +414,12 @@ class RealWindow : public ::testing::Test {
 
   // Photographs the window until `seen` holds for the adapter's picture of
   // `width` x `height`; the last screenshot stays in `last`.
-  bool await(const std::string& name, int width, int height, const std::function<bool(const VIEW&)>& seen) {
+  bool await(const std::string& name, int width, int height,
+             const std::function<bool(const View&)>& seen) {
     const auto until = Clock::now() + patience;
     while (Clock::now() < until && program_->running()) {
       last = screenshot();
-      if (last.width > 0 && seen(VIEW{&last, geometry(window_), width, height})) {
+      if (last.width > 0 && seen(View{&last, geometry(window_), width, height})) {
         shot(name);
         return true;
       }
@@ -409,23 +428,26 @@ class RealWindow : public ::testing::Test {
     shot(name + "-not-seen");
     return false;
   }
-  bool awaittext(const std::string& name, int row, const std::string& part) {
-    if (await(name, 640, 400, [&](const VIEW& v) { return contains(text(v, 1, row, 80), part); })) return true;
+  bool await_text(const std::string& name, int row, const std::string& part) {
+    if (await(name, 640, 400, [&](const View& v) { return contains(text(v, 1, row, 80), part); }))
+      return true;
     std::string seen;
-    const VIEW v{&last, geometry(window_), 640, 400};
+    const View v{&last, geometry(window_), 640, 400};
     for (int r = 1; r <= 25; ++r) seen += text(v, 1, r, 80) + "\n";
-    ADD_FAILURE() << "row " << row << " never showed \"" << part << "\"; the text screen read:\n" << seen;
+    ADD_FAILURE() << "row " << row << " never showed \"" << part << "\"; the text screen read:\n"
+                  << seen;
     return false;
   }
 
   // The picture once it stands still: two screenshots 0.6 s apart alike.
-  bool awaitstill(const std::string& name) {
+  bool await_still(const std::string& name) {
     const auto until = Clock::now() + patience;
-    SHOT before = screenshot();
+    Shot before = screenshot();
     while (Clock::now() < until && program_->running()) {
       std::this_thread::sleep_for(600ms);
-      SHOT now = screenshot();
-      const bool text = contains(::text(VIEW{&now, geometry(window_), 640, 400}, 1, 11, 80), "Accept entries");
+      Shot now = screenshot();
+      const bool text =
+          contains(::text(View{&now, geometry(window_), 640, 400}, 1, 11, 80), "Accept entries");
       if (now == before && !text) {
         last = now;
         shot(name);
@@ -438,30 +460,32 @@ class RealWindow : public ::testing::Test {
 
   // From the intro through mode `mode`, formula a, standard colours, no
   // inversion and the four defaults to the accept prompt, looking at each.
-  void toaccept(const std::string& mode) {
+  void to_accept(const std::string& mode) {
     press("space");  // the intro waits for a key once it cycles
-    ASSERT_TRUE(awaittext("mode-menu", 8, "SELECT GRAPHICS MODE")) << "no mode menu";
+    ASSERT_TRUE(await_text("mode-menu", 8, "SELECT GRAPHICS MODE")) << "no mode menu";
     press(mode);
-    ASSERT_TRUE(awaittext("type-menu", 6, "SELECT FRACTAL TYPE")) << "no type menu";
+    ASSERT_TRUE(await_text("type-menu", 6, "SELECT FRACTAL TYPE")) << "no type menu";
     press("a");
-    ASSERT_TRUE(awaittext("colour-prompt", 18, "Select color scheme:")) << "no colour prompt";
+    ASSERT_TRUE(await_text("colour-prompt", 18, "Select color scheme:")) << "no colour prompt";
     press("a");
-    ASSERT_TRUE(awaittext("inversion-prompt", 18, "Inversion mapping? :")) << "no inversion prompt";
+    ASSERT_TRUE(await_text("inversion-prompt", 18, "Inversion mapping? :"))
+        << "no inversion prompt";
     press("a");
-    ASSERT_TRUE(awaittext("first-field", 7, "xcorner ==>")) << "no parameter screen";
+    ASSERT_TRUE(await_text("first-field", 7, "xcorner ==>")) << "no parameter screen";
     const char* labels[] = {"xside ====>", "ycorner ==>", "yside ====>"};
     for (int n = 0; n < 3; ++n) {
       press("Return");
-      ASSERT_TRUE(awaittext(std::string("field-") + labels[n], 8 + n, labels[n])) << labels[n];
+      ASSERT_TRUE(await_text(std::string("field-") + labels[n], 8 + n, labels[n])) << labels[n];
     }
     press("Return");
-    ASSERT_TRUE(awaittext("accept-prompt", 11, "a: Accept entries  b: Start over  c: Quit program"));
+    ASSERT_TRUE(
+        await_text("accept-prompt", 11, "a: Accept entries  b: Start over  c: Quit program"));
   }
 
-  void closewindow() { ASSERT_TRUE(askwindowtoclose(server_->display(), window_)); }
+  void close_window() { ASSERT_TRUE(ask_window_to_close(server_->display(), window_)); }
 
   // Every file the run left is a whole GIF of `width` x `height`.
-  void expectnothingcutshort(int width, int height) {
+  void expect_nothing_cut_short(int width, int height) {
     for (const fs::directory_entry& entry : fs::directory_iterator(scratch_.path() / "run")) {
       int error = 0;
       GifFileType* gif = DGifOpenFileName(entry.path().c_str(), &error);
@@ -477,32 +501,34 @@ class RealWindow : public ::testing::Test {
   std::unique_ptr<XServer> server_;
   std::unique_ptr<Vortalis> program_;
   unsigned long window_ = 0;
-  SHOT last;
+  Shot last;
   int shots_ = 0;
 };
 
 TEST_F(RealWindow, ATypicalRunSavesThePictureOnTheScreen) {
-  ASSERT_TRUE(await("intro", 320, 200, [](const VIEW& v) {
+  ASSERT_TRUE(await("intro", 320, 200, [](const View& v) {
     for (int y = 0; y < 200; y += 5)
       for (int x = 0; x < 320; x += 5)
         if (distance(v.at(x, y), {0, 0, 0}) > 0) return true;
     return false;
   })) << "the intro draws nothing";
-  toaccept("b");  // 640 x 480
+  to_accept("b");  // 640 x 480
   if (HasFatalFailure()) return;
   press("a");
-  ASSERT_TRUE(awaitstill("picture")) << "the picture never stood still";
-  const SHOT picture = last;
+  ASSERT_TRUE(await_still("picture")) << "the picture never stood still";
+  const Shot picture = last;
 
   press("Return");
-  ASSERT_TRUE(await("cycling", 640, 480, [&](const VIEW&) { return !(last == picture); })) << "no cycling";
+  ASSERT_TRUE(await("cycling", 640, 480, [&](const View&) { return !(last == picture); }))
+      << "no cycling";
   press("Tab");
   const fs::path saved = scratch_.path() / "run" / "newton01.gif";
-  ASSERT_TRUE(await("saving", 640, 480, [&](const VIEW&) { return fs::exists(saved); })) << "nothing saved";
+  ASSERT_TRUE(await("saving", 640, 480, [&](const View&) { return fs::exists(saved); }))
+      << "nothing saved";
   // The save's own key wait: the picture as saved, its rows marked at the
   // edges as they were read.
-  ASSERT_TRUE(awaitstill("saved"));
-  const VIEW onscreen{&last, geometry(window_), 640, 480};
+  ASSERT_TRUE(await_still("saved"));
+  const View on_screen{&last, geometry(window_), 640, 480};
 
   int error = 0;
   GifFileType* gif = DGifOpenFileName(saved.c_str(), &error);
@@ -511,41 +537,42 @@ TEST_F(RealWindow, ATypicalRunSavesThePictureOnTheScreen) {
   ASSERT_EQ(gif->SWidth, 640);
   ASSERT_EQ(gif->SHeight, 480);
   ASSERT_NE(gif->SColorMap, nullptr);
-  int wrong = 0, differentcolours = 0;
-  RGB first{-1, -1, -1};
+  int wrong = 0, different_colors = 0;
+  Rgb first{-1, -1, -1};
   for (int y = 0; y < 480; ++y)
     for (int x = 3; x < 637; ++x) {  // three columns at each edge hold the marks
       const GifColorType c = gif->SColorMap->Colors[gif->SavedImages[0].RasterBits[y * 640 + x]];
       // The DAC's 6 bits, as the file holds them (shifted left by 2) and as
       // the window shows them (scaled to 255).
       auto eight = [](int stored) { return ((stored >> 2) * 255 * 2 + 63) / 126; };
-      const RGB expected{eight(c.Red), eight(c.Green), eight(c.Blue)};
+      const Rgb expected{eight(c.Red), eight(c.Green), eight(c.Blue)};
       if (first.red < 0) first = expected;
-      if (distance(expected, first) > 0) ++differentcolours;
-      if (distance(onscreen.at(x, y), expected) > 6 && ++wrong <= 5)
+      if (distance(expected, first) > 0) ++different_colors;
+      if (distance(on_screen.at(x, y), expected) > 6 && ++wrong <= 5)
         ADD_FAILURE() << "pixel (" << x << ", " << y << ") on the screen differs from the GIF";
     }
   DGifCloseFile(gif, &error);
   EXPECT_EQ(wrong, 0);
-  EXPECT_GT(differentcolours, 1000) << "the picture is nearly one colour";
+  EXPECT_GT(different_colors, 1000) << "the picture is nearly one colour";
 
   press("space");
   const auto graphics = [](int row, const std::string& part) {
-    return [=](const VIEW& v) { return text(v, 1, row, 80).find(part) != std::string::npos; };
+    return [=](const View& v) { return text(v, 1, row, 80).find(part) != std::string::npos; };
   };
   ASSERT_TRUE(await("save-message", 640, 480, graphics(14, "  Image saved as newton01.gif;  ")));
-  const VIEW report{&last, geometry(window_), 640, 480};
+  const View report{&last, geometry(window_), 640, 480};
   EXPECT_EQ(text(report, 5, 15, 32), "  Limit: 9 newton0X.gif files.  ");
   EXPECT_EQ(text(report, 7, 18, 11), "formula: a ");
   EXPECT_EQ(text(report, 7, 19, 26), "xcorner: -1.60000000000000");
   EXPECT_EQ(text(report, 7, 22, 26), "yside  :  2.40000000000000");
 
   press("space");
-  ASSERT_TRUE(awaittext("mode-menu-again", 8, "SELECT GRAPHICS MODE"));
+  ASSERT_TRUE(await_text("mode-menu-again", 8, "SELECT GRAPHICS MODE"));
   press("Escape");
   EXPECT_EQ(program_->status(30s), 0);
   EXPECT_TRUE(contains(program_->out(), "Thank you for using this program.")) << program_->out();
-  EXPECT_EQ(std::distance(fs::directory_iterator(scratch_.path() / "run"), fs::directory_iterator()), 1);
+  EXPECT_EQ(
+      std::distance(fs::directory_iterator(scratch_.path() / "run"), fs::directory_iterator()), 1);
 }
 
 // A box dragged over the picture with the mouse, through X: once it is let
@@ -554,12 +581,12 @@ TEST_F(RealWindow, ATypicalRunSavesThePictureOnTheScreen) {
 // screen's pixel (x, y) lies under the window's points (2x, 2y) and (2x + 1,
 // 2y + 1).
 TEST_F(RealWindow, ABoxDraggedWithTheMouseBecomesTheWindow) {
-  toaccept("b");  // 640 x 480
+  to_accept("b");  // 640 x 480
   if (HasFatalFailure()) return;
   shell("xdotool windowsize --sync " + std::to_string(window_) + " 1280 960");
   press("a");
-  ASSERT_TRUE(awaitstill("picture")) << "the picture never stood still";
-  const SHOT picture = last;
+  ASSERT_TRUE(await_still("picture")) << "the picture never stood still";
+  const Shot picture = last;
   const std::string w = std::to_string(window_);
   auto to = [&](int x, int y) {
     return "mousemove --window " + w + " " + std::to_string(2 * x + 1) + " " +
@@ -568,18 +595,18 @@ TEST_F(RealWindow, ABoxDraggedWithTheMouseBecomesTheWindow) {
   // From (100, 120) towards (260, 200): 160 wide, so 120 high.
   shell("xdotool " + to(100, 120) + "mousedown 1 sleep 0.15 " + to(180, 160) + to(260, 200) +
         "mouseup 1");
-  ASSERT_TRUE(await("zoomed", 640, 480, [&](const VIEW&) { return !(last == picture); }))
+  ASSERT_TRUE(await("zoomed", 640, 480, [&](const View&) { return !(last == picture); }))
       << "the picture did not change";
-  ASSERT_TRUE(awaitstill("zoomed-still"));
+  ASSERT_TRUE(await_still("zoomed-still"));
   press("Tab");
   const fs::path saved = scratch_.path() / "run" / "newton01.gif";
-  ASSERT_TRUE(await("saving", 640, 480, [&](const VIEW&) { return fs::exists(saved); }));
-  ASSERT_TRUE(awaitstill("saved"));
+  ASSERT_TRUE(await("saving", 640, 480, [&](const View&) { return fs::exists(saved); }));
+  ASSERT_TRUE(await_still("saved"));
 
   const double xside = 160 * (3.2 / 640), yside = 120 * (2.4 / 480);
-  const Picture zoomed = formula_picture(1, 100 * (3.2 / 640) + -1.6, xside,
-                                         120 * (2.4 / 480) + -1.2, yside, 640, 480, false, false,
-                                         false);
+  const Picture zoomed =
+      formula_picture(1, 100 * (3.2 / 640) + -1.6, xside, 120 * (2.4 / 480) + -1.2, yside, 640, 480,
+                      false, false, false);
   std::vector<uint8_t> expected(640 * 480);
   draw_picture_into(zoomed, expected.data(), 640);
   int error = 0;
@@ -592,7 +619,7 @@ TEST_F(RealWindow, ABoxDraggedWithTheMouseBecomesTheWindow) {
   EXPECT_EQ(wrong, 0) << "the saved picture is not the box's window";
   press("space");
   press("space");
-  ASSERT_TRUE(awaittext("mode-menu-again", 8, "SELECT GRAPHICS MODE"));
+  ASSERT_TRUE(await_text("mode-menu-again", 8, "SELECT GRAPHICS MODE"));
   press("Escape");
   EXPECT_EQ(program_->status(30s), 0);
 }
@@ -601,8 +628,8 @@ class ClosingTheWindow : public RealWindow, public ::testing::WithParamInterface
  protected:
   // Up to the accept prompt of the largest mode, whose picture takes longest
   // to draw and to save.
-  void tolargest() {
-    toaccept("e");
+  void to_largest() {
+    to_accept("e");
     ASSERT_FALSE(HasFatalFailure()) << "the run did not reach the accept prompt";
   }
 };
@@ -612,29 +639,29 @@ TEST_P(ClosingTheWindow, EndsTheRunWithStatusZeroAndNoFileCutShort) {
   if (when == "during the intro") {
     std::this_thread::sleep_for(500ms);
   } else if (when == "as a picture starts") {
-    ASSERT_NO_FATAL_FAILURE(tolargest());
+    ASSERT_NO_FATAL_FAILURE(to_largest());
     press("a");
   } else if (when == "while the colours cycle") {
-    ASSERT_NO_FATAL_FAILURE(tolargest());
+    ASSERT_NO_FATAL_FAILURE(to_largest());
     press("a");
-    ASSERT_TRUE(awaitstill("picture"));
-    const SHOT picture = last;
+    ASSERT_TRUE(await_still("picture"));
+    const Shot picture = last;
     press("Return");
-    ASSERT_TRUE(await("cycling", 640, 480, [&](const VIEW&) { return !(last == picture); }));
+    ASSERT_TRUE(await("cycling", 640, 480, [&](const View&) { return !(last == picture); }));
   } else if (when == "as the picture is saved") {
-    ASSERT_NO_FATAL_FAILURE(tolargest());
+    ASSERT_NO_FATAL_FAILURE(to_largest());
     press("a");
-    ASSERT_TRUE(awaitstill("picture"));
+    ASSERT_TRUE(await_still("picture"));
     press("Tab");
   }
-  closewindow();
+  close_window();
   EXPECT_EQ(program_->status(60s), 0) << when;
-  expectnothingcutshort(1280, 1024);
+  expect_nothing_cut_short(1280, 1024);
 }
 
 INSTANTIATE_TEST_SUITE_P(RealWindow, ClosingTheWindow,
-                         ::testing::Values("during the intro", "as a picture starts", "while the colours cycle",
-                                           "as the picture is saved"),
+                         ::testing::Values("during the intro", "as a picture starts",
+                                           "while the colours cycle", "as the picture is saved"),
                          [](const ::testing::TestParamInfo<const char*>& info) {
                            std::string name;
                            bool upper = true;
@@ -652,8 +679,8 @@ INSTANTIATE_TEST_SUITE_P(RealWindow, ClosingTheWindow,
 // ---- The window itself: its shape, fullscreen, and ways of closing ---------
 
 // The part of the window that is not black, in window pixels.
-GEOMETRY litarea(const SHOT& shot, const GEOMETRY& window) {
-  GEOMETRY lit{window.width, window.height, -1, -1};  // as left, top, right, bottom
+Geometry lit_area(const Shot& shot, const Geometry& window) {
+  Geometry lit{window.width, window.height, -1, -1};  // as left, top, right, bottom
   for (int y = 0; y < window.height; ++y)
     for (int x = 0; x < window.width; ++x)
       if (distance(shot.at(window.x + x, window.y + y), {0, 0, 0}) > 0) {
@@ -669,15 +696,15 @@ GEOMETRY litarea(const SHOT& shot, const GEOMETRY& window) {
 // finished picture is four thirds as wide as high, centred between black
 // bars.
 TEST_F(RealWindow, TheLargestModeIsShownAtFourByThree) {
-  toaccept("e");
+  to_accept("e");
   if (HasFatalFailure()) return;
   shell("xdotool windowsize --sync " + std::to_string(window_) + " 1280 720");
   press("a");
-  ASSERT_TRUE(awaitstill("picture")) << "the picture never stood still";
-  const GEOMETRY window = geometry(window_);
+  ASSERT_TRUE(await_still("picture")) << "the picture never stood still";
+  const Geometry window = geometry(window_);
   ASSERT_EQ(window.width, 1280);
   ASSERT_EQ(window.height, 720);
-  const GEOMETRY lit = litarea(last, window);
+  const Geometry lit = lit_area(last, window);
   EXPECT_EQ(lit.height, 720);
   EXPECT_NEAR(lit.width, 960, 1) << "the picture is " << lit.width << " x " << lit.height;
   EXPECT_NEAR(lit.x, 160, 1);
@@ -690,36 +717,44 @@ TEST_F(RealWindow, TheLargestModeIsShownAtFourByThree) {
 // comes back as the minimum, 320 x 240.
 TEST_F(RealWindow, FullscreenWithoutAWindowManagerDrawsForTheRealSize) {
   press("space");
-  ASSERT_TRUE(awaittext("mode-menu", 8, "SELECT GRAPHICS MODE")) << "no mode menu";
-  const GEOMETRY before = geometry(window_);
-  for (const auto& [width, height] : {std::pair{before.width, before.height}, std::pair{200, 100}}) {
+  ASSERT_TRUE(await_text("mode-menu", 8, "SELECT GRAPHICS MODE")) << "no mode menu";
+  const Geometry before = geometry(window_);
+  for (const auto& [width, height] :
+       {std::pair{before.width, before.height}, std::pair{200, 100}}) {
     SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
-    shell("xdotool windowsize --sync " + std::to_string(window_) + " " + std::to_string(width) + " " +
-          std::to_string(height));
+    shell("xdotool windowsize --sync " + std::to_string(window_) + " " + std::to_string(width) +
+          " " + std::to_string(height));
     press("alt+Return");
-    ASSERT_TRUE(await("fullscreen", 640, 400, [&](const VIEW& v) {
-      return v.window.width == 1280 && v.window.height == 1024 &&
-             contains(text(v, 1, 8, 80), "SELECT GRAPHICS MODE");
-    })) << "the mode menu is not drawn over the whole screen; the window is " << geometry(window_).width
-        << " x " << geometry(window_).height;
+    ASSERT_TRUE(await("fullscreen", 640, 400,
+                      [&](const View& v) {
+                        return v.window.width == 1280 && v.window.height == 1024 &&
+                               contains(text(v, 1, 8, 80), "SELECT GRAPHICS MODE");
+                      }))
+        << "the mode menu is not drawn over the whole screen; the window is "
+        << geometry(window_).width << " x " << geometry(window_).height;
     press("alt+Return");
     const int back_width = std::max(width, 320), back_height = std::max(height, 240);
-    ASSERT_TRUE(await("windowed", 640, 400, [&](const VIEW& v) {
-      if (v.window.width != back_width || v.window.height != back_height) return false;
-      // The menu's frame (columns 10 to 72, rows 6 to 20: pixels 72 to 575
-      // and 80 to 319 of the 640 x 400 screen) lies where it does on the
-      // screen shown at 4:3 in the middle of the window.
-      const int shown_width = std::min(back_width, back_height * 4 / 3);
-      const int shown_height = std::min(back_height, back_width * 3 / 4);
-      const int left = (back_width - shown_width) / 2, top = (back_height - shown_height) / 2;
-      const GEOMETRY lit = litarea(last, v.window);
-      if (std::abs(lit.x - (left + 72 * shown_width / 640)) > 3 ||
-          std::abs(lit.x + lit.width - (left + 576 * shown_width / 640)) > 3 ||
-          std::abs(lit.y - (top + 80 * shown_height / 400)) > 3 ||
-          std::abs(lit.y + lit.height - (top + 320 * shown_height / 400)) > 3)
-        return false;
-      return back_width < 640 || contains(text(v, 1, 8, 80), "SELECT GRAPHICS MODE");
-    })) << "not drawn for its own size again; the window is " << geometry(window_).width << " x "
+    ASSERT_TRUE(await("windowed", 640, 400,
+                      [&](const View& v) {
+                        if (v.window.width != back_width || v.window.height != back_height)
+                          return false;
+                        // The menu's frame (columns 10 to 72, rows 6 to 20: pixels 72 to 575
+                        // and 80 to 319 of the 640 x 400 screen) lies where it does on the
+                        // screen shown at 4:3 in the middle of the window.
+                        const int shown_width = std::min(back_width, back_height * 4 / 3);
+                        const int shown_height = std::min(back_height, back_width * 3 / 4);
+                        const int left = (back_width - shown_width) / 2,
+                                  top = (back_height - shown_height) / 2;
+                        const Geometry lit = lit_area(last, v.window);
+                        if (std::abs(lit.x - (left + 72 * shown_width / 640)) > 3 ||
+                            std::abs(lit.x + lit.width - (left + 576 * shown_width / 640)) > 3 ||
+                            std::abs(lit.y - (top + 80 * shown_height / 400)) > 3 ||
+                            std::abs(lit.y + lit.height - (top + 320 * shown_height / 400)) > 3)
+                          return false;
+                        return back_width < 640 ||
+                               contains(text(v, 1, 8, 80), "SELECT GRAPHICS MODE");
+                      }))
+        << "not drawn for its own size again; the window is " << geometry(window_).width << " x "
         << geometry(window_).height;
   }
   press("Escape");
@@ -735,7 +770,7 @@ TEST_F(RealWindow, AnInterruptWhileDrawingEndsTheRunWithStatusZero) {
     if (run > 1) {
       ASSERT_NO_FATAL_FAILURE(start());
     }
-    ASSERT_NO_FATAL_FAILURE(toaccept("e"));
+    ASSERT_NO_FATAL_FAILURE(to_accept("e"));
     press("a");
     std::this_thread::sleep_for(std::chrono::milliseconds(150 * run));
     program_->signal(SIGINT);
@@ -747,4 +782,3 @@ TEST_F(RealWindow, AnInterruptWhileDrawingEndsTheRunWithStatusZero) {
 }
 
 }  // namespace
-

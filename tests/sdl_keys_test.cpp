@@ -27,6 +27,7 @@ TEST(TranslateKey, Table) {
     KeyCodes expected;
   };
   const Case cases[] = {
+      // clang-format off
       // what                        key              modifiers            codes
       {"enter",                      SDLK_RETURN,     KMOD_NONE,           one(13)},
       {"keypad enter",               SDLK_KP_ENTER,   KMOD_NUM,            one(13)},
@@ -59,6 +60,7 @@ TEST(TranslateKey, Table) {
       {"digit: comes as text",       SDLK_5,          KMOD_NONE,           nothing},
       {"minus: comes as text",       SDLK_MINUS,      KMOD_NONE,           nothing},
       {"shift alone",                SDLK_LSHIFT,     KMOD_LSHIFT,         nothing},
+      // clang-format on
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -92,7 +94,8 @@ TEST(TranslateText, EveryCodePage437CharacterGivesItsCode) {
   for (int code = 0; code < 256; ++code) {
     const bool character = code >= 32 && code != 127;
     const int expected = character ? code : code == 0 ? ' ' : 0;
-    EXPECT_EQ(translate_text(utf8(pc::cp437_to_unicode(uint8_t(code)))), expected) << "code " << code;
+    EXPECT_EQ(translate_text(utf8(pc::cp437_to_unicode(uint8_t(code)))), expected)
+        << "code " << code;
   }
 }
 
@@ -102,26 +105,33 @@ TEST(TranslateText, Table) {
     uint8_t expected;
   };
   const Case cases[] = {
-      {"a", 'a'}, {"Z", 'Z'}, {"0", '0'}, {"9", '9'}, {"+", '+'}, {"-", '-'}, {".", '.'},
-      {" ", ' '}, {"~", '~'},
+      {"a", 'a'},
+      {"Z", 'Z'},
+      {"0", '0'},
+      {"9", '9'},
+      {"+", '+'},
+      {"-", '-'},
+      {".", '.'},
+      {" ", ' '},
+      {"~", '~'},
       {"\xC3\xBC", 129},        // ü
       {"\xC3\xA9", 130},        // é
       {"\xC2\xA3", 156},        // £
       {"\xC3\x9F", 225},        // ß
       {"\xC2\xA0", 255},        // no-break space
       {"\xE2\x96\x92", 177},    // medium shade
-      {"", 0},                   // nothing typed
-      {"ab", 0},                 // more than one character (an input method's word)
+      {"", 0},                  // nothing typed
+      {"ab", 0},                // more than one character (an input method's word)
       {"\xC3\xBCx", 0},         // ü and more
       {"\xE2\x82\xAC", 0},      // the euro sign: no code page 437 code
       {"\xF0\x9F\x98\x80", 0},  // an emoji
       {"\xE2\x86\x90", 0},      // the arrow that code 27 (ESC) shows
       {"\xE2\x98\xBA", 0},      // the face that code 1 shows
-      {"\xC3", 0},               // a sequence cut short
-      {"\xC1\xA1", 0},           // an overlong 'a'
-      {"\xBC", 0},               // a continuation byte alone
-      {"\x7F", 0},               // DEL is a control code
-      {"\t", 0},                 // control codes come from key presses
+      {"\xC3", 0},              // a sequence cut short
+      {"\xC1\xA1", 0},          // an overlong 'a'
+      {"\xBC", 0},              // a continuation byte alone
+      {"\x7F", 0},              // DEL is a control code
+      {"\t", 0},                // control codes come from key presses
   };
   for (const Case& c : cases) EXPECT_EQ(translate_text(c.text), c.expected) << c.text;
 }

@@ -83,7 +83,8 @@ TEST(DrawText, NormalCursorIsAnUnderlineInTheForegroundAndHiddenOtherwise) {
   const size_t top = size_t(24 * 16) * text_width + 79 * 8;
   for (int line = 0; line < 16; ++line) {
     const uint32_t expected = (line == 13 || line == 14) ? text_colour(15) : text_colour(4);
-    for (int x = 0; x < 8; ++x) ASSERT_EQ(shown[top + size_t(line) * text_width + x], expected) << line;
+    for (int x = 0; x < 8; ++x)
+      ASSERT_EQ(shown[top + size_t(line) * text_width + x], expected) << line;
   }
   std::vector<uint32_t> off_phase = draw(frame, {false, true});
   frame.cursor_shape = pc::cursor_hidden;
@@ -101,9 +102,9 @@ TEST(BlinkPhase, FollowsTheVgaFrameCount) {
   };
   // 70 frames a second: the cursor toggles every 8 frames (114.3 ms), blinking
   // characters every 16 (228.6 ms).
-  const Case cases[] = {{0, true, true},      {114, true, true},   {115, false, true},
-                        {228, false, true},   {229, true, false},  {457, false, false},
-                        {458, true, true},    {1000, true, true}};
+  const Case cases[] = {{0, true, true},    {114, true, true},  {115, false, true},
+                        {228, false, true}, {229, true, false}, {457, false, false},
+                        {458, true, true},  {1000, true, true}};
   for (const Case& c : cases) {
     BlinkPhase p = pc::sdl::blink_phase(c.ms);
     EXPECT_EQ(p.cursor_on, c.cursor_on) << c.ms;
@@ -175,7 +176,9 @@ TEST(Capture, SaysWhatChangedSinceTheLastFrame) {
     FrameChanges changes;
   };
   std::vector<Seen> seen;
-  auto look = [&](const char* what) { seen.push_back({what, pc::sdl::capture(session.machine(), frame)}); };
+  auto look = [&](const char* what) {
+    seen.push_back({what, pc::sdl::capture(session.machine(), frame)});
+  };
   session.run([&] {
     look("text screen, first");
     look("text screen, unchanged");
@@ -208,6 +211,7 @@ TEST(Capture, SaysWhatChangedSinceTheLastFrame) {
     int first_row, end_row;
   };
   const Expected expected[] = {
+      // clang-format off
       {true,  0,   0},    // text screen, first
       {false, 0,   0},    // unchanged
       {true,  0,   0},    // a character
@@ -219,6 +223,7 @@ TEST(Capture, SaysWhatChangedSinceTheLastFrame) {
       {true,  0,   0},    // mode 13h
       {false, 16,  23},   // a glyph on row 3, down to its last row with ink
       {false, 0,   0},    // the same value
+      // clang-format on
   };
   ASSERT_EQ(seen.size(), std::size(expected));
   for (size_t i = 0; i < seen.size(); ++i) {

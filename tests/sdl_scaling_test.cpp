@@ -26,6 +26,7 @@ TEST(ScreenShape, EveryScreenIsFourByThree) {
     ScreenShape expected;
   };
   const Case cases[] = {
+      // clang-format off
       // width height  shape
       {0,      0,      {640, 400, 4, 3}},
       {320,    200,    {320, 200, 4, 3}},
@@ -33,6 +34,7 @@ TEST(ScreenShape, EveryScreenIsFourByThree) {
       {800,    600,    {800, 600, 4, 3}},
       {1024,   768,    {1024, 768, 4, 3}},
       {1280,   1024,   {1280, 1024, 4, 3}},
+      // clang-format on
   };
   for (const Case& c : cases) {
     ScreenShape s = screen_shape(c.width, c.height);
@@ -56,6 +58,7 @@ TEST(Layout, Table) {
   };
   constexpr Scaling sharp = Scaling::sharp, whole = Scaling::whole, smooth = Scaling::smooth;
   const Case cases[] = {
+      // clang-format off
       // what                          output       shape  scaling max   destination             fx  fy
       {"text, exact 4:3",              640,  480,   text,  sharp,  0,    {{0, 0, 640, 480},      1,  1}},
       {"text, twice",                  1280, 960,   text,  sharp,  0,    {{0, 0, 1280, 960},     2,  2}},
@@ -79,6 +82,7 @@ TEST(Layout, Table) {
       {"whole: 800x600 once",          1920, 1080,  {800, 600, 4, 3}, whole, 0, {{560, 240, 800, 600}, 1, 1}},
       {"whole: 1280x1024 once",        1920, 1440,  sxga,  whole,  0,    {{320, 208, 1280, 1024}, 1, 1}},
       {"whole: too big, shrunk",       512,  384,   xga,   whole,  0,    {{0, 0, 512, 384},      1,  1}},
+      // clang-format on
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -130,7 +134,8 @@ TEST(Layout, WholeScalingIsTheLargestWholeEnlargementThatFits) {
       {640, 400, 4, 3}, {320, 200, 4, 3}, {800, 600, 4, 3}, {1280, 1024, 4, 3}};
   for (const ScreenShape& s : shapes) {
     // The pixels' shape, fy / fx = shape_y / shape_x.
-    const int64_t shape_x = int64_t{s.aspect_width} * s.height, shape_y = int64_t{s.aspect_height} * s.width;
+    const int64_t shape_x = int64_t{s.aspect_width} * s.height,
+                  shape_y = int64_t{s.aspect_height} * s.width;
     for (int w = s.width; w <= 4000; w += 37) {
       for (int h = s.height; h <= 2400; h += 41) {
         Layout l = layout(w, h, s, Scaling::whole);
@@ -142,9 +147,11 @@ TEST(Layout, WholeScalingIsTheLargestWholeEnlargementThatFits) {
         ASSERT_EQ(d.x, (w - d.width) / 2);
         ASSERT_EQ(d.y, (h - d.height) / 2);
         // |fx - fy / shape| <= 1/2, in whole numbers.
-        ASSERT_LE(std::abs(2 * l.factor_x * shape_y - 2 * l.factor_y * shape_x), shape_y) << w << "x" << h;
+        ASSERT_LE(std::abs(2 * l.factor_x * shape_y - 2 * l.factor_y * shape_x), shape_y)
+            << w << "x" << h;
         const int64_t taller = l.factor_y + 1;
-        const int64_t its_width = std::max<int64_t>(1, (2 * taller * shape_x + shape_y) / (2 * shape_y));
+        const int64_t its_width =
+            std::max<int64_t>(1, (2 * taller * shape_x + shape_y) / (2 * shape_y));
         ASSERT_TRUE(s.height * taller > h || s.width * its_width > w) << w << "x" << h;
       }
     }
@@ -165,6 +172,7 @@ TEST(FirstWindow, Table) {
     int width, height;
   };
   const Case cases[] = {
+      // clang-format off
       // what                   usable        shape  window
       {"text, 1080p",           1920, 1040,   text,  1280, 960},
       {"text, 1600p",           2560, 1600,   text,  1920, 1440},
@@ -181,6 +189,7 @@ TEST(FirstWindow, Table) {
       {"1280x1024, 1600p",      2560, 1600,   sxga,  1365, 1024},
       {"1280x1024, 4K",         3840, 2100,   sxga,  2560, 1920},
       {"1280x1024, 1024p",      1280, 1024,   sxga,  1216, 912},
+      // clang-format on
   };
   for (const Case& c : cases) {
     Rect r = first_window(c.usable_width, c.usable_height, c.shape);

@@ -1,16 +1,17 @@
 // The headless front-end's script timing: when each kind of scripted key
 // reaches the program, and what the session records on its virtual clock.
+#include "platform/headless/session.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "platform/headless/session.h"
 #include "platform/pc.h"
 
 namespace {
 
-using pc::headless::Session;
 using pc::headless::script_ran_out;
+using pc::headless::Session;
 
 // Polls like palette cycling: a key test, then 100 ms, until a key waits.
 int cycle_steps() {
@@ -28,7 +29,8 @@ TEST(Session, TypedKeysWaitForTheProgramToAsk) {
   std::vector<int> codes;
   int status = session.run([&]() -> int {
     pc::delay(5000);
-    for (int column = 0; column < 1000; ++column) EXPECT_FALSE(pc::kbhit());  // a picture, drawn whole
+    for (int column = 0; column < 1000; ++column)
+      EXPECT_FALSE(pc::kbhit());  // a picture, drawn whole
     for (;;) codes.push_back(pc::getch());
   });
   EXPECT_EQ(status, script_ran_out);
@@ -182,12 +184,14 @@ TEST(Session, BellsTakeTheSpeakerAndHoldTheProgram) {
   };
   const int bell = pc::bell_hz, beep = pc::bell_ms;
   const Heard expected[] = {
+      // clang-format off
       // hz    start               length
       {880,    0,                  25},
       {bell,   25,                 beep},
       {bell,   25 + beep,          beep},
       {880,    25 + 2 * beep,      10},
       {bell,   35 + 2 * beep,      beep},
+      // clang-format on
   };
   ASSERT_EQ(session.tones().size(), std::size(expected));
   for (size_t i = 0; i < std::size(expected); ++i) {
@@ -197,7 +201,8 @@ TEST(Session, BellsTakeTheSpeakerAndHoldTheProgram) {
     EXPECT_EQ(session.tones()[i].length_ms, expected[i].length_ms);
   }
   for (size_t i = 1; i < session.tones().size(); ++i)
-    EXPECT_GE(session.tones()[i].start_ms, session.tones()[i - 1].start_ms + session.tones()[i - 1].length_ms)
+    EXPECT_GE(session.tones()[i].start_ms,
+              session.tones()[i - 1].start_ms + session.tones()[i - 1].length_ms)
         << "two tones at once";
   EXPECT_EQ(after_bells_ms, 25 + 2 * beep);
   EXPECT_EQ(session.clock_ms(), 35 + 3 * beep);

@@ -30,7 +30,7 @@ namespace {
 struct ConsoleFont {
   std::string path;
   int height = 0;
-  std::vector<uint8_t> glyphs;           // height bytes per glyph (width 8)
+  std::vector<uint8_t> glyphs;            // height bytes per glyph (width 8)
   std::map<char32_t, size_t> by_unicode;  // the first glyph listed for each character
 };
 
@@ -45,7 +45,8 @@ std::vector<uint8_t> read_gzip(const std::string& path) {
   std::vector<uint8_t> data;
   uint8_t buffer[65536];
   int got;
-  while ((got = gzread(file, buffer, sizeof buffer)) > 0) data.insert(data.end(), buffer, buffer + got);
+  while ((got = gzread(file, buffer, sizeof buffer)) > 0)
+    data.insert(data.end(), buffer, buffer + got);
   bool broken = got < 0;
   gzclose(file);
   if (broken) fail("cannot decompress " + path);
@@ -53,7 +54,8 @@ std::vector<uint8_t> read_gzip(const std::string& path) {
 }
 
 uint32_t le32(const std::vector<uint8_t>& d, size_t at) {
-  return uint32_t(d[at]) | uint32_t(d[at + 1]) << 8 | uint32_t(d[at + 2]) << 16 | uint32_t(d[at + 3]) << 24;
+  return uint32_t(d[at]) | uint32_t(d[at + 1]) << 8 | uint32_t(d[at + 2]) << 16 |
+         uint32_t(d[at + 3]) << 24;
 }
 
 // PSF 1: 4-byte header, 256 or 512 glyphs of one byte per row, then for each
@@ -73,8 +75,10 @@ void parse_psf1(const std::vector<uint8_t>& d, ConsoleFont& font) {
     for (; at + 1 < d.size(); at += 2) {
       const uint16_t u = uint16_t(d[at] | d[at + 1] << 8);
       if (u == 0xFFFF) break;
-      if (u == 0xFFFE) in_sequence = true;
-      else if (!in_sequence) font.by_unicode.emplace(u, glyph);
+      if (u == 0xFFFE)
+        in_sequence = true;
+      else if (!in_sequence)
+        font.by_unicode.emplace(u, glyph);
     }
     at += 2;
   }
@@ -123,16 +127,21 @@ ConsoleFont load(const std::string& path, int height) {
     parse_psf2(data, font);
   else
     fail(path + " is not a PSF console font");
-  if (font.height != height) fail(path + " is " + std::to_string(font.height) + " pixels high, not " + std::to_string(height));
+  if (font.height != height)
+    fail(path + " is " + std::to_string(font.height) + " pixels high, not " +
+         std::to_string(height));
   return font;
 }
 
 // Console fonts draw two of the arrowheads under their geometric-shape names.
 char32_t alternative(char32_t u) {
   switch (u) {
-    case 0x25BA: return 0x25B6;  // black right-pointing pointer / triangle
-    case 0x25C4: return 0x25C0;  // black left-pointing pointer / triangle
-    default:     return 0;
+    case 0x25BA:
+      return 0x25B6;  // black right-pointing pointer / triangle
+    case 0x25C4:
+      return 0x25C0;  // black left-pointing pointer / triangle
+    default:
+      return 0;
   }
 }
 
@@ -168,14 +177,16 @@ std::vector<uint8_t> build(const std::vector<ConsoleFont>& fonts, int height,
     if (!glyph) {
       char name[16];
       std::snprintf(name, sizeof name, "U+%04X", unsigned(u));
-      fail(std::string("no console font given has ") + name + " for code page 437 code " + std::to_string(code));
+      fail(std::string("no console font given has ") + name + " for code page 437 code " +
+           std::to_string(code));
     }
     std::memcpy(&table[size_t(code) * size_t(height)], glyph->data(), size_t(height));
   }
   return table;
 }
 
-void write_table(std::ofstream& out, const char* name, const std::vector<uint8_t>& table, int height) {
+void write_table(std::ofstream& out, const char* name, const std::vector<uint8_t>& table,
+                 int height) {
   out << "const uint8_t " << name << "[256 * " << height << "] = {\n";
   for (int code = 0; code < 256; ++code) {
     char line[16];

@@ -23,8 +23,8 @@ uint32_t rgb(uint8_t red, uint8_t green, uint8_t blue) {
   return uint32_t{red} << 16 | uint32_t{green} << 8 | blue;
 }
 
-uint32_t text_rgb(int colour) {
-  const uint8_t* c = text_palette_rgb[colour & 0x0F];
+uint32_t text_rgb(int color) {
+  const uint8_t* c = text_palette_rgb[color & 0x0F];
   return rgb(c[0], c[1], c[2]);
 }
 

@@ -11,7 +11,7 @@ namespace pc::sdl {
 namespace {
 // The PolyBLEP residual for an edge at phase 0, with `t` the phase and `dt`
 // the phase step per sample.
-double polyblep(double t, double dt) {
+double poly_blep(double t, double dt) {
   if (t < dt) {
     t /= dt;
     return t + t - t * t - 1.0;
@@ -25,10 +25,10 @@ double polyblep(double t, double dt) {
 
 double square(double phase, double dt) {
   double value = phase < 0.5 ? 1.0 : -1.0;
-  value += polyblep(phase, dt);
+  value += poly_blep(phase, dt);
   double falling = phase + 0.5;
   if (falling >= 1.0) falling -= 1.0;
-  value -= polyblep(falling, dt);
+  value -= poly_blep(falling, dt);
   return value;
 }
 }  // namespace

@@ -123,8 +123,7 @@ class Screen {
     const sdl::FrameChanges changes = sdl::capture(machine_, frame_);
     const sdl::BlinkPhase blink = sdl::visible_blink(frame_, sdl::blink_phase(int64_t(now_ms)));
     const sdl::ScreenShape shape = frame_.shape();
-    const sdl::Layout place =
-        sdl::layout(output_width, output_height, shape, sdl::Scaling::sharp);
+    const sdl::Layout place = sdl::layout(output_width, output_height, shape, sdl::Scaling::sharp);
     const bool moved = !(place == layout_) || ratio != pixel_ratio_;
     if (!moved && shown_valid_ && !changes.any() && blink == shown_blink_) return;
 
@@ -220,8 +219,7 @@ void move_pointer(Page& page, const EmscriptenMouseEvent& event) {
 }
 
 // The DOM's buttons in the driver's order: left, middle, right, back, forward.
-constexpr int driver_buttons[] = {mouse_left, mouse_middle, mouse_right, mouse_back,
-                                  mouse_forward};
+constexpr int driver_buttons[] = {mouse_left, mouse_middle, mouse_right, mouse_back, mouse_forward};
 
 EM_BOOL on_mouse(int type, const EmscriptenMouseEvent* event, void* user) {
   Page& page = *static_cast<Page*>(user);
@@ -242,7 +240,7 @@ EM_BOOL on_wheel(int, const EmscriptenWheelEvent* event, void* user) {
   Page& page = *static_cast<Page*>(user);
   static double turned = 0;
   move_pointer(page, event->mouse);
-  const double notch = event->deltaMode == DOM_DELTA_PIXEL ? notch_pixels
+  const double notch = event->deltaMode == DOM_DELTA_PIXEL  ? notch_pixels
                        : event->deltaMode == DOM_DELTA_LINE ? notch_lines
                                                             : 1;
   turned -= event->deltaY / notch;

@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "display/video.h"
 #include "core/catalogue.h"
 #include "core/state.h"
+#include "display/video.h"
 #include "platform/headless/session.h"
 #include "render/picture.h"
 #include "render/render.h"
@@ -39,7 +39,7 @@ double draw_plain(char letter, bool inversion, int times, std::vector<uint8_t>& 
     setmode(picture_mode);
     const Window w = default_window(default_group(choice));
     const Picture picture = formula_picture(choice, w.xcorner, w.xside, w.ycorner, w.yside,
-                                           state.xres, state.yres, inversion, false, false);
+                                            state.xres, state.yres, inversion, false, false);
     for (int k = 0; k < times; ++k) {
       const auto start = std::chrono::steady_clock::now();
       draw_picture_plain(picture, plot_sink());
@@ -73,7 +73,7 @@ int write_all(const std::string& directory) {
   return 0;
 }
 
-int timeeach(const char* letters) {
+int time_each(const char* letters) {
   std::vector<uint8_t> pixels;
   for (const char* c = letters; *c != '\0'; ++c) {
     if (*c < 'a' || *c > 'x') continue;
@@ -85,7 +85,7 @@ int timeeach(const char* letters) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 3 && std::strcmp(argv[1], "--time") == 0) return timeeach(argv[2]);
+  if (argc == 3 && std::strcmp(argv[1], "--time") == 0) return time_each(argv[2]);
   if (argc == 2 && argv[1][0] != '-') return write_all(argv[1]);
   std::fputs("usage: vortalis-pictures DIRECTORY | --time LETTERS\n", stderr);
   return 2;

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "flow/program.h"
 #include "core/catalogue.h"
 #include "core/state.h"
+#include "flow/program.h"
 #include "platform/headless/session.h"
 #include "platform/sdl/picture.h"
 
