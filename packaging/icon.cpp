@@ -146,7 +146,8 @@ bool write_icon_source(const std::string& path, const Image& image) {
                image.size, image.size);
   for (int i = 0; i < image.size * image.size; ++i) {
     uint32_t argb = 0xFF000000u;
-    for (int c = 0; c < 3; ++c) argb |= uint32_t{to_srgb(image.linear[size_t(i) * 3 + c])} << (16 - 8 * c);
+    for (int c = 0; c < 3; ++c)
+      argb |= uint32_t{to_srgb(image.linear[size_t(i) * 3 + c])} << (16 - 8 * c);
     std::fprintf(file, "0x%08X,%s", argb, i % 8 == 7 ? "\n" : " ");
   }
   std::fprintf(file, "};\n}  // namespace\n\nconst pc::sdl::WindowIcon window_icon{%d, pixels};\n",

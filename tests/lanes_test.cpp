@@ -169,8 +169,8 @@ TEST(Lanes, RefilledLanesEndAsThePixelLoop) {
               std::tie(start_x[size_t(i)], start_y[size_t(i)]) =
                   kinds[pattern[size_t(i) % pattern.size()]];
             for (const auto& entry : runnable_kernels()) {
-      const std::string& name = entry.first;
-      const render::KernelSet* kernels = entry.second;
+              const std::string& name = entry.first;
+              const render::KernelSet* kernels = entry.second;
               std::vector<int> step(size_t(size), -1);
               std::vector<double> last_x(static_cast<size_t>(size)),
                   last_y(static_cast<size_t>(size));

@@ -16,7 +16,6 @@ namespace {
 
 using pc::headless::Session;
 
-
 int run_main(Session& session, std::vector<std::string> arguments = {}) {
   arguments.insert(arguments.begin(), "vortalis");
   std::vector<char*> argv;
@@ -137,8 +136,13 @@ TEST_F(Program, EveryWayOutEndsWithStatusZero) {
       {"colour prompt", {'a', 'a', pc::key_escape}, true},
       {"inversion prompt", {'a', 'a', 'a', pc::key_escape}, true},
       {"first field", {'a', 'a', 'a', 'a', pc::key_escape}, false},
-      {"last field", {'a', 'a', 'a', 'a', pc::key_enter, pc::key_enter, pc::key_enter, '1', pc::key_backspace, pc::key_escape}, false},
-      {"accept prompt", {'a', 'a', 'a', 'a', pc::key_enter, pc::key_enter, pc::key_enter, pc::key_enter, 'c'}, true},
+      {"last field",
+       {'a', 'a', 'a', 'a', pc::key_enter, pc::key_enter, pc::key_enter, '1', pc::key_backspace,
+        pc::key_escape},
+       false},
+      {"accept prompt",
+       {'a', 'a', 'a', 'a', pc::key_enter, pc::key_enter, pc::key_enter, pc::key_enter, 'c'},
+       true},
   };
   for (const Case& c : cases) {
     Session session;
@@ -172,8 +176,8 @@ TEST_F(Program, WithoutVesaTheNoticeShowsOnceAndItsEscapeLeavesTheScreenAsItIs) 
     past_intro(session);
     session.key(' ');
     session.type("aaa\r\r\r\ra");
-    session.key('x');  // ends the picture's review
-    session.key('x');  // ends the report
+    session.key('x');             // ends the picture's review
+    session.key('x');             // ends the report
     session.key(pc::key_escape);  // in the type menu of the second pass
     EXPECT_EQ(run_main(session), 0);
     EXPECT_EQ(session.keys_left(), 0u);
@@ -186,8 +190,8 @@ TEST_F(Program, AKeyThatStopsThePictureIsTheFirstReviewKey) {
   to_the_fields(session);
   session.key('a');
   session.key_at_test(1, pc::key_tab);  // typed while the first column is drawn: saves
-  session.key('x');             // after the save's own key wait
-  session.key('x');             // the report
+  session.key('x');                     // after the save's own key wait
+  session.key('x');                     // the report
   session.key(pc::key_escape);
   EXPECT_EQ(run_main(session), 0);
   EXPECT_TRUE(std::filesystem::exists("newton01.gif"));
@@ -200,8 +204,8 @@ TEST_F(Program, EnterCyclesUntilTheNextKeyAndTabAfterItSaves) {
   session.key('a');
   session.key(pc::key_enter);              // after the picture: cycling
   session.key_after_ms(500, pc::key_tab);  // five steps on
-  session.key('x');                // the save's key wait
-  session.key('x');                // the report
+  session.key('x');                        // the save's key wait
+  session.key('x');                        // the report
   session.key(pc::key_escape);
   EXPECT_EQ(run_main(session), 0);
   EXPECT_TRUE(std::filesystem::exists("newton01.gif"));
@@ -213,7 +217,7 @@ TEST_F(Program, AFunctionKeyAtTheReviewStepShowsTheReportAndSatisfiesItsWait) {
   to_the_fields(session);
   session.key('a');
   session.function_key(pc::scan::f5);  // 0 goes to the review, 3Fh to the report
-  session.key(pc::key_escape);                    // the next pass's mode menu
+  session.key(pc::key_escape);         // the next pass's mode menu
   EXPECT_EQ(run_main(session), 0);
   EXPECT_EQ(session.keys_left(), 0u);
   EXPECT_FALSE(std::filesystem::exists("newton01.gif"));

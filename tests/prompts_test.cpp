@@ -28,7 +28,6 @@ namespace {
 namespace fs = std::filesystem;
 using pc::headless::Session;
 
-
 enum class Prompt {
   mode,
   formula,
@@ -114,7 +113,9 @@ struct Model {
           refuse();
         break;
       case Prompt::review:
-        at = key == pc::key_enter ? Prompt::cycling : key == pc::key_tab ? Prompt::save_wait : Prompt::report;
+        at = key == pc::key_enter ? Prompt::cycling
+             : key == pc::key_tab ? Prompt::save_wait
+                                  : Prompt::report;
         break;
       case Prompt::cycling:
         at = key == pc::key_tab ? Prompt::save_wait : Prompt::report;
@@ -328,7 +329,8 @@ class Typist {
     while (is_field(model.at) && model.at == prompt && !model.text.empty()) type(pc::key_backspace);
     if (model.at == prompt) return;
     auto next = [&] {
-      type(model.at == Prompt::review && prompt == Prompt::save_wait ? pc::key_tab : usual_key(model.at));
+      type(model.at == Prompt::review && prompt == Prompt::save_wait ? pc::key_tab
+                                                                     : usual_key(model.at));
     };
     while (model.at != Prompt::mode) next();
     while (model.at != prompt) next();

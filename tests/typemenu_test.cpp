@@ -17,7 +17,6 @@ namespace {
 using screenshots::Recording;
 using screenshots::TextScreen;
 
-
 constexpr uint8_t menu_attribute = 0x1B;       // light cyan on blue
 constexpr uint8_t echo_attribute = 0x9E;       // blinking yellow on blue
 constexpr uint8_t inversion_attribute = 0x1D;  // light magenta on blue
@@ -214,9 +213,19 @@ TEST(TypeMenu, RefusedKeysBeepAndAreReadAgain) {
     int beeps;
   };
   const Case cases[] = {
-      {"A y z digit ENTER, then x", {'A', 'y', 'z', '5', pc::key_enter, 'x', 'a', 'a'}, 24, 1, 0, 5},
+      {"A y z digit ENTER, then x",
+       {'A', 'y', 'z', '5', pc::key_enter, 'x', 'a', 'a'},
+       24,
+       1,
+       0,
+       5},
       {"c and a digit at the colour prompt", {'a', 'c', '0', 'b', 'a'}, 1, 2, 0, 2},
-      {"c, A and ENTER at the inversion prompt", {'a', 'a', 'c', 'A', pc::key_enter, 'b'}, 1, 1, 1, 3},
+      {"c, A and ENTER at the inversion prompt",
+       {'a', 'a', 'c', 'A', pc::key_enter, 'b'},
+       1,
+       1,
+       1,
+       3},
       {"F1: its 0 and its scan code both beep", {-pc::scan::f1, 'a', 'a', 'a'}, 1, 1, 0, 2},
       // Scan code 61h reads as 'a' once its 0 has beeped.
       {"a scan code judged as a key of its own", {-0x61, 'b', 'b'}, 1, 2, 1, 1},
