@@ -18,6 +18,7 @@
 #include "cli/options.h"
 #include "cli/outputfile.h"
 #include "cli/progress.h"
+#include "options.h"
 #include "render/picture.h"
 
 namespace {
@@ -59,9 +60,7 @@ void whole_run(benchmark::State& bench, int threads) {
     abandon_output(file);
   }
   set_render_threads(0);
-  bench.counters["pixels_per_second"] = benchmark::Counter(
-      double(side) * double(side) * double(bench.iterations()), benchmark::Counter::kIsRate);
-  bench.counters["threads"] = threads == 0 ? render_threads() : threads;
+  count_pixels(bench, double(side) * double(side), threads);
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "display/video.h"
 #include "platform/headless/session.h"
 #include "render/picture.h"
+#include "options.h"
 #include "render/zoom.h"
 
 namespace {
@@ -32,7 +33,6 @@ void zoom(benchmark::State& bench, int choice, int mode, int threads) {
   pc::headless::Session session;
   state = ProgramState{};
   int frames = 0;
-  int64_t pixels = 0;
   session.run([&] {
     if (initvesa() != 0) state.vesaflag = 1;
     state.mode = int16_t(mode);
@@ -60,29 +60,19 @@ void zoom(benchmark::State& bench, int choice, int mode, int threads) {
       put_frame(frame.data(), page);
       show_page(page);
       ++frames;
-      pixels += int64_t{state.xres} * state.yres;
     }
     set_render_threads(0);
     return 0;
   });
   bench.counters["frames_per_second"] =
       benchmark::Counter(double(frames), benchmark::Counter::kIsRate);
-  bench.counters["pixels_per_second"] =
-      benchmark::Counter(double(pixels), benchmark::Counter::kIsRate);
-  bench.counters["threads"] = threads == 0 ? render_threads() : threads;
+  count_pixels(bench, double(state.xres) * double(state.yres), threads);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<char*> args;
-  for (int k = 0; k < argc; ++k) {
-    if (std::strncmp(argv[k], "--render_threads=", 17) == 0)
-      all_threads = std::atoi(argv[k] + 17);
-    else
-      args.push_back(argv[k]);
-  }
-  int count = int(args.size());
+  all_threads = take_option(argc, argv, "render_threads", 0);
   const std::string all = all_threads == 0 ? "default" : "threads:" + std::to_string(all_threads);
   for (char letter : {'a', 'g', 'x'})
     for (const Resolution& r : {resolutions[4], resolutions[1]})
@@ -101,7 +91,7 @@ int main(int argc, char** argv) {
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
   }
-  benchmark::Initialize(&count, args.data());
+  benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   return 0;

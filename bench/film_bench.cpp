@@ -24,6 +24,7 @@
 #include "cli/filmwriter.h"
 #include "cli/image.h"
 #include "cli/options.h"
+#include "options.h"
 
 namespace {
 
@@ -134,23 +135,15 @@ void film(benchmark::State& bench, const Case& c) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<char*> args;
-  for (int k = 0; k < argc; ++k) {
-    if (std::strncmp(argv[k], "--film_frames=", 14) == 0)
-      film_frames = std::atoi(argv[k] + 14);
-    else if (std::strncmp(argv[k], "--render_threads=", 17) == 0)
-      thread_setting = std::atoi(argv[k] + 17);
-    else
-      args.push_back(argv[k]);
-  }
+  film_frames = take_option(argc, argv, "film_frames", film_frames);
+  thread_setting = take_option(argc, argv, "render_threads", thread_setting);
   if (film_frames < 2) film_frames = 2;
-  int count = int(args.size());
   for (const Case& c : cases)
     benchmark::RegisterBenchmark(c.name, film, c)
         ->Unit(benchmark::kSecond)
         ->UseManualTime()
         ->Iterations(1);
-  benchmark::Initialize(&count, args.data());
+  benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   return 0;

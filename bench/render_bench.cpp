@@ -23,6 +23,7 @@
 #include "display/framebuffer.h"
 #include "display/video.h"
 #include "platform/headless/session.h"
+#include "options.h"
 #include "render/picture.h"
 #include "render/render.h"
 
@@ -109,22 +110,13 @@ void into_case(benchmark::State& bench, int side, int threads) {
   set_render_threads(threads);
   for (auto _ : bench) draw_picture_into(p, image.data(), size_t(side));
   set_render_threads(0);
-  bench.counters["pixels_per_second"] = benchmark::Counter(
-      double(side) * double(side) * double(bench.iterations()), benchmark::Counter::kIsRate);
-  bench.counters["threads"] = threads == 0 ? render_threads() : threads;
+  count_pixels(bench, double(side) * double(side), threads);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<char*> args;
-  for (int k = 0; k < argc; ++k) {
-    if (std::strncmp(argv[k], "--render_threads=", 17) == 0)
-      all_threads = std::atoi(argv[k] + 17);
-    else
-      args.push_back(argv[k]);
-  }
-  int count = int(args.size());
+  all_threads = take_option(argc, argv, "render_threads", 0);
 
   for (char letter : {'a', 'g', 'h', 'o', 'x'})
     for (bool inversion : {false, true})
@@ -156,7 +148,7 @@ int main(int argc, char** argv) {
         ->UseRealTime();
   }
 
-  benchmark::Initialize(&count, args.data());
+  benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   return 0;
