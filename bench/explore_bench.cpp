@@ -10,8 +10,6 @@
 // computed. --render_threads=N replaces "all" by N.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 

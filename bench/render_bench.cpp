@@ -11,8 +11,6 @@
 // calling thread committing) unless --render_threads=N gives N workers.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <cstring>
 #include <map>
 #include <string>
 #include <tuple>
