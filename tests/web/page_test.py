@@ -3,8 +3,9 @@
 loads and shows the intro; keys through the menus give the picture of
 formula a at 640 x 480, whose every pixel must equal the desktop window's
 (web-reference writes it, from the headless machine and the desktop
-front-end's own drawing); TAB must then bring a download named
-newton01.gif with the bytes the desktop program saves. Each 2 x 2 block of
+front-end's own drawing); a box dragged with the mouse must give the
+desktop's picture of its window; TAB must then bring a download named
+newton01.gif with the bytes the desktop program saves of it. Each 2 x 2 block of
 the canvas must be one screen pixel (the window is sized for a factor of
 2), and the page must throw nothing. Nothing leaves 127.0.0.1.
 
@@ -24,6 +25,8 @@ from devtools import Browser, Failure, Server  # noqa: E402
 
 SKIPPED = 77
 KEYS_TO_THE_PICTURE = " baaa\r\r\r\ra"  # as web-reference types them
+# How often, and how long each time, the box's first move waits for its band.
+BAND_TRIES, BAND_WAIT_S = 20, 1.0
 TEST_LIMIT_S = 300
 REFERENCE_LIMIT_S = 120
 POLL_S = 0.25
@@ -80,6 +83,46 @@ def differing(screen, rgb):
     return sum(1 for i in range(0, len(rgb), 3) if screen[i:i + 3] != rgb[i:i + 3])
 
 
+# The page point over the middle of screen pixel (x, y) of a screen `width`
+# pixels wide, as the canvas lies in the page.
+WHERE_ON_THE_PAGE = """
+(function(x, y, width) {
+  const box = document.getElementById('screen').getBoundingClientRect();
+  const scale = box.width / width;
+  return [box.left + (x + 0.5) * scale, box.top + (y + 0.5) * scale];
+})"""
+
+
+def drag(page, width, start, moves, band_shown):
+    """Presses the left button over pixel `start`, moves through `moves`
+    holding it, and lets go over the last. A press that comes while the
+    program still plays the picture's tune is not for the picture, so the
+    first move is made again until the box's band shows."""
+    def point(pixel):
+        return page.evaluate(f"{WHERE_ON_THE_PAGE}({pixel[0]}, {pixel[1]}, {width})")
+
+    def mouse(kind, pixel, **buttons):
+        x, y = point(pixel)
+        page.command("Input.dispatchMouseEvent", type=kind, x=x, y=y, **buttons)
+
+    held = dict(button="left", buttons=1)
+    for _ in range(BAND_TRIES):
+        mouse("mouseMoved", start)
+        mouse("mousePressed", start, clickCount=1, **held)
+        mouse("mouseMoved", moves[0], **held)
+        until = time.monotonic() + BAND_WAIT_S
+        while time.monotonic() < until and not band_shown():
+            time.sleep(0.05)
+        if band_shown():
+            break
+        mouse("mouseReleased", moves[0], button="left", buttons=0, clickCount=1)
+    else:
+        raise Failure("no box's band ever showed while the mouse was dragged")
+    for pixel in moves[1:]:
+        mouse("mouseMoved", pixel, **held)
+    mouse("mouseReleased", moves[-1], button="left", buttons=0, clickCount=1)
+
+
 def run(page_folder, reference_tool):
     with tempfile.TemporaryDirectory(prefix="vortalis-web-") as work:
         reference = os.path.join(work, "reference")
@@ -91,6 +134,7 @@ def run(page_folder, reference_tool):
         except (subprocess.CalledProcessError, subprocess.TimeoutExpired) as problem:
             raise Failure(f"the desktop's reference: {problem}") from None
         width, height, picture = read_ppm(os.path.join(reference, "picture.ppm"))
+        _, _, zoomed = read_ppm(os.path.join(reference, "zoomed.ppm"))
         with open(os.path.join(reference, "newton01.gif"), "rb") as f:
             saved = f.read()
 
@@ -108,26 +152,33 @@ def run(page_folder, reference_tool):
 
             last = {}
 
-            def picture_shown():
-                screen = page.evaluate(READ_SCREEN)
-                if not screen or (screen["width"], screen["height"]) != (width, height):
-                    return False
-                last.update(screen)
-                return base64.b64decode(screen["rgb"]) == picture
+            def await_picture(what, expected):
+                def shown():
+                    screen = page.evaluate(READ_SCREEN)
+                    if not screen or (screen["width"], screen["height"]) != (width, height):
+                        return False
+                    last.update(screen)
+                    return base64.b64decode(screen["rgb"]) == expected
 
-            try:
-                wait_for(browser, page, "the picture of formula a at 640 x 480", picture_shown)
-            except Failure as failure:
-                if last:
-                    failure.args = (f"{failure.args[0]}; the canvas showed {last['width']} x "
-                                    f"{last['height']} with "
-                                    f"{differing(base64.b64decode(last['rgb']), picture)} pixels"
-                                    " unlike the desktop's",)
-                raise
+                try:
+                    wait_for(browser, page, what, shown)
+                except Failure as failure:
+                    if last:
+                        failure.args = (f"{failure.args[0]}; the canvas showed {last['width']} x "
+                                        f"{last['height']} with "
+                                        f"{differing(base64.b64decode(last['rgb']), expected)}"
+                                        " pixels unlike the desktop's",)
+                    raise
+
+            await_picture("the picture of formula a at 640 x 480", picture)
             if (last["fx"], last["fy"]) != (2, 2) or last["mixed"]:
                 raise Failure(f"the canvas enlarges by {last['fx']} x {last['fy']}, not 2 x 2, "
                               f"or has {last['mixed']} blocks of more than one colour")
 
+            # The box of web-reference, dragged with the mouse over the canvas.
+            drag(page, width, (100, 120), [(180, 160), (260, 200)],
+                 lambda: base64.b64decode(page.evaluate(READ_SCREEN)["rgb"]) != picture)
+            await_picture("the picture of the box dragged over it", zoomed)
             page.type("\t")
 
             def downloaded():
@@ -148,7 +199,7 @@ def run(page_folder, reference_tool):
             problems = page.problems()
             if problems:
                 raise Failure(f"the page reported problems: {problems}")
-    print("web_page: the picture and newton01.gif are the desktop's")
+    print("web_page: the picture, the box dragged over it and newton01.gif are the desktop's")
 
 
 def main():

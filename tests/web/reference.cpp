@@ -30,6 +30,12 @@ int run_main(pc::headless::Session& session) {
   return session.run([&] { return run_program(1, argv); });
 }
 
+// The box that page_test.py drags over the picture: from screen pixel
+// (100, 120) to (260, 200).
+void drag_the_box(pc::headless::Session& session) {
+  session.mouse_drag(pc::mouse_left, 100, 120, 260, 200);
+}
+
 bool write_picture(pc::Machine& machine, const std::string& path) {
   pc::sdl::Frame frame;
   pc::sdl::capture(machine, frame);
@@ -56,17 +62,23 @@ int main(int argc, char** argv) {
   }
   std::filesystem::current_path(argv[1]);
 
-  // The script runs out where the program waits for the first review key.
-  pc::headless::Session shown;
+  // The script runs out where the program waits for the first review key,
+  // and again after a box dragged over the picture.
+  pc::headless::Session shown, zoomed;
   shown.type(keys_to_the_picture);
+  zoomed.type(keys_to_the_picture);
+  drag_the_box(zoomed);
   if (run_main(shown) != pc::headless::script_ran_out ||
-      !write_picture(shown.machine(), "picture.ppm")) {
+      !write_picture(shown.machine(), "picture.ppm") ||
+      run_main(zoomed) != pc::headless::script_ran_out ||
+      !write_picture(zoomed.machine(), "zoomed.ppm")) {
     std::fputs("web-reference: no picture\n", stderr);
     return 1;
   }
 
   pc::headless::Session saved;
   saved.type(keys_to_the_picture);
+  drag_the_box(saved);
   saved.key(pc::key_tab);
   saved.key(' ');  // after the save's tones
   if (run_main(saved) != pc::headless::script_ran_out || !std::filesystem::exists("newton01.gif")) {
