@@ -575,15 +575,17 @@ TEST_F(RealWindow, ATypicalRunSavesThePictureOnTheScreen) {
       std::distance(fs::directory_iterator(scratch_.path() / "run"), fs::directory_iterator()), 1);
 }
 
-// A box dragged over the picture with the mouse, through X: once it is let
-// go the picture is drawn again at the box's window, which the save then
-// holds pixel for pixel. The window is twice the screen's size, so that the
-// screen's pixel (x, y) lies under the window's points (2x, 2y) and (2x + 1,
-// 2y + 1).
+// A box dragged over the picture with the mouse, through X: its band shows
+// while the button is held, and once it is let go the picture is drawn
+// again at the box's window, which the save then holds pixel for pixel. The
+// window is twice the screen's size, so that the screen's pixel (x, y) lies
+// under the window's points (2x, 2y) and (2x + 1, 2y + 1), and in the top
+// left corner of the X screen, so that the screenshots hold all of it.
 TEST_F(RealWindow, ABoxDraggedWithTheMouseBecomesTheWindow) {
   to_accept("b");  // 640 x 480
   if (HasFatalFailure()) return;
-  shell("xdotool windowsize --sync " + std::to_string(window_) + " 1280 960");
+  shell("xdotool windowsize --sync " + std::to_string(window_) + " 1280 960 windowmove --sync " +
+        std::to_string(window_) + " 0 0");
   press("a");
   ASSERT_TRUE(await_still("picture")) << "the picture never stood still";
   const Shot picture = last;
@@ -592,10 +594,14 @@ TEST_F(RealWindow, ABoxDraggedWithTheMouseBecomesTheWindow) {
     return "mousemove --window " + w + " " + std::to_string(2 * x + 1) + " " +
            std::to_string(2 * y + 1) + " sleep 0.15 ";
   };
-  // From (100, 120) towards (260, 200): 160 wide, so 120 high.
-  shell("xdotool " + to(100, 120) + "mousedown 1 sleep 0.15 " + to(180, 160) + to(260, 200) +
-        "mouseup 1");
-  ASSERT_TRUE(await("zoomed", 640, 480, [&](const View&) { return !(last == picture); }))
+  // From (100, 120) towards (260, 200): 160 wide, so 120 high. The band
+  // shows while the button is held.
+  shell("xdotool " + to(100, 120) + "mousedown 1 sleep 0.15 " + to(180, 160) + to(260, 200));
+  ASSERT_TRUE(await("band", 640, 480, [&](const View&) { return !(last == picture); }))
+      << "no band while the box is dragged";
+  const Shot band = last;
+  shell("xdotool mouseup 1");
+  ASSERT_TRUE(await("zoomed", 640, 480, [&](const View&) { return !(last == band); }))
       << "the picture did not change";
   ASSERT_TRUE(await_still("zoomed-still"));
   press("Tab");
