@@ -12,11 +12,14 @@
 #include <vector>
 
 #include "cli/zoom.h"
+#include "display/palette.h"
 
 inline constexpr int largest_side = 16384;  // pixels, either way
 inline constexpr int default_width = 640, default_height = 480;
-inline constexpr int rotations = 255;      // offsets 0 to 254, as the cycling has them
-inline constexpr int largest_cycle = 255;  // frames: the cycling repeats after 255 steps
+// The cycling's rotation offsets, 0 to 254, and the most frames that its
+// animation takes before it repeats: the ring of colours 1 to 255.
+inline constexpr int rotations = cycle_ring_size;
+inline constexpr int largest_cycle = cycle_ring_size;
 inline constexpr int most_threads = 1024;
 
 // Films. A zoom's pictures are at most 4K UHD, either way round.

@@ -10,7 +10,6 @@ namespace pc::sdl {
 
 namespace {
 
-constexpr uint8_t enter = 13, tab = 9, escape = 27, backspace = 8;
 
 // The code point of `utf8` when it is exactly one well-formed UTF-8
 // sequence, else 0.
@@ -100,10 +99,10 @@ constexpr ExtendedKey keypad_keys[] = {
 KeyCodes translate_key(SDL_Keycode key, uint16_t modifiers) {
   const bool enter_key = key == SDLK_RETURN || key == SDLK_KP_ENTER;
   if (enter_key && (modifiers & KMOD_ALT)) return {KeyCodes::Action::toggle_fullscreen, {0, 0}, 0};
-  if (enter_key) return press(enter);
-  if (key == SDLK_TAB) return press(tab);
-  if (key == SDLK_ESCAPE) return press(escape);
-  if (key == SDLK_BACKSPACE) return press(backspace);
+  if (enter_key) return press(key_enter);
+  if (key == SDLK_TAB) return press(key_tab);
+  if (key == SDLK_ESCAPE) return press(key_escape);
+  if (key == SDLK_BACKSPACE) return press(key_backspace);
   for (const ExtendedKey& e : extended_keys)
     if (e.key == key) return extended(e.scan_code);
   if (!(modifiers & KMOD_NUM))

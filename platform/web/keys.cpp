@@ -7,7 +7,6 @@ namespace pc::web {
 
 namespace {
 
-constexpr uint8_t enter = 13, tab = 9, escape = 27, backspace = 8;
 constexpr unsigned char first_printable = 0x20, last_printable = 0x7E;
 
 KeyPress press(uint8_t code) { return {KeyPress::Action::press, {code, 0}, 1}; }
@@ -51,10 +50,10 @@ constexpr NamedKey extended_keys[] = {
 KeyPress translate_key(std::string_view key, Modifiers modifiers) {
   if (modifiers.meta || (modifiers.ctrl && !modifiers.alt)) return {};
   if (key == "Enter" && modifiers.alt) return {KeyPress::Action::toggle_fullscreen, {0, 0}, 0};
-  if (key == "Enter") return press(enter);
-  if (key == "Tab") return press(tab);
-  if (key == "Escape") return press(escape);
-  if (key == "Backspace") return press(backspace);
+  if (key == "Enter") return press(key_enter);
+  if (key == "Tab") return press(key_tab);
+  if (key == "Escape") return press(key_escape);
+  if (key == "Backspace") return press(key_backspace);
   for (const NamedKey& e : extended_keys)
     if (e.name == key) return extended(e.scan_code);
   if (key.size() == 1) {
