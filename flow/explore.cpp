@@ -379,7 +379,8 @@ int explore_until_key() {
       continue;
     }
     if (drag == Drag::pan) {
-      if (on_screen(end_x, end_y) || ended) {
+      // Off the screen the picture stays where the pointer left it.
+      if (on_screen(end_x, end_y)) {
         Window moved = drag_start;
         moved.xcorner = drag_start.xcorner - (end_x - drag_x) * (drag_start.xside / state.xres);
         moved.ycorner = drag_start.ycorner - (end_y - drag_y) * (drag_start.yside / state.yres);
@@ -397,7 +398,9 @@ int explore_until_key() {
       continue;
     }
 
-    // The wheel: each notch moves the target; the glide follows it.
+    // The wheel: each notch moves the target, keeping the point of the
+    // target under the pointer (so that where notches lead does not depend
+    // on how far the glide has come); the glide follows.
     if (news.wheel != 0 && on_screen(x, y)) {
       Window aim = target;
       for (int notch = 0; notch < std::abs(news.wheel); ++notch) {
