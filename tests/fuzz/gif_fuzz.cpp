@@ -76,10 +76,12 @@ int read_bytes(GifFileType* gif, GifByteType* out, int count) {
   return static_cast<int>(n);
 }
 
-// The sub-blocks from the start of `data`: lengths 251 or 252 but the last,
-// which is followed by the zero-length terminator at the very end.
+// The image data: the minimum code size, then sub-blocks of 251 or 252
+// bytes but the last, which is followed by the zero-length terminator at
+// the very end.
 void check_blocks(const Bytes& data) {
-  size_t at = 0;
+  check(!data.empty() && data[0] == startbits, "image data without the minimum code size");
+  size_t at = 1;
   std::vector<int> lengths;
   while (at < data.size() && data[at] != 0) {
     lengths.push_back(data[at]);
