@@ -72,9 +72,9 @@ bool ignore_frame(void*, int, const Image&, int, std::string&) { return true; }
 // `frames`) the frames given coded one after another on this thread.
 bool code(const Options& options, const std::string& path, const std::vector<Image>* frames) {
   std::string problem;
-  const FilmSpec spec{
+  const FilmSettings settings{
       Format::mp4, options.width, options.height, options.frames_per_second, options.crf, "", path};
-  FilmWriter* writer = film_open(path, spec, problem);
+  FilmWriter* writer = film_open(path, settings, problem);
   if (writer == nullptr) return false;
   Progress quiet;
   bool made = true;

@@ -124,11 +124,11 @@ bool write_video_frame(void* context, int, const Image& image, int rotation, std
 
 bool make_video(const Options& options, OutputFile& file, Progress& progress,
                 std::string& problem) {
-  const FilmSpec spec{options.format, options.width,
-                      options.height, options.frames_per_second,
-                      options.crf,    describe_picture(options),
-                      options.output};
-  FilmWriter* writer = film_open(file.written, spec, problem);
+  const FilmSettings settings{options.format, options.width,
+                              options.height, options.frames_per_second,
+                              options.crf,    describe_picture(options),
+                              options.output};
+  FilmWriter* writer = film_open(file.written, settings, problem);
   if (writer == nullptr) return false;
   const bool made = make_frames(options, FrameSink{write_video_frame, writer}, progress, problem) &&
                     film_finish(*writer, problem);

@@ -50,7 +50,7 @@ std::string fault(const char* what, int error) {
 }  // namespace
 
 struct FilmWriter {
-  FilmSpec spec;
+  FilmSettings settings;
   AVFormatContext* format = nullptr;
   AVCodecContext* encoder = nullptr;
   AVStream* stream = nullptr;
@@ -132,7 +132,7 @@ bool write_packets(FilmWriter& writer, std::string& problem) {
     writer.packet->stream_index = writer.stream->index;
     const int written = av_interleaved_write_frame(writer.format, writer.packet);
     if (written < 0) {
-      problem = fault(("cannot write " + writer.spec.name).c_str(), written);
+      problem = fault(("cannot write " + writer.settings.name).c_str(), written);
       return false;
     }
   }
@@ -148,8 +148,8 @@ bool set_option(void* object, const char* name, const std::string& value, std::s
 // The encoder's own settings: quality, and how hard it works for it.
 bool set_quality(FilmWriter& writer, std::string& problem) {
   void* own = writer.encoder->priv_data;
-  const std::string crf = std::to_string(writer.spec.crf);
-  if (writer.spec.format == Format::mp4)
+  const std::string crf = std::to_string(writer.settings.crf);
+  if (writer.settings.format == Format::mp4)
     return set_option(own, "preset", "medium", problem) && set_option(own, "crf", crf, problem) &&
            set_option(own, "rc-lookahead", "20", problem);
   // VP9 at constant quality wants no bit rate; "good" at speed 4 with rows
@@ -160,12 +160,12 @@ bool set_quality(FilmWriter& writer, std::string& problem) {
 }
 
 bool start(FilmWriter& writer, const std::string& path, std::string& problem) {
-  const FilmSpec& spec = writer.spec;
+  const FilmSettings& settings = writer.settings;
   const Codec* codec = nullptr;
   for (const Codec& known : codecs)
-    if (known.format == spec.format) codec = &known;
+    if (known.format == settings.format) codec = &known;
   if (codec == nullptr) {
-    problem = "no film format for " + spec.name;
+    problem = "no film format for " + settings.name;
     return false;
   }
   const std::string url = "file:" + path;
@@ -190,11 +190,11 @@ bool start(FilmWriter& writer, const std::string& path, std::string& problem) {
   }
 
   AVCodecContext& c = *writer.encoder;
-  c.width = spec.width;
-  c.height = spec.height;
+  c.width = settings.width;
+  c.height = settings.height;
   c.pix_fmt = AV_PIX_FMT_YUV420P;
-  c.time_base = AVRational{1, spec.frames_per_second};
-  c.framerate = AVRational{spec.frames_per_second, 1};
+  c.time_base = AVRational{1, settings.frames_per_second};
+  c.framerate = AVRational{settings.frames_per_second, 1};
   c.sample_aspect_ratio = AVRational{1, 1};
   c.color_range = AVCOL_RANGE_MPEG;
   c.colorspace = AVCOL_SPC_BT709;
@@ -229,19 +229,19 @@ bool start(FilmWriter& writer, const std::string& path, std::string& problem) {
 
   status = avio_open(&writer.format->pb, url.c_str(), AVIO_FLAG_WRITE);
   if (status < 0) {
-    problem = fault(("cannot write " + spec.name).c_str(), status);
+    problem = fault(("cannot write " + settings.name).c_str(), status);
     return false;
   }
   writer.opened = true;
-  av_dict_set(&writer.format->metadata, "comment", spec.comment.c_str(), 0);
+  av_dict_set(&writer.format->metadata, "comment", settings.comment.c_str(), 0);
   AVDictionary* muxing = nullptr;
   // The index before the frames, so that a player can start before it has
   // the whole file.
-  if (spec.format == Format::mp4) av_dict_set(&muxing, "movflags", "+faststart", 0);
+  if (settings.format == Format::mp4) av_dict_set(&muxing, "movflags", "+faststart", 0);
   status = avformat_write_header(writer.format, &muxing);
   av_dict_free(&muxing);
   if (status < 0) {
-    problem = fault(("cannot write " + spec.name).c_str(), status);
+    problem = fault(("cannot write " + settings.name).c_str(), status);
     return false;
   }
   return true;
@@ -249,7 +249,7 @@ bool start(FilmWriter& writer, const std::string& path, std::string& problem) {
 
 }  // namespace
 
-FilmWriter* film_open(const std::string& path, const FilmSpec& spec, std::string& problem) {
+FilmWriter* film_open(const std::string& path, const FilmSettings& settings, std::string& problem) {
   // FFmpeg's own messages would break the one line a failure gets; its
   // errors come back as codes and are told from those.
   av_log_set_level(AV_LOG_QUIET);
@@ -258,7 +258,7 @@ FilmWriter* film_open(const std::string& path, const FilmSpec& spec, std::string
     problem = "not enough memory for the film's encoder";
     return nullptr;
   }
-  writer->spec = spec;
+  writer->settings = settings;
   if (start(*writer, path, problem)) return writer;
   film_close(writer);
   return nullptr;
@@ -292,13 +292,13 @@ bool film_finish(FilmWriter& writer, std::string& problem) {
   int status = av_write_trailer(writer.format);
   if (status >= 0 && writer.format->pb->error < 0) status = writer.format->pb->error;
   if (status < 0) {
-    problem = fault(("cannot write " + writer.spec.name).c_str(), status);
+    problem = fault(("cannot write " + writer.settings.name).c_str(), status);
     return false;
   }
   writer.opened = false;
   status = avio_closep(&writer.format->pb);
   if (status < 0) {
-    problem = fault(("cannot write " + writer.spec.name).c_str(), status);
+    problem = fault(("cannot write " + writer.settings.name).c_str(), status);
     return false;
   }
   return true;

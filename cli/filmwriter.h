@@ -15,7 +15,7 @@
 #include "cli/image.h"
 #include "cli/options.h"
 
-struct FilmSpec {
+struct FilmSettings {
   Format format;  // mp4 or webm
   int width, height;
   int frames_per_second;
@@ -28,9 +28,9 @@ struct FilmWriter;
 
 // Starts the film in the file at `path`, which is there already and is
 // written over; null with a one-line `problem` when it cannot be started.
-FilmWriter* film_open(const std::string& path, const FilmSpec& spec, std::string& problem);
+FilmWriter* film_open(const std::string& path, const FilmSettings& settings, std::string& problem);
 
-// The next frame: `image` (the spec's size) in `colours` (6-bit red, green,
+// The next frame: `image` (the settings' size) in `colors` (6-bit red, green,
 // blue, shown shifted left by 2 as in the PNG and GIF files).
 bool film_frame(FilmWriter& writer, const Image& image, const uint8_t colors[256][3],
                 std::string& problem);
