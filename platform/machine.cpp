@@ -67,6 +67,11 @@ void Machine::press(uint8_t code) {
   keys_.push_back(code);
 }
 
+void Machine::press(const KeyPress& keys) {
+  std::lock_guard guard(keys_lock_);
+  keys_.insert(keys_.end(), keys.codes, keys.codes + keys.count);
+}
+
 bool Machine::key_waiting() const {
   std::lock_guard guard(keys_lock_);
   return !keys_.empty();

@@ -99,6 +99,20 @@ class Host {
   virtual void bell() = 0;
 };
 
+// What a front-end makes of a key event: codes to queue, in order, or an
+// action the front-end keeps to itself.
+struct KeyPress {
+  enum class Action { none, press, toggle_fullscreen };
+  Action action = Action::none;
+  uint8_t codes[2] = {0, 0};
+  int count = 0;
+  bool operator==(const KeyPress&) const = default;
+
+  static KeyPress character(uint8_t code) { return {Action::press, {code, 0}, 1}; }
+  // A key that types nothing: 0, then its scan code.
+  static KeyPress extended(uint8_t scan_code) { return {Action::press, {0, scan_code}, 2}; }
+};
+
 class Machine {
  public:
   explicit Machine(AdapterConfig config = {});
@@ -109,6 +123,7 @@ class Machine {
   // Queues one key code (a function key is two presses: 0, then its scan
   // code). Safe from any thread.
   void press(uint8_t code);
+  void press(const KeyPress& keys);
   bool key_waiting() const;
   // Takes the oldest queued code, or returns -1 when the queue is empty.
   int take_key();

@@ -9,22 +9,22 @@
 
 namespace {
 
-using pc::sdl::KeyCodes;
+using pc::KeyPress;
 using pc::sdl::translate_key;
 using pc::sdl::translate_text;
 namespace scan = pc::scan;
 
-KeyCodes one(uint8_t code) { return {KeyCodes::Action::press, {code, 0}, 1}; }
-KeyCodes two(uint8_t scan_code) { return {KeyCodes::Action::press, {0, scan_code}, 2}; }
-const KeyCodes nothing{};
-const KeyCodes fullscreen{KeyCodes::Action::toggle_fullscreen, {0, 0}, 0};
+KeyPress one(uint8_t code) { return {KeyPress::Action::press, {code, 0}, 1}; }
+KeyPress two(uint8_t scan_code) { return {KeyPress::Action::press, {0, scan_code}, 2}; }
+const KeyPress nothing{};
+const KeyPress fullscreen{KeyPress::Action::toggle_fullscreen, {0, 0}, 0};
 
 TEST(TranslateKey, Table) {
   struct Case {
     const char* what;
     SDL_Keycode key;
     uint16_t modifiers;
-    KeyCodes expected;
+    KeyPress expected;
   };
   const Case cases[] = {
       // clang-format off
@@ -64,7 +64,7 @@ TEST(TranslateKey, Table) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    KeyCodes got = translate_key(c.key, c.modifiers);
+    KeyPress got = translate_key(c.key, c.modifiers);
     EXPECT_EQ(got.action, c.expected.action);
     ASSERT_EQ(got.count, c.expected.count);
     for (int i = 0; i < got.count; ++i) EXPECT_EQ(got.codes[i], c.expected.codes[i]) << i;

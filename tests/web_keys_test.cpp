@@ -7,7 +7,7 @@
 
 namespace {
 
-using pc::web::KeyPress;
+using pc::KeyPress;
 using pc::web::Modifiers;
 using pc::web::translate_key;
 

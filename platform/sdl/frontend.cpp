@@ -99,8 +99,8 @@ class WindowHost : public Host {
   void bell() override { pause(bell_ms); }
 
   // Main thread.
-  void press(const KeyCodes& keys) {
-    for (int i = 0; i < keys.count; ++i) machine_.press(keys.codes[i]);
+  void press(const KeyPress& keys) {
+    machine_.press(keys);
     woken();
   }
   // The mouse driver has news (the machine has it already).
@@ -613,16 +613,16 @@ int run(const WindowOptions& options, const std::function<int()>& program) {
           break;
         case SDL_KEYDOWN: {
           machine.shift_held((event.key.keysym.mod & KMOD_SHIFT) != 0);
-          KeyCodes keys = translate_key(event.key.keysym.sym, event.key.keysym.mod);
-          if (keys.action == KeyCodes::Action::toggle_fullscreen && !event.key.repeat)
+          KeyPress keys = translate_key(event.key.keysym.sym, event.key.keysym.mod);
+          if (keys.action == KeyPress::Action::toggle_fullscreen && !event.key.repeat)
             display->toggle_fullscreen(Clock::now());
-          else if (keys.action == KeyCodes::Action::press && !closed)
+          else if (keys.action == KeyPress::Action::press && !closed)
             host.press(keys);
           break;
         }
         case SDL_TEXTINPUT:
           if (uint8_t code = translate_text(event.text.text); code != 0 && !closed)
-            host.press({KeyCodes::Action::press, {code, 0}, 1});
+            host.press(KeyPress::character(code));
           break;
         case SDL_MOUSEMOTION:
           point_at(event.motion.x, event.motion.y);

@@ -10,7 +10,6 @@ namespace pc::sdl {
 
 namespace {
 
-
 // The code point of `utf8` when it is exactly one well-formed UTF-8
 // sequence, else 0.
 char32_t one_code_point(std::string_view utf8) {
@@ -42,9 +41,6 @@ char32_t one_code_point(std::string_view utf8) {
   constexpr char32_t shortest[] = {0, 0, 0x80, 0x800, 0x10000};
   return c >= shortest[length] ? c : 0;
 }
-
-KeyCodes press(uint8_t code) { return {KeyCodes::Action::press, {code, 0}, 1}; }
-KeyCodes extended(uint8_t scan_code) { return {KeyCodes::Action::press, {0, scan_code}, 2}; }
 
 struct ExtendedKey {
   SDL_Keycode key;
@@ -96,18 +92,18 @@ constexpr ExtendedKey keypad_keys[] = {
 
 }  // namespace
 
-KeyCodes translate_key(SDL_Keycode key, uint16_t modifiers) {
+KeyPress translate_key(SDL_Keycode key, uint16_t modifiers) {
   const bool enter_key = key == SDLK_RETURN || key == SDLK_KP_ENTER;
-  if (enter_key && (modifiers & KMOD_ALT)) return {KeyCodes::Action::toggle_fullscreen, {0, 0}, 0};
-  if (enter_key) return press(key_enter);
-  if (key == SDLK_TAB) return press(key_tab);
-  if (key == SDLK_ESCAPE) return press(key_escape);
-  if (key == SDLK_BACKSPACE) return press(key_backspace);
+  if (enter_key && (modifiers & KMOD_ALT)) return {KeyPress::Action::toggle_fullscreen, {0, 0}, 0};
+  if (enter_key) return KeyPress::character(key_enter);
+  if (key == SDLK_TAB) return KeyPress::character(key_tab);
+  if (key == SDLK_ESCAPE) return KeyPress::character(key_escape);
+  if (key == SDLK_BACKSPACE) return KeyPress::character(key_backspace);
   for (const ExtendedKey& e : extended_keys)
-    if (e.key == key) return extended(e.scan_code);
+    if (e.key == key) return KeyPress::extended(e.scan_code);
   if (!(modifiers & KMOD_NUM))
     for (const ExtendedKey& e : keypad_keys)
-      if (e.key == key) return extended(e.scan_code);
+      if (e.key == key) return KeyPress::extended(e.scan_code);
   return {};
 }
 

@@ -12,18 +12,12 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/machine.h"
+
 namespace pc::sdl {
 
-struct KeyCodes {
-  enum class Action { none, press, toggle_fullscreen };
-  Action action = Action::none;
-  uint8_t codes[2] = {0, 0};
-  int count = 0;  // codes to press, in order
-  bool operator==(const KeyCodes&) const = default;
-};
-
 // A key press (`repeat` presses too) with the modifiers held.
-KeyCodes translate_key(SDL_Keycode key, uint16_t modifiers);
+KeyPress translate_key(SDL_Keycode key, uint16_t modifiers);
 
 // The code page 437 code of the one character that text input `utf8` types
 // (printable ASCII, or the letters and signs of codes 128 to 255), or 0 when

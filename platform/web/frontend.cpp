@@ -95,7 +95,7 @@ class PageHost : public Host {
 
   // From the page's events.
   void press(const KeyPress& keys) {
-    for (int i = 0; i < keys.count; ++i) machine_.press(keys.codes[i]);
+    machine_.press(keys);
     web_wake();
   }
   void mouse_changed() { web_wake(); }

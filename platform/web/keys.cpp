@@ -9,9 +9,6 @@ namespace {
 
 constexpr unsigned char first_printable = 0x20, last_printable = 0x7E;
 
-KeyPress press(uint8_t code) { return {KeyPress::Action::press, {code, 0}, 1}; }
-KeyPress extended(uint8_t scan_code) { return {KeyPress::Action::press, {0, scan_code}, 2}; }
-
 struct NamedKey {
   std::string_view name;
   uint8_t scan_code;
@@ -50,15 +47,15 @@ constexpr NamedKey extended_keys[] = {
 KeyPress translate_key(std::string_view key, Modifiers modifiers) {
   if (modifiers.meta || (modifiers.ctrl && !modifiers.alt)) return {};
   if (key == "Enter" && modifiers.alt) return {KeyPress::Action::toggle_fullscreen, {0, 0}, 0};
-  if (key == "Enter") return press(key_enter);
-  if (key == "Tab") return press(key_tab);
-  if (key == "Escape") return press(key_escape);
-  if (key == "Backspace") return press(key_backspace);
+  if (key == "Enter") return KeyPress::character(key_enter);
+  if (key == "Tab") return KeyPress::character(key_tab);
+  if (key == "Escape") return KeyPress::character(key_escape);
+  if (key == "Backspace") return KeyPress::character(key_backspace);
   for (const NamedKey& e : extended_keys)
-    if (e.name == key) return extended(e.scan_code);
+    if (e.name == key) return KeyPress::extended(e.scan_code);
   if (key.size() == 1) {
     const auto c = static_cast<unsigned char>(key[0]);
-    if (c >= first_printable && c <= last_printable) return press(c);
+    if (c >= first_printable && c <= last_printable) return KeyPress::character(c);
   }
   return {};
 }

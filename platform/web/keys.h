@@ -9,19 +9,11 @@
 // are reported by the browser under the cursor keys' names, as on a PC.
 #pragma once
 
-#include <cstdint>
 #include <string_view>
 
-namespace pc::web {
+#include "platform/machine.h"
 
-struct KeyPress {
-  // Keys the page keeps to itself: Alt+Enter for fullscreen.
-  enum class Action { none, press, toggle_fullscreen };
-  Action action = Action::none;
-  uint8_t codes[2] = {0, 0};
-  int count = 0;  // codes to press, in order
-  bool operator==(const KeyPress&) const = default;
-};
+namespace pc::web {
 
 struct Modifiers {
   bool ctrl = false, alt = false, meta = false;
@@ -30,6 +22,7 @@ struct Modifiers {
 // A keydown event (repeats too): `key` as the browser reports it, UTF-8.
 // A key with Ctrl alone or with Meta is the browser's (its shortcuts), and
 // translates to nothing; Ctrl with Alt is AltGr on some systems and types.
+// Alt+Enter is the page's own: fullscreen.
 KeyPress translate_key(std::string_view key, Modifiers modifiers);
 
 }  // namespace pc::web
