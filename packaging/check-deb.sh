@@ -135,17 +135,13 @@ if [ -n "$window" ]; then
 fi
 [ "$colours" -gt 16 ] ||
   fail "vortalis showed no intro on $DISPLAY (window '$window', $colours colours); it said: $(cat window-err.txt)"
-# SDL turns SIGTERM into the quit event that closing the window sends.
+# SDL turns SIGTERM into the quit event that closing the window sends; a
+# watchdog kills the program if that has not ended it within 30 s.
 kill -TERM "$pid" 2>/dev/null || true
-for _ in $(seq 300); do
-  kill -0 "$pid" 2>/dev/null || break
-  sleep 0.1
-done
-if kill -0 "$pid" 2>/dev/null; then
-  kill -KILL "$pid"
-  fail "vortalis did not end within 30 s of SIGTERM"
-fi
+(sleep 30 && kill -KILL "$pid") >/dev/null 2>&1 &
+watchdog=$!
 status=0
 wait "$pid" || status=$?
-[ "$status" -eq 0 ] || fail "vortalis ended with status $status"
+kill "$watchdog" 2>/dev/null || true
+[ "$status" -eq 0 ] || fail "vortalis ended with status $status (137: not within 30 s of SIGTERM)"
 exit "$failed"
