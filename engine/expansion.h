@@ -44,6 +44,7 @@ namespace engine {
 inline bool less_than(double a, double b) { return a < b; }
 inline bool equal(double a, double b) { return a == b; }
 inline double select(bool mask, double a, double b) { return mask ? a : b; }
+inline bool both(bool a, bool b) { return a && b; }
 
 template <class D>
 inline constexpr int lane_count = D::width;
