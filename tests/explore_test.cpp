@@ -189,12 +189,9 @@ TEST_F(Explore, BackAndForwardGiveThePicturesThatWereThere) {
   Explorer session;
   to_the_picture(session, 'g');
   session.mouse_drag(pc::mouse_left, 320, 240, 480, 360);
-  session.mouse_press(pc::mouse_right);  // back
-  session.mouse_release(pc::mouse_right);
-  session.mouse_press(pc::mouse_forward);
-  session.mouse_release(pc::mouse_forward);
-  session.mouse_press(pc::mouse_back);
-  session.mouse_release(pc::mouse_back);
+  session.mouse_click(pc::mouse_right);  // back
+  session.mouse_click(pc::mouse_forward);
+  session.mouse_click(pc::mouse_back);
   session.mouse_move(0, 0);
   run_main(session);
   const Window boxed = box_window(320, 240, 160, 120);
@@ -447,11 +444,9 @@ TEST_F(Explore, AMiddleClickWithoutMovingIsNoStep) {
   to_the_picture(session);
   session.mouse_drag(pc::mouse_left, 100, 120, 260, 200);
   for (int click = 0; click < 2; ++click) {
-    session.mouse_press(pc::mouse_middle);
-    session.mouse_release(pc::mouse_middle);
+    session.mouse_click(pc::mouse_middle);
   }
-  session.mouse_press(pc::mouse_right);
-  session.mouse_release(pc::mouse_right);
+  session.mouse_click(pc::mouse_right);
   session.mouse_move(0, 0);
   run_main(session);
   EXPECT_TRUE(same(session.waits.back().window, start));

@@ -56,6 +56,11 @@ void Session::mouse_wheel_after_ms(int64_t ms, int steps) {
   add_timed_mouse(ms, Scripted::Kind::wheel, steps);
 }
 
+void Session::mouse_click(int button) {
+  mouse_press(button);
+  mouse_release(button);
+}
+
 void Session::mouse_drag(int button, int x0, int y0, int x1, int y1, int moves) {
   mouse_move(x0, y0);
   mouse_press(button);

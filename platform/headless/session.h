@@ -69,6 +69,8 @@ class Session : public Host {
   // due), as a key_after_ms is typed; a wait moves the clock on to it.
   void mouse_press_after_ms(int64_t ms, int button);
   void mouse_wheel_after_ms(int64_t ms, int steps);
+  // A press and a release of `button` where the pointer is.
+  void mouse_click(int button);
   // A drag of `button` from (x0, y0) to (x1, y1), through `moves` steps.
   void mouse_drag(int button, int x0, int y0, int x1, int y1, int moves = 4);
 
