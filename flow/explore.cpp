@@ -13,8 +13,8 @@
 //
 // A glide lasts a time, not a number of frames: each frame is the window
 // of the moment it will reach the screen, reckoned from how long the last
-// frame took, so a formula whose frames are slow shows fewer of them and
-// arrives as soon.
+// frame took, so a formula whose frames are slow shows fewer of them rather
+// than taking longer.
 //
 // The explorer is in one of four states: idle, dragging a box, panning or
 // gliding. Each batch of the mouse's news goes to the state's own handler;
@@ -82,8 +82,9 @@ Picture picture_of(const Window& window) {
 }
 
 // ---- The window's arithmetic --------------------------------------------------------
-// All that the explorer computes on the plane is here, in the order the
-// pictures compute it.
+// All that the explorer computes on the plane is here, each value in the
+// order the picture computes it, so that the same window typed in gives the
+// same picture.
 
 bool same(const Window& a, const Window& b) {
   return a.xcorner == b.xcorner && a.xside == b.xside && a.ycorner == b.ycorner &&
