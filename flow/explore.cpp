@@ -310,7 +310,7 @@ int explore_until_key() {
   for (;;) {
     if (pc::kbhit()) break;
     const bool gliding = glide_frame < glide.frame_count;
-    if (!gliding) pc::await_key_or_mouse();
+    if (!gliding) pc::halt();
     if (pc::kbhit()) break;
     const News news = read_mouse();
     const int x = news.status.x, y = news.status.y;

@@ -9,7 +9,7 @@
 
 namespace {
 
-using pc::sdl::Scaling;
+using pc::output::Scaling;
 
 TEST(WindowArguments, Table) {
   struct Case {

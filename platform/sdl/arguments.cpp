@@ -28,7 +28,7 @@ WindowArguments take_window_arguments(int argc, char** argv) {
       out.program.push_back(argv[i]);
       continue;
     }
-    if (const auto scaling = scaling_named(value)) {
+    if (const auto scaling = output::scaling_named(value)) {
       out.scaling = *scaling;
     } else {
       out.error = "unknown scaling '" + std::string(value) + "' (sharp, whole or smooth)";

@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/sdl/layout.h"
+#include "platform/output/layout.h"
 
 namespace pc::sdl {
 
 struct WindowArguments {
-  Scaling scaling = Scaling::sharp;
+  output::Scaling scaling = output::Scaling::sharp;
   std::vector<char*> program;  // the rest, argv[0] first, ended by nullptr
   std::string error;           // what was wrong with the option, or empty
 };

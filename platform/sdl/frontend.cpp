@@ -35,10 +35,10 @@
 #include <thread>
 
 #include "platform/machine.h"
+#include "platform/output/layout.h"
+#include "platform/output/picture.h"
+#include "platform/output/speaker.h"
 #include "platform/sdl/keys.h"
-#include "platform/sdl/layout.h"
-#include "platform/sdl/picture.h"
-#include "platform/sdl/speaker.h"
 #include "platform/sdl/terminal.h"
 #include "platform/sdl/x11.h"
 
@@ -166,7 +166,7 @@ int whole_notches(const SDL_MouseWheelEvent& wheel, float& parts) {
 struct Sound {
   explicit Sound(WindowHost& owner) : host(&owner) {}
   WindowHost* host;
-  std::optional<Speaker> speaker;
+  std::optional<output::Speaker> speaker;
   SDL_AudioDeviceID device = 0;
 
   static void callback(void* userdata, Uint8* stream, int bytes) {
@@ -235,10 +235,10 @@ class Display {
  public:
   bool open(const WindowOptions& options) {
     scaling_ = options.scaling;
-    const ScreenShape text = screen_shape(0, 0);
+    const output::ScreenShape text = output::screen_shape(0, 0);
     SDL_Rect usable{0, 0, 1024, 768};
     SDL_GetDisplayUsableBounds(0, &usable);
-    const Rect size = first_window(usable.w, usable.h, text);
+    const output::Rect size = output::first_window(usable.w, usable.h, text);
     window_ =
         SDL_CreateWindow(options.title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width,
                          size.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
@@ -331,7 +331,7 @@ class Display {
 
   // A new screen gets the window size that suits it, as long as the user
   // has not chosen one, keeping the window's middle where it was.
-  void suit(const ScreenShape& shape) {
+  void suit(const output::ScreenShape& shape) {
     const WindowSize screen{shape.width, shape.height};
     if (screen == suited_) return;
     suited_ = screen;
@@ -340,7 +340,8 @@ class Display {
     if (SDL_GetDisplayUsableBounds(std::max(SDL_GetWindowDisplayIndex(window_), 0), &usable) != 0)
       return;
     const double ratio = pixels_per_point();
-    const Rect size = first_window(int(usable.w * ratio), int(usable.h * ratio), shape);
+    const output::Rect size =
+        output::first_window(int(usable.w * ratio), int(usable.h * ratio), shape);
     const int width = std::max(1, int(std::lround(size.width / ratio)));
     const int height = std::max(1, int(std::lround(size.height / ratio)));
     int x = 0, y = 0, old_width = 0, old_height = 0;
@@ -367,13 +368,14 @@ class Display {
 
   // Draws what changed into the screen texture (all of it when `everything`)
   // and shows it in the window.
-  void present(const Frame& frame, BlinkPhase blink, const FrameChanges& changes, bool everything) {
-    const ScreenShape shape = frame.shape();
+  void present(const output::Frame& frame, output::BlinkPhase blink,
+               const output::FrameChanges& changes, bool everything) {
+    const output::ScreenShape shape = frame.shape();
     if (!upload(frame, shape, blink, changes, everything)) return;
     int output_width = 0, output_height = 0;
     SDL_GetRendererOutputSize(renderer_, &output_width, &output_height);
-    const Layout place =
-        layout(output_width, output_height, shape, scaling_, targets_ ? max_texture_ : 0);
+    const output::Layout place =
+        output::layout(output_width, output_height, shape, scaling_, targets_ ? max_texture_ : 0);
     const SDL_Rect destination{place.destination.x, place.destination.y, place.destination.width,
                                place.destination.height};
     const int sharp_width = shape.width * place.factor_x,
@@ -381,7 +383,7 @@ class Display {
 
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
-    if (scaling_ == Scaling::smooth ||
+    if (scaling_ == output::Scaling::smooth ||
         (sharp_width == destination.w && sharp_height == destination.h)) {
       // Smoothly, or a whole multiple already: straight into place.
       SDL_RenderCopy(renderer_, screen_, nullptr, &destination);
@@ -404,7 +406,7 @@ class Display {
     int window_width = 0, window_height = 0, output_width = 0, output_height = 0;
     SDL_GetWindowSize(window_, &window_width, &window_height);
     SDL_GetRendererOutputSize(renderer_, &output_width, &output_height);
-    const Rect& to = shown_place_.destination;
+    const output::Rect& to = shown_place_.destination;
     if (window_width <= 0 || window_height <= 0 || to.width <= 0 || to.height <= 0) return false;
     const double output_x = (x + 0.5) * output_width / window_width;
     const double output_y = (y + 0.5) * output_height / window_height;
@@ -461,15 +463,15 @@ class Display {
 
   // Draws the frame into the streaming texture, made again only when the
   // screen's size changes; only the changed rows when that is all.
-  bool upload(const Frame& frame, const ScreenShape& shape, BlinkPhase blink,
-              const FrameChanges& changes, bool everything) {
+  bool upload(const output::Frame& frame, const output::ScreenShape& shape,
+              output::BlinkPhase blink, const output::FrameChanges& changes, bool everything) {
     if (!screen_ || screen_width_ != shape.width || screen_height_ != shape.height) {
       if (screen_) SDL_DestroyTexture(screen_);
       screen_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_XRGB8888, SDL_TEXTUREACCESS_STREAMING,
                                   shape.width, shape.height);
       if (!screen_) return false;
-      SDL_SetTextureScaleMode(
-          screen_, scaling_ == Scaling::smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+      SDL_SetTextureScaleMode(screen_, scaling_ == output::Scaling::smooth ? SDL_ScaleModeLinear
+                                                                           : SDL_ScaleModeNearest);
       SDL_SetTextureBlendMode(screen_, SDL_BLENDMODE_NONE);
       screen_width_ = shape.width;
       screen_height_ = shape.height;
@@ -486,9 +488,10 @@ class Display {
     }
     const int pitch = pitch_bytes / int(sizeof(uint32_t));
     if (whole)
-      draw(frame, blink, static_cast<uint32_t*>(pixels), pitch);
+      output::draw(frame, blink, static_cast<uint32_t*>(pixels), pitch);
     else
-      draw_rows(frame, changes.first_row, changes.end_row, static_cast<uint32_t*>(pixels), pitch);
+      output::draw_rows(frame, changes.first_row, changes.end_row, static_cast<uint32_t*>(pixels),
+                        pitch);
     SDL_UnlockTexture(screen_);
     if (whole) stale_ = false;
     return true;
@@ -514,8 +517,8 @@ class Display {
   SDL_Renderer* renderer_ = nullptr;
   SDL_Cursor* cross_ = nullptr;
   bool pointer_shown_ = true;
-  Layout shown_place_{};       // where the last frame went, in output pixels
-  ScreenShape shown_shape_{};  // and what it was
+  output::Layout shown_place_{};       // where the last frame went, in output pixels
+  output::ScreenShape shown_shape_{};  // and what it was
   SDL_Texture* screen_ = nullptr;
   SDL_Texture* sharp_ = nullptr;
   int screen_width_ = 0, screen_height_ = 0, sharp_width_ = 0, sharp_height_ = 0;
@@ -523,7 +526,7 @@ class Display {
   int max_texture_ = 0;
   bool targets_ = false;
   int refresh_hz_ = fallback_refresh_hz;
-  Scaling scaling_ = Scaling::sharp;
+  output::Scaling scaling_ = output::Scaling::sharp;
 
   WindowSize asked_{};   // the size last asked for, in points
   WindowSize suited_{};  // the screen the window was last sized for
@@ -582,8 +585,8 @@ int run(const WindowOptions& options, const std::function<int()>& program) {
 
   const auto started = Clock::now();
   const auto refresh_interval = std::chrono::microseconds(1'000'000 / display->refresh_hz());
-  Frame frame;
-  BlinkPhase shown_blink{};
+  output::Frame frame;
+  output::BlinkPhase shown_blink{};
   bool redraw = true;
   bool closed = false;
   float wheel_parts = 0;
@@ -669,11 +672,11 @@ int run(const WindowOptions& options, const std::function<int()>& program) {
     // A frame that would show what is already shown is not drawn again.
     const auto frame_start = Clock::now();
     display->keep_real_size(frame_start);
-    const FrameChanges changes = capture(machine, frame);
+    const output::FrameChanges changes = output::capture(machine, frame);
     display->suit(frame.shape());
     const auto elapsed_ms =
         std::chrono::duration_cast<std::chrono::milliseconds>(frame_start - started).count();
-    const BlinkPhase blink = visible_blink(frame, blink_phase(elapsed_ms));
+    const output::BlinkPhase blink = output::visible_blink(frame, output::blink_phase(elapsed_ms));
     if (redraw || changes.any() || blink != shown_blink) {
       display->present(frame, blink, changes, redraw || blink != shown_blink);
       shown_blink = blink;

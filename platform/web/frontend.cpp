@@ -14,7 +14,7 @@
 // would show what is already shown.
 // The page enlarges that image by whole factors without smoothing into its
 // canvas, and the browser scales the canvas smoothly to its place: sharp at
-// any size, as the desktop window does it (see platform/sdl/layout.h).
+// any size, as the desktop window does it (see platform/output/layout.h).
 //
 // The speaker, the download of saved pictures and the canvas itself live in
 // the page's script, library.js.
@@ -28,9 +28,9 @@
 #include <vector>
 
 #include "platform/machine.h"
-#include "platform/sdl/layout.h"
-#include "platform/sdl/picture.h"
-#include "platform/sdl/speaker.h"
+#include "platform/output/layout.h"
+#include "platform/output/picture.h"
+#include "platform/output/speaker.h"
 #include "platform/web/keys.h"
 
 extern "C" {
@@ -120,15 +120,17 @@ class Screen {
     const int output_width = int(std::lround(area_width * ratio));
     const int output_height = int(std::lround(area_height * ratio));
 
-    const sdl::FrameChanges changes = sdl::capture(machine_, frame_);
-    const sdl::BlinkPhase blink = sdl::visible_blink(frame_, sdl::blink_phase(int64_t(now_ms)));
-    const sdl::ScreenShape shape = frame_.shape();
-    const sdl::Layout place = sdl::layout(output_width, output_height, shape, sdl::Scaling::sharp);
+    const output::FrameChanges changes = output::capture(machine_, frame_);
+    const output::BlinkPhase blink =
+        output::visible_blink(frame_, output::blink_phase(int64_t(now_ms)));
+    const output::ScreenShape shape = frame_.shape();
+    const output::Layout place =
+        output::layout(output_width, output_height, shape, output::Scaling::sharp);
     const bool moved = !(place == layout_) || ratio != pixel_ratio_;
     if (!moved && shown_valid_ && !changes.any() && blink == shown_blink_) return;
 
     rgba_.resize(size_t(shape.width) * size_t(shape.height));
-    sdl::draw(frame_, blink, rgba_.data(), shape.width);
+    output::draw(frame_, blink, rgba_.data(), shape.width);
     // 0x00RRGGBB as the canvas wants it in memory: R, G, B, A.
     for (uint32_t& p : rgba_)
       p = 0xFF000000u | (p & 0xFFu) << 16 | (p & 0xFF00u) | (p >> 16 & 0xFFu);
@@ -148,7 +150,7 @@ class Screen {
   bool pixel_at(double css_x, double css_y, int& x, int& y) const {
     if (!shown_valid_ || layout_.destination.width <= 0 || layout_.destination.height <= 0)
       return false;
-    const sdl::ScreenShape shape = frame_.shape();
+    const output::ScreenShape shape = frame_.shape();
     x = int(std::floor(css_x * pixel_ratio_ * shape.width / layout_.destination.width));
     y = int(std::floor(css_y * pixel_ratio_ * shape.height / layout_.destination.height));
     return x >= 0 && y >= 0 && x < shape.width && y < shape.height;
@@ -156,12 +158,12 @@ class Screen {
 
  private:
   Machine& machine_;
-  sdl::Frame frame_;
-  sdl::BlinkPhase shown_blink_{};
+  output::Frame frame_;
+  output::BlinkPhase shown_blink_{};
   bool shown_valid_ = false;
   // Where the last frame went, in the canvas's device pixels: what a pointer
   // position is mapped through.
-  sdl::Layout layout_{};
+  output::Layout layout_{};
   double pixel_ratio_ = 0;
   std::vector<uint32_t> rgba_;
 };
@@ -265,7 +267,7 @@ void listen(Page& page) {
 int run(const std::function<int()>& program) {
   // The page outlives the program: it goes on showing the last screen.
   static Page page;
-  web_start_page(sdl::speaker_volume, sdl::ramp_ms);
+  web_start_page(output::speaker_volume, output::ramp_ms);
   listen(page);
   web_focus();
   const int status = pc::run(page.machine, page.host, program);

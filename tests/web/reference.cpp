@@ -6,7 +6,7 @@
 // runs the program on the headless machine through the intro, mode b
 // (640 x 480), formula a with standard colours and no inversion, the four
 // default window values and the accept key, and writes the screen as the
-// desktop window draws it (platform/sdl/picture.h) to DIRECTORY/picture.ppm;
+// desktop window draws it (platform/output/picture.h) to DIRECTORY/picture.ppm;
 // then again with TAB after the picture, which saves DIRECTORY/newton01.gif.
 #include <cstdio>
 #include <filesystem>
@@ -17,7 +17,7 @@
 #include "core/state.h"
 #include "flow/program.h"
 #include "platform/headless/session.h"
-#include "platform/sdl/picture.h"
+#include "platform/output/picture.h"
 
 namespace {
 
@@ -37,11 +37,11 @@ void drag_the_box(pc::headless::Session& session) {
 }
 
 bool write_picture(pc::Machine& machine, const std::string& path) {
-  pc::sdl::Frame frame;
-  pc::sdl::capture(machine, frame);
-  const pc::sdl::ScreenShape shape = frame.shape();
+  pc::output::Frame frame;
+  pc::output::capture(machine, frame);
+  const pc::output::ScreenShape shape = frame.shape();
   std::vector<uint32_t> pixels(size_t(shape.width) * size_t(shape.height));
-  pc::sdl::draw(frame, {true, true}, pixels.data(), shape.width);
+  pc::output::draw(frame, {true, true}, pixels.data(), shape.width);
   std::FILE* file = std::fopen(path.c_str(), "wb");
   if (file == nullptr) return false;
   std::fprintf(file, "P6\n%d %d\n255\n", shape.width, shape.height);

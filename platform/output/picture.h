@@ -1,15 +1,16 @@
 // The picture the adapter sends to the monitor, as 32-bit pixels 0x00RRGGBB:
 // the text screen drawn from its cells with the ROM font, or a graphics mode
-// drawn from video memory through the DAC. Nothing here needs SDL.
+// drawn from video memory through the DAC. The window and the page both
+// draw the machine's screen through it, so they show the same pixels.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
 #include "platform/machine.h"
-#include "platform/sdl/layout.h"
+#include "platform/output/layout.h"
 
-namespace pc::sdl {
+namespace pc::output {
 
 // What the screen shows, kept from one frame to the next so that only what
 // changed is copied from the machine and drawn again. Drawn without holding
@@ -65,4 +66,4 @@ void draw(const Frame& frame, BlinkPhase blink, uint32_t* out, int pitch);
 // is where row `first_row` goes.
 void draw_rows(const Frame& frame, int first_row, int end_row, uint32_t* out, int pitch);
 
-}  // namespace pc::sdl
+}  // namespace pc::output

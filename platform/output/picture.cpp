@@ -7,13 +7,13 @@
 // changed (the spans window A has shown, and the BIOS's own drawing),
 // comparing as it copies, so a still picture costs one window's worth a
 // frame and a picture being drawn the rows its columns cross.
-#include "platform/sdl/picture.h"
+#include "platform/output/picture.h"
 
 #include <algorithm>
 #include <cstring>
 #include <mutex>
 
-namespace pc::sdl {
+namespace pc::output {
 
 namespace {
 constexpr int cursor_first_line = 13, cursor_last_line = 14;
@@ -157,4 +157,4 @@ void draw_rows(const Frame& frame, int first_row, int end_row, uint32_t* out, in
     draw_graphics(frame, first_row, std::min(end_row, frame.height), out, pitch);
 }
 
-}  // namespace pc::sdl
+}  // namespace pc::output
