@@ -8,10 +8,11 @@
 // Between the program's steps the browser delivers key events, which press
 // keys on the machine and wake a program that waits for one; mouse events,
 // which move the mouse driver's pointer, press its buttons and turn its
-// wheel (a click also gives the canvas the keyboard); and animation frames,
-// which are the display's retraces too, each of which draws
-// the whole screen afresh from the machine into an RGBA image, unless it
-// would show what is already shown.
+// wheel (a click also gives the canvas the keyboard; while a button is held
+// the canvas has the pointer's events wherever it goes, as library.js
+// captures it); and animation frames, which are the display's retraces too,
+// each of which draws the whole screen afresh from the machine into an RGBA
+// image, unless it would show what is already shown.
 // The page enlarges that image by whole factors without smoothing into its
 // canvas, and the browser scales the canvas smoothly to its place: sharp at
 // any size, as the desktop window does it (see platform/output/layout.h).
