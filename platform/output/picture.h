@@ -60,6 +60,11 @@ BlinkPhase blink_phase(int64_t milliseconds);
 // equal look the same.
 BlinkPhase visible_blink(const Frame& frame, BlinkPhase blink);
 
+// Whether the mouse pointer over the screen that `frame` shows is a cross:
+// over a picture, which the mouse explores, it is; over the text screens
+// the pointer is hidden.
+bool shows_cross_pointer(const Frame& frame);
+
 // Draws `frame` into `out`, `pitch` pixels a row, frame.shape() in size.
 void draw(const Frame& frame, BlinkPhase blink, uint32_t* out, int pitch);
 // Draws rows `first_row` to `end_row` (exclusive) of a graphics frame; `out`

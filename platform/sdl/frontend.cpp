@@ -401,8 +401,9 @@ class Display {
     shown_shape_ = shape;
   }
 
-  // The pixel of the screen under point (x, y) of the window, in its points;
-  // false where there is none (text, or a bar around the picture).
+  // The pixel of the screen under point (x, y) of the window, in its points
+  // (of the text screen's 640 x 400 too); false where there is none (a bar
+  // around the screen, or before the first frame).
   bool pixel_at(int x, int y, int& column, int& row) const {
     int window_width = 0, window_height = 0, output_width = 0, output_height = 0;
     SDL_GetWindowSize(window_, &window_width, &window_height);
@@ -726,12 +727,13 @@ class WindowLoop {
   }
 
   // The mouse to the driver: the pixel under the pointer, Shift as held.
+  // The pointer shows where it is over a pixel of a picture.
   void point_at(int x, int y) {
     int column = -1, row = -1;
     if (!display_.pixel_at(x, y, column, row)) column = row = -1;
     machine_.mouse_moved(column, row);
     machine_.shift_held((SDL_GetModState() & KMOD_SHIFT) != 0);
-    display_.show_pointer(column >= 0);
+    display_.show_pointer(column >= 0 && output::shows_cross_pointer(frame_));
   }
 
   // A new screen under a pointer that stays where it is: it points at a
@@ -740,7 +742,7 @@ class WindowLoop {
     int x = 0, y = 0;
     SDL_GetMouseState(&x, &y);
     if (SDL_GetMouseFocus() != nullptr) point_at(x, y);
-    if (frame_.width == 0) display_.show_pointer(false);
+    if (!output::shows_cross_pointer(frame_)) display_.show_pointer(false);
     host_.mouse_changed();
   }
 

@@ -139,7 +139,7 @@ class Screen {
              place.factor_x, place.factor_y, place.destination.x, place.destination.y,
              place.destination.width, place.destination.height, ratio);
 
-    web_pointer(frame_.width > 0);
+    web_pointer(output::shows_cross_pointer(frame_));
     shown_blink_ = blink;
     shown_valid_ = true;
     layout_ = place;
