@@ -40,7 +40,9 @@ struct FrameChanges {
 // the mode is new to the frame). One display captures from a machine.
 FrameChanges capture(Machine& machine, Frame& frame);
 
-// A 6-bit DAC component on the 8-bit scale, rounded.
+// A 6-bit DAC component on the 8-bit scale, rounded: full scale, so that 63
+// is 255 and white is white, as the monitor showed it. (The saved files
+// keep the 6 bits shifted left by two instead, as screen grabbers did.)
 constexpr uint8_t dac_to_8bit(uint8_t value) { return uint8_t((value * 255 * 2 + 63) / 126); }
 
 // Blinking, as the VGA times it from its 70 Hz frame count: the cursor
