@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "flow/program.h"
+#include "packaging/licence_notice.h"
 #include "packaging/window_icon.h"
 #include "platform/sdl/arguments.h"
 #include "platform/sdl/frontend.h"
@@ -47,7 +48,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (arguments.request == Request::version) {
-    std::printf("vortalis %s\n", VORTALIS_VERSION);
+    std::printf("vortalis %s\n%s", VORTALIS_VERSION, licence_notice);
     return 0;
   }
   const int count = int(arguments.program.size()) - 1;

@@ -139,8 +139,9 @@ TEST(Vortalis, HelpTellsTheOptionsAndTheMouse) {
                            "Shift+left", "right or back button", "forward button"})
     EXPECT_NE(out.text.find(part), std::string::npos) << part << " is not in:\n" << out.text;
   EXPECT_EQ(run_vortalis("--help", Stream::standard_error).text, "");
-  EXPECT_EQ(run_vortalis("--version", Stream::standard_output).text,
-            "vortalis " VORTALIS_VERSION "\n");
+  EXPECT_EQ(run_vortalis("--version", Stream::standard_output)
+                .text.rfind("vortalis " VORTALIS_VERSION "\n", 0),
+            0u);
 }
 
 }  // namespace
