@@ -63,7 +63,7 @@ constexpr auto fullscreen_settle = std::chrono::seconds(1);
 
 using Clock = std::chrono::steady_clock;
 
-// ---- The host: what the program thread waits on ---------------------------
+// ---- The host: what the program thread waits on ----------------------------
 
 class WindowHost : public Host {
  public:
@@ -539,7 +539,7 @@ class Display {
   std::optional<Clock::time_point> mismatch_since_;
 };
 
-// ---- Start-up and the program's thread ---------------------------------------
+// ---- Start-up and the program's thread -------------------------------------
 
 // SDL with the window's hints and its video on; false, having said so,
 // where there is no display.
@@ -597,7 +597,7 @@ class ProgramThread {
   std::thread thread_;  // last: it starts once the rest is there
 };
 
-// ---- The main thread: events in, frames out --------------------------------------
+// ---- The main thread: events in, frames out --------------------------------
 
 class WindowLoop {
  public:
@@ -759,7 +759,7 @@ class WindowLoop {
   float wheel_parts_ = 0;
 };
 
-// ---- Shut-down -------------------------------------------------------------------
+// ---- Shut-down -------------------------------------------------------------
 
 // The text screen's last contents, in the terminal the window came from.
 void print_farewell(const Machine& machine) {
