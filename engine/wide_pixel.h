@@ -5,8 +5,9 @@
 // wider precision.
 //
 // The floor compares |d| with 5e-05, the test |previous - current| with
-// 1e-10 and the level boxes |v / 6.28318| with 0 and 0.5, all strictly;
-// the constants are the doubles they are on doubles, carried exactly.
+// 1e-10 and the level boxes |v / 6.28318| with 0 and 0.5, all strictly and
+// exactly; the constants are the doubles they are on doubles, carried
+// exactly.
 #pragma once
 
 #include "engine/wide.h"
@@ -79,17 +80,20 @@ int base_color(render::Rule rule, int step, const Expansion<double, n>& x,
   return step;
 }
 
-// The level offset of the box the point lies in, from its quotients by
-// 6.28318 in the wide type: 0 < |q| < 0.5 for both, the signs telling which.
+// The level offset of the box the point lies in. A coordinate v is in its
+// box when 0 < v / 6.28318 < 0.5, which on the exact values is
+// 0 < v < 0.5 · 6.28318, a double exactly: so compared, the quotient is
+// exact, as a division of four doubles would not be, and a point at half
+// the turn is in no box, as on doubles.
 template <int n>
 int box_offset(int order, const Expansion<double, n>& x, const Expansion<double, n>& y) {
-  const Expansion<double, n> qx = x / render::level_turn, qy = y / render::level_turn;
-  auto in_box = [](const Expansion<double, n>& q) {
-    const Expansion<double, n> magnitude = absolute(q);
-    return less_than(magnitude, Expansion<double, n>(0.5)) && positive(magnitude);
+  const Expansion<double, n> half_turn(0.5 * render::level_turn);
+  auto in_box = [&](const Expansion<double, n>& v) {
+    const Expansion<double, n> magnitude = absolute(v);
+    return less_than(magnitude, half_turn) && positive(magnitude);
   };
-  if (!in_box(qx) || !in_box(qy)) return 0;
-  return render::levels(order)[2 * negative(qx) + negative(qy)];
+  if (!in_box(x) || !in_box(y)) return 0;
+  return render::levels(order)[2 * negative(x) + negative(y)];
 }
 
 template <class F, bool level_decomposition, int n>
