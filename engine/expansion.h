@@ -33,6 +33,7 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <type_traits>
 
@@ -45,6 +46,10 @@ inline bool less_than(double a, double b) { return a < b; }
 inline bool equal(double a, double b) { return a == b; }
 inline double select(bool mask, double a, double b) { return mask ? a : b; }
 inline bool both(bool a, bool b) { return a && b; }
+inline bool but_not(bool a, bool b) { return a && !b; }
+inline bool any_set(bool mask) { return mask; }
+inline double absolute(double a) { return std::fabs(a); }
+inline double maximum(double a, double b) { return a > b ? a : b; }
 
 template <class D>
 inline constexpr int lane_count = D::width;

@@ -30,13 +30,28 @@ inline Expansion<D, n> floor_nonnegative(const Expansion<D, n>& d) {
   return select(less_than(d, floor), floor, d);
 }
 
+// |a - b| < 1e-10 on the whole values. The difference of the first parts
+// decides it unless it lies within what the other parts can add, at most
+// 2^-50 of the larger first part: almost never, and then the whole
+// difference is taken (on the lanes, for every lane of a vector where any
+// lane needs it), so that the answer is the whole test's.
+template <class D, int n>
+inline auto closer_than_tolerance(const Expansion<D, n>& a, const Expansion<D, n>& b) {
+  const D tolerance(render::convergence);
+  const D first = absolute(a.part[0] - b.part[0]);
+  const D reach = D(0x1p-50) * maximum(absolute(a.part[0]), absolute(b.part[0]));
+  const auto surely = less_than(first + reach, tolerance);
+  const auto maybe = less_than(first - reach, tolerance);
+  if (!any_set(but_not(maybe, surely))) return surely;
+  return less_than(absolute(a - b), Expansion<D, n>(render::convergence));
+}
+
 // Both coordinates within the tolerance of the previous point's: the test
 // that ends a pixel's iteration.
 template <class D, int n>
 inline auto agree(const Expansion<D, n>& xx, const Expansion<D, n>& x, const Expansion<D, n>& yy,
                   const Expansion<D, n>& y) {
-  const Expansion<D, n> tolerance(render::convergence);
-  return both(less_than(absolute(xx - x), tolerance), less_than(absolute(yy - y), tolerance));
+  return both(closer_than_tolerance(xx, x), closer_than_tolerance(yy, y));
 }
 
 template <int n>
