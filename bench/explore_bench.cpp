@@ -13,14 +13,14 @@
 #include <string>
 #include <vector>
 
-#include "core/catalogue.h"
 #include "core/state.h"
 #include "display/framebuffer.h"
 #include "display/video.h"
-#include "platform/headless/session.h"
-#include "render/picture.h"
+#include "engine/catalogue.h"
+#include "engine/picture.h"
+#include "engine/zoom.h"
 #include "options.h"
-#include "render/zoom.h"
+#include "platform/headless/session.h"
 
 namespace {
 
@@ -36,30 +36,31 @@ void zoom(benchmark::State& bench, int choice, int mode, int threads) {
     state.mode = int16_t(mode);
     setmode(mode);
     state.choice = int8_t(choice);
-    const Window home = default_window(default_group(choice));
+    const engine::Window home = engine::default_window(engine::default_group(choice));
     // Into the middle, each frame's sides 0.97 of the last one's.
-    Window end = home;
+    engine::Window end = home;
     for (int k = 0; k < zoom_frames; ++k) {
       end.xside *= 0.97;
       end.yside *= 0.97;
     }
     end.xcorner = home.xcorner + (home.xside - end.xside) / 2;
     end.ycorner = home.ycorner + (home.yside - end.yside) / 2;
-    const Zoom path{home, end, zoom_frames, Ease::none};
+    const engine::Zoom path{home, end, zoom_frames, engine::Ease::none};
     std::vector<uint8_t> frame(size_t(state.xres) * size_t(state.yres));
-    set_render_threads(threads);
+    engine::set_render_threads(threads);
     int page = 0;
     for (auto _ : bench) {
-      const Window w = zoom_window(path, frames % zoom_frames);
-      draw_picture_into(formula_picture(choice, w.xcorner, w.xside, w.ycorner, w.yside, state.xres,
-                                        state.yres, false, false, false),
-                        frame.data(), size_t(state.xres));
+      const engine::Window w = engine::zoom_window(path, frames % zoom_frames);
+      engine::draw_picture_into(
+          engine::formula_picture(choice, w.xcorner, w.xside, w.ycorner, w.yside, state.xres,
+                                  state.yres, false, engine::Scheme::standard),
+          frame.data(), size_t(state.xres));
       page = frame_pages() == 2 ? 1 - page : 0;
       put_frame(frame.data(), page);
       show_page(page);
       ++frames;
     }
-    set_render_threads(0);
+    engine::set_render_threads(0);
     return 0;
   });
   bench.counters["frames_per_second"] =

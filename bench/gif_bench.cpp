@@ -14,12 +14,12 @@
 #include <string>
 #include <vector>
 
-#include "core/catalogue.h"
 #include "core/state.h"
 #include "display/framebuffer.h"
 #include "display/palette.h"
 #include "display/video.h"
-#include "gif/lzw.h"
+#include "engine/catalogue.h"
+#include "engine/lzw.h"
 #include "gif/save.h"
 #include "platform/headless/session.h"
 #include "render/render.h"
@@ -70,7 +70,7 @@ void graphics() {
   if (initvesa() != 0) state.vesaflag = 1;
   state.mode = 0x107;
   setmode(state.mode);
-  setpalette(&palette[0][0]);
+  setpalette(&engine::palette[0][0]);
   cls(120);
 }
 
@@ -102,13 +102,13 @@ void Coder(benchmark::State& bench) {
   out.reserve(pixels.size());
   for (auto _ : bench) {
     out.clear();
-    LzwCoder coder;
-    lzw_allocate(coder);
-    lzw_begin(coder, {append, &out});
+    engine::LzwCoder coder;
+    engine::lzw_allocate(coder);
+    engine::lzw_begin(coder, {append, &out});
     for (int y = 0; y < height; ++y)
-      lzw_pixels(coder, pixels.data() + static_cast<size_t>(y) * width, width);
-    lzw_end(coder);
-    lzw_free(coder);
+      engine::lzw_pixels(coder, pixels.data() + static_cast<size_t>(y) * width, width);
+    engine::lzw_end(coder);
+    engine::lzw_free(coder);
     benchmark::DoNotOptimize(out.data());
   }
   bench.counters["bytes"] = static_cast<double>(out.size());

@@ -31,7 +31,7 @@ bool write_still(void* context, int frame, const Image& image, int rotation, std
   // The still is the picture of its own window: its description and the
   // command in it make the same file again.
   Options still = *stills.options;
-  const Window window = zoom_window(film_zoom(still), frame);
+  const engine::Window window = engine::zoom_window(film_zoom(still), frame);
   still.xcorner = window.xcorner;
   still.xside = window.xside;
   still.ycorner = window.ycorner;
@@ -145,16 +145,16 @@ bool make_frames(const Options& options, FrameSink sink, Progress& progress, std
               std::to_string(options.width) + " x " + std::to_string(options.height);
     return false;
   }
-  set_render_threads(options.threads);
-  const Zoom zoom = film_zoom(options);
+  engine::set_render_threads(options.threads);
+  const engine::Zoom zoom = film_zoom(options);
   std::thread producer;
   try {
     producer = std::thread([&] {
       for (int frame = 0; frame < zoom.frame_count; ++frame) {
         Image* image = ring.claim(frame);
         if (image == nullptr) return;
-        render_frame(options_picture(options, zoom_window(zoom, frame)), image->pixels.get(),
-                     size_t(image->width), nullptr);
+        render_frame(options_picture(options, engine::zoom_window(zoom, frame)),
+                     image->pixels.get(), size_t(image->width), nullptr);
         ring.publish(frame);
       }
     });

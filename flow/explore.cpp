@@ -22,19 +22,17 @@
 #include <cstdlib>
 #include <vector>
 
-#include "core/catalogue.h"
 #include "core/exits.h"
 #include "core/state.h"
 #include "display/framebuffer.h"
 #include "display/palette.h"
+#include "engine/catalogue.h"
+#include "engine/picture.h"
+#include "engine/zoom.h"
 #include "platform/pc.h"
-#include "render/picture.h"
 #include "render/render.h"
-#include "render/zoom.h"
 
 namespace {
-
-constexpr int level_decomposition = 2;  // state.colorflag
 
 // A notch of the wheel away from the user shrinks the target's sides to
 // this share; one towards the user grows them as much.
@@ -50,44 +48,46 @@ constexpr int band_dash_pixels = 4;
 constexpr int band_colors[2] = {0, 67};
 
 // The largest window that the parameter screen keeps as entered.
-constexpr double largest_corner_x = 8.0, largest_side_x = 16.0;
-constexpr double largest_corner_y = 6.0, largest_side_y = 12.0;
+constexpr double largest_corner_x = engine::xcorner_limit.bound;
+constexpr double largest_side_x = engine::xside_limit.bound;
+constexpr double largest_corner_y = engine::ycorner_limit.bound;
+constexpr double largest_side_y = engine::yside_limit.bound;
 
-Window shown_window() { return {state.xcorner, state.xside, state.ycorner, state.yside}; }
+engine::Window shown_window() { return {state.xcorner, state.xside, state.ycorner, state.yside}; }
 
-void take_window(const Window& window) {
+void take_window(const engine::Window& window) {
   state.xcorner = window.xcorner;
   state.xside = window.xside;
   state.ycorner = window.ycorner;
   state.yside = window.yside;
 }
 
-Picture picture_of(const Window& window) {
-  return formula_picture(state.choice, window.xcorner, window.xside, window.ycorner, window.yside,
-                         state.xres, state.yres, state.invflag != 0,
-                         state.colorflag == level_decomposition, false);
+engine::Picture picture_of(const engine::Window& window) {
+  return engine::formula_picture(state.choice, window.xcorner, window.xside, window.ycorner,
+                                 window.yside, state.xres, state.yres, state.invflag != 0,
+                                 engine::scheme_of(state.colorflag));
 }
 
 // The point of the plane where column `col` (row `row`) starts, as the
 // picture computes it.
-double plane_x(const Window& window, int col) {
+double plane_x(const engine::Window& window, int col) {
   return col * (window.xside / state.xres) + window.xcorner;
 }
-double plane_y(const Window& window, int row) {
+double plane_y(const engine::Window& window, int row) {
   return row * (window.yside / state.yres) + window.ycorner;
 }
 
 // Every column and every row starts from a point of its own.
-bool resolved(const Window& window) {
+bool resolved(const engine::Window& window) {
   return window.xside != 0 && window.yside != 0 &&
-         first_repeated_start(window.xcorner, window.xside, state.xres) < 0 &&
-         first_repeated_start(window.ycorner, window.yside, state.yres) < 0;
+         engine::first_repeated_start(window.xcorner, window.xside, state.xres) < 0 &&
+         engine::first_repeated_start(window.ycorner, window.yside, state.yres) < 0;
 }
 
 // `window` brought within the parameter screen's limits: sides that are too
 // long shrunk together about the middle, so the picture keeps its shape,
 // then the corners moved in.
-Window within_limits(Window window) {
+engine::Window within_limits(engine::Window window) {
   const double shrink = std::min(
       {1.0, largest_side_x / std::fabs(window.xside), largest_side_y / std::fabs(window.yside)});
   if (shrink < 1) {
@@ -105,9 +105,9 @@ Window within_limits(Window window) {
 
 // `window` with its sides times `factor`, the point under pixel (x, y)
 // staying where it is.
-Window scaled_about(const Window& window, double factor, int x, int y) {
+engine::Window scaled_about(const engine::Window& window, double factor, int x, int y) {
   const double px = plane_x(window, x), py = plane_y(window, y);
-  Window scaled = window;
+  engine::Window scaled = window;
   scaled.xside = window.xside * factor;
   scaled.yside = window.yside * factor;
   scaled.xcorner = px - x * (scaled.xside / state.xres);
@@ -125,7 +125,7 @@ struct Screens {
 
 // The window drawn as every picture is: through the renderer, which plays
 // the tune at the end and stops after a column when a key comes.
-void draw_through_renderer(Screens& screens, const Window& window) {
+void draw_through_renderer(Screens& screens, const engine::Window& window) {
   if (screens.shown != 0) {
     show_page(0);
     screens.shown = 0;
@@ -137,9 +137,9 @@ void draw_through_renderer(Screens& screens, const Window& window) {
 
 // One frame: the window computed whole, put into the screen not shown and
 // shown from the next retrace on.
-void show_frame(Screens& screens, const Window& window) {
+void show_frame(Screens& screens, const engine::Window& window) {
   screens.frame.resize(size_t(state.xres) * size_t(state.yres));
-  draw_picture_into(picture_of(window), screens.frame.data(), size_t(state.xres));
+  engine::draw_picture_into(picture_of(window), screens.frame.data(), size_t(state.xres));
   const int page = screens.pages == 2 ? 1 - screens.shown : 0;
   if (page == screens.shown) pc::await_retrace();
   put_frame(screens.frame.data(), page);
@@ -231,26 +231,26 @@ class Band {
 
 class History {
  public:
-  explicit History(const Window& first) : windows_{first} {}
+  explicit History(const engine::Window& first) : windows_{first} {}
 
-  void add(const Window& window) {
+  void add(const engine::Window& window) {
     windows_.resize(at_ + 1);
     windows_.push_back(window);
     if (windows_.size() > history_size) windows_.erase(windows_.begin());
     at_ = windows_.size() - 1;
   }
-  bool back(Window& window) { return go(-1, window); }
-  bool forward(Window& window) { return go(+1, window); }
+  bool back(engine::Window& window) { return go(-1, window); }
+  bool forward(engine::Window& window) { return go(+1, window); }
 
  private:
-  bool go(int step, Window& window) {
+  bool go(int step, engine::Window& window) {
     if ((step < 0 && at_ == 0) || (step > 0 && at_ + 1 >= windows_.size())) return false;
     at_ += size_t(step > 0 ? 1 : -1);
     window = windows_[at_];
     return true;
   }
 
-  std::vector<Window> windows_;
+  std::vector<engine::Window> windows_;
   size_t at_ = 0;
 };
 
@@ -288,16 +288,16 @@ int explore_until_key() {
   Band band;
   Drag drag = Drag::none;
   int drag_button = pc::mouse_left;
-  int drag_x = 0, drag_y = 0;  // where the drag began
-  Window drag_start{};         // the window then, for a pan
-  Window target = shown_window();
-  Zoom glide{target, target, glide_frames + 1, Ease::out};
+  int drag_x = 0, drag_y = 0;   // where the drag began
+  engine::Window drag_start{};  // the window then, for a pan
+  engine::Window target = shown_window();
+  engine::Zoom glide{target, target, glide_frames + 1, engine::Ease::out};
   int glide_frame = glide.frame_count;  // none going
 
   // What the mouse did before the picture was there is not for it.
   read_mouse();
 
-  auto redraw = [&](const Window& window) {
+  auto redraw = [&](const engine::Window& window) {
     band.erase();
     drag = Drag::none;
     glide_frame = glide.frame_count;
@@ -316,7 +316,7 @@ int explore_until_key() {
     const int x = news.status.x, y = news.status.y;
 
     // Back and forward.
-    Window window;
+    engine::Window window;
     const bool back =
         news.presses[pc::mouse_right].count > 0 || news.presses[pc::mouse_back].count > 0;
     if (back && drag == Drag::none) {
@@ -366,8 +366,8 @@ int explore_until_key() {
       band.erase();
       drag = Drag::none;
       if (!big_enough) continue;
-      const Window shown = shown_window();
-      const Window boxed =
+      const engine::Window shown = shown_window();
+      const engine::Window boxed =
           within_limits({plane_x(shown, box.left), box.width * (shown.xside / state.xres),
                          plane_y(shown, box.top), box.height * (shown.yside / state.yres)});
       if (!resolved(boxed)) {
@@ -381,11 +381,11 @@ int explore_until_key() {
     if (drag == Drag::pan) {
       // Off the screen the picture stays where the pointer left it.
       if (on_screen(end_x, end_y)) {
-        Window moved = drag_start;
+        engine::Window moved = drag_start;
         moved.xcorner = drag_start.xcorner - (end_x - drag_x) * (drag_start.xside / state.xres);
         moved.ycorner = drag_start.ycorner - (end_y - drag_y) * (drag_start.yside / state.yres);
         moved = within_limits(moved);
-        const Window shown = shown_window();
+        const engine::Window shown = shown_window();
         if (moved.xcorner != shown.xcorner || moved.ycorner != shown.ycorner)
           show_frame(screens, moved);
       }
@@ -402,9 +402,9 @@ int explore_until_key() {
     // target under the pointer (so that where notches lead does not depend
     // on how far the glide has come); the glide follows.
     if (news.wheel != 0 && on_screen(x, y)) {
-      Window aim = target;
+      engine::Window aim = target;
       for (int notch = 0; notch < std::abs(news.wheel); ++notch) {
-        const Window next = within_limits(
+        const engine::Window next = within_limits(
             scaled_about(aim, news.wheel > 0 ? notch_factor : 1 / notch_factor, x, y));
         if (!resolved(next)) {
           beep();
@@ -415,12 +415,12 @@ int explore_until_key() {
       if (aim.xside != target.xside || aim.xcorner != target.xcorner ||
           aim.ycorner != target.ycorner) {
         target = aim;
-        glide = Zoom{shown_window(), target, glide_frames + 1, Ease::out};
+        glide = engine::Zoom{shown_window(), target, glide_frames + 1, engine::Ease::out};
         glide_frame = 1;
       }
     }
     if (glide_frame < glide.frame_count) {
-      show_frame(screens, zoom_window(glide, glide_frame));
+      show_frame(screens, engine::zoom_window(glide, glide_frame));
       if (++glide_frame == glide.frame_count) {
         settle(screens);
         history.add(target);

@@ -87,12 +87,6 @@ int mouse_wheel();
 // the counts look at it).
 void await_key_or_mouse();
 
-// ---- Processors -------------------------------------------------------------
-
-// The processors this program may run on at once: those of its affinity
-// mask, and no more than its control group's CPU quota allows. At least 1.
-int usable_processors();
-
 // ---- Video BIOS, interrupt 10h ---------------------------------------------
 
 // The video BIOS modes: 80 x 25 colour text, and 320 x 200 in 256 colours.

@@ -27,8 +27,8 @@
 #include "cli/image.h"
 #include "cli/options.h"
 #include "cli/progress.h"
-#include "core/catalogue.h"
 #include "display/palette.h"
+#include "engine/catalogue.h"
 
 namespace {
 
@@ -170,7 +170,7 @@ Bytes rotated_table(int offset) {
       y = z + offset;
       if (y > 255) y -= 255;
     }
-    for (int k = 0; k < 3; ++k) table[size_t(3 * z + k)] = uint8_t(palette[y][k] << 2);
+    for (int k = 0; k < 3; ++k) table[size_t(3 * z + k)] = uint8_t(engine::palette[y][k] << 2);
   }
   return table;
 }

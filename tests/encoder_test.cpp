@@ -17,12 +17,12 @@
 #include <string>
 #include <vector>
 
-#include "core/catalogue.h"
 #include "core/state.h"
 #include "display/framebuffer.h"
 #include "display/palette.h"
 #include "display/video.h"
-#include "gif/lzw.h"
+#include "engine/catalogue.h"
+#include "engine/lzw.h"
 #include "gif/save.h"
 #include "platform/headless/session.h"
 #include "scratch.h"
@@ -189,14 +189,14 @@ void append(void* context, const uint8_t* bytes, size_t count) {
 // the minimum code size that begins them.
 Bytes coded(const Bytes& pixels, size_t chunk = 640) {
   Bytes out;
-  LzwCoder coder;
-  EXPECT_TRUE(lzw_allocate(coder));
-  lzw_begin(coder, {append, &out});
+  engine::LzwCoder coder;
+  EXPECT_TRUE(engine::lzw_allocate(coder));
+  engine::lzw_begin(coder, {append, &out});
   for (size_t at = 0; at < pixels.size(); at += chunk)
-    lzw_pixels(coder, pixels.data() + at, std::min(chunk, pixels.size() - at));
-  lzw_end(coder);
-  lzw_free(coder);
-  EXPECT_EQ(out.front(), startbits);
+    engine::lzw_pixels(coder, pixels.data() + at, std::min(chunk, pixels.size() - at));
+  engine::lzw_end(coder);
+  engine::lzw_free(coder);
+  EXPECT_EQ(out.front(), engine::startbits);
   out.erase(out.begin());
   return out;
 }
@@ -341,7 +341,7 @@ void graphics(int mode) {
   if (initvesa() != 0) state.vesaflag = 1;
   state.mode = static_cast<int16_t>(mode);
   setmode(mode);
-  setpalette(&palette[0][0]);
+  setpalette(&engine::palette[0][0]);
   cls(120);
 }
 

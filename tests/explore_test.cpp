@@ -17,15 +17,15 @@
 #include <string>
 #include <vector>
 
-#include "core/catalogue.h"
 #include "core/state.h"
 #include "display/framebuffer.h"
 #include "display/video.h"
+#include "engine/catalogue.h"
+#include "engine/picture.h"
+#include "engine/zoom.h"
 #include "flow/program.h"
 #include "platform/headless/session.h"
-#include "render/picture.h"
 #include "render/render.h"
-#include "render/zoom.h"
 #include "scratch.h"
 #include "watchdog.h"
 
@@ -48,7 +48,7 @@ class Explorer : public Session {
  public:
   struct Wait {
     std::vector<uint8_t> shown;
-    Window window;
+    engine::Window window;
     int bells;
   };
   std::vector<Wait> waits;
@@ -88,7 +88,7 @@ void to_the_picture(Session& session, char letter = 'a') {
 
 // The renderer's picture of `window` for formula `choice`, as a picture
 // typed at that window is drawn.
-std::vector<uint8_t> renderer_picture(int choice, const Window& window) {
+std::vector<uint8_t> renderer_picture(int choice, const engine::Window& window) {
   Session session;
   state = ProgramState{};
   session.run([&] {
@@ -109,15 +109,15 @@ int differing(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
   return count + int(a.size() > b.size() ? a.size() - b.size() : b.size() - a.size());
 }
 
-const Window start = {-1.6, 3.2, -1.2, 2.4};
+const engine::Window start = {-1.6, 3.2, -1.2, 2.4};
 
 // The window of the box from pixel (left, top), `columns` wide, of `start`.
-Window box_window(int left, int top, int columns, int rows) {
+engine::Window box_window(int left, int top, int columns, int rows) {
   return {left * (start.xside / width) + start.xcorner, columns * (start.xside / width),
           top * (start.yside / height) + start.ycorner, rows * (start.yside / height)};
 }
 
-bool same(const Window& a, const Window& b) {
+bool same(const engine::Window& a, const engine::Window& b) {
   return a.xcorner == b.xcorner && a.xside == b.xside && a.ycorner == b.ycorner &&
          a.yside == b.yside;
 }
@@ -137,7 +137,7 @@ TEST_F(Explore, ABoxBecomesTheWindowExactlyAndItsPictureIsTheRenderers) {
   run_main(session);
   ASSERT_GE(session.waits.size(), 2u);
   const Explorer::Wait& after = session.waits.back();
-  const Window expected = box_window(100, 120, 160, 120);
+  const engine::Window expected = box_window(100, 120, 160, 120);
   EXPECT_TRUE(same(after.window, expected))
       << after.window.xcorner << " " << after.window.xside << " " << after.window.ycorner << " "
       << after.window.yside;
@@ -176,7 +176,7 @@ TEST_F(Explore, BackAndForwardGiveThePicturesThatWereThere) {
   session.mouse_release(pc::mouse_back);
   session.mouse_move(0, 0);
   run_main(session);
-  const Window boxed = box_window(320, 240, 160, 120);
+  const engine::Window boxed = box_window(320, 240, 160, 120);
   const std::vector<uint8_t> first = renderer_picture(7, start);
   const std::vector<uint8_t> zoomed = renderer_picture(7, boxed);
   // Each window the program waited at, in turn.
@@ -200,7 +200,7 @@ TEST_F(Explore, TheWheelGlidesThroughFramesAndEndsOnItsTargetExactly) {
   session.mouse_move(161, 120);
   run_main(session);
   // The target: the sides times 0.8 twice, the point under the pointer kept.
-  Window target = start;
+  engine::Window target = start;
   for (int notch = 0; notch < 2; ++notch) {
     const double px = 160 * (target.xside / width) + target.xcorner;
     const double py = 120 * (target.yside / height) + target.ycorner;
@@ -224,7 +224,7 @@ TEST_F(Explore, On320x200TheGlideDrawsOnTheOneScreenThereIs) {
   session.mouse_wheel(1);
   session.mouse_move(101, 50);
   run_main(session);
-  Window target = start;
+  engine::Window target = start;
   const double px = 100 * (target.xside / 320) + target.xcorner;
   const double py = 50 * (target.yside / 200) + target.ycorner;
   target.xside *= 0.8;
@@ -232,10 +232,11 @@ TEST_F(Explore, On320x200TheGlideDrawsOnTheOneScreenThereIs) {
   target.xcorner = px - 100 * (target.xside / 320);
   target.ycorner = py - 50 * (target.yside / 200);
   EXPECT_TRUE(same({state.xcorner, state.xside, state.ycorner, state.yside}, target));
-  const Picture picture = formula_picture(1, target.xcorner, target.xside, target.ycorner,
-                                          target.yside, 320, 200, false, false, false);
+  const engine::Picture picture =
+      engine::formula_picture(1, target.xcorner, target.xside, target.ycorner, target.yside, 320,
+                              200, false, engine::Scheme::standard);
   std::vector<uint8_t> expected(320 * 200);
-  draw_picture_into(picture, expected.data(), 320);
+  engine::draw_picture_into(picture, expected.data(), 320);
   int wrong = 0;
   for (int row = 0; row < 200; ++row)
     for (int col = 0; col < 320; ++col)
@@ -253,7 +254,7 @@ TEST_F(Explore, APanFollowsThePointerWithTheMiddleButtonOrShiftAndTheLeft) {
     if (shift) session.shift(false);
     session.mouse_move(0, 0);
     run_main(session);
-    Window moved = start;
+    engine::Window moved = start;
     moved.xcorner = start.xcorner - (260 - 300) * (start.xside / width);
     moved.ycorner = start.ycorner - (230 - 200) * (start.yside / height);
     const Explorer::Wait& after = session.waits.back();
@@ -271,7 +272,7 @@ TEST_F(Explore, ZoomingOutStaysWithinTheLimitsAndZoomingInStopsWithABeep) {
     session.mouse_wheel(-30);
     session.mouse_move(601, 40);
     run_main(session);
-    const Window out = session.waits.back().window;
+    const engine::Window out = session.waits.back().window;
     EXPECT_LE(std::fabs(out.xcorner), 8.0);
     EXPECT_LE(std::fabs(out.xside), 16.0);
     EXPECT_LE(std::fabs(out.ycorner), 6.0);
@@ -285,8 +286,8 @@ TEST_F(Explore, ZoomingOutStaysWithinTheLimitsAndZoomingInStopsWithABeep) {
   run_main(session);
   const Explorer::Wait& in = session.waits.back();
   EXPECT_GT(in.bells, 0) << "the zoom that the doubles cannot take beeps";
-  EXPECT_LT(first_repeated_start(in.window.xcorner, in.window.xside, width), 0);
-  EXPECT_LT(first_repeated_start(in.window.ycorner, in.window.yside, height), 0);
+  EXPECT_LT(engine::first_repeated_start(in.window.xcorner, in.window.xside, width), 0);
+  EXPECT_LT(engine::first_repeated_start(in.window.ycorner, in.window.yside, height), 0);
   EXPECT_LT(std::fabs(in.window.xside), 1e-10) << "it went as deep as the doubles allow";
 }
 
@@ -309,7 +310,7 @@ TEST_F(Explore, TheReportAndTheSaveAreOfTheWindowExploredTo) {
   session.key('\t');  // save
   session.key(' ');   // after the save's tune
   run_main(session);  // the report waits for the key that does not come
-  const Window expected = box_window(100, 120, 160, 120);
+  const engine::Window expected = box_window(100, 120, 160, 120);
   // The report's lines are the state's window.
   EXPECT_TRUE(same({state.xcorner, state.xside, state.ycorner, state.yside}, expected));
   EXPECT_EQ(differing(gif_pixels("newton01.gif"), renderer_picture(1, expected)), 0);

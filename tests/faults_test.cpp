@@ -27,9 +27,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/picture.h"
 #include "flow/program.h"
 #include "platform/headless/session.h"
-#include "render/picture.h"
 #include "scratch.h"
 
 namespace {
@@ -157,7 +157,7 @@ AsNobody as_nobody(const std::function<std::string()>& body) {
   const pid_t child = fork();
   if (child == 0) {
     close(channel[0]);
-    set_render_threads(1);
+    engine::set_render_threads(1);
     std::string account = "cannot become nobody";
     if (setgroups(0, nullptr) == 0 && setgid(nobody) == 0 && setuid(nobody) == 0) account = body();
     (void)!write(channel[1], account.data(), account.size());

@@ -33,8 +33,8 @@
 #include <thread>
 #include <vector>
 
+#include "engine/picture.h"
 #include "platform/machine.h"
-#include "render/picture.h"
 #include "scratch.h"
 
 // Last: Xlib defines None, Bool, Status, True, False and more as macros.
@@ -610,11 +610,11 @@ TEST_F(RealWindow, ABoxDraggedWithTheMouseBecomesTheWindow) {
   ASSERT_TRUE(await_still("saved"));
 
   const double xside = 160 * (3.2 / 640), yside = 120 * (2.4 / 480);
-  const Picture zoomed =
-      formula_picture(1, 100 * (3.2 / 640) + -1.6, xside, 120 * (2.4 / 480) + -1.2, yside, 640, 480,
-                      false, false, false);
+  const engine::Picture zoomed =
+      engine::formula_picture(1, 100 * (3.2 / 640) + -1.6, xside, 120 * (2.4 / 480) + -1.2, yside,
+                              640, 480, false, engine::Scheme::standard);
   std::vector<uint8_t> expected(640 * 480);
-  draw_picture_into(zoomed, expected.data(), 640);
+  engine::draw_picture_into(zoomed, expected.data(), 640);
   int error = 0;
   GifFileType* gif = DGifOpenFileName(saved.c_str(), &error);
   ASSERT_NE(gif, nullptr);

@@ -19,11 +19,11 @@
 #include <string>
 #include <vector>
 
-#include "core/catalogue.h"
 #include "core/state.h"
 #include "display/framebuffer.h"
 #include "display/palette.h"
 #include "display/video.h"
+#include "engine/catalogue.h"
 #include "gif/encoder.h"
 #include "platform/headless/session.h"
 #include "scratch.h"
@@ -62,7 +62,7 @@ void graphics(int mode) {
   getansiforeground();
   state.mode = static_cast<int16_t>(mode);
   setmode(mode);
-  setpalette(&palette[0][0]);
+  setpalette(&engine::palette[0][0]);
   cls(120);
 }
 

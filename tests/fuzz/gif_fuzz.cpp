@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "gif/lzw.h"
+#include "engine/lzw.h"
 
 namespace {
 
@@ -80,7 +80,7 @@ int read_bytes(GifFileType* gif, GifByteType* out, int count) {
 // bytes but the last, which is followed by the zero-length terminator at
 // the very end.
 void check_blocks(const Bytes& data) {
-  check(!data.empty() && data[0] == startbits, "image data without the minimum code size");
+  check(!data.empty() && data[0] == engine::startbits, "image data without the minimum code size");
   size_t at = 1;
   std::vector<int> lengths;
   while (at < data.size() && data[at] != 0) {
@@ -121,17 +121,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   Bytes coded;
-  LzwCoder coder;
-  if (!lzw_allocate(coder)) return 0;
-  lzw_begin(coder, {collect, &coded});
+  engine::LzwCoder coder;
+  if (!engine::lzw_allocate(coder)) return 0;
+  engine::lzw_begin(coder, {collect, &coded});
   if (by_row) {
     for (int row = 0; row < height; ++row)
-      lzw_pixels(coder, pixels.data() + static_cast<size_t>(row) * width, width);
+      engine::lzw_pixels(coder, pixels.data() + static_cast<size_t>(row) * width, width);
   } else {
-    lzw_pixels(coder, pixels.data(), pixels.size());
+    engine::lzw_pixels(coder, pixels.data(), pixels.size());
   }
-  lzw_end(coder);
-  lzw_free(coder);
+  engine::lzw_end(coder);
+  engine::lzw_free(coder);
   check_blocks(coded);
 
   const Bytes file = gif_file(width, height, coded);

@@ -1,0 +1,212 @@
+// The coder keeps a table of whole pixel strings: the current string grows
+// one pixel at a time while the table knows it; the first pixel that makes
+// it unknown writes the code of the known part, stores the longer string
+// under the next code number and starts a new string with that pixel. Every
+// stored string is a known string plus one pixel, so the table is kept as a
+// map from (code of the known part, pixel) to the code of the longer string:
+// it finds exactly the strings that a table of whole strings would, with one
+// lookup per pixel instead of a comparison of whole strings. What the
+// whole-string store would hold is still counted (3 bytes a record plus its
+// pixels), because its filling resets the table.
+//
+// Strings used as codes hold at most 96 pixels: a known string of 97 is
+// written as its 96-pixel part and not stored again, though its code number
+// is used up. Codes widen from 9 bits when the next number needs it. The
+// table resets when code numbers pass 4093 or the string store passes 23895
+// bytes: the pixel that began the new string is written as a code of its
+// own, then the clear code.
+#include "engine/lzw.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace engine {
+namespace {
+
+// ---- String table -----------------------------------------------------------
+// A slot holds the key (prefix code << 8 | pixel, 20 bits) above the code it
+// maps to (12 bits); all ones is empty, since the prefix 4095 never occurs.
+// 16384 slots for at most 3838 strings. In front of it, each code remembers
+// the last longer string looked up or stored from it: along a run of one
+// colour the next lookup is that one.
+
+constexpr int table_bits = 14;
+constexpr uint32_t table_slots = 1u << table_bits;
+constexpr uint32_t table_mask = table_slots - 1;
+constexpr uint32_t empty_slot = 0xFFFFFFFFu;
+constexpr uint32_t code_numbers = 4096;
+constexpr uint32_t code_mask = code_numbers - 1;
+
+// A record of the whole-string store: the code number (2 bytes) and the
+// length (1 byte) before its pixels.
+constexpr int record_head_bytes = 3;
+
+inline uint32_t string_key(uint32_t prefix, uint32_t pixel) { return prefix << 8 | pixel; }
+
+inline uint32_t first_slot(uint32_t key) { return (key * 0x9E3779B1u) >> (32 - table_bits); }
+
+inline uint32_t recent_key(uint32_t pixel) { return (pixel + 1) << 12; }
+
+// The code of (prefix, pixel) in `code`, or false and the empty slot where
+// it would go in `h`.
+inline bool find_string(StringTable& table, uint32_t prefix, uint32_t pixel, uint32_t& code,
+                        uint32_t& h) {
+  const uint32_t recent = table.recent[prefix];
+  if ((recent & ~code_mask) == recent_key(pixel)) {
+    code = recent & code_mask;
+    return true;
+  }
+  const uint32_t key = string_key(prefix, pixel);
+  h = first_slot(key);
+  for (;;) {
+    const uint32_t slot = table.slots[h];
+    if (slot == empty_slot) return false;
+    if (slot >> 12 == key) {
+      code = slot & code_mask;
+      table.recent[prefix] = recent_key(pixel) | code;
+      return true;
+    }
+    h = (h + 1) & table_mask;
+  }
+}
+
+inline void add_string(StringTable& table, uint32_t h, uint32_t prefix, uint32_t pixel,
+                       uint32_t code) {
+  table.slots[h] = string_key(prefix, pixel) << 12 | code;
+  table.recent[prefix] = recent_key(pixel) | code;
+}
+
+void empty_table(StringTable& table) {
+  std::memset(table.slots, 0xFF, table_slots * sizeof(uint32_t));
+  std::memset(table.recent, 0, code_numbers * sizeof(uint32_t));
+}
+
+// ---- Sub-block output -------------------------------------------------------
+
+void flush_block(BitStream& stream) {
+  stream.block[0] = static_cast<uint8_t>(stream.bytecount - 1);
+  stream.sink.write(stream.sink.context, stream.block, static_cast<size_t>(stream.bytecount));
+  stream.bytecount = 1;
+}
+
+// ---- Bit packing ------------------------------------------------------------
+
+inline void pack_code(BitStream& stream, uint32_t code, int codebits) {
+  stream.bits |= code << stream.bitcount;
+  stream.bitcount += codebits;
+  while (stream.bitcount >= 8) {
+    stream.block[stream.bytecount++] = static_cast<uint8_t>(stream.bits);
+    stream.bits >>= 8;
+    stream.bitcount -= 8;
+  }
+  if (code == static_cast<uint32_t>(endcode)) {
+    // The last byte goes out part-filled.
+    if (stream.bitcount > 0) {
+      stream.block[stream.bytecount++] = static_cast<uint8_t>(stream.bits);
+      stream.bits = 0;
+      stream.bitcount = 0;
+    }
+    flush_block(stream);
+  } else if (stream.bytecount > fullest_block_data) {
+    flush_block(stream);
+  }
+}
+
+// ---- The coder --------------------------------------------------------------
+
+void initbitstream(LzwCoder& coder) { coder.stream = BitStream{coder.stream.sink}; }
+
+inline void encodevalue(LzwCoder& coder, uint32_t code) {
+  pack_code(coder.stream, code, coder.codebits);
+}
+
+void inittables(LzwCoder& coder) {
+  encodevalue(coder, clearcode);
+  coder.lentest = 0;
+  coder.numentries = 0;
+  coder.nextentry = 1;
+  coder.codebits = startbits + 1;
+  empty_table(coder.table);
+}
+
+// The code number that the decoder gives the next string it learns: after a
+// clear code it learns one with every data code but the first.
+inline int decoder_next_code(const LzwCoder& coder) { return coder.numentries + endcode; }
+
+// One data code written: the decoder takes a new code number for it, so the
+// width grows when that number needs one more bit.
+inline void write_code(LzwCoder& coder, uint32_t code) {
+  encodevalue(coder, code);
+  ++coder.numentries;
+  if ((1 << coder.codebits) == decoder_next_code(coder)) ++coder.codebits;
+}
+
+}  // namespace
+
+bool lzw_allocate(LzwCoder& coder) {
+  auto* memory =
+      static_cast<uint32_t*>(std::malloc((table_slots + code_numbers) * sizeof(uint32_t)));
+  coder.table.slots = memory;
+  coder.table.recent = memory == nullptr ? nullptr : memory + table_slots;
+  return memory != nullptr;
+}
+
+void lzw_free(LzwCoder& coder) {
+  std::free(coder.table.slots);
+  coder.table = StringTable{};
+}
+
+void lzw_begin(LzwCoder& coder, GifSink sink) {
+  const uint8_t minimum_code_size = startbits;
+  sink.write(sink.context, &minimum_code_size, 1);
+  coder.stream.sink = sink;
+  coder.codebits = startbits + 1;
+  initbitstream(coder);
+  inittables(coder);
+}
+
+void lzw_pixels(LzwCoder& coder, const uint8_t* pixels, size_t count) {
+  StringTable& table = coder.table;
+  uint32_t lastentry = coder.lastentry;
+  int lentest = coder.lentest;
+  for (size_t n = 0; n < count; ++n) {
+    const uint32_t c = pixels[n];
+    if (lentest == 0) {
+      lastentry = c;
+      lentest = 1;
+      continue;
+    }
+    ++lentest;
+    uint32_t code, h;
+    const bool found = find_string(table, lastentry, c, code, h);
+    if (found && lentest <= longest_code_pixels) {
+      lastentry = code;
+      continue;
+    }
+    write_code(coder, lastentry);
+    if (!found) {
+      add_string(table, h, lastentry, c, static_cast<uint32_t>(decoder_next_code(coder)));
+      coder.nextentry += lentest + record_head_bytes;
+    }
+    lastentry = c;
+    lentest = 1;
+    if (decoder_next_code(coder) > highest_code || coder.nextentry > string_store_bytes) {
+      write_code(coder, c);
+      inittables(coder);
+      lentest = 0;
+    }
+  }
+  coder.lastentry = lastentry;
+  coder.lentest = lentest;
+}
+
+void lzw_end(LzwCoder& coder) {
+  // After a reset on the last pixel that pixel is already out; writing it
+  // again would give the decoder one pixel more than the image.
+  if (coder.lentest > 0) write_code(coder, coder.lastentry);
+  encodevalue(coder, endcode);
+  static const uint8_t block_terminator = 0;
+  coder.stream.sink.write(coder.stream.sink.context, &block_terminator, 1);
+}
+
+}  // namespace engine
