@@ -18,6 +18,7 @@
 #include "cli/options.h"
 #include "cli/outputfile.h"
 #include "cli/progress.h"
+#include "engine/palette.h"
 #include "engine/picture.h"
 #include "options.h"
 
@@ -47,7 +48,7 @@ void whole_run(benchmark::State& bench, int threads) {
   Progress unseen;
   progress_setup(unseen, true);
   uint8_t colors[256][3];
-  rotated_palette(0, colors);
+  engine::rotated_palette(0, colors);
   for (auto _ : bench) {
     OutputFile file;
     std::string problem;

@@ -22,6 +22,7 @@
 #include "cli/filmwriter.h"
 #include "cli/image.h"
 #include "cli/options.h"
+#include "engine/palette.h"
 #include "options.h"
 
 namespace {
@@ -62,7 +63,7 @@ double seconds_since(std::chrono::steady_clock::time_point start) {
 
 bool code_frame(void* context, int, const Image& image, int rotation, std::string& problem) {
   uint8_t colors[256][3];
-  rotated_palette(rotation, colors);
+  engine::rotated_palette(rotation, colors);
   return film_frame(*static_cast<FilmWriter*>(context), image, colors, problem);
 }
 

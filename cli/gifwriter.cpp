@@ -69,7 +69,7 @@ bool write_gif(OutputFile& file, const Image& image, const uint8_t colors[256][3
 bool write_cycling_gif(OutputFile& file, const Image& image, int rotate, int frames,
                        const std::string& comment, Progress& progress, std::string& problem) {
   uint8_t colors[256][3];
-  rotated_palette(rotate, colors);
+  engine::rotated_palette(rotate, colors);
   const engine::GifSink sink = sink_of(file);
   engine::write_header(sink, engine::gif89a, image.width, image.height);
   engine::write_color_table(sink, colors);
@@ -79,7 +79,7 @@ bool write_cycling_gif(OutputFile& file, const Image& image, int rotate, int fra
   uint64_t data_start = 0, data_end = 0;
   uint8_t* copy = nullptr;
   for (int frame = 0; frame < frames && !file.failed; ++frame) {
-    rotated_palette((rotate + frame) % engine::cycle_ring_size, colors);
+    engine::rotated_palette((rotate + frame) % engine::cycle_ring_size, colors);
     engine::write_graphic_control(sink, cycle_step_cs);
     engine::write_image_descriptor(sink, image.width, image.height, engine::local_color_table);
     engine::write_color_table(sink, colors);

@@ -10,7 +10,6 @@
 #include <new>
 #include <thread>
 
-#include "engine/palette.h"
 #include "engine/picture.h"
 
 namespace {
@@ -55,15 +54,6 @@ bool allocate_image(Image& image, int width, int height) {
   image.pixels.reset(new (std::nothrow)
                          uint8_t[static_cast<size_t>(width) * static_cast<size_t>(height)]);
   return image.pixels != nullptr;
-}
-
-void rotated_palette(int offset, uint8_t table[256][3]) {
-  for (int k = 0; k < 3; ++k) table[0][k] = engine::palette[0][k];
-  for (int z = 1; z <= engine::cycle_ring_size; ++z) {
-    int y = z + offset;
-    if (y > engine::cycle_ring_size) y -= engine::cycle_ring_size;
-    for (int k = 0; k < 3; ++k) table[z][k] = engine::palette[y][k];
-  }
 }
 
 engine::Picture options_picture(const Options& options, const engine::Window& window) {

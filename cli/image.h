@@ -42,12 +42,6 @@ const uint8_t* image_row(const Image& image, int row);
 // Takes width × height bytes; false when the memory cannot be had.
 bool allocate_image(Image& image, int width, int height);
 
-// The DAC's 256 entries (6-bit red, green, blue) as colour cycling leaves
-// them at rotation offset `offset` (0 to 254): entry 0 black as loaded,
-// entry z of 1 to 255 showing palette[z + offset], less 255 past 255. At
-// offset 0 this is the palette as loaded, all 256 entries.
-void rotated_palette(int offset, uint8_t table[256][3]);
-
 // The picture of `options` into `image` (allocated at options' size): the
 // same pixels as the program's own renderer draws on the screen. Rows are
 // let through image.gate as they are finished, when there is one.

@@ -33,9 +33,8 @@ void cycle() {
   for (;;) {
     if (pc::kbhit()) return;
     for (int z = 1; z < pc::dac_entries; ++z) {
-      int y = z + x;
-      if (y > engine::cycle_ring_size) y -= engine::cycle_ring_size;
-      write_entry(z, engine::palette[y][0], engine::palette[y][1], engine::palette[y][2]);
+      const uint8_t* shown = engine::palette[engine::cycled_entry(z, x)];
+      write_entry(z, shown[0], shown[1], shown[2]);
     }
     pc::delay(step_ms);
     if (++x == engine::cycle_ring_size) x = 0;

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The fixed palette, red/green/blue of 0 to 63 each, eight entries a line.
+// The fixed palette, red/green/blue of 0 to 63 each, eight entries a line,
+// and the palette at a rotation offset of the cycling.
 #include "engine/palette.h"
 
 namespace engine {
@@ -41,5 +42,10 @@ const uint8_t palette[palette_entries][3] = {
     {63,11, 9}, {63,18, 9}, {63,25, 9}, {63,33, 9}, {63,40, 9}, {63,48, 9}, {63,55, 9}, {63,63, 8},  // 248-255
 };
 // clang-format on
+
+void rotated_palette(int offset, uint8_t table[palette_entries][3]) {
+  for (int z = 0; z < palette_entries; ++z)
+    for (int k = 0; k < 3; ++k) table[z][k] = palette[cycled_entry(z, offset)][k];
+}
 
 }  // namespace engine

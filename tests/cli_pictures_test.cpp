@@ -17,6 +17,7 @@
 #include "cli/outputfile.h"
 #include "core/state.h"
 #include "engine/catalogue.h"
+#include "engine/palette.h"
 #include "flow/program.h"
 #include "platform/headless/session.h"
 #include "scratch.h"
@@ -196,7 +197,7 @@ TEST(SameAsTheProgram, TheGifIsByteForByteTheProgramsSave) {
       int rotate = -1;
       for (int offset = 0; offset < 255 && rotate < 0; ++offset) {
         uint8_t table[256][3];
-        rotated_palette(offset, table);
+        engine::rotated_palette(offset, table);
         bool same = true;
         for (int z = 0; z < 256; ++z)
           for (int k = 0; k < 3; ++k)
@@ -208,7 +209,7 @@ TEST(SameAsTheProgram, TheGifIsByteForByteTheProgramsSave) {
       const Options options = options_of(mode, choices, rotate);
       const Image image = rendered(options);
       uint8_t colors[256][3];
-      rotated_palette(rotate, colors);
+      engine::rotated_palette(rotate, colors);
       auto file = std::make_unique<OutputFile>();
       std::string problem;
       ASSERT_TRUE(open_output(*file, "mine.gif", false, problem)) << problem;

@@ -12,7 +12,7 @@
 
 #include "core/state.h"
 #include "display/video.h"
-#include "engine/catalogue.h"
+#include "engine/palette.h"
 #include "platform/headless/session.h"
 
 namespace {
@@ -174,6 +174,12 @@ TEST(Cycle, EachStepRotatesEntries1To255AsOneRing) {
     Cycled result = cycled(c.steps);
     EXPECT_EQ(result.dac[0], (Rgb{9, 9, 9}));
     for (int z = 1; z < 256; ++z) ASSERT_EQ(result.dac[z], table(c.source(z))) << "entry " << z;
+    // The pictures' files take their turned colours from the same rule.
+    uint8_t rotated[256][3];
+    engine::rotated_palette(c.x, rotated);
+    EXPECT_EQ((Rgb{rotated[0][0], rotated[0][1], rotated[0][2]}), table(0));
+    for (int z = 1; z < 256; ++z)
+      ASSERT_EQ((Rgb{rotated[z][0], rotated[z][1], rotated[z][2]}), result.dac[z]) << "entry " << z;
     EXPECT_EQ(result.pauses, std::vector<int>(size_t(c.steps), 100));
     EXPECT_TRUE(result.key_was_waiting);
   }
