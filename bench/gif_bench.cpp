@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -102,13 +103,11 @@ void Coder(benchmark::State& bench) {
   out.reserve(pixels.size());
   for (auto _ : bench) {
     out.clear();
-    engine::LzwCoder coder;
-    engine::lzw_allocate(coder);
-    engine::lzw_begin(coder, {append, &out});
+    std::optional<engine::LzwCoder> coder = engine::LzwCoder::make();
+    coder->begin({append, &out});
     for (int y = 0; y < height; ++y)
-      engine::lzw_pixels(coder, pixels.data() + static_cast<size_t>(y) * width, width);
-    engine::lzw_end(coder);
-    engine::lzw_free(coder);
+      coder->code(pixels.data() + static_cast<size_t>(y) * width, width);
+    coder->end();
     benchmark::DoNotOptimize(out.data());
   }
   bench.counters["bytes"] = static_cast<double>(out.size());

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <optional>
 
 #include "engine/blocks.h"
 #include "engine/lzw.h"
@@ -32,23 +33,21 @@ engine::GifSink sink_of(OutputFile& file) { return {to_file, &file}; }
 // `progress`, when there is one, counts the pixels.
 bool write_image_data(OutputFile& file, const Image& image, Progress* progress,
                       std::string& problem) {
-  engine::LzwCoder coder;
-  if (!engine::lzw_allocate(coder)) {
-    engine::lzw_free(coder);
+  std::optional<engine::LzwCoder> coder = engine::LzwCoder::make();
+  if (!coder) {
     problem = "not enough memory for the GIF coder";
     return false;
   }
-  engine::lzw_begin(coder, sink_of(file));
+  coder->begin(sink_of(file));
   const size_t width = static_cast<size_t>(image.width);
   if (progress != nullptr)
     progress_begin(*progress, "encode", "px",
                    static_cast<uint64_t>(width) * static_cast<uint64_t>(image.height));
   for (int row = 0; row < image.height && !file.failed; ++row) {
-    engine::lzw_pixels(coder, image_row(image, row), width);
+    coder->code(image_row(image, row), width);
     if (progress != nullptr) progress_advance(*progress, width);
   }
-  engine::lzw_end(coder);
-  engine::lzw_free(coder);
+  coder->end();
   if (progress != nullptr) progress_end(*progress);
   return true;
 }

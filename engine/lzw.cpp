@@ -17,8 +17,9 @@
 // own, then the clear code.
 #include "engine/lzw.h"
 
-#include <cstdlib>
 #include <cstring>
+#include <new>
+#include <utility>
 
 namespace engine {
 namespace {
@@ -40,6 +41,11 @@ constexpr uint32_t code_mask = code_numbers - 1;
 // A record of the whole-string store: the code number (2 bytes) and the
 // length (1 byte) before its pixels.
 constexpr int record_head_bytes = 3;
+
+struct StringTable {
+  uint32_t slots[table_slots];
+  uint32_t recent[code_numbers];
+};
 
 inline uint32_t string_key(uint32_t prefix, uint32_t pixel) { return prefix << 8 | pixel; }
 
@@ -77,11 +83,25 @@ inline void add_string(StringTable& table, uint32_t h, uint32_t prefix, uint32_t
 }
 
 void empty_table(StringTable& table) {
-  std::memset(table.slots, 0xFF, table_slots * sizeof(uint32_t));
-  std::memset(table.recent, 0, code_numbers * sizeof(uint32_t));
+  std::memset(table.slots, 0xFF, sizeof table.slots);
+  std::memset(table.recent, 0, sizeof table.recent);
 }
 
 // ---- Sub-block output -------------------------------------------------------
+
+// The sub-block under construction: block[0] is its length byte, the data
+// from block[1] on. A code of up to 12 bits adds at most two whole bytes
+// past the 251 that send a block, so 267 bytes always hold one.
+constexpr int block_bytes = 267;
+constexpr int fullest_block_data = 251;  // more than this sends the block
+
+struct BitStream {
+  GifSink sink{};
+  uint8_t block[block_bytes] = {};
+  int bytecount = 1;  // index of the next whole byte in block
+  uint32_t bits = 0;  // bits not yet a whole byte, low bits first
+  int bitcount = 0;   // how many: 0 to 7
+};
 
 void flush_block(BitStream& stream) {
   stream.block[0] = static_cast<uint8_t>(stream.bytecount - 1);
@@ -112,15 +132,31 @@ inline void pack_code(BitStream& stream, uint32_t code, int codebits) {
   }
 }
 
+}  // namespace
+
 // ---- The coder --------------------------------------------------------------
 
-void initbitstream(LzwCoder& coder) { coder.stream = BitStream{coder.stream.sink}; }
+struct LzwCoder::State {
+  StringTable table;
+  BitStream stream;
+  int codebits = startbits + 1;
+  int lentest = 0;         // pixels in the current string, 0 right after a reset
+  uint32_t lastentry = 0;  // code of the current string
+  int numentries = 0;      // data codes written since the last clear code
+  int nextentry = 1;       // where a store of whole strings would put its next record
+};
 
-inline void encodevalue(LzwCoder& coder, uint32_t code) {
+namespace {
+
+using Coder = LzwCoder::State;
+
+void initbitstream(Coder& coder) { coder.stream = BitStream{coder.stream.sink}; }
+
+inline void encodevalue(Coder& coder, uint32_t code) {
   pack_code(coder.stream, code, coder.codebits);
 }
 
-void inittables(LzwCoder& coder) {
+void inittables(Coder& coder) {
   encodevalue(coder, clearcode);
   coder.lentest = 0;
   coder.numentries = 0;
@@ -131,11 +167,11 @@ void inittables(LzwCoder& coder) {
 
 // The code number that the decoder gives the next string it learns: after a
 // clear code it learns one with every data code but the first.
-inline int decoder_next_code(const LzwCoder& coder) { return coder.numentries + endcode; }
+inline int decoder_next_code(const Coder& coder) { return coder.numentries + endcode; }
 
 // One data code written: the decoder takes a new code number for it, so the
 // width grows when that number needs one more bit.
-inline void write_code(LzwCoder& coder, uint32_t code) {
+inline void write_code(Coder& coder, uint32_t code) {
   encodevalue(coder, code);
   ++coder.numentries;
   if ((1 << coder.codebits) == decoder_next_code(coder)) ++coder.codebits;
@@ -143,20 +179,21 @@ inline void write_code(LzwCoder& coder, uint32_t code) {
 
 }  // namespace
 
-bool lzw_allocate(LzwCoder& coder) {
-  auto* memory =
-      static_cast<uint32_t*>(std::malloc((table_slots + code_numbers) * sizeof(uint32_t)));
-  coder.table.slots = memory;
-  coder.table.recent = memory == nullptr ? nullptr : memory + table_slots;
-  return memory != nullptr;
+std::optional<LzwCoder> LzwCoder::make() {
+  try {
+    return LzwCoder(std::make_unique<State>());
+  } catch (const std::bad_alloc&) {
+    return std::nullopt;
+  }
 }
 
-void lzw_free(LzwCoder& coder) {
-  std::free(coder.table.slots);
-  coder.table = StringTable{};
-}
+LzwCoder::LzwCoder(std::unique_ptr<State> state) : state_(std::move(state)) {}
+LzwCoder::LzwCoder(LzwCoder&&) noexcept = default;
+LzwCoder& LzwCoder::operator=(LzwCoder&&) noexcept = default;
+LzwCoder::~LzwCoder() = default;
 
-void lzw_begin(LzwCoder& coder, GifSink sink) {
+void LzwCoder::begin(GifSink sink) {
+  Coder& coder = *state_;
   const uint8_t minimum_code_size = startbits;
   sink.write(sink.context, &minimum_code_size, 1);
   coder.stream.sink = sink;
@@ -165,7 +202,8 @@ void lzw_begin(LzwCoder& coder, GifSink sink) {
   inittables(coder);
 }
 
-void lzw_pixels(LzwCoder& coder, const uint8_t* pixels, size_t count) {
+void LzwCoder::code(const uint8_t* pixels, size_t count) {
+  Coder& coder = *state_;
   StringTable& table = coder.table;
   uint32_t lastentry = coder.lastentry;
   int lentest = coder.lentest;
@@ -177,10 +215,10 @@ void lzw_pixels(LzwCoder& coder, const uint8_t* pixels, size_t count) {
       continue;
     }
     ++lentest;
-    uint32_t code, h;
-    const bool found = find_string(table, lastentry, c, code, h);
+    uint32_t known, h;
+    const bool found = find_string(table, lastentry, c, known, h);
     if (found && lentest <= longest_code_pixels) {
-      lastentry = code;
+      lastentry = known;
       continue;
     }
     write_code(coder, lastentry);
@@ -200,7 +238,8 @@ void lzw_pixels(LzwCoder& coder, const uint8_t* pixels, size_t count) {
   coder.lentest = lentest;
 }
 
-void lzw_end(LzwCoder& coder) {
+void LzwCoder::end() {
+  Coder& coder = *state_;
   // After a reset on the last pixel that pixel is already out; writing it
   // again would give the decoder one pixel more than the image.
   if (coder.lentest > 0) write_code(coder, coder.lastentry);

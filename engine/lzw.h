@@ -4,11 +4,13 @@
 // It is built in layers: the string table (is this string known, and under
 // which code), the bit packer (codes of 9 to 12 bits, low bits first), and
 // the sub-block writer (a length byte and up to 252 data bytes). The coder
-// is a record that its caller owns and hands to each call.
+// owns its table, taken when it is made and given back with it.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <optional>
 
 namespace engine {
 
@@ -29,49 +31,32 @@ struct GifSink {
   void* context;
 };
 
-// The table of known strings: open addressing with linear probing, each slot
-// the key (prefix code << 8 | pixel) above the code it maps to; and, by
-// prefix code, the last longer string looked up or stored from it.
-struct StringTable {
-  uint32_t* slots = nullptr;
-  uint32_t* recent = nullptr;
+class LzwCoder {
+ public:
+  // A coder with its string table; none when the memory cannot be had.
+  static std::optional<LzwCoder> make();
+
+  LzwCoder(LzwCoder&&) noexcept;
+  LzwCoder& operator=(LzwCoder&&) noexcept;
+  ~LzwCoder();
+
+  // Starts the image data on `sink`: the minimum code size, then the first
+  // sub-block, which begins with a clear code.
+  void begin(GifSink sink);
+  // Codes `count` more pixels, in file order.
+  void code(const uint8_t* pixels, size_t count);
+  // Writes the pending string, the end code, the last sub-block and the
+  // block terminator.
+  void end();
+
+  // The table, the sub-block under construction and the string in hand
+  // (engine/lzw.cpp).
+  struct State;
+
+ private:
+  explicit LzwCoder(std::unique_ptr<State> state);
+
+  std::unique_ptr<State> state_;
 };
-
-// The sub-block under construction: block[0] is its length byte, the data
-// from block[1] on. A code of up to 12 bits adds at most two whole bytes
-// past the 251 that send a block, so 267 bytes always hold one.
-inline constexpr int block_bytes = 267;
-inline constexpr int fullest_block_data = 251;  // more than this sends the block
-
-struct BitStream {
-  GifSink sink{};
-  uint8_t block[block_bytes] = {};
-  int bytecount = 1;  // index of the next whole byte in block
-  uint32_t bits = 0;  // bits not yet a whole byte, low bits first
-  int bitcount = 0;   // how many: 0 to 7
-};
-
-struct LzwCoder {
-  StringTable table;
-  BitStream stream;
-  int codebits = startbits + 1;
-  int lentest = 0;         // pixels in the current string, 0 right after a reset
-  uint32_t lastentry = 0;  // code of the current string
-  int numentries = 0;      // data codes written since the last clear code
-  int nextentry = 1;       // where a store of whole strings would put its next record
-};
-
-// Takes the coder's string table; false when the memory cannot be had.
-bool lzw_allocate(LzwCoder& coder);
-// Starts the image data on `sink`: the minimum code size, then the first
-// sub-block, which begins with a clear code. Needs the table.
-void lzw_begin(LzwCoder& coder, GifSink sink);
-// Codes `count` more pixels, in file order.
-void lzw_pixels(LzwCoder& coder, const uint8_t* pixels, size_t count);
-// Writes the pending string, the end code, the last sub-block and the block
-// terminator.
-void lzw_end(LzwCoder& coder);
-// Gives the string table back.
-void lzw_free(LzwCoder& coder);
 
 }  // namespace engine

@@ -4,6 +4,7 @@
 #include "gif/encoder.h"
 
 #include <iterator>
+#include <optional>
 
 #include "core/state.h"
 #include "core/tune.h"
@@ -47,7 +48,7 @@ void code_row(engine::LzwCoder& coder, int ydot, int iwidth) {
     size_t count = 0;
     while (xdot < iwidth && count < std::size(pixels))
       pixels[count++] = static_cast<uint8_t>(read_pixel(xdot++, ydot));
-    engine::lzw_pixels(coder, pixels, count);
+    coder.code(pixels, count);
   }
 }
 
@@ -74,6 +75,20 @@ void write_pixels(engine::LzwCoder& coder, int iwidth, int iheight) {
       ydot = passes[intpass].intstart;
     }
   }
+}
+
+// The image descriptor and the image data, with a coder of the save's own;
+// false, and nothing written, when the coder's memory cannot be had.
+bool write_image(int iwidth, int iheight) {
+  std::optional<engine::LzwCoder> coder = engine::LzwCoder::make();
+  if (!coder) return false;
+  engine::write_image_descriptor(file_sink, iwidth, iheight, engine::no_local_color_table);
+  if (write_failed) return true;
+  coder->begin(file_sink);
+  state.activebank = -1;
+  write_pixels(*coder, iwidth, iheight);
+  coder->end();
+  return true;
 }
 
 // Everything written so far reaches the file, and the file is closed.
@@ -105,19 +120,7 @@ void writeimage(int iwidth, int iheight) {
     saveflag = save_cannot_create;
     return;
   }
-  engine::LzwCoder coder;
-  if (!engine::lzw_allocate(coder)) {
-    saveflag = save_no_memory;
-  } else {
-    engine::write_image_descriptor(file_sink, iwidth, iheight, engine::no_local_color_table);
-    if (!write_failed) {
-      engine::lzw_begin(coder, file_sink);
-      state.activebank = -1;
-      write_pixels(coder, iwidth, iheight);
-      engine::lzw_end(coder);
-    }
-  }
-  engine::lzw_free(coder);
+  if (!write_image(iwidth, iheight)) saveflag = save_no_memory;
   engine::write_trailer(file_sink);
   // The file is whole and closed before anything that may wait: the program
   // can be ended only while it waits.

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -189,13 +190,13 @@ void append(void* context, const uint8_t* bytes, size_t count) {
 // the minimum code size that begins them.
 Bytes coded(const Bytes& pixels, size_t chunk = 640) {
   Bytes out;
-  engine::LzwCoder coder;
-  EXPECT_TRUE(engine::lzw_allocate(coder));
-  engine::lzw_begin(coder, {append, &out});
+  std::optional<engine::LzwCoder> coder = engine::LzwCoder::make();
+  EXPECT_TRUE(coder);
+  if (!coder) return out;
+  coder->begin({append, &out});
   for (size_t at = 0; at < pixels.size(); at += chunk)
-    engine::lzw_pixels(coder, pixels.data() + at, std::min(chunk, pixels.size() - at));
-  engine::lzw_end(coder);
-  engine::lzw_free(coder);
+    coder->code(pixels.data() + at, std::min(chunk, pixels.size() - at));
+  coder->end();
   EXPECT_EQ(out.front(), engine::startbits);
   out.erase(out.begin());
   return out;

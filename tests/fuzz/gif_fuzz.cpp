@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -121,17 +122,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   Bytes coded;
-  engine::LzwCoder coder;
-  if (!engine::lzw_allocate(coder)) return 0;
-  engine::lzw_begin(coder, {collect, &coded});
+  std::optional<engine::LzwCoder> coder = engine::LzwCoder::make();
+  if (!coder) return 0;
+  coder->begin({collect, &coded});
   if (by_row) {
     for (int row = 0; row < height; ++row)
-      engine::lzw_pixels(coder, pixels.data() + static_cast<size_t>(row) * width, width);
+      coder->code(pixels.data() + static_cast<size_t>(row) * width, width);
   } else {
-    engine::lzw_pixels(coder, pixels.data(), pixels.size());
+    coder->code(pixels.data(), pixels.size());
   }
-  engine::lzw_end(coder);
-  engine::lzw_free(coder);
+  coder->end();
   check_blocks(coded);
 
   const Bytes file = gif_file(width, height, coded);
