@@ -5,9 +5,10 @@
 // left, as the plain procedure draws them, until the sink says stop. The
 // calling thread only commits: it waits for column 0, hands it to the sink
 // and goes on to column 1, while the workers take the next free column one
-// after another and compute its colours into a slot of a ring a window of
-// columns wide. When the sink says stop, the commits end; the workers then
-// stop taking columns and what they computed beyond the stop is dropped.
+// after another and compute its colours into a place of a ring
+// (engine/ring.h) a window of columns wide. When the sink says stop, the
+// commits end and the ring stops: the workers stop taking columns, and what
+// they computed beyond the stop is dropped.
 // Neither the pixels nor the sink can tell this from the plain procedure.
 //
 // Pictures that nobody watches grow (draw_picture_into) need no order: they
@@ -15,6 +16,7 @@
 // counter and write straight into the image, with no thread in between.
 // The calling thread only hears which rows are done, in order from the top.
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <vector>
@@ -23,6 +25,7 @@
 #include "engine/linework.h"
 #include "engine/picture.h"
 #include "engine/processors.h"
+#include "engine/ring.h"
 #include "engine/worker_pool.h"
 
 namespace engine {
@@ -60,81 +63,50 @@ int window_columns(const Picture& picture, int workers) {
                   std::max({in_budget, least_window_columns, window_columns_per_worker * workers}));
 }
 
-// The columns of one shown picture between its workers and its committer.
+// The columns of one shown picture between its workers and its committer:
+// column col in place col % window of a ring of columns.
 class ColumnRing {
  public:
   ColumnRing(const Picture& picture, int workers)
       : picture_(picture),
-        window_(window_columns(picture, workers)),
-        held_(size_t(window_), -1),
-        colors_(size_t(window_) * size_t(picture.rows)) {}
+        ring_(window_columns(picture, workers)),
+        colors_(size_t(ring_.places()) * size_t(picture.rows)) {}
 
-  // A worker's part: columns taken one at a time while there is room.
+  // A worker's part: the next column not taken, once there is room for it,
+  // until every column is taken or the ring stops.
   void compute(const KernelSet& kernels) {
     thread_local LineScratch scratch;
     for (;;) {
-      int col;
-      {
-        std::unique_lock guard(lock_);
-        room_.wait(guard, [&] {
-          return stop_ || next_ >= picture_.columns || next_ < committed_ + window_;
-        });
-        if (stop_ || next_ >= picture_.columns) return;
-        col = next_++;
-      }
+      const int col = next_.fetch_add(1);
+      if (col >= picture_.columns || !ring_.claim(col)) return;
       compute_column(picture_, kernels, col, scratch, slot(col));
-      {
-        std::lock_guard guard(lock_);
-        held_[size_t(col % window_)] = col;
-      }
-      ready_.notify_one();
+      ring_.publish(col);
     }
   }
 
   // The committer's part: the columns in order into the sink until it says
-  // stop. Ends the workers' part however it ends, an exception unwinding
-  // through the sink included.
+  // stop. Stops the ring however it ends, an exception unwinding through the
+  // sink included, and so ends the workers' part.
   void commit(ColumnSink sink) {
     struct Stop {
-      ColumnRing& ring;
+      Ring& ring;
       ~Stop() { ring.stop(); }
-    } stop{*this};
+    } stop{ring_};
     for (int col = 0; col < picture_.columns; ++col) {
-      {
-        std::unique_lock guard(lock_);
-        ready_.wait(guard, [&] { return held_[size_t(col % window_)] == col; });
-      }
+      ring_.take(col);  // only the committer stops the ring
       const bool go_on = sink.column(sink.context, col, slot(col), picture_.rows);
-      {
-        std::lock_guard guard(lock_);
-        committed_ = col + 1;  // the slot is free for the column one window on
-      }
-      room_.notify_all();
+      ring_.release(col);
       if (!go_on) break;
     }
   }
 
  private:
-  int* slot(int col) { return &colors_[size_t(col % window_) * size_t(picture_.rows)]; }
-
-  void stop() {
-    {
-      std::lock_guard guard(lock_);
-      stop_ = true;
-    }
-    room_.notify_all();
-  }
+  int* slot(int col) { return &colors_[size_t(ring_.place(col)) * size_t(picture_.rows)]; }
 
   const Picture picture_;
-  const int window_;         // slots: column col goes in slot col % window_
-  std::vector<int> held_;    // the column each slot holds, -1 for none yet
-  std::vector<int> colors_;  // slot after slot, picture.rows each
-  std::mutex lock_;
-  std::condition_variable ready_;  // a column is in its slot
-  std::condition_variable room_;   // a column is committed, or the picture stops
-  int next_ = 0;                   // the next column to take
-  int committed_ = 0;              // columns handed to the sink
-  bool stop_ = false;
+  Ring ring_;
+  std::vector<int> colors_;   // place after place, picture.rows each
+  std::atomic<int> next_{0};  // the next column to take
 };
 
 // One thread: compute a column, commit it, hear whether to go on.
