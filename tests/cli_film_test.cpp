@@ -380,7 +380,7 @@ TEST_F(Film, AnMP4IsH264HighProfileWithItsIndexFirstAndAWebMMayHaveOddSides) {
   ASSERT_TRUE(film.read);
   // What browsers play: 8-bit 4:2:0 in the High profile, not High 4:4:4.
   EXPECT_EQ(film.profile, FF_PROFILE_H264_HIGH);
-  const Bytes bytes = read_file("z.mp4");
+  const Bytes bytes = read_file<Bytes>("z.mp4");
   const std::string text(bytes.begin(), bytes.end());
   ASSERT_NE(text.find("moov"), std::string::npos);
   EXPECT_LT(text.find("moov"), text.find("mdat"));

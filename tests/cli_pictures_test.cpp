@@ -18,6 +18,7 @@
 #include "core/state.h"
 #include "engine/catalogue.h"
 #include "engine/palette.h"
+#include "files.h"
 #include "flow/program.h"
 #include "platform/headless/session.h"
 #include "scratch.h"
@@ -108,11 +109,6 @@ Image rendered(const Options& options) {
   return image;
 }
 
-Bytes read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 // ---- Pixels ------------------------------------------------------------------------------
 
 TEST(SameAsTheProgram, EveryPixelAsTheProgramDrawsItInEachMode) {
@@ -192,7 +188,7 @@ TEST(SameAsTheProgram, TheGifIsByteForByteTheProgramsSave) {
       // The colours saved, as the cycling left them in the DAC, are one of
       // the rotations. (The DAC itself is read after the save's messages,
       // which may change an entry in mode 13h.)
-      const Bytes theirs = read_file("newton01.gif");
+      const Bytes theirs = read_file<Bytes>("newton01.gif");
       ASSERT_GT(theirs.size(), 781u);
       int rotate = -1;
       for (int offset = 0; offset < 255 && rotate < 0; ++offset) {
@@ -216,7 +212,7 @@ TEST(SameAsTheProgram, TheGifIsByteForByteTheProgramsSave) {
       Progress quiet;
       ASSERT_TRUE(write_gif(*file, image, colors, quiet, problem));
       ASSERT_TRUE(finish_output(*file, problem)) << problem;
-      const Bytes mine = read_file("mine.gif");
+      const Bytes mine = read_file<Bytes>("mine.gif");
       EXPECT_EQ(mine.size(), theirs.size());
       EXPECT_TRUE(mine == theirs);
     }

@@ -22,7 +22,13 @@ namespace {
 
 bool same(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
-bool has_avx2() { return __builtin_cpu_supports("avx2"); }
+bool has_avx2() {
+#if defined(__x86_64__)
+  return __builtin_cpu_supports("avx2");
+#else
+  return false;
+#endif
+}
 
 // The kernels this CPU can run, with their names.
 std::vector<std::pair<std::string, const engine::KernelSet*>> runnable_kernels() {
@@ -32,6 +38,16 @@ std::vector<std::pair<std::string, const engine::KernelSet*>> runnable_kernels()
     kernels.push_back({"avx2", engine::avx2_kernels()});
   return kernels;
 }
+
+// Where the CPU has none of the lane kernels the pixel loop is all there
+// is, and there is nothing to compare it with.
+class Lanes : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (runnable_kernels().empty())
+      GTEST_SKIP() << "no lane kernels for this CPU: its pictures are the pixel loop's own";
+  }
+};
 
 template <class... F>
 void each_formula(engine::FormulaList<F...>, const auto& body) {
@@ -68,7 +84,7 @@ std::vector<std::pair<double, double>> start_points() {
   return points;
 }
 
-TEST(Lanes, EveryKernelEndsEachPixelAsThePixelLoop) {
+TEST_F(Lanes, EveryKernelEndsEachPixelAsThePixelLoop) {
   const auto points = start_points();
   // Counts that leave partial vectors and idle slots at the end.
   for (int count : {int(points.size()), 1, 3, 5, 37}) {
@@ -130,7 +146,7 @@ std::pair<double, double> first_step_converges() {
   return {x, y};
 }
 
-TEST(Lanes, RefilledLanesEndAsThePixelLoop) {
+TEST_F(Lanes, RefilledLanesEndAsThePixelLoop) {
   // Columns built of pixels that stop at once (step 0), at the second
   // update (the origin, a fixed point: step 1), never (a NaN: 256 steps)
   // and ordinary ones, in runs and mixtures, shorter and longer than the

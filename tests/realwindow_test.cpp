@@ -34,6 +34,7 @@
 #include <vector>
 
 #include "engine/picture.h"
+#include "files.h"
 #include "platform/machine.h"
 #include "scratch.h"
 
@@ -50,11 +51,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
-
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // Output of a shell command (with DISPLAY set for it).
 std::string shell(const std::string& command) {
