@@ -19,6 +19,7 @@
 #include "cli/pngwriter.h"
 #include "cli/progress.h"
 #include "engine/palette.h"
+#include "packaging/licence_notice.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ int main(int argc, char** argv) {
       std::fputs(usage, stdout);
       return status_written;
     case Request::version:
-      std::printf("vortalis-render %s\n", VORTALIS_VERSION);
+      std::printf("vortalis-render %s\n%s", VORTALIS_VERSION, licence_notice);
       return status_written;
     case Request::bad_usage:
       return complain(line.problem, status_badusage);
