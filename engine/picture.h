@@ -51,8 +51,8 @@ ColorRule formula_color_rule(int choice, Scheme scheme);
 // Where the finished columns of a picture go: `column` receives the colour
 // values of column `col`, rows 0 to rows - 1 from the top, on the calling
 // thread, one column after another from the left, and returns whether the
-// picture goes on (false: it stops after this column). Whatever it throws
-// leaves the picture drawing nothing more.
+// picture goes on (false: it stops after this column). An exception that
+// it throws leaves draw_picture once the workers have stopped.
 struct ColumnSink {
   bool (*column)(void* context, int col, const int* colors, int rows);
   void* context;
