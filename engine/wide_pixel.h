@@ -11,14 +11,14 @@
 #pragma once
 
 #include "engine/wide.h"
-#include "render/formula.h"
-#include "render/pixel.h"
+#include "engine/formula.h"
+#include "engine/pixel.h"
 
 namespace engine {
 
 template <class D, int n>
 inline Expansion<D, n> floor_denominator(const Expansion<D, n>& d) {
-  const Expansion<D, n> floor(render::denominator_floor);
+  const Expansion<D, n> floor(engine::denominator_floor);
   return select(less_than(absolute(d), floor), floor, d);
 }
 
@@ -26,7 +26,7 @@ inline Expansion<D, n> floor_denominator(const Expansion<D, n>& d) {
 // the divisor itself where it is a NaN.
 template <class D, int n>
 inline Expansion<D, n> floor_nonnegative(const Expansion<D, n>& d) {
-  const Expansion<D, n> floor(render::denominator_floor);
+  const Expansion<D, n> floor(engine::denominator_floor);
   return select(less_than(d, floor), floor, d);
 }
 
@@ -37,13 +37,13 @@ inline Expansion<D, n> floor_nonnegative(const Expansion<D, n>& d) {
 // lane needs it), so that the answer is the whole test's.
 template <class D, int n>
 inline auto closer_than_tolerance(const Expansion<D, n>& a, const Expansion<D, n>& b) {
-  const D tolerance(render::convergence);
+  const D tolerance(engine::convergence);
   const D first = absolute(a.part[0] - b.part[0]);
   const D reach = D(0x1p-50) * maximum(absolute(a.part[0]), absolute(b.part[0]));
   const auto surely = less_than(first + reach, tolerance);
   const auto maybe = less_than(first - reach, tolerance);
   if (!any_set(but_not(maybe, surely))) return surely;
-  return less_than(absolute(a - b), Expansion<D, n>(render::convergence));
+  return less_than(absolute(a - b), Expansion<D, n>(engine::convergence));
 }
 
 // Both coordinates within the tolerance of the previous point's: the test
@@ -62,9 +62,9 @@ struct WidePixel {
 
 template <class F, int n>
 WidePixel<n> iterate(Expansion<double, n> x, Expansion<double, n> y) {
-  Expansion<double, n> xx(render::first_previous), yy(render::first_previous);
+  Expansion<double, n> xx(engine::first_previous), yy(engine::first_previous);
   int step = 0;
-  while (step < render::step_limit) {
+  while (step < engine::step_limit) {
     F::update(x, y);
     if (agree(xx, x, yy, y)) break;
     xx = x;
@@ -82,14 +82,14 @@ bool positive(const Expansion<double, n>& v) {
 }
 
 template <int n>
-int base_color(render::Rule rule, int step, const Expansion<double, n>& x,
+int base_color(engine::Rule rule, int step, const Expansion<double, n>& x,
                const Expansion<double, n>& y) {
   switch (rule) {
-    case render::Rule::three_root_bands:
-      return step % render::band_width + (positive(x) ? 0 : positive(y) ? 45 : 90);
-    case render::Rule::axis_bands:
-      return step % render::band_width + (less_than(absolute(x), absolute(y)) ? 0 : 90);
-    case render::Rule::plain_count:
+    case engine::Rule::three_root_bands:
+      return step % engine::band_width + (positive(x) ? 0 : positive(y) ? 45 : 90);
+    case engine::Rule::axis_bands:
+      return step % engine::band_width + (less_than(absolute(x), absolute(y)) ? 0 : 90);
+    case engine::Rule::plain_count:
       break;
   }
   return step;
@@ -102,13 +102,13 @@ int base_color(render::Rule rule, int step, const Expansion<double, n>& x,
 // the turn is in no box, as on doubles.
 template <int n>
 int box_offset(int order, const Expansion<double, n>& x, const Expansion<double, n>& y) {
-  const Expansion<double, n> half_turn(0.5 * render::level_turn);
+  const Expansion<double, n> half_turn(0.5 * engine::level_turn);
   auto in_box = [&](const Expansion<double, n>& v) {
     const Expansion<double, n> magnitude = absolute(v);
     return less_than(magnitude, half_turn) && positive(magnitude);
   };
   if (!in_box(x) || !in_box(y)) return 0;
-  return render::levels(order)[2 * negative(x) + negative(y)];
+  return engine::levels(order)[2 * negative(x) + negative(y)];
 }
 
 template <class F, bool level_decomposition, int n>

@@ -22,9 +22,9 @@
 
 #include "engine/decimal.h"
 #include "engine/wide_pixel.h"
-#include "render/formulas.h"
-#include "render/pixel.h"
-#include "render/render.h"
+#include "engine/formulas.h"
+#include "engine/pixel.h"
+#include "engine/inversion.h"
 #include "tests/mpfr_pictures.h"
 
 namespace {
@@ -75,10 +75,10 @@ TypeColors double_picture(const reference::Window& w, int columns, int rows, boo
   for (int col = 0; col < columns; ++col)
     for (int row = 0; row < rows; ++row) {
       double x = col * deltax + xcorner, y = row * deltay + ycorner;
-      if (inversion) invert(x, y);
-      const render::Pixel p = render::iterate<F>(x, y);
-      colors.standard.push_back(render::formula_color<F, false>(p.step, p.x, p.y));
-      colors.level.push_back(render::formula_color<F, true>(p.step, p.x, p.y));
+      if (inversion) engine::invert(x, y);
+      const engine::Pixel p = engine::iterate<F>(x, y);
+      colors.standard.push_back(engine::formula_color<F, false>(p.step, p.x, p.y));
+      colors.level.push_back(engine::formula_color<F, true>(p.step, p.x, p.y));
     }
   return colors;
 }
@@ -91,7 +91,7 @@ int basin(const QuadDouble& x0, const QuadDouble& y0, bool inversion) {
   QuadDouble x = x0, y = y0;
   if (inversion) engine::invert(x, y);
   const engine::WidePixel<4> p = engine::iterate<F>(x, y);
-  if (p.step == render::step_limit) return -1;
+  if (p.step == engine::step_limit) return -1;
   const double sector = 2 * M_PI / F::order;
   return int(std::floor((std::atan2(p.y.part[0], p.x.part[0]) + sector / 2) / sector + F::order)) %
          F::order;
@@ -107,7 +107,7 @@ struct Point {
 // a third of a pixel below the default window's), bisected to 1e-60.
 template <class F>
 std::vector<Point> boundary_points(int count, bool inversion) {
-  const Window w = default_window(default_group(render::choice_of<F>));
+  const engine::Window w = engine::default_window(engine::default_group(engine::choice_of<F>));
   constexpr int columns = 64, rows = 48;
   const double deltax = w.xside / columns, deltay = w.yside / rows;
   auto x_of = [&](int col) { return QuadDouble(col * deltax + w.xcorner); };
@@ -147,7 +147,7 @@ struct Measurer {
 };
 
 template <class... F>
-std::vector<Measurer> measurers(render::FormulaList<F...>) {
+std::vector<Measurer> measurers(engine::FormulaList<F...>) {
   return {{&boundary_points<F>, &double_picture<F>, &wide_picture<F, 2>, &wide_picture<F, 3>,
            &wide_picture<F, 4>}...};
 }
@@ -171,7 +171,7 @@ int main(int argc, char** argv) {
     std::fputs("usage: deep-agreement [--inverted] [--size CxR] [--points N] LETTERS\n", stderr);
     return 2;
   }
-  const std::vector<Measurer> all = measurers(render::CatalogueFormulas{});
+  const std::vector<Measurer> all = measurers(engine::CatalogueFormulas{});
   const double sides[] = {1e-10, 1e-11, 1e-12, 1e-13, 1e-14, 1e-16, 1e-18,
                           1e-20, 1e-22, 1e-24, 1e-26, 1e-28, 1e-30, 1e-33,
                           1e-36, 1e-39, 1e-42, 1e-45, 1e-48, 1e-51, 1e-54};

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "engine/decimal.h"
-#include "render/formulas.h"
+#include "engine/formulas.h"
 #include "tests/mpfr_pictures.h"
 
 namespace {
@@ -116,7 +116,7 @@ TEST(WidePixel, FloorsAndConvergenceOnTheWholeValues) {
 }
 
 TEST(WidePixel, ColourRulesOnTheWholeValues) {
-  using render::Standard;
+  using engine::Standard;
   const QuadDouble zero(0.0), one(1.0);
   QuadDouble tiny(0.0), minus_tiny(0.0);
   tiny.part[0] = 1e-300;
@@ -167,10 +167,10 @@ void check_iterations(char letter) {
 }
 
 TEST(WidePixel, IteratesAsMpfrDoes) {
-  check_iterations<render::Standard<3>>('a');
-  check_iterations<render::FirstVariation<5>>('j');
-  check_iterations<render::SecondVariation<4>>('p');
-  check_iterations<render::Bonus<6>>('w');
+  check_iterations<engine::Standard<3>>('a');
+  check_iterations<engine::FirstVariation<5>>('j');
+  check_iterations<engine::SecondVariation<4>>('p');
+  check_iterations<engine::Bonus<6>>('w');
 }
 
 }  // namespace
