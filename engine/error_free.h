@@ -25,11 +25,12 @@ struct Split {
   D high, low;
 };
 
-// Whether D has a fused multiply-add: a vector type says so itself; a double
-// has one where the target has it as an instruction (the library's std::fma
-// is exact everywhere, but a call, and slow where it is emulated).
+// Whether D has a fused multiply-add: a vector type that has one says so by
+// specialising this; a double has one where the target has it as an
+// instruction (the library's std::fma is exact everywhere, but a call, and
+// slow where it is emulated).
 template <class D>
-inline constexpr bool has_fused_multiply_add = D::has_fused_multiply_add;
+inline constexpr bool has_fused_multiply_add = false;
 template <>
 inline constexpr bool has_fused_multiply_add<double> =
 #if defined(__FMA__) || defined(__ARM_FEATURE_FMA)

@@ -59,6 +59,7 @@ inline constexpr int lane_count<double> = 1;
 template <class D, int n>
 struct Expansion {
   static_assert(n >= 2 && n <= 4, "two, three or four doubles");
+  using Part = D;
   static constexpr int parts = n;
   // The lanes of a vector type, which the lane loop sees through.
   static constexpr int width = lane_count<D>;
@@ -291,13 +292,42 @@ inline Expansion<D, n> reciprocal(const Expansion<D, n>& b) {
 
 // ---- Arithmetic -------------------------------------------------------------------
 
+namespace expansion_steps {
+
+// Three- and four-double sums and products, fifty to a hundred instructions
+// each, are called rather than inlined: inlined into every formula's lane
+// loop they took minutes to compile for each vector unit and megabytes of
+// code, for a tenth to a fifth more speed.
+inline constexpr int called_from_parts = 3;
+
+template <bool subtract, class D, int n>
+[[gnu::noinline]] Expansion<D, n> called_sum(const Expansion<D, n>& a, const Expansion<D, n>& b) {
+  return sum<subtract>(a, b);
+}
+
+template <class D, int n>
+[[gnu::noinline]] Expansion<D, n> called_product(const Expansion<D, n>& a,
+                                                 const Expansion<D, n>& b) {
+  return product<n, n, n>(a.part, b.part);
+}
+
+template <bool subtract, class D, int n>
+inline Expansion<D, n> sum_of(const Expansion<D, n>& a, const Expansion<D, n>& b) {
+  if constexpr (n >= called_from_parts)
+    return called_sum<subtract>(a, b);
+  else
+    return sum<subtract>(a, b);
+}
+
+}  // namespace expansion_steps
+
 template <class D, int n>
 inline Expansion<D, n> operator+(const Expansion<D, n>& a, const Expansion<D, n>& b) {
-  return expansion_steps::sum<false>(a, b);
+  return expansion_steps::sum_of<false>(a, b);
 }
 template <class D, int n>
 inline Expansion<D, n> operator-(const Expansion<D, n>& a, const Expansion<D, n>& b) {
-  return expansion_steps::sum<true>(a, b);
+  return expansion_steps::sum_of<true>(a, b);
 }
 template <class D, int n>
 inline Expansion<D, n> operator+(const Expansion<D, n>& a, double b) {
@@ -327,7 +357,10 @@ inline Expansion<D, n> operator-(const Expansion<D, n>& a) {
 
 template <class D, int n>
 inline Expansion<D, n> operator*(const Expansion<D, n>& a, const Expansion<D, n>& b) {
-  return expansion_steps::product<n, n, n>(a.part, b.part);
+  if constexpr (n >= expansion_steps::called_from_parts)
+    return expansion_steps::called_product(a, b);
+  else
+    return expansion_steps::product<n, n, n>(a.part, b.part);
 }
 template <class D, int n>
 inline Expansion<D, n> operator*(double a, const Expansion<D, n>& b) {

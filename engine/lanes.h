@@ -19,7 +19,11 @@
 // + - * /; and, found with it, less_than, both, but_not, any_set, select,
 // absolute, maximum, store; and for step counts held as integers,
 // first_counts(mask) (1 in the set lanes, 0 elsewhere), count_where(counts,
-// mask) (one more in the set lanes), below(counts, n) and store_steps.
+// mask) (one more in the set lanes), below(counts, n) and store_steps. For
+// the wider number types the same loop runs on expansions of such vectors
+// (engine/expansion.h), one part of every lane's number in each, which V
+// serves with equal and, where it has one, fused_multiply_subtract; their
+// start and last points are held part by part, `stride` apart.
 //
 // Included by one file per instruction set, which compiles everything here
 // for its own vector type inside that set's target region. Everything is in
@@ -27,9 +31,12 @@
 // nothing compiled for one instruction set can be linked in for another.
 #pragma once
 
+#include <type_traits>
 #include <utility>
 
+#include "engine/dispatch.h"
 #include "engine/formulas.h"
+#include "engine/wide_pixel.h"
 
 namespace engine {
 namespace {
@@ -54,6 +61,42 @@ inline V floor_denominator(const V& d) {
 template <LaneVector V>
 inline V floor_nonnegative(const V& d) {
   return maximum(V(denominator_floor), d);
+}
+
+// The test that ends a lane's iteration; expansions have their own.
+template <LaneVector V>
+inline auto agree(const V& xx, const V& x, const V& yy, const V& y) {
+  const V tolerance(convergence);
+  return both(less_than(absolute(xx - x), tolerance), less_than(absolute(yy - y), tolerance));
+}
+
+// Lane vectors of a wider number type.
+template <class V>
+concept WideLanes = requires {
+  V::parts;
+};
+
+// The lanes' values from an array; a wide value's parts `stride` apart.
+template <class V>
+inline V load_lanes(const double* values, int stride) {
+  if constexpr (WideLanes<V>) {
+    V v;
+#pragma GCC unroll 4
+    for (int k = 0; k < V::parts; ++k) v.part[k] = V::Part::load(values + k * stride);
+    return v;
+  } else {
+    return V::load(values);
+  }
+}
+
+template <class V>
+inline void store_lanes(double* values, int stride, const V& v) {
+  if constexpr (WideLanes<V>) {
+#pragma GCC unroll 4
+    for (int k = 0; k < V::parts; ++k) store(values + k * stride, v.part[k]);
+  } else {
+    store(values, v);
+  }
 }
 
 // values[i] / divisor, a vector at a time; both arrays padded to the width.
@@ -127,18 +170,24 @@ struct Bundle {
   friend Bundle select(const Masks<V, count>& m, const Bundle& a, const Bundle& b) {
     return each([&](int k) { return select(m.part[k], a.part[k], b.part[k]); });
   }
+  friend Masks<V, count> agree(const Bundle& xx, const Bundle& x, const Bundle& yy,
+                               const Bundle& y) {
+    return Masks<V, count>::each(
+        [&](int k) { return agree(xx.part[k], x.part[k], yy.part[k], y.part[k]); });
+  }
   friend Masks<V, count> less_than(const Bundle& a, const Bundle& b) {
     return Masks<V, count>::each([&](int k) { return less_than(a.part[k], b.part[k]); });
   }
 };
 
 // Iterates pixels 0 to count - 1 from (start_x, start_y); leaves in step,
-// last_x and last_y what iterate<F> leaves for each. Flattened: the update
-// and every operation of the bundle inlined into the loop, without which the
-// bundle would pass through memory at every call.
-template <class F, class V, int vector_count = bundle_vectors>
-[[gnu::flatten]] void iterate_lanes(const double* start_x, const double* start_y, int count,
-                                    int* step, double* last_x, double* last_y) {
+// last_x and last_y what iterate<F> leaves for each, a wide value's parts
+// `stride` apart. Flattened: the update and every operation of the bundle
+// inlined into the loop (but the four-double sums and products, which stay
+// calls), without which the bundle would pass through memory at every call.
+template <class F, class V, int vector_count>
+[[gnu::flatten]] void iterate_strided(const double* start_x, const double* start_y, int count,
+                                      int stride, int* step, double* last_x, double* last_y) {
   constexpr int width = V::width;
   using LaneBundle = Bundle<V, vector_count>;
 
@@ -169,11 +218,10 @@ template <class F, class V, int vector_count = bundle_vectors>
     }
     // The first update and its test; a lane that converges at once stops
     // with step 0.
-    V nx = V::load(start_x + next), ny = V::load(start_y + next);
+    V nx = load_lanes<V>(start_x + next, stride), ny = load_lanes<V>(start_y + next, stride);
     F::update(nx, ny);
-    const V previous{first_previous}, tolerance{convergence};
-    const auto converged = both(less_than(absolute(previous - nx), tolerance),
-                                less_than(absolute(previous - ny), tolerance));
+    const V previous{first_previous};
+    const auto converged = agree(previous, nx, previous, ny);
     x.part[k] = nx;
     y.part[k] = ny;
     running.part[k] = but_not(V::lanes_below(count - next), converged);
@@ -185,8 +233,8 @@ template <class F, class V, int vector_count = bundle_vectors>
   int live = 0;
   auto refill = [&]<int k>() {
     if (any_set(running.part[k]) || first[k] >= count) return;
-    store(last_x + first[k], x.part[k]);
-    store(last_y + first[k], y.part[k]);
+    store_lanes(last_x + first[k], stride, x.part[k]);
+    store_lanes(last_y + first[k], stride, y.part[k]);
     store_steps(step + first[k], steps[k]);
     take.template operator()<k>();
     if (first[k] >= count) --live;
@@ -201,12 +249,10 @@ template <class F, class V, int vector_count = bundle_vectors>
     if (first[k] < count) ++live;
   });
 
-  const LaneBundle tolerance{convergence};
   while (live > 0) {
     LaneBundle nx = x, ny = y;
     F::update(nx, ny);
-    const auto converged =
-        both(less_than(absolute(x - nx), tolerance), less_than(absolute(y - ny), tolerance));
+    const auto converged = agree(x, nx, y, ny);
     x = select(running, nx, x);
     y = select(running, ny, y);
     running = but_not(running, converged);
@@ -221,6 +267,31 @@ template <class F, class V, int vector_count = bundle_vectors>
     });
     each_vector(vectors, refill);
   }
+}
+
+// The lane loop of doubles, as a LaneKernel.
+template <class F, class V, int vector_count = bundle_vectors>
+void iterate_lanes(const double* start_x, const double* start_y, int count, int* step,
+                   double* last_x, double* last_y) {
+  iterate_strided<F, V, vector_count>(start_x, start_y, count, 0, step, last_x, last_y);
+}
+
+// Vectors in a bundle of two, three and four doubles: a wide update has the
+// instructions to keep a core busy in fewer vectors, and more would spill.
+inline constexpr int wide_bundle_vectors[] = {2, 2, 2};
+
+template <class V, int parts, class... F>
+constexpr std::array<WideKernel, formula_count> wide_lane_kernels(FormulaList<F...>) {
+  return {&iterate_strided<F, Expansion<V, parts>, wide_bundle_vectors[parts - 2]>...};
+}
+
+// The kernels of two, three and four doubles a lane on V, named `name`.
+template <class V>
+constexpr WideKernelSet wide_lane_kernels(const char* name) {
+  return {
+      name,
+      {wide_lane_kernels<V, 2>(CatalogueFormulas{}), wide_lane_kernels<V, 3>(CatalogueFormulas{}),
+       wide_lane_kernels<V, 4>(CatalogueFormulas{})}};
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// The pixel lanes on AVX2: four doubles a vector.
+// The pixel lanes on AVX2 with FMA: four doubles a vector.
 //
 // Everything from the formulas down is compiled here for AVX2, and only
 // here: a target region (a pragma pair that GCC and clang each spell their
@@ -6,7 +6,9 @@
 // the AVX2 target, and the vector type and the lane loop live in an unnamed
 // namespace, so every template instantiated for them stays in this file.
 // The one symbol exported, avx2_kernels, is called only once the CPU has
-// said it has AVX2. The standard headers come before the region and keep
+// said it has AVX2 and FMA, which CPUs report apart: the doubles' kernels
+// use no fused operation (the compiler is never allowed to contract one),
+// the wider types' exact products do. The standard headers come before the region and keep
 // their ordinary code; the formula headers come inside it and must not be
 // included earlier, or their templates would be compiled without AVX2.
 //
@@ -28,10 +30,10 @@
 #include <utility>
 
 #if defined(__clang__)
-#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#pragma clang attribute push(__attribute__((target("avx2,fma"))), apply_to = function)
 #else
 #pragma GCC push_options
-#pragma GCC target("avx2")
+#pragma GCC target("avx2,fma")
 #endif
 
 #include "engine/lanes.h"
@@ -63,8 +65,15 @@ inline Lanes4 operator-(Lanes4 a, Lanes4 b) { return Lanes4(_mm256_sub_pd(a.v, b
 inline Lanes4 operator*(Lanes4 a, Lanes4 b) { return Lanes4(_mm256_mul_pd(a.v, b.v)); }
 inline Lanes4 operator/(Lanes4 a, Lanes4 b) { return Lanes4(_mm256_div_pd(a.v, b.v)); }
 
-// Ordered comparison: a NaN lane compares false, as it does in C++.
+// a · b - c with one rounding, for the exact errors of the wider types'
+// products (engine/error_free.h).
+inline Lanes4 fused_multiply_subtract(Lanes4 a, Lanes4 b, Lanes4 c) {
+  return Lanes4(_mm256_fmsub_pd(a.v, b.v, c.v));
+}
+
+// Ordered comparisons: a NaN lane compares false, as it does in C++.
 inline Mask4 less_than(Lanes4 a, Lanes4 b) { return {_mm256_cmp_pd(a.v, b.v, _CMP_LT_OQ)}; }
+inline Mask4 equal(Lanes4 a, Lanes4 b) { return {_mm256_cmp_pd(a.v, b.v, _CMP_EQ_OQ)}; }
 inline Mask4 both(Mask4 a, Mask4 b) { return {_mm256_and_pd(a.bits, b.bits)}; }
 inline Mask4 but_not(Mask4 a, Mask4 b) { return {_mm256_andnot_pd(b.bits, a.bits)}; }
 inline bool any_set(Mask4 m) { return _mm256_movemask_pd(m.bits) != 0; }
@@ -105,9 +114,18 @@ inline void store_steps(int* p, Counts4 c) {
   _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm256_castsi256_si128(low));
 }
 
+}  // namespace
+
+template <>
+inline constexpr bool has_fused_multiply_add<Lanes4> = true;
+
+namespace {
+
+constexpr WideKernelSet wide_kernels = wide_lane_kernels<Lanes4>("avx2");
+
 template <class... F>
 constexpr KernelSet kernel_set(FormulaList<F...>) {
-  return {"avx2", {&iterate_lanes<F, Lanes4>...}, &divide_lanes<Lanes4>};
+  return {"avx2", {&iterate_lanes<F, Lanes4>...}, &divide_lanes<Lanes4>, &wide_kernels};
 }
 
 constexpr KernelSet kernels = kernel_set(CatalogueFormulas{});

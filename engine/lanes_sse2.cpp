@@ -34,8 +34,10 @@ inline Lanes2 operator-(Lanes2 a, Lanes2 b) { return Lanes2(_mm_sub_pd(a.v, b.v)
 inline Lanes2 operator*(Lanes2 a, Lanes2 b) { return Lanes2(_mm_mul_pd(a.v, b.v)); }
 inline Lanes2 operator/(Lanes2 a, Lanes2 b) { return Lanes2(_mm_div_pd(a.v, b.v)); }
 
-// cmpltpd is ordered: a NaN lane compares false, as it does in C++.
+// cmpltpd and cmpeqpd are ordered: a NaN lane compares false, as it does in
+// C++.
 inline Mask2 less_than(Lanes2 a, Lanes2 b) { return {_mm_cmplt_pd(a.v, b.v)}; }
+inline Mask2 equal(Lanes2 a, Lanes2 b) { return {_mm_cmpeq_pd(a.v, b.v)}; }
 inline Mask2 both(Mask2 a, Mask2 b) { return {_mm_and_pd(a.bits, b.bits)}; }
 inline Mask2 but_not(Mask2 a, Mask2 b) { return {_mm_andnot_pd(b.bits, a.bits)}; }
 inline bool any_set(Mask2 m) { return _mm_movemask_pd(m.bits) != 0; }
@@ -70,9 +72,13 @@ inline void store_steps(int* p, Counts2 c) {
   _mm_storel_epi64(reinterpret_cast<__m128i*>(p), _mm_shuffle_epi32(c.v, _MM_SHUFFLE(2, 0, 2, 0)));
 }
 
+// The wider types run one pixel at a time here: without a fused
+// multiply-add their products take Dekker's, whose code for every formula
+// and type, twice that of a CPU with one, would take minutes to compile for
+// processors that have AVX2 and FMA since 2013.
 template <class... F>
 constexpr KernelSet kernel_set(FormulaList<F...>) {
-  return {"sse2", {&iterate_lanes<F, Lanes2>...}, &divide_lanes<Lanes2>};
+  return {"sse2", {&iterate_lanes<F, Lanes2>...}, &divide_lanes<Lanes2>, nullptr};
 }
 
 constexpr KernelSet kernels = kernel_set(CatalogueFormulas{});

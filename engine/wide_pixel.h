@@ -10,9 +10,9 @@
 // exactly.
 #pragma once
 
-#include "engine/wide.h"
 #include "engine/formula.h"
 #include "engine/pixel.h"
+#include "engine/wide.h"
 
 namespace engine {
 

@@ -219,7 +219,6 @@ TEST(Expansion, ZerosAndNonNumbersRunThrough) {
 template <bool fused>
 struct TestLanes {
   static constexpr int width = 4;
-  static constexpr bool has_fused_multiply_add = fused;
   double lane[4];
 
   TestLanes() = default;
@@ -262,6 +261,13 @@ struct TestLanes {
     return each([&](int k) { return m.lane[k] ? a.lane[k] : b.lane[k]; });
   }
 };
+
+}  // namespace
+
+template <>
+inline constexpr bool engine::has_fused_multiply_add<TestLanes<true>> = true;
+
+namespace {
 
 bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
