@@ -10,9 +10,9 @@
 // is exact), and otherwise from Dekker's product of halves split by
 // Veltkamp's constant. Both give the exact error, so the two agree bit for
 // bit wherever Dekker's product is exact (operands below about 1e299 in
-// magnitude and products above about 1e-290): that is the only place a
-// fused operation is used, so that every result is the same on every
-// processor, with or without one.
+// magnitude and products above about 1e-290); a fused operation is used for
+// nothing else, since a fused sum of products would round otherwise than
+// the same sum without one.
 #pragma once
 
 #include <cmath>
@@ -26,17 +26,19 @@ struct Split {
 };
 
 // Whether D has a fused multiply-add: a vector type that has one says so by
-// specialising this; a double has one where the target has it as an
-// instruction (the library's std::fma is exact everywhere, but a call, and
-// slow where it is emulated).
+// specialising this. A double has the C library's std::fma, which is exact
+// everywhere (the instruction where the CPU has it, a careful emulation
+// where not), so that one pixel at a time agrees bit for bit with the lanes
+// of every unit, at every magnitude; only WebAssembly, which has no such
+// instruction and whose emulation is slow, takes Dekker's product.
 template <class D>
 inline constexpr bool has_fused_multiply_add = false;
 template <>
 inline constexpr bool has_fused_multiply_add<double> =
-#if defined(__FMA__) || defined(__ARM_FEATURE_FMA)
-    true;
-#else
+#if defined(__EMSCRIPTEN__)
     false;
+#else
+    true;
 #endif
 
 // a · b - c with one rounding; only called where has_fused_multiply_add.

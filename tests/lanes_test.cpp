@@ -17,6 +17,7 @@
 #include "engine/formulas.h"
 #include "engine/inversion.h"
 #include "engine/pixel.h"
+#include "engine/wide_pixel.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ bool same(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 bool has_avx2() {
 #if defined(__x86_64__)
-  return __builtin_cpu_supports("avx2");
+  return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
 #else
   return false;
 #endif
@@ -206,6 +207,157 @@ TEST_F(Lanes, RefilledLanesEndAsThePixelLoop) {
             }
           }
       });
+}
+
+// ---- The wider types ------------------------------------------------------------------
+
+// A line of start points in n doubles as the wide kernels take it, part by
+// part, and the wide pixel loop's outcomes to compare with theirs.
+template <int n>
+struct WideLine {
+  using Wide = engine::Expansion<double, n>;
+  int count, stride;
+  std::vector<double> x, y;
+
+  explicit WideLine(const std::vector<std::pair<Wide, Wide>>& points)
+      : count(int(points.size())),
+        stride(engine::padded(count)),
+        x(size_t(n * stride), 0.0),
+        y(size_t(n * stride), 0.0) {
+    for (int i = 0; i < count; ++i)
+      for (int k = 0; k < n; ++k) {
+        x[size_t(k * stride + i)] = points[size_t(i)].first.part[k];
+        y[size_t(k * stride + i)] = points[size_t(i)].second.part[k];
+      }
+  }
+
+  Wide at(const std::vector<double>& parts, int i) const {
+    Wide v;
+    for (int k = 0; k < n; ++k) v.part[k] = parts[size_t(k * stride + i)];
+    return v;
+  }
+
+  // The pixels where `set`'s kernel of F ends otherwise than the wide pixel
+  // loop (a NaN's sign and payload are not part of the outcome; its being a
+  // NaN is).
+  template <class F>
+  int wrong(const engine::WideKernelSet& set) const {
+    std::vector<int> step(size_t(stride), -1);
+    std::vector<double> last_x(x.size()), last_y(y.size());
+    set.formulas[size_t(n - 2)][size_t(engine::choice_of<F> - 1)](
+        x.data(), y.data(), count, stride, step.data(), last_x.data(), last_y.data());
+    auto agrees = [](const Wide& a, const Wide& b) {
+      if (std::isnan(a.part[0]) || std::isnan(b.part[0]))
+        return std::isnan(a.part[0]) && std::isnan(b.part[0]);
+      for (int k = 0; k < n; ++k)
+        if (!same(a.part[k], b.part[k])) return false;
+      return true;
+    };
+    int wrong = 0;
+    for (int i = 0; i < count; ++i) {
+      const engine::WidePixel<n> pixel = engine::iterate<F>(at(x, i), at(y, i));
+      wrong += pixel.step != step[size_t(i)] || !agrees(pixel.x, at(last_x, i)) ||
+               !agrees(pixel.y, at(last_y, i));
+    }
+    return wrong;
+  }
+};
+
+// The wide kernels this CPU can run, with their names.
+std::vector<std::pair<std::string, const engine::WideKernelSet*>> runnable_wide_kernels() {
+  std::vector<std::pair<std::string, const engine::WideKernelSet*>> sets;
+  for (const auto& [name, kernels] : runnable_kernels())
+    if (kernels->wide != nullptr) sets.push_back({name, kernels->wide});
+  return sets;
+}
+
+class WideLanes : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (runnable_wide_kernels().empty())
+      GTEST_SKIP() << "no lanes of the wider types for this CPU: they run one pixel at a time";
+  }
+};
+
+// Start points in n doubles: the doubles' start points of every kind, and
+// points with parts far below a double's, near and far from the basins'
+// boundaries.
+template <int n>
+std::vector<std::pair<engine::Expansion<double, n>, engine::Expansion<double, n>>>
+wide_start_points() {
+  using Wide = engine::Expansion<double, n>;
+  std::vector<std::pair<Wide, Wide>> points;
+  const auto doubles = start_points();
+  for (size_t i = 0; i < doubles.size(); i += 8)
+    points.push_back({Wide(doubles[i].first), Wide(doubles[i].second)});
+  std::mt19937_64 random(n);
+  std::uniform_real_distribution<double> coordinate(-1.6, 1.6), nudge(-1.0, 1.0);
+  for (int k = 0; k < 120; ++k) {
+    const Wide x = Wide(coordinate(random)) + Wide(nudge(random)) * 1e-25;
+    const Wide y = Wide(coordinate(random)) + Wide(nudge(random)) * 1e-40;
+    points.push_back({x, y});
+  }
+  return points;
+}
+
+template <int n>
+void check_every_wide_kernel() {
+  const auto points = wide_start_points<n>();
+  for (int count : {int(points.size()), 1, 3, 37}) {
+    const WideLine<n> line({points.begin(), points.begin() + count});
+    for (const auto& [name, set] : runnable_wide_kernels())
+      each_formula(engine::CatalogueFormulas{}, [&]<class F>() {
+        EXPECT_EQ(line.template wrong<F>(*set), 0)
+            << name << " " << n << " doubles " << engine::formula(engine::choice_of<F>).name
+            << " count " << count;
+      });
+  }
+}
+
+TEST_F(WideLanes, EveryKernelEndsEachPixelAsTheWidePixelLoop) {
+  check_every_wide_kernel<2>();
+  check_every_wide_kernel<3>();
+  check_every_wide_kernel<4>();
+}
+
+template <int n>
+void check_refilled_wide_lanes() {
+  using Wide = engine::Expansion<double, n>;
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  each_formula(
+      engine::FormulaList<engine::Standard<3>, engine::Standard<9>, engine::FirstVariation<5>,
+                          engine::Bonus<8>>{},
+      [&]<class F>() {
+        const auto [ax, ay] = first_step_converges<F>();
+        const std::pair<Wide, Wide> kinds[] = {{Wide(ax), Wide(ay)},
+                                               {Wide(0.0), Wide(0.0)},
+                                               {Wide(nan), Wide(nan)},
+                                               {Wide(0.9) + Wide(1e-30), Wide(0.4)},
+                                               {Wide(-0.3), Wide(1.1) - Wide(1e-35)}};
+        if (std::is_same_v<F, engine::Standard<3>>) {
+          ASSERT_EQ(engine::iterate<F>(kinds[0].first, kinds[0].second).step, 0);
+          ASSERT_EQ(engine::iterate<F>(kinds[1].first, kinds[1].second).step, 1);
+          ASSERT_EQ(engine::iterate<F>(kinds[2].first, kinds[2].second).step, 256);
+        }
+        const std::vector<std::vector<int>> patterns = {
+            {0}, {2}, {0, 2}, {2, 0, 0, 0}, {1, 1, 1, 2, 3}, {3, 4, 0, 1, 2, 0, 0}};
+        for (const auto& pattern : patterns)
+          for (int count : {1, 2, 3, 5, 8, 9, 17, 33}) {
+            std::vector<std::pair<Wide, Wide>> points;
+            for (int i = 0; i < count; ++i) points.push_back(kinds[pattern[size_t(i) % pattern.size()]]);
+            const WideLine<n> line(points);
+            for (const auto& [name, set] : runnable_wide_kernels())
+              EXPECT_EQ(line.template wrong<F>(*set), 0)
+                  << name << " " << n << " doubles " << engine::formula(engine::choice_of<F>).name
+                  << " count " << count << " pattern of " << pattern.size();
+          }
+      });
+}
+
+TEST_F(WideLanes, RefilledLanesEndAsTheWidePixelLoop) {
+  check_refilled_wide_lanes<2>();
+  check_refilled_wide_lanes<3>();
+  check_refilled_wide_lanes<4>();
 }
 
 }  // namespace
