@@ -212,9 +212,9 @@ TEST_P(EveryFormula, DrawnAsThePlainProcedureDrawsIt) {
       }
   // In each wider type: the default window's points in two, three and four
   // doubles.
-  for (engine::Precision precision : {engine::Precision::two_doubles,
-                                      engine::Precision::three_doubles,
-                                      engine::Precision::four_doubles}) {
+  for (engine::Precision precision :
+       {engine::Precision::two_doubles, engine::Precision::three_doubles,
+        engine::Precision::four_doubles}) {
     engine::Picture picture = picture_of(choice, views[0], 16, 10, true, true);
     picture.precision = precision;
     expect_both_ways(picture, {1, 3}, std::to_string(engine::parts_of(precision)) + " doubles");
@@ -249,7 +249,8 @@ TEST(DrawPicture, DeepPicturesInTheWiderTypes) {
     const char* ycorner;
     engine::Precision needed;
   } deep[] = {
-      {1, "-0.760659547736156498076737139", "1e-21", "0.1666666666666665", engine::Precision::two_doubles},
+      {1, "-0.760659547736156498076737139", "1e-21", "0.1666666666666665",
+       engine::Precision::two_doubles},
       {7, "0.2254884602826021708336827253593485", "3e-34", "-0.78333333333333321490954403",
        engine::Precision::three_doubles},
       {24, "-0.0172537071438262138606854412342909407999589801298", "1e-45",

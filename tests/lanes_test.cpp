@@ -324,34 +324,35 @@ template <int n>
 void check_refilled_wide_lanes() {
   using Wide = engine::Expansion<double, n>;
   const double nan = std::numeric_limits<double>::quiet_NaN();
-  each_formula(
-      engine::FormulaList<engine::Standard<3>, engine::Standard<9>, engine::FirstVariation<5>,
-                          engine::Bonus<8>>{},
-      [&]<class F>() {
-        const auto [ax, ay] = first_step_converges<F>();
-        const std::pair<Wide, Wide> kinds[] = {{Wide(ax), Wide(ay)},
-                                               {Wide(0.0), Wide(0.0)},
-                                               {Wide(nan), Wide(nan)},
-                                               {Wide(0.9) + Wide(1e-30), Wide(0.4)},
-                                               {Wide(-0.3), Wide(1.1) - Wide(1e-35)}};
-        if (std::is_same_v<F, engine::Standard<3>>) {
-          ASSERT_EQ(engine::iterate<F>(kinds[0].first, kinds[0].second).step, 0);
-          ASSERT_EQ(engine::iterate<F>(kinds[1].first, kinds[1].second).step, 1);
-          ASSERT_EQ(engine::iterate<F>(kinds[2].first, kinds[2].second).step, 256);
-        }
-        const std::vector<std::vector<int>> patterns = {
-            {0}, {2}, {0, 2}, {2, 0, 0, 0}, {1, 1, 1, 2, 3}, {3, 4, 0, 1, 2, 0, 0}};
-        for (const auto& pattern : patterns)
-          for (int count : {1, 2, 3, 5, 8, 9, 17, 33}) {
-            std::vector<std::pair<Wide, Wide>> points;
-            for (int i = 0; i < count; ++i) points.push_back(kinds[pattern[size_t(i) % pattern.size()]]);
-            const WideLine<n> line(points);
-            for (const auto& [name, set] : runnable_wide_kernels())
-              EXPECT_EQ(line.template wrong<F>(*set), 0)
-                  << name << " " << n << " doubles " << engine::formula(engine::choice_of<F>).name
-                  << " count " << count << " pattern of " << pattern.size();
-          }
-      });
+  each_formula(engine::FormulaList<engine::Standard<3>, engine::Standard<9>,
+                                   engine::FirstVariation<5>, engine::Bonus<8>>{},
+               [&]<class F>() {
+                 const auto [ax, ay] = first_step_converges<F>();
+                 const std::pair<Wide, Wide> kinds[] = {{Wide(ax), Wide(ay)},
+                                                        {Wide(0.0), Wide(0.0)},
+                                                        {Wide(nan), Wide(nan)},
+                                                        {Wide(0.9) + Wide(1e-30), Wide(0.4)},
+                                                        {Wide(-0.3), Wide(1.1) - Wide(1e-35)}};
+                 if (std::is_same_v<F, engine::Standard<3>>) {
+                   ASSERT_EQ(engine::iterate<F>(kinds[0].first, kinds[0].second).step, 0);
+                   ASSERT_EQ(engine::iterate<F>(kinds[1].first, kinds[1].second).step, 1);
+                   ASSERT_EQ(engine::iterate<F>(kinds[2].first, kinds[2].second).step, 256);
+                 }
+                 const std::vector<std::vector<int>> patterns = {
+                     {0}, {2}, {0, 2}, {2, 0, 0, 0}, {1, 1, 1, 2, 3}, {3, 4, 0, 1, 2, 0, 0}};
+                 for (const auto& pattern : patterns)
+                   for (int count : {1, 2, 3, 5, 8, 9, 17, 33}) {
+                     std::vector<std::pair<Wide, Wide>> points;
+                     for (int i = 0; i < count; ++i)
+                       points.push_back(kinds[pattern[size_t(i) % pattern.size()]]);
+                     const WideLine<n> line(points);
+                     for (const auto& [name, set] : runnable_wide_kernels())
+                       EXPECT_EQ(line.template wrong<F>(*set), 0)
+                           << name << " " << n << " doubles "
+                           << engine::formula(engine::choice_of<F>).name << " count " << count
+                           << " pattern of " << pattern.size();
+                   }
+               });
 }
 
 TEST_F(WideLanes, RefilledLanesEndAsTheWidePixelLoop) {
