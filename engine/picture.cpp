@@ -123,8 +123,7 @@ Picture formula_picture(int choice, double xcorner, double xside, double ycorner
 
 Picture formula_picture(int choice, const WideWindow& window, int columns, int rows, bool inversion,
                         Scheme scheme) {
-  const WideWindow exact{canonical(window.xcorner), canonical(window.xside),
-                         canonical(window.ycorner), canonical(window.yside)};
+  const WideWindow exact = canonical(window);
   const Window w = double_window(exact);
   Picture picture = formula_picture(choice, w.xcorner, w.xside, w.ycorner, w.yside, columns, rows,
                                     inversion, scheme);

@@ -24,6 +24,11 @@ WideWindow wide_window(const Window& window) {
           QuadDouble(window.yside)};
 }
 
+WideWindow canonical(const WideWindow& window) {
+  return {canonical(window.xcorner), canonical(window.xside), canonical(window.ycorner),
+          canonical(window.yside)};
+}
+
 Window double_window(const WideWindow& window) {
   return {canonical(window.xcorner).part[0], canonical(window.xside).part[0],
           canonical(window.ycorner).part[0], canonical(window.yside).part[0]};

@@ -32,6 +32,9 @@ struct WideWindow {
 // The same window, exactly.
 WideWindow wide_window(const Window& window);
 
+// The window with its values canonical (engine/wide.h): the same window.
+WideWindow canonical(const WideWindow& window);
+
 // The doubles nearest to the window's values: for a window that came from
 // doubles, those doubles.
 Window double_window(const WideWindow& window);
