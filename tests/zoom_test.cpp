@@ -61,9 +61,9 @@ TEST(WideZoom, DeepFramesKeepTheirPlaceToTheirOwnPixels) {
     double worst = 0, last_side = from.xside.part[0];
     for (int frame = 1; frame < frames - 1; ++frame) {
       const engine::WideWindow w = engine::zoom_window(zoom, frame);
-      worst = std::max({worst,
-                        std::fabs(((px - Exact(w.xcorner)) / Exact(w.xside) - place_x).to_double()),
-                        std::fabs(((py - Exact(w.ycorner)) / Exact(w.yside) - place_y).to_double())});
+      worst = std::max(
+          {worst, std::fabs(((px - Exact(w.xcorner)) / Exact(w.xside) - place_x).to_double()),
+           std::fabs(((py - Exact(w.ycorner)) / Exact(w.yside) - place_y).to_double())});
       // The sides go one way, within the ends.
       EXPECT_TRUE(from.xside < to.xside ? !(w.xside < QuadDouble(last_side))
                                         : !(QuadDouble(last_side) < w.xside))
