@@ -7,6 +7,9 @@ and must come out the same. With it, the start points go through the C
 library's acos, cos and sin, which the two libraries may round differently
 in the last place: those counts are printed, and the test holds them to the
 counts that the README states, so that a change in either library shows.
+Deep pictures in the wider types, whose products are Dekker's in
+WebAssembly and fused here and whose inversion needs no C library, must
+come out the same with and without it.
 
     compare_pictures.py --native VORTALIS-PICTURES --web VORTALIS-PICTURES.JS
 """
@@ -80,6 +83,17 @@ def main():
             if counts.get("inverted", expected) != expected:
                 failures.append(f"{letter} inverted: {counts['inverted']} pixels differ, "
                                 f"not {expected}")
+        for name in sorted(os.listdir(native)):
+            if not name.startswith("deep-"):
+                continue
+            with open(os.path.join(native, name), "rb") as f:
+                here = f.read()
+            with open(os.path.join(web, name), "rb") as f:
+                there = f.read()
+            differ = sum(1 for a, b in zip(here, there) if a != b) + abs(len(here) - len(there))
+            print(f"{name[:-4]}: {differ} pixels differ")
+            if differ:
+                failures.append(f"{name[:-4]}: {differ} pixels differ")
         if failures:
             print("web_pictures FAILED: " + "; ".join(failures))
             return 1
