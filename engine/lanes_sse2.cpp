@@ -34,10 +34,8 @@ inline Lanes2 operator-(Lanes2 a, Lanes2 b) { return Lanes2(_mm_sub_pd(a.v, b.v)
 inline Lanes2 operator*(Lanes2 a, Lanes2 b) { return Lanes2(_mm_mul_pd(a.v, b.v)); }
 inline Lanes2 operator/(Lanes2 a, Lanes2 b) { return Lanes2(_mm_div_pd(a.v, b.v)); }
 
-// cmpltpd and cmpeqpd are ordered: a NaN lane compares false, as it does in
-// C++.
+// cmpltpd is ordered: a NaN lane compares false, as it does in C++.
 inline Mask2 less_than(Lanes2 a, Lanes2 b) { return {_mm_cmplt_pd(a.v, b.v)}; }
-inline Mask2 equal(Lanes2 a, Lanes2 b) { return {_mm_cmpeq_pd(a.v, b.v)}; }
 inline Mask2 both(Mask2 a, Mask2 b) { return {_mm_and_pd(a.bits, b.bits)}; }
 inline Mask2 but_not(Mask2 a, Mask2 b) { return {_mm_andnot_pd(b.bits, a.bits)}; }
 inline bool any_set(Mask2 m) { return _mm_movemask_pd(m.bits) != 0; }

@@ -305,11 +305,11 @@ void check_every_wide_kernel() {
   const auto points = wide_start_points<n>();
   for (int count : {int(points.size()), 1, 3, 37}) {
     const WideLine<n> line({points.begin(), points.begin() + count});
-    for (const auto& [name, set] : runnable_wide_kernels())
+    for (const auto& entry : runnable_wide_kernels())
       each_formula(engine::CatalogueFormulas{}, [&]<class F>() {
-        EXPECT_EQ(line.template wrong<F>(*set), 0)
-            << name << " " << n << " doubles " << engine::formula(engine::choice_of<F>).name
-            << " count " << count;
+        EXPECT_EQ(line.template wrong<F>(*entry.second), 0)
+            << entry.first << " " << n << " doubles "
+            << engine::formula(engine::choice_of<F>).name << " count " << count;
       });
   }
 }
