@@ -25,59 +25,26 @@ constexpr int status_written = 0;
 constexpr int status_failed = 1;
 constexpr int status_badusage = 2;
 
-int complain(const std::string& problem, int status) {
-  std::fprintf(stderr, "vortalis-render: %s\n", problem.c_str());
+int complain(const Problem& problem, int status) {
+  std::fprintf(stderr, "vortalis-render: %s\n", problem.text.c_str());
   return status;
 }
 
-}  // namespace
+int film(const Options& options) {
+  Result<FilmOutput> output = open_film(options);
+  if (!output) return complain(output.problem(), status_badusage);
+  Progress progress;
+  progress_setup(progress, options.quiet);
+  if (Result<> made = make_film(options, *output, progress); !made)
+    return complain(made.problem(), status_failed);
+  return status_written;
+}
 
-int main(int argc, char** argv) {
-  Options options;
-  const CommandLine line = read_command_line(argc, argv, options);
-  switch (line.request) {
-    case Request::help:
-      std::fputs(usage, stdout);
-      return status_written;
-    case Request::version:
-      std::printf("vortalis-render %s\n", VORTALIS_VERSION);
-      return status_written;
-    case Request::bad_usage:
-      return complain(line.problem, status_badusage);
-    case Request::render:
-      break;
-  }
-  for (const std::string& warning : line.warnings) complain("warning: " + warning, 0);
-
-  if (options.zoom) {
-    Progress progress;
-    progress_setup(progress, options.quiet);
-    std::string problem;
-    switch (make_film(options, progress, problem)) {
-      case FilmOutcome::written:
-        return status_written;
-      case FilmOutcome::refused:
-        return complain(problem, status_badusage);
-      case FilmOutcome::failed:
-        return complain(problem, status_failed);
-    }
-  }
-
-  auto file = std::make_unique<OutputFile>();
-  std::string problem;
-  if (!open_output(*file, options.output, options.force, problem))
-    return complain(problem, status_badusage);
-  guard_output(*file);
-
-  Image image;
-  if (!allocate_image(image, options.width, options.height)) {
-    abandon_output(*file);
-    const double mib = static_cast<double>(options.width) * options.height / (1024.0 * 1024.0);
-    char text[128];
-    std::snprintf(text, sizeof text, "not enough memory for a %d x %d picture (%.0f MiB)",
-                  options.width, options.height, mib);
-    return complain(text, status_failed);
-  }
+int picture(const Options& options) {
+  Result<std::unique_ptr<OutputFile>> file = OutputFile::create(options.output, options.force);
+  if (!file) return complain(file.problem(), status_badusage);
+  Result<Image> image = make_image(options.width, options.height);
+  if (!image) return complain(image.problem(), status_failed);
 
   Progress progress;
   progress_setup(progress, options.quiet);
@@ -87,18 +54,36 @@ int main(int argc, char** argv) {
   progress_setup(unseen, true);
   uint8_t colors[256][3];
   rotated_palette(options.rotate, colors);
-  const bool coded = render_and_write(options, image, progress, [&] {
+  OutputFile& output = **file;
+  const Result<> coded = render_and_write(options, *image, progress, [&] {
     if (options.format == Format::png)
-      return write_png(*file, image, colors, describe_picture(options), unseen, problem);
+      return write_png(output, *image, colors, describe_picture(options), unseen);
     if (options.cycle > 0)
-      return write_cycling_gif(*file, image, options.rotate, options.cycle,
-                               describe_picture(options), unseen, problem);
-    return write_gif(*file, image, colors, unseen, problem);
+      return write_cycling_gif(output, *image, options.rotate, options.cycle,
+                               describe_picture(options), unseen);
+    return write_gif(output, *image, colors, unseen);
   });
-  if (!coded) {
-    abandon_output(*file);
-    return complain(problem, status_failed);
-  }
-  if (!finish_output(*file, problem)) return complain(problem, status_failed);
+  if (!coded) return complain(coded.problem(), status_failed);
+  if (Result<> finished = output.finish(); !finished)
+    return complain(finished.problem(), status_failed);
   return status_written;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const Result<CommandLine> line = read_command_line(argc, argv);
+  if (!line) return complain(line.problem(), status_badusage);
+  switch (line->request) {
+    case Request::help:
+      std::fputs(usage_text().c_str(), stdout);
+      return status_written;
+    case Request::version:
+      std::printf("vortalis-render %s\n", VORTALIS_VERSION);
+      return status_written;
+    case Request::render:
+      break;
+  }
+  for (const std::string& warning : line->warnings) complain(Problem{"warning: " + warning}, 0);
+  return line->options.zoom ? film(line->options) : picture(line->options);
 }

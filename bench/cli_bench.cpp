@@ -36,9 +36,9 @@ void whole_run(benchmark::State& bench, int threads) {
   options.width = options.height = side;
   options.threads = threads;
   options.format = Format::gif;
-  Image image;
-  if (!allocate_image(image, side, side)) {
-    bench.SkipWithError("no memory for the picture");
+  Result<Image> image = make_image(side, side);
+  if (!image) {
+    bench.SkipWithError(image.problem().text.c_str());
     return;
   }
   const std::string path = (std::filesystem::temp_directory_path() /
@@ -49,15 +49,14 @@ void whole_run(benchmark::State& bench, int threads) {
   uint8_t colors[256][3];
   rotated_palette(0, colors);
   for (auto _ : bench) {
-    OutputFile file;
-    std::string problem;
-    if (!open_output(file, path, true, problem)) {
-      bench.SkipWithError(problem.c_str());
+    Result<std::unique_ptr<OutputFile>> file = OutputFile::create(path, true);
+    if (!file) {
+      bench.SkipWithError(file.problem().text.c_str());
       return;
     }
-    render_and_write(options, image, unseen,
-                     [&] { return write_gif(file, image, colors, unseen, problem); });
-    abandon_output(file);
+    const Result<> written = render_and_write(
+        options, *image, unseen, [&] { return write_gif(**file, *image, colors, unseen); });
+    if (!written) bench.SkipWithError(written.problem().text.c_str());
   }
   set_render_threads(0);
   count_pixels(bench, double(side) * double(side), threads);

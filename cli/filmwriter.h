@@ -10,10 +10,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "cli/image.h"
 #include "cli/options.h"
+#include "cli/result.h"
 
 struct FilmSettings {
   Format format;  // mp4 or webm
@@ -24,19 +26,21 @@ struct FilmSettings {
   std::string name;     // the file's name for messages
 };
 
-struct FilmWriter;
+// A film being written; destroyed unfinished, it leaves the file to its
+// owner to remove.
+class FilmWriter {
+ public:
+  virtual ~FilmWriter() = default;
+
+  // The next frame: `image` (the settings' size) in `colors` (6-bit red,
+  // green, blue, shown shifted left by 2 as in the PNG and GIF files).
+  virtual Result<> frame(const Image& image, const uint8_t colors[256][3]) = 0;
+
+  // Drains the encoder, writes the trailer and closes the file.
+  virtual Result<> finish() = 0;
+};
 
 // Starts the film in the file at `path`, which is there already and is
-// written over; null with a one-line `problem` when it cannot be started.
-FilmWriter* film_open(const std::string& path, const FilmSettings& settings, std::string& problem);
-
-// The next frame: `image` (the settings' size) in `colors` (6-bit red, green,
-// blue, shown shifted left by 2 as in the PNG and GIF files).
-bool film_frame(FilmWriter& writer, const Image& image, const uint8_t colors[256][3],
-                std::string& problem);
-
-// Drains the encoder, writes the trailer and closes the file.
-bool film_finish(FilmWriter& writer, std::string& problem);
-
-// Frees the writer, finished or not.
-void film_close(FilmWriter* writer);
+// written over; the problem, one line, when it cannot be started.
+Result<std::unique_ptr<FilmWriter>> start_film(const std::string& path,
+                                               const FilmSettings& settings);

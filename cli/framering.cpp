@@ -1,9 +1,12 @@
 #include "cli/framering.h"
 
 bool FrameRing::allocate(int slots, int width, int height) {
-  slots_.resize(size_t(slots));
-  for (Image& image : slots_)
-    if (!allocate_image(image, width, height)) return false;
+  slots_.clear();
+  for (int k = 0; k < slots; ++k) {
+    Result<Image> image = make_image(width, height);
+    if (!image) return false;
+    slots_.push_back(std::move(*image));
+  }
   return true;
 }
 

@@ -6,6 +6,7 @@
 #include "cli/image.h"
 
 #include <chrono>
+#include <cstdio>
 #include <functional>
 #include <new>
 #include <thread>
@@ -50,12 +51,20 @@ constexpr auto writing_progress_interval = std::chrono::milliseconds(100);
 
 }  // namespace
 
-bool allocate_image(Image& image, int width, int height) {
+Result<Image> make_image(int width, int height) {
+  const size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(height);
+  Image image;
   image.width = width;
   image.height = height;
-  image.pixels.reset(new (std::nothrow)
-                         uint8_t[static_cast<size_t>(width) * static_cast<size_t>(height)]);
-  return image.pixels != nullptr;
+  try {
+    image.pixels = std::make_unique_for_overwrite<uint8_t[]>(bytes);
+  } catch (const std::bad_alloc&) {
+    char text[96];
+    std::snprintf(text, sizeof text, "not enough memory for a %d x %d picture (%.0f MiB)", width,
+                  height, static_cast<double>(bytes) / (1024.0 * 1024.0));
+    return Problem{text};
+  }
+  return image;
 }
 
 void rotated_palette(int offset, uint8_t table[256][3]) {
@@ -98,11 +107,11 @@ void render_image(const Options& options, Image& image, Progress& progress) {
   progress_end(progress);
 }
 
-bool render_and_write(const Options& options, Image& image, Progress& progress,
-                      const std::function<bool()>& write) {
+Result<> render_and_write(const Options& options, Image& image, Progress& progress,
+                          const std::function<Result<>()>& write) {
   RowGate gate;
   image.gate = &gate;
-  bool written = false;
+  Result<> written;
   std::thread writer([&] {
     written = write();
     {

@@ -15,6 +15,7 @@
 
 #include "cli/options.h"
 #include "cli/progress.h"
+#include "cli/result.h"
 #include "core/catalogue.h"
 #include "render/picture.h"
 
@@ -39,8 +40,9 @@ struct Image {
 // through here, in order from the top.
 const uint8_t* image_row(const Image& image, int row);
 
-// Takes width × height bytes; false when the memory cannot be had.
-bool allocate_image(Image& image, int width, int height);
+// A picture of width × height bytes, left as the allocator gives them; the
+// problem when the memory cannot be had.
+Result<Image> make_image(int width, int height);
 
 // The DAC's 256 entries (6-bit red, green, blue) as colour cycling leaves
 // them at rotation offset `offset` (0 to 254): entry 0 black as loaded,
@@ -56,8 +58,8 @@ void render_image(const Options& options, Image& image, Progress& progress);
 // Writes `image` with `write`, on a thread of its own, while render_image
 // draws it on this one; then shows the writing's progress until it ends.
 // Returns what `write` returned.
-bool render_and_write(const Options& options, Image& image, Progress& progress,
-                      const std::function<bool()>& write);
+Result<> render_and_write(const Options& options, Image& image, Progress& progress,
+                          const std::function<Result<>()>& write);
 
 // The picture of the formula, scheme and inversion of `options`, at its
 // size, for the plane window `window`.

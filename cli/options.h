@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/result.h"
 #include "cli/zoom.h"
 #include "display/palette.h"
 
@@ -61,19 +62,19 @@ struct Options {
 // The zoom of `options` (with zoom set).
 Zoom film_zoom(const Options& options);
 
-enum class Request { render, help, version, bad_usage };
+enum class Request { render, help, version };
 
 struct CommandLine {
   Request request = Request::render;
-  std::string problem;                // for bad_usage: one line naming it
+  Options options;
   std::vector<std::string> warnings;  // values the limits changed
 };
 
-// Reads argv[1] on into `options`.
-CommandLine read_command_line(int argc, const char* const* argv, Options& options);
+// Reads argv[1] on; the problem is the one line that names a mistake.
+Result<CommandLine> read_command_line(int argc, const char* const* argv);
 
 // The --help text.
-extern const char usage[];
+std::string usage_text();
 
 // A double as the shortest text that reads back as the same double.
 std::string number_text(double value);

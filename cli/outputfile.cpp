@@ -9,9 +9,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>  // renameat2
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -106,37 +108,18 @@ bool write_all(int fd, const uint8_t* bytes, size_t count, int& error) {
   return true;
 }
 
-void flush_buffer(OutputFile& file) {
-  if (file.failed || file.used == 0) {
-    file.used = 0;
-    return;
-  }
-  if (!write_all(file.fd, file.buffer, file.used, file.error)) file.failed = true;
-  file.used = 0;
-}
-
-void remove_written(OutputFile& file) {
-  unguard(file.written);
-  if (file.fd >= 0) close(file.fd);
-  file.fd = -1;
-  unlink(file.written.c_str());
-}
-
 // Whether `path` may be made: free, or with --force anything but a
 // directory. Without --force any entry takes the name, a dangling symbolic
 // link included.
-bool name_free(const std::string& path, bool force, std::string& problem) {
+Result<> name_free(const std::string& path, bool force) {
   struct stat target;
   if (!force) {
-    if (lstat(path.c_str(), &target) != 0) return true;
-    problem = path + " exists; --force replaces it";
-    return false;
+    if (lstat(path.c_str(), &target) != 0) return {};
+    return Problem{path + " exists; --force replaces it"};
   }
-  if (stat(path.c_str(), &target) == 0 && S_ISDIR(target.st_mode)) {
-    problem = "cannot replace " + path + ": it is a directory";
-    return false;
-  }
-  return true;
+  if (stat(path.c_str(), &target) == 0 && S_ISDIR(target.st_mode))
+    return Problem{"cannot replace " + path + ": it is a directory"};
+  return {};
 }
 
 // Gives the finished file `from` the name `to`; false with errno set.
@@ -151,61 +134,80 @@ bool give_name(const std::string& from, const std::string& to, bool replace) {
   return true;
 }
 
-std::string naming_problem(const std::string& path, int error) {
+Problem naming_problem(const std::string& path, int error) {
   if (error == EEXIST)
-    return path + " was made by someone else meanwhile; it is left as it is (--force replaces it)";
-  return "cannot name " + path + ": " + reason(error);
+    return Problem{
+        path + " was made by someone else meanwhile; it is left as it is (--force replaces it)"};
+  return Problem{"cannot name " + path + ": " + reason(error)};
 }
 
 }  // namespace
 
-bool open_output(OutputFile& file, const std::string& path, bool force, std::string& problem) {
-  file.path = path;
-  file.replace = force;
-  if (!name_free(path, force, problem)) return false;
+// ---- One file --------------------------------------------------------------------
+
+Result<std::unique_ptr<OutputFile>> OutputFile::create(const std::string& path, bool force) {
+  if (Result<> free = name_free(path, force); !free) return free.problem();
   const size_t slash = path.rfind('/');
   const std::string directory = slash == std::string::npos ? "" : path.substr(0, slash + 1);
   const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-  if (base.empty()) {
-    problem = "cannot create " + path + ": no file name";
-    return false;
-  }
+  if (base.empty()) return Problem{"cannot create " + path + ": no file name"};
   std::string pattern = directory + "." + base + ".XXXXXX";
-  file.fd = mkostemp(pattern.data(), O_CLOEXEC);
-  if (file.fd < 0) {
-    problem = "cannot create " + path + ": " + reason(errno);
-    return false;
-  }
-  file.written = pattern;
-  return true;
+  const int fd = mkostemp(pattern.data(), O_CLOEXEC);
+  if (fd < 0) return Problem{"cannot create " + path + ": " + reason(errno)};
+  std::unique_ptr<OutputFile> file(new OutputFile);
+  file->fd_ = fd;
+  file->path_ = path;
+  file->written_ = pattern;
+  file->replace_ = force;
+  guard(file->written_, guarding_file);
+  return file;
 }
 
-void output_write(OutputFile& file, const void* bytes, size_t count) {
-  if (file.failed) return;
-  file.offset += count;
+OutputFile::~OutputFile() {
+  if (fd_ >= 0) remove_written();
+}
+
+void OutputFile::fail(int error) {
+  failed_ = true;
+  error_ = error;
+}
+
+void OutputFile::flush() {
+  if (!failed_ && used_ > 0 && !write_all(fd_, buffer_, used_, error_)) failed_ = true;
+  used_ = 0;
+}
+
+void OutputFile::remove_written() {
+  unguard(written_);
+  if (fd_ >= 0) close(fd_);
+  fd_ = -1;
+  unlink(written_.c_str());
+}
+
+void OutputFile::write(const void* bytes, size_t count) {
+  if (failed_) return;
+  offset_ += count;
   const auto* from = static_cast<const uint8_t*>(bytes);
   while (count > 0) {
-    const size_t room = sizeof file.buffer - file.used;
-    const size_t part = count < room ? count : room;
-    std::memcpy(file.buffer + file.used, from, part);
-    file.used += part;
+    const size_t part = std::min(count, sizeof buffer_ - used_);
+    std::memcpy(buffer_ + used_, from, part);
+    used_ += part;
     from += part;
     count -= part;
-    if (file.used == sizeof file.buffer) flush_buffer(file);
-    if (file.failed) return;
+    if (used_ == sizeof buffer_) flush();
+    if (failed_) return;
   }
 }
 
-bool output_read_back(OutputFile& file, uint64_t at, void* into, size_t count) {
-  flush_buffer(file);
-  if (file.failed) return false;
+bool OutputFile::read_back(uint64_t at, void* into, size_t count) {
+  flush();
+  if (failed_) return false;
   auto* to = static_cast<uint8_t*>(into);
   while (count > 0) {
-    const ssize_t n = pread(file.fd, to, count, static_cast<off_t>(at));
+    const ssize_t n = pread(fd_, to, count, static_cast<off_t>(at));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
-      file.failed = true;
-      file.error = n < 0 ? errno : EIO;
+      fail(n < 0 ? errno : EIO);
       return false;
     }
     to += n;
@@ -215,96 +217,81 @@ bool output_read_back(OutputFile& file, uint64_t at, void* into, size_t count) {
   return true;
 }
 
-bool finish_output(OutputFile& file, std::string& problem) {
-  flush_buffer(file);
+Problem OutputFile::write_problem() const {
+  return Problem{"cannot write " + path_ + ": " + reason(error_)};
+}
+
+Result<> OutputFile::finish() {
+  flush();
   // The temporary was made for its owner alone.
-  if (!file.failed && fchmod(file.fd, creation_mode()) != 0) {
-    file.failed = true;
-    file.error = errno;
-  }
+  if (!failed_ && fchmod(fd_, creation_mode()) != 0) fail(errno);
   // Errors of delayed writing show only here.
-  if (!file.failed && fsync(file.fd) != 0) {
-    file.failed = true;
-    file.error = errno;
-  }
-  if (file.failed) {
-    problem = "cannot write " + file.path + ": " + reason(file.error);
-    remove_written(file);
-    return false;
-  }
-  const int fd = file.fd;
-  file.fd = -1;
+  if (!failed_ && fsync(fd_) != 0) fail(errno);
+  if (failed_) return write_problem();
+  const int fd = std::exchange(fd_, -1);
   if (close(fd) != 0) {
-    problem = "cannot write " + file.path + ": " + reason(errno);
-    unguard(file.written);
-    unlink(file.written.c_str());
-    return false;
+    fail(errno);
+    remove_written();
+    return write_problem();
   }
-  if (!file.deferred && !give_name(file.written, file.path, file.replace)) {
-    problem = naming_problem(file.path, errno);
-    unguard(file.written);
-    unlink(file.written.c_str());
-    return false;
+  if (!deferred_ && !give_name(written_, path_, replace_)) {
+    const Problem problem = naming_problem(path_, errno);
+    remove_written();
+    return problem;
   }
-  unguard(file.written);
-  return true;
+  unguard(written_);
+  return {};
 }
-
-void abandon_output(OutputFile& file) {
-  if (file.fd >= 0) remove_written(file);
-}
-
-void guard_output(const OutputFile& file) { guard(file.written, guarding_file); }
 
 // ---- A set of stills -------------------------------------------------------------
 
-bool open_stills(OutputStills& stills, const std::string& directory, std::vector<std::string> names,
-                 bool force, std::string& problem) {
-  stills.directory = directory;
-  stills.names = std::move(names);
-  stills.replace = force;
-  for (const std::string& name : stills.names)
-    if (!name_free(directory + name, force, problem)) return false;
+Result<std::unique_ptr<OutputStills>> OutputStills::create(const std::string& directory,
+                                                           std::vector<std::string> names,
+                                                           bool force) {
+  for (const std::string& name : names)
+    if (Result<> free = name_free(directory + name, force); !free) return free.problem();
   std::string pattern = directory + ".vortalis-render.XXXXXX";
   if (mkdtemp(pattern.data()) == nullptr) {
-    const std::string first = stills.names.empty() ? directory : directory + stills.names.front();
-    problem = "cannot create " + first + ": " + reason(errno);
-    return false;
+    const std::string first = names.empty() ? directory : directory + names.front();
+    return Problem{"cannot create " + first + ": " + reason(errno)};
   }
-  stills.hidden = pattern;
-  return true;
+  std::unique_ptr<OutputStills> stills(new OutputStills);
+  stills->directory_ = directory;
+  stills->names_ = std::move(names);
+  stills->hidden_ = pattern;
+  stills->replace_ = force;
+  guard(stills->hidden_, guarding_directory);
+  return stills;
 }
 
-bool open_still(const OutputStills& stills, size_t index, OutputFile& file, std::string& problem) {
-  file.path = stills.directory + stills.names[index];
-  file.written = stills.hidden + "/" + stills.names[index];
-  file.replace = false;
-  file.deferred = true;
-  file.fd = open(file.written.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-  if (file.fd >= 0) return true;
-  problem = "cannot create " + file.path + ": " + reason(errno);
-  return false;
+OutputStills::~OutputStills() { remove_hidden(); }
+
+void OutputStills::remove_hidden() {
+  unguard(hidden_);
+  if (!hidden_.empty()) remove_directory(hidden_.c_str());
+  hidden_.clear();
 }
 
-bool finish_stills(OutputStills& stills, std::string& problem) {
-  for (size_t k = 0; k < stills.names.size(); ++k) {
-    const std::string name = stills.directory + stills.names[k];
-    if (give_name(stills.hidden + "/" + stills.names[k], name, stills.replace)) continue;
-    problem = naming_problem(name, errno);
-    if (!stills.replace)
-      for (size_t named = 0; named < k; ++named)
-        unlink((stills.directory + stills.names[named]).c_str());
-    abandon_stills(stills);
-    return false;
+Result<std::unique_ptr<OutputFile>> OutputStills::still(size_t index) const {
+  std::unique_ptr<OutputFile> file(new OutputFile);
+  file->path_ = directory_ + names_[index];
+  file->written_ = hidden_ + "/" + names_[index];
+  file->deferred_ = true;
+  file->fd_ = open(file->written_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (file->fd_ < 0) return Problem{"cannot create " + file->path_ + ": " + reason(errno)};
+  return file;
+}
+
+Result<> OutputStills::finish() {
+  for (size_t k = 0; k < names_.size(); ++k) {
+    const std::string name = directory_ + names_[k];
+    if (give_name(hidden_ + "/" + names_[k], name, replace_)) continue;
+    const Problem problem = naming_problem(name, errno);
+    if (!replace_)
+      for (size_t named = 0; named < k; ++named) unlink((directory_ + names_[named]).c_str());
+    remove_hidden();
+    return problem;
   }
-  abandon_stills(stills);
-  return true;
+  remove_hidden();
+  return {};
 }
-
-void abandon_stills(OutputStills& stills) {
-  unguard(stills.hidden);
-  if (!stills.hidden.empty()) remove_directory(stills.hidden.c_str());
-  stills.hidden.clear();
-}
-
-void guard_stills(const OutputStills& stills) { guard(stills.hidden, guarding_directory); }

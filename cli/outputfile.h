@@ -19,71 +19,98 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
-struct OutputFile {
-  int fd = -1;
-  std::string path;       // the name asked for
-  std::string written;    // the file actually written, under a temporary name
-  bool replace = false;   // --force: the name may stand for an existing file
-  bool deferred = false;  // one of a set of stills: named with the others, not by finish_output
-  bool failed = false;    // a write failed; nothing more is written
-  int error = 0;          // its errno
-  uint64_t offset = 0;    // bytes handed to output_write so far
-  size_t used = 0;        // bytes waiting in buffer
-  uint8_t buffer[1 << 16];
+#include "cli/result.h"
+
+class OutputStills;
+
+class OutputFile {
+ public:
+  // Creates the file for `path`; the problem when it may not or cannot be
+  // made. From then on SIGINT, SIGTERM and SIGHUP remove it, and an
+  // exceeded file-size limit is a failed write (EFBIG) rather than the end
+  // of the program.
+  static Result<std::unique_ptr<OutputFile>> create(const std::string& path, bool force);
+
+  // Removes the file unless it was finished.
+  ~OutputFile();
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+
+  // Appends bytes; after a failure does nothing.
+  void write(const void* bytes, size_t count);
+  // Reads back `count` bytes written earlier, from `at` on; false when the
+  // file cannot be read (a failure of the file).
+  bool read_back(uint64_t at, void* into, size_t count);
+
+  uint64_t offset() const { return offset_; }  // bytes handed to write so far
+  bool failed() const { return failed_; }
+  // "cannot write NAME: reason", once failed.
+  Problem write_problem() const;
+
+  // Writes what is buffered, puts the file on disk, closes it and gives it
+  // its name: over the target with --force, otherwise only while the name
+  // is still free. On failure the file is removed.
+  Result<> finish();
+
+  const std::string& path() const { return path_; }
+  // The file being written, under its temporary name.
+  const std::string& written() const { return written_; }
+
+ private:
+  friend class OutputStills;
+  OutputFile() = default;
+
+  void flush();
+  void fail(int error);
+  void remove_written();
+
+  int fd_ = -1;
+  std::string path_;       // the name asked for
+  std::string written_;    // the file actually written, under a temporary name
+  bool replace_ = false;   // --force: the name may stand for an existing file
+  bool deferred_ = false;  // one of a set of stills: named with the others
+  bool failed_ = false;    // a write failed; nothing more is written
+  int error_ = 0;          // its errno
+  uint64_t offset_ = 0;
+  size_t used_ = 0;  // bytes waiting in buffer_
+  uint8_t buffer_[1 << 16];
 };
-
-// Creates the file for `path`; false with a one-line `problem` when it may
-// not or cannot be made.
-bool open_output(OutputFile& file, const std::string& path, bool force, std::string& problem);
-
-// Appends bytes; after a failure does nothing.
-void output_write(OutputFile& file, const void* bytes, size_t count);
-
-// Reads back `count` bytes written earlier, from `at` on.
-bool output_read_back(OutputFile& file, uint64_t at, void* into, size_t count);
-
-// Writes what is buffered, puts the file on disk, closes it and gives it its
-// name: over the target with --force, otherwise only while the name is still
-// free. On failure removes it and gives the reason in `problem`.
-bool finish_output(OutputFile& file, std::string& problem);
-
-// Closes and removes the file: the picture could not be made.
-void abandon_output(OutputFile& file);
-
-// Removes the file being written when SIGINT, SIGTERM or SIGHUP ends the
-// program, and makes an exceeded file-size limit a failed write (EFBIG)
-// rather than the end of the program.
-void guard_output(const OutputFile& file);
 
 // ---- A set of stills -------------------------------------------------------------
 
-struct OutputStills {
-  std::string directory;           // where the names go: "" or ending in '/'
-  std::vector<std::string> names;  // one file name a still, in order
-  std::string hidden;              // the hidden directory the stills are made in
-  bool replace = false;            // --force
+class OutputStills {
+ public:
+  // Checks every name in `directory` ("" or ending in '/') as a file's is
+  // checked and makes the hidden directory, guarded as a file is; the
+  // problem when the stills may not or cannot be made.
+  static Result<std::unique_ptr<OutputStills>> create(const std::string& directory,
+                                                      std::vector<std::string> names, bool force);
+
+  // Removes the hidden directory and every still in it.
+  ~OutputStills();
+  OutputStills(const OutputStills&) = delete;
+  OutputStills& operator=(const OutputStills&) = delete;
+
+  // Still `index`, made inside the hidden directory; its finish puts it on
+  // disk there without naming it.
+  Result<std::unique_ptr<OutputFile>> still(size_t index) const;
+
+  // Gives every still its name (each as a file's finish names it) and
+  // removes the hidden directory. When a name may not be given, the problem
+  // says why; without --force the stills named so far are taken back too,
+  // so that nothing is left.
+  Result<> finish();
+
+ private:
+  OutputStills() = default;
+  void remove_hidden();
+
+  std::string directory_;           // where the names go: "" or ending in '/'
+  std::vector<std::string> names_;  // one file name a still, in order
+  std::string hidden_;              // the hidden directory the stills are made in
+  bool replace_ = false;            // --force
 };
-
-// Checks every name as open_output does and makes the hidden directory;
-// false with a one-line `problem` when the stills may not or cannot be made.
-bool open_stills(OutputStills& stills, const std::string& directory, std::vector<std::string> names,
-                 bool force, std::string& problem);
-
-// Creates still `index` inside the hidden directory; finish_output then puts
-// it on disk there without naming it (`path` is its name, for messages).
-bool open_still(const OutputStills& stills, size_t index, OutputFile& file, std::string& problem);
-
-// Gives every still its name (each as finish_output names a file) and removes
-// the hidden directory. When a name may not be given, `problem` says why and
-// the hidden directory is removed; without --force the stills named so far
-// are taken back too, so that nothing is left.
-bool finish_stills(OutputStills& stills, std::string& problem);
-
-// Removes the hidden directory and every still in it.
-void abandon_stills(OutputStills& stills);
-
-// As guard_output, for the hidden directory and what it holds.
-void guard_stills(const OutputStills& stills);

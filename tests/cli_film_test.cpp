@@ -66,10 +66,9 @@ class Film : public ::testing::Test {
 Options options_of(const std::vector<std::string>& arguments) {
   std::vector<const char*> argv = {"vortalis-render"};
   for (const std::string& word : arguments) argv.push_back(word.c_str());
-  Options options;
-  const CommandLine line = read_command_line(int(argv.size()), argv.data(), options);
-  EXPECT_EQ(line.request, Request::render) << line.problem;
-  return options;
+  const Result<CommandLine> line = read_command_line(int(argv.size()), argv.data());
+  EXPECT_TRUE(line) << line.problem().text;
+  return line ? line->options : Options{};
 }
 
 std::vector<std::string> window_arguments(const Window& w) {
@@ -422,6 +421,7 @@ TEST_F(Film, EachMistakeGetsOneLineStatus2AndNoFile) {
     {with(zoom, {"--frames", "10", "--size", "2200x2200", "-o", "z-%d.png"}),             "is too large for a zoom"},
     {with(zoom, {"--frames", "10", "--crf", "52", "-o", "z.mp4"}),                        "--crf 52 out of range for MP4 (0 to 51)"},
     {with(zoom, {"--frames", "10", "--crf", "64", "-o", "z.webm"}),                       "--crf 64 out of range (0 to 51 for MP4, 0 to 63 for WebM)"},
+    {with(zoom, {"--frames", "10", "--crf", "-1", "-o", "z.webm"}),                       "--crf -1 out of range (0 to 51 for MP4, 0 to 63 for WebM)"},
     {with(zoom, {"--frames", "10", "--crf", "20", "-o", "z.gif"}),                        "--crf sets the quality of an MP4 or WebM film"},
     {with(zoom, {"--frames", "10", "--ease", "slow", "-o", "z.mp4"}),                     "unknown ease 'slow' (none, in, out or in-out)"},
     {{"--formula", "a", "--zoom-to", "1", "2", "3", "-o", "z.mp4"},                       "--zoom-to takes four numbers, XCORNER XSIDE YCORNER YSIDE, and got three"},
@@ -435,7 +435,7 @@ TEST_F(Film, EachMistakeGetsOneLineStatus2AndNoFile) {
     {{"--formula", "a", "--frames", "10", "-o", "z.png"},                                 "--frames is for a zoom film: add --zoom-to"},
     {{"--formula", "a", "--frames", "10", "-o", "z.mp4"},                                 "an MP4 file is a zoom film: add --zoom-to"},
     {{"--formula", "a", "--crf", "10", "-o", "z.png"},                                    "--crf is for a zoom film: add --zoom-to"},
-    {{"--formula", "a", "-o", "z.webm"},                                                  "an WebM file is a zoom film: add --zoom-to"},
+    {{"--formula", "a", "-o", "z.webm"},                                                  "a WebM file is a zoom film: add --zoom-to"},
     {{"--formula", "a", "--cycle", "300", "-o", "z.gif"},                                 "--cycle 300 out of range (1 to 255 frames)"},
     {with(zoom, {"--frames", "10", "--cycle", "65536", "-o", "z.gif"}),                   "--cycle 65536 out of range"},
     {with(zoom, {"--frames", "10", "-o", "taken.mp4"}),                                   "taken.mp4 exists; --force replaces it"},
@@ -465,32 +465,12 @@ TEST_F(Film, TheResolutionLimitNamesTheFrameWhereColumnsMeet) {
       run({"--formula", "a", "--window", "0.29", "0.02", "0.19", "0.02", "--zoom-to", "0.3",
            "1e-15", "0.2", "1e-15", "--frames", "41", "--size", "64x8", "-o", "z.mp4"});
   EXPECT_EQ(outcome.status, 2);
-  Options options;
-  const std::vector<const char*> argv = {"vortalis-render",
-                                         "--formula",
-                                         "a",
-                                         "--window",
-                                         "0.29",
-                                         "0.02",
-                                         "0.19",
-                                         "0.02",
-                                         "--zoom-to",
-                                         "0.3",
-                                         "1e-15",
-                                         "0.2",
-                                         "1e-15",
-                                         "--frames",
-                                         "41",
-                                         "--size",
-                                         "64x8",
-                                         "-o",
-                                         "z.mp4"};
-  read_command_line(int(argv.size()), argv.data(), options);
+  const Zoom zoom{Window{0.29, 0.02, 0.19, 0.02}, Window{0.3, 1e-15, 0.2, 1e-15}, 41, Ease::none};
   // The frame named is the first whose columns meet, as draw_picture
   // computes them.
   int first = -1;
   for (int frame = 0; frame < 41 && first < 0; ++frame) {
-    const Window w = zoom_window(film_zoom(options), frame);
+    const Window w = zoom_window(zoom, frame);
     for (int col = 1; col < 64 && first < 0; ++col)
       if (col * (w.xside / 64) + w.xcorner == (col - 1) * (w.xside / 64) + w.xcorner) first = frame;
   }
@@ -626,16 +606,13 @@ struct Record {
   int fail_at = -1;
 };
 
-bool record_frame(void* context, int frame, const Image& image, int, std::string& problem) {
+Result<> record_frame(void* context, int frame, const Image& image, int) {
   Record& record = *static_cast<Record*>(context);
   record.frames.push_back(frame);
   record.pixels.emplace_back(image.pixels.get(),
                              image.pixels.get() + size_t(image.width) * size_t(image.height));
-  if (frame == record.fail_at) {
-    problem = "the sink gave up";
-    return false;
-  }
-  return true;
+  if (frame == record.fail_at) return Problem{"the sink gave up"};
+  return {};
 }
 
 TEST(FramePipeline, EveryFrameComputedAheadArrivesInOrderAndAFailureStopsIt) {
@@ -644,8 +621,7 @@ TEST(FramePipeline, EveryFrameComputedAheadArrivesInOrderAndAFailureStopsIt) {
       options_of(with(zoom, {"--frames", "12", "--size", "24x16", "-o", "x.gif"}));
   Record record;
   Progress quiet;
-  std::string problem;
-  ASSERT_TRUE(make_frames(options, FrameSink{record_frame, &record}, quiet, problem));
+  ASSERT_TRUE(make_frames(options, FrameSink{record_frame, &record}, quiet));
   ASSERT_EQ(record.frames.size(), 12u);
   for (int frame = 0; frame < 12; ++frame) {
     EXPECT_EQ(record.frames[size_t(frame)], frame);
@@ -654,8 +630,9 @@ TEST(FramePipeline, EveryFrameComputedAheadArrivesInOrderAndAFailureStopsIt) {
 
   Record failing;
   failing.fail_at = 4;
-  EXPECT_FALSE(make_frames(options, FrameSink{record_frame, &failing}, quiet, problem));
-  EXPECT_EQ(problem, "the sink gave up");
+  const Result<> failed = make_frames(options, FrameSink{record_frame, &failing}, quiet);
+  ASSERT_FALSE(failed);
+  EXPECT_EQ(failed.problem().text, "the sink gave up");
   EXPECT_EQ(failing.frames, (std::vector<int>{0, 1, 2, 3, 4}));
 }
 

@@ -149,15 +149,17 @@ std::vector<std::string> listing(const fs::path& directory) {
 Bytes expected_pixels(const std::vector<std::string>& arguments) {
   std::vector<const char*> argv = {"vortalis-render"};
   for (const std::string& word : arguments) argv.push_back(word.c_str());
-  Options options;
-  const CommandLine line = read_command_line(static_cast<int>(argv.size()), argv.data(), options);
-  EXPECT_EQ(line.request, Request::render);
-  Image image;
-  EXPECT_TRUE(allocate_image(image, options.width, options.height));
+  const Result<CommandLine> line = read_command_line(static_cast<int>(argv.size()), argv.data());
+  EXPECT_TRUE(line) << line.problem().text;
+  if (!line) return {};
+  const Options& options = line->options;
+  Result<Image> image = make_image(options.width, options.height);
+  EXPECT_TRUE(image) << image.problem().text;
+  if (!image) return {};
   Progress quiet;
-  render_image(options, image, quiet);
-  return Bytes(image.pixels.get(),
-               image.pixels.get() + size_t(options.width) * size_t(options.height));
+  render_image(options, *image, quiet);
+  return Bytes(image->pixels.get(),
+               image->pixels.get() + size_t(options.width) * size_t(options.height));
 }
 
 // The colour table of rotation `offset` in 8 bits, from the cycling's rule:

@@ -75,7 +75,7 @@ TEST_F(Render, CommandLinesAndTheirOutcome) {
     {{"--formula", "a", "--size", "-640x480", "-o", "a.png"},                  2, "malformed size '-640x480'",                 ""},
     {{"--formula", "a", "--size", "640X480", "-o", "a.png"},                   2, "malformed size '640X480'",                  ""},
     {{"--formula", "a", "--rotate", "255", "-o", "a.png"},                     2, "--rotate 255 out of range (0 to 254)",      ""},
-    {{"--formula", "a", "--rotate", "-1", "-o", "a.png"},                      2, "malformed number '-1' for --rotate",        ""},
+    {{"--formula", "a", "--rotate", "-1", "-o", "a.png"},                      2, "--rotate -1 out of range (0 to 254)",       ""},
     {{"--formula", "a", "--rotate", "1.5", "-o", "a.png"},                     2, "malformed number '1.5' for --rotate",       ""},
     {{"--formula", "a", "--threads", "0", "-o", "a.png"},                      2, "--threads 0 out of range",                  ""},
     {{"--formula", "a", "--threads", "many", "-o", "a.png"},                   2, "malformed number 'many' for --threads",     ""},
