@@ -18,6 +18,7 @@
 #include "cli/outputfile.h"
 #include "cli/pngwriter.h"
 #include "cli/progress.h"
+#include "cli/zoom.h"
 
 namespace {
 
@@ -30,21 +31,36 @@ int complain(const Problem& problem, int status) {
   return status;
 }
 
+void tell(const std::string& note) {
+  if (!note.empty()) std::fprintf(stderr, "vortalis-render: %s\n", note.c_str());
+}
+
+// The problem of a run that failed once its output was made: that output
+// removed, and anything that could not be told at the end of the line.
+template <typename Output>
+int failed(const Problem& problem, Output& output, int status) {
+  return complain(Problem{problem.text + output.abandon()}, status);
+}
+
 int film(const Options& options) {
   Result<FilmOutput> output = open_film(options);
   if (!output) return complain(output.problem(), status_badusage);
+  tell(output->note());
+  const std::string problem = resolution_problem(film_zoom(options), options.width, options.height);
+  if (!problem.empty()) return failed(Problem{problem}, *output, status_badusage);
   Progress progress;
   progress_setup(progress, options.quiet);
   if (Result<> made = make_film(options, *output, progress); !made)
-    return complain(made.problem(), status_failed);
+    return failed(made.problem(), *output, status_failed);
   return status_written;
 }
 
 int picture(const Options& options) {
   Result<std::unique_ptr<OutputFile>> file = OutputFile::create(options.output, options.force);
   if (!file) return complain(file.problem(), status_badusage);
+  tell((*file)->note());
   Result<Image> image = make_image(options.width, options.height);
-  if (!image) return complain(image.problem(), status_failed);
+  if (!image) return failed(image.problem(), **file, status_failed);
 
   Progress progress;
   progress_setup(progress, options.quiet);
@@ -63,7 +79,7 @@ int picture(const Options& options) {
                                describe_picture(options), unseen);
     return write_gif(output, *image, colors, unseen);
   });
-  if (!coded) return complain(coded.problem(), status_failed);
+  if (!coded) return failed(coded.problem(), output, status_failed);
   if (Result<> finished = output.finish(); !finished)
     return complain(finished.problem(), status_failed);
   return status_written;

@@ -22,6 +22,7 @@
 #include "cli/filmwriter.h"
 #include "cli/image.h"
 #include "cli/options.h"
+#include "cli/outputfile.h"
 #include "options.h"
 
 namespace {
@@ -74,7 +75,9 @@ Result<> ignore_frame(void*, int, const Image&, int) { return {}; }
 Result<> code(const Options& options, const std::string& path, const std::vector<Image>* frames) {
   const FilmSettings settings{
       Format::mp4, options.width, options.height, options.frames_per_second, options.crf, "", path};
-  Result<std::unique_ptr<FilmWriter>> writer = start_film(path, settings);
+  Result<std::unique_ptr<OutputFile>> file = OutputFile::create(path, true);
+  if (!file) return file.problem();
+  Result<std::unique_ptr<FilmWriter>> writer = start_film((*file)->descriptor(), settings);
   if (!writer) return writer.problem();
   Progress quiet;
   if (frames == nullptr) {
@@ -84,7 +87,8 @@ Result<> code(const Options& options, const std::string& path, const std::vector
     for (size_t k = 0; k < frames->size(); ++k)
       if (Result<> coded = code_frame(writer->get(), int(k), (*frames)[k], 0); !coded) return coded;
   }
-  return (*writer)->finish();
+  if (Result<> finished = (*writer)->finish(); !finished) return finished;
+  return (*file)->finish();
 }
 
 void film(benchmark::State& bench, const Case& c) {

@@ -121,7 +121,7 @@ Result<> make_video(const Options& options, OutputFile& file, Progress& progress
                               options.height, options.frames_per_second,
                               options.crf,    describe_picture(options),
                               options.output};
-  Result<std::unique_ptr<FilmWriter>> writer = start_film(file.written(), settings);
+  Result<std::unique_ptr<FilmWriter>> writer = start_film(file.descriptor(), settings);
   if (!writer) return writer.problem();
   if (Result<> made = make_frames(options, FrameSink{write_video_frame, writer->get()}, progress);
       !made)

@@ -37,6 +37,10 @@ Result<> make_frames(const Options& options, FrameSink sink, Progress& progress)
 struct FilmOutput {
   std::unique_ptr<OutputFile> file;
   std::unique_ptr<OutputStills> stills;
+
+  // As the file's or the stills' own.
+  const std::string& note() const { return file ? file->note() : stills->note(); }
+  std::string abandon() { return file ? file->abandon() : stills->abandon(); }
 };
 
 // The output of the film of `options`, with the output-file rules; the

@@ -1,5 +1,11 @@
 // FFmpeg's calls each checked; the first failure is kept as the problem, and
 // the caller removes the file.
+//
+// The muxer writes through an AVIOContext of our own over the descriptor
+// that the output file was made with, at positions of its own (it seeks to
+// fill in sizes), and MP4's faststart, which reads the film back to move its
+// index to the front, opens another such context over the same descriptor
+// instead of the file's name: nothing is ever opened by name.
 #include "cli/filmwriter.h"
 
 extern "C" {
@@ -8,7 +14,11 @@ extern "C" {
 #include <libavutil/opt.h>
 }
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <thread>
@@ -27,6 +37,8 @@ constexpr double luma_black = 16, luma_span = 219, chroma_middle = 128, chroma_s
 constexpr unsigned most_encoder_threads = 8;
 // Chroma is kept in sixteenths, so that a block's mean is rounded once.
 constexpr int chroma_fraction = 16;
+// The buffer of each context over the descriptor.
+constexpr int io_buffer_bytes = 1 << 16;
 
 struct Codec {
   Format format;
@@ -54,6 +66,91 @@ Result<> checked(int status, const std::string& what) {
   if (status >= 0) return {};
   return Problem{fault(what, status)};
 }
+
+// ---- The film's file: a context over the descriptor -------------------------------
+
+// Where a context reads or writes next in the file.
+struct FileIo {
+  int fd;
+  int64_t position = 0;
+};
+
+int write_bytes(void* opaque, uint8_t* bytes, int count) {
+  auto& io = *static_cast<FileIo*>(opaque);
+  for (int done = 0; done < count;) {
+    const ssize_t n = pwrite(io.fd, bytes + done, size_t(count - done), off_t(io.position));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return AVERROR(errno);
+    done += int(n);
+    io.position += n;
+  }
+  return count;
+}
+
+int read_bytes(void* opaque, uint8_t* into, int count) {
+  auto& io = *static_cast<FileIo*>(opaque);
+  for (;;) {
+    const ssize_t n = pread(io.fd, into, size_t(count), off_t(io.position));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return AVERROR(errno);
+    if (n == 0) return AVERROR_EOF;
+    io.position += n;
+    return int(n);
+  }
+}
+
+int64_t seek_to(void* opaque, int64_t offset, int whence) {
+  auto& io = *static_cast<FileIo*>(opaque);
+  struct stat file;
+  if ((whence & AVSEEK_SIZE) != 0 || whence == SEEK_END) {
+    if (fstat(io.fd, &file) != 0) return AVERROR(errno);
+    if ((whence & AVSEEK_SIZE) != 0) return file.st_size;
+    offset += file.st_size;
+  } else if (whence == SEEK_CUR) {
+    offset += io.position;
+  } else if (whence != SEEK_SET) {
+    return AVERROR(EINVAL);
+  }
+  if (offset < 0) return AVERROR(EINVAL);
+  return io.position = offset;
+}
+
+// A context over `io`, for writing or reading; null without memory.
+AVIOContext* open_io(FileIo& io, bool writing) {
+  auto* buffer = static_cast<uint8_t*>(av_malloc(io_buffer_bytes));
+  if (buffer == nullptr) return nullptr;
+  AVIOContext* context =
+      avio_alloc_context(buffer, io_buffer_bytes, writing ? 1 : 0, &io,
+                         writing ? nullptr : read_bytes, writing ? write_bytes : nullptr, seek_to);
+  if (context == nullptr) av_free(buffer);
+  return context;
+}
+
+void close_io(AVIOContext*& context) {
+  if (context == nullptr) return;
+  av_freep(&context->buffer);
+  avio_context_free(&context);
+}
+
+// The muxer's reopening of the film (faststart's reading): a reading
+// context over the same descriptor, whatever the name.
+int open_again(AVFormatContext* format, AVIOContext** context, const char*, int flags,
+               AVDictionary**) {
+  if (flags != AVIO_FLAG_READ) return AVERROR(EPERM);
+  auto io = std::make_unique<FileIo>(FileIo{*static_cast<const int*>(format->opaque)});
+  *context = open_io(*io, false);
+  if (*context == nullptr) return AVERROR(ENOMEM);
+  io.release();
+  return 0;
+}
+
+int close_again(AVFormatContext*, AVIOContext* context) {
+  delete static_cast<FileIo*>(context->opaque);
+  close_io(context);
+  return 0;
+}
+
+// ---- Colours ---------------------------------------------------------------------
 
 // The conversion of a colour table to yuv420p, made once per table.
 struct ColorTables {
@@ -111,19 +208,21 @@ void convert(const ColorTables& tables, const Image& image, AVFrame& frame) {
   }
 }
 
+// ---- The coder -------------------------------------------------------------------
+
 class Coder final : public FilmWriter {
  public:
-  explicit Coder(const FilmSettings& settings) : settings_(settings) {}
+  Coder(int fd, const FilmSettings& settings) : settings_(settings), fd_(fd), io_{fd} {}
   ~Coder() override;
 
-  Result<> start(const std::string& path);
+  Result<> start();
   Result<> frame(const Image& image, const uint8_t colors[256][3]) override;
   Result<> finish() override;
 
  private:
-  Result<> open_muxer(const Codec& codec, const std::string& url);
+  Result<> open_muxer(const Codec& codec);
   Result<> open_encoder(const AVCodec& encoder);
-  Result<> open_file(const std::string& url);
+  Result<> open_file();
   Result<> set_quality();
   Result<> set_option(const char* name, const std::string& value);
   Result<> write_packets();
@@ -132,13 +231,15 @@ class Coder final : public FilmWriter {
   }
 
   FilmSettings settings_;
+  int fd_;     // the file, for faststart's reading too
+  FileIo io_;  // where the muxer writes
+  AVIOContext* file_ = nullptr;
   AVFormatContext* format_ = nullptr;
   AVCodecContext* encoder_ = nullptr;
   AVStream* stream_ = nullptr;
   AVFrame* frame_ = nullptr;
   AVPacket* packet_ = nullptr;
   int64_t next_pts_ = 0;
-  bool opened_ = false;  // the file is open in format_->pb
   ColorTables tables_;
 };
 
@@ -146,10 +247,8 @@ Coder::~Coder() {
   avcodec_free_context(&encoder_);
   av_frame_free(&frame_);
   av_packet_free(&packet_);
-  if (format_ != nullptr) {
-    if (opened_) avio_closep(&format_->pb);
-    avformat_free_context(format_);
-  }
+  avformat_free_context(format_);
+  close_io(file_);
 }
 
 // Hands every packet the encoder has ready to the muxer; at the end of the
@@ -192,8 +291,10 @@ Result<> Coder::set_quality() {
   return {};
 }
 
-Result<> Coder::open_muxer(const Codec& codec, const std::string& url) {
-  const int status = avformat_alloc_output_context2(&format_, nullptr, codec.muxer, url.c_str());
+Result<> Coder::open_muxer(const Codec& codec) {
+  // The name is only told, never opened.
+  const int status =
+      avformat_alloc_output_context2(&format_, nullptr, codec.muxer, settings_.name.c_str());
   if (Result<> made = checked(format_ == nullptr && status >= 0 ? AVERROR(ENOMEM) : status,
                               "cannot start the film");
       !made)
@@ -241,10 +342,14 @@ Result<> Coder::open_encoder(const AVCodec& encoder) {
   return checked(av_frame_get_buffer(frame_, 0), "not enough memory for a frame");
 }
 
-Result<> Coder::open_file(const std::string& url) {
-  const int opened = avio_open(&format_->pb, url.c_str(), AVIO_FLAG_WRITE);
-  if (opened < 0) return write_problem(opened);
-  opened_ = true;
+Result<> Coder::open_file() {
+  file_ = open_io(io_, true);
+  if (file_ == nullptr) return Problem{"not enough memory for the film's encoder"};
+  format_->pb = file_;
+  format_->flags |= AVFMT_FLAG_CUSTOM_IO;
+  format_->opaque = &fd_;
+  format_->io_open = open_again;
+  format_->io_close2 = close_again;
   av_dict_set(&format_->metadata, "comment", settings_.comment.c_str(), 0);
   AVDictionary* muxing = nullptr;
   // The index before the frames, so that a player can start before it has
@@ -256,18 +361,17 @@ Result<> Coder::open_file(const std::string& url) {
   return {};
 }
 
-Result<> Coder::start(const std::string& path) {
+Result<> Coder::start() {
   const Codec* codec = nullptr;
   for (const Codec& known : codecs)
     if (known.format == settings_.format) codec = &known;
   if (codec == nullptr) return Problem{"no film format for " + settings_.name};
-  const std::string url = "file:" + path;
-  if (Result<> muxer = open_muxer(*codec, url); !muxer) return muxer;
+  if (Result<> muxer = open_muxer(*codec); !muxer) return muxer;
   const AVCodec* encoder = avcodec_find_encoder_by_name(codec->encoder);
   if (encoder == nullptr)
     return Problem{std::string("this FFmpeg has no ") + codec->encoder + " encoder"};
   if (Result<> opened = open_encoder(*encoder); !opened) return opened;
-  return open_file(url);
+  return open_file();
 }
 
 Result<> Coder::frame(const Image& image, const uint8_t colors[256][3]) {
@@ -288,22 +392,19 @@ Result<> Coder::finish() {
     return drained;
   if (Result<> written = write_packets(); !written) return written;
   int status = av_write_trailer(format_);
-  if (status >= 0 && format_->pb->error < 0) status = format_->pb->error;
-  if (status < 0) return write_problem(status);
-  opened_ = false;
-  status = avio_closep(&format_->pb);
+  avio_flush(file_);
+  if (status >= 0 && file_->error < 0) status = file_->error;
   if (status < 0) return write_problem(status);
   return {};
 }
 
 }  // namespace
 
-Result<std::unique_ptr<FilmWriter>> start_film(const std::string& path,
-                                               const FilmSettings& settings) {
+Result<std::unique_ptr<FilmWriter>> start_film(int fd, const FilmSettings& settings) {
   // FFmpeg's own messages would break the one line a failure gets; its
   // errors come back as codes and are told from those.
   av_log_set_level(AV_LOG_QUIET);
-  auto coder = std::make_unique<Coder>(settings);
-  if (Result<> started = coder->start(path); !started) return started.problem();
+  auto coder = std::make_unique<Coder>(fd, settings);
+  if (Result<> started = coder->start(); !started) return started.problem();
   return std::unique_ptr<FilmWriter>(std::move(coder));
 }

@@ -40,7 +40,6 @@ class FilmWriter {
   virtual Result<> finish() = 0;
 };
 
-// Starts the film in the file at `path`, which is there already and is
-// written over; the problem, one line, when it cannot be started.
-Result<std::unique_ptr<FilmWriter>> start_film(const std::string& path,
-                                               const FilmSettings& settings);
+// Starts the film in the empty file open at `fd`, read and written there
+// alone; the problem, one line, when it cannot be started.
+Result<std::unique_ptr<FilmWriter>> start_film(int fd, const FilmSettings& settings);

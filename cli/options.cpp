@@ -14,6 +14,7 @@
 #include "cli/options.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -210,13 +211,20 @@ std::optional<int> read_integer(string_view text, int low, int high, bool& out_o
   return number;
 }
 
-std::optional<double> read_decimal(const std::string& text) {
-  if (text.empty()) return std::nullopt;
+// A decimal number read whole; the problem names it, and the caller says
+// what it was for.
+Result<double> read_decimal(const std::string& text) {
+  const Problem malformed{"malformed number " + quoted(text)};
+  if (text.empty()) return malformed;
   for (char c : text)
-    if (std::strchr("0123456789+-.eE", c) == nullptr) return std::nullopt;
+    if (std::strchr("0123456789+-.eE", c) == nullptr) return malformed;
   char* end = nullptr;
+  errno = 0;
   const double number = std::strtod(text.c_str(), &end);
-  if (end != text.c_str() + text.size() || !std::isfinite(number)) return std::nullopt;
+  if (end != text.c_str() + text.size() || !std::isfinite(number)) return malformed;
+  // Past the smallest double strtod gives 0 or a rounded denormal.
+  if (errno == ERANGE)
+    return Problem{"number " + quoted(text) + " is nearer 0 than a double can tell"};
   return number;
 }
 
@@ -235,6 +243,12 @@ bool ends_with(const std::string& text, const char* suffix) {
 // but what a number goes on with.
 bool is_option(string_view text) {
   return text.size() > 1 && text[0] == '-' && !(text[1] >= '0' && text[1] <= '9') && text[1] != '.';
+}
+
+// Whether `text` names an option, where a number may also stand: a long
+// option, or one of the short ones. "-inf" is a number, if a malformed one.
+bool names_option(string_view text) {
+  return text.rfind("--", 0) == 0 || text == "-o" || text == "-q" || text == "-h";
 }
 
 // ---- Parsed ------------------------------------------------------------------------
@@ -369,8 +383,8 @@ Result<> Parser::read_formula(Options& options) {
 Result<> Parser::read_duration(Given& given) {
   const Result<std::string> seconds = value("--duration needs a number of seconds");
   if (!seconds) return seconds.problem();
-  const std::optional<double> number = read_decimal(*seconds);
-  if (!number) return Problem{"malformed number " + quoted(*seconds) + " for --duration (seconds)"};
+  const Result<double> number = read_decimal(*seconds);
+  if (!number) return Problem{number.problem().text + " for --duration (seconds)"};
   if (!(*number > 0))
     return Problem{"--duration " + *seconds + ": a film lasts more than 0 seconds"};
   given.duration_s = *number;
@@ -405,14 +419,11 @@ const char* const counted[] = {"none", "one", "two", "three"};
 Result<> Parser::read_window(double window[4]) {
   if (attached_) return Problem{option_ + " takes its four numbers as separate arguments"};
   for (int k = 0; k < 4; ++k) {
-    if (next_ >= argc_ || is_option(argv_[next_]))
+    if (next_ >= argc_ || names_option(argv_[next_]))
       return Problem{option_ + " takes four numbers, XCORNER XSIDE YCORNER YSIDE, and got " +
                      counted[k]};
-    const std::string number = argv_[next_++];
-    const std::optional<double> read = read_decimal(number);
-    if (!read)
-      return Problem{"malformed number " + quoted(number) + " for " + limits[k].name + " in " +
-                     option_};
+    const Result<double> read = read_decimal(argv_[next_++]);
+    if (!read) return Problem{read.problem().text + " for " + limits[k].name + " in " + option_};
     window[k] = *read;
   }
   return {};
@@ -703,10 +714,9 @@ Result<CommandLine> read_command_line(int argc, const char* const* argv) {
   if (options.zoom)
     if (Result<> derived = derive_film(options, given); !derived) return derived.problem();
   derive_window(options, given, line.warnings);
-  if (options.zoom) {
-    const std::string problem = zoom_problem(film_zoom(options), options.width, options.height);
-    if (!problem.empty()) return Problem{problem};
-  }
+  if (options.zoom)
+    if (const std::string problem = zoom_problem(film_zoom(options)); !problem.empty())
+      return Problem{problem};
   return line;
 }
 

@@ -70,7 +70,9 @@ struct CommandLine {
   std::vector<std::string> warnings;  // values the limits changed
 };
 
-// Reads argv[1] on; the problem is the one line that names a mistake.
+// Reads argv[1] on; the problem is the one line that names a mistake. A
+// zoom's frames are not looked at here: zoom_problem (cli/zoom.h) does that,
+// which takes long for a long film, once its output is known to be possible.
 Result<CommandLine> read_command_line(int argc, const char* const* argv);
 
 // The --help text.

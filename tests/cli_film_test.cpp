@@ -8,54 +8,21 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
-#include <condition_variable>
 #include <cstdio>
-#include <mutex>
+#include <cstring>
 #include <sstream>
 #include <thread>
 
 #include "cli/film.h"
 #include "cli/framering.h"
+#include "cli/stillnames.h"
 #include "cli/zoom.h"
 #include "cli_run.h"
 #include "film_reader.h"
 #include "scratch.h"
+#include "watchdog.h"
 
 namespace {
-
-// Ends the test program, naming the test, when the test has not finished in
-// time: a wait that never ends would otherwise show only as ctest's timeout.
-class Watchdog {
- public:
-  explicit Watchdog(int seconds) {
-    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    name_ = std::string(test->test_suite_name()) + "." + test->name();
-    thread_ = std::thread([this, seconds] {
-      std::unique_lock guard(lock_);
-      if (!finished_changed_.wait_for(guard, std::chrono::seconds(seconds),
-                                      [&] { return finished_; })) {
-        std::fprintf(stderr, "%s: still waiting after %d s, so it never will\n", name_.c_str(),
-                     seconds);
-        std::abort();
-      }
-    });
-  }
-  ~Watchdog() {
-    {
-      std::lock_guard guard(lock_);
-      finished_ = true;
-    }
-    finished_changed_.notify_one();
-    thread_.join();
-  }
-
- private:
-  std::string name_;
-  std::mutex lock_;
-  std::condition_variable finished_changed_;
-  bool finished_ = false;
-  std::thread thread_;
-};
 
 class Film : public ::testing::Test {
  protected:
@@ -202,7 +169,7 @@ TEST(ZoomWindows, TheColoursTurnTheStepsAskedForOverTheFilm) {
 // ---- The stills ----------------------------------------------------------------------
 
 TEST_F(Film, EachStillIsThePictureOfItsFramesWindow) {
-  Watchdog watchdog(300);
+  Watchdog watchdog(std::chrono::seconds(300));
   const std::vector<std::string> arguments =
       with(zoom, {"--frames", "6", "--ease", "in-out", "--cycle", "100", "--rotate", "3", "--size",
                   "48x36", "-o", "f-%02d.png"});
@@ -262,7 +229,7 @@ TEST_F(Film, EachStillIsThePictureOfItsFramesWindow) {
 // ---- A GIF film --------------------------------------------------------------------------
 
 TEST_F(Film, AGifFilmShowsEveryFrameExactlyForItsTime) {
-  Watchdog watchdog(300);
+  Watchdog watchdog(std::chrono::seconds(300));
   const std::vector<std::string> arguments =
       with(zoom,
            {"--duration", "0.5", "--fps", "14", "--cycle", "20", "--size", "40x30", "-o", "z.gif"});
@@ -315,7 +282,7 @@ struct Video {
 };
 
 TEST_F(Film, MP4AndWebMFilmsOpenWithTheFramesSizeRateAndPictures) {
-  Watchdog watchdog(300);
+  Watchdog watchdog(std::chrono::seconds(300));
   const Video videos[] = {
       {"z.mp4", "h264", "mp4", 64, 48},
       {"z.webm", "vp9", "webm", 64, 48},
@@ -367,7 +334,7 @@ TEST_F(Film, MP4AndWebMFilmsOpenWithTheFramesSizeRateAndPictures) {
 }
 
 TEST_F(Film, AnMP4IsH264HighProfileWithItsIndexFirstAndAWebMMayHaveOddSides) {
-  Watchdog watchdog(120);
+  Watchdog watchdog(std::chrono::seconds(120));
   ASSERT_EQ(run(with(zoom, {"--frames", "3", "--size", "32x32", "-o", "z.mp4"})).status, 0);
   const FilmFile film = read_film("z.mp4", {});
   ASSERT_TRUE(film.read);
@@ -427,8 +394,15 @@ TEST_F(Film, EachMistakeGetsOneLineStatus2AndNoFile) {
     {{"--formula", "a", "--zoom-to", "1", "2", "3", "-o", "z.mp4"},                       "--zoom-to takes four numbers, XCORNER XSIDE YCORNER YSIDE, and got three"},
     {{"--formula", "a", "--zoom-to", "-9", "2", "0", "1", "--frames", "9", "-o", "z.mp4"}, "--zoom-to XCORNER -9 is outside the dialogue's limits (at most 8 in magnitude)"},
     {{"--formula", "a", "--zoom-to", "0", "2", "0", "12.5", "--frames", "9", "-o", "z.mp4"}, "--zoom-to YSIDE 12.5 is outside the dialogue's limits (at most 12 in magnitude)"},
-    {{"--formula", "a", "--zoom-to", "0", "-2", "0", "1", "--frames", "9", "-o", "z.mp4"},  "a zoom needs sides of one sign, never zero: XSIDE goes from 3.2 to -2"},
-    {{"--formula", "a", "--zoom-to", "0", "2", "0", "0", "--frames", "9", "-o", "z.mp4"},   "a zoom needs sides of one sign, never zero: YSIDE goes from 2.4 to 0"},
+    {{"--formula", "a", "--zoom-to", "0", "-2", "0", "1", "--frames", "9", "-o", "z.mp4"},  "a zoom needs sides above zero: XSIDE goes from 3.2 to -2"},
+    {{"--formula", "a", "--zoom-to", "0", "2", "0", "0", "--frames", "9", "-o", "z.mp4"},   "a zoom needs sides above zero: YSIDE goes from 2.4 to 0"},
+    {{"--formula", "a", "--window", "1.6", "-3.2", "1.2", "-2.4", "--zoom-to", "1", "-1", "1", "-1", "--frames", "9", "-o", "z.mp4"},
+     "a zoom needs sides above zero: XSIDE goes from -3.2 to -1"},
+    {{"--formula", "a", "--zoom-to", "-1.6", "3.2", "-1.2", "2.4", "--frames", "9", "-o", "z.mp4"}, "the zoom goes nowhere: its end window is its start window"},
+    {with(zoom, {"--frames", "10", "-o", "z-%0000000009d.png"}),                        "needs one frame number"},
+    // The directory is looked at before the frames, which take seconds here.
+    {{"--formula", "a", "--zoom-to", "0.3", "2e-15", "0.2", "2e-15", "--frames", "1000000", "--size", "3840x2160", "-o", "missing/z.mp4"},
+     "cannot create missing/z.mp4: No such file or directory"},
     // 64 columns over 2e-15 of the plane at 0.3: half a double's step apart.
     {{"--formula", "a", "--zoom-to", "0.3", "2e-15", "0.2", "2e-15", "--frames", "100", "--size", "64x64", "-o", "z.mp4"},
      "the zoom passes the resolution of a double at frame "},
@@ -485,7 +459,7 @@ TEST_F(Film, TheResolutionLimitNamesTheFrameWhereColumnsMeet) {
 // ---- Interrupted and failed runs ----------------------------------------------------------
 
 TEST_F(Film, AnInterruptedFilmLeavesNothingAndTheOldFileWhole) {
-  Watchdog watchdog(300);
+  Watchdog watchdog(std::chrono::seconds(300));
   for (const char* name : {"long.mp4", "long-%04d.png", "long.gif"}) {
     for (int signal : {SIGINT, SIGTERM}) {
       for (bool force : {false, true}) {
@@ -497,8 +471,8 @@ TEST_F(Film, AnInterruptedFilmLeavesNothingAndTheOldFileWhole) {
             zoom, {"--frames", "20000", "--size", "1920x1080", "--threads", "2", "-q", "-o", name});
         if (force) arguments.push_back("--force");
         Child child = start(arguments);
-        // Until the hidden file or directory is there, nothing is computed.
-        for (int k = 0; k < 500 && listing(".").size() < (force ? 2u : 1u); ++k) usleep(10'000);
+        // Until the output is made, nothing is computed.
+        EXPECT_TRUE(wait_for_output(child));
         usleep(300'000);
         kill(child.pid, signal);
         const Outcome outcome = finish(child);
@@ -516,11 +490,11 @@ TEST_F(Film, AnInterruptedFilmLeavesNothingAndTheOldFileWhole) {
 }
 
 TEST_F(Film, AFailedWriteLeavesNothing) {
-  Watchdog watchdog(300);
+  Watchdog watchdog(std::chrono::seconds(300));
   for (const char* name : {"big.mp4", "big.webm", "big.gif", "big-%d.png"}) {
     SCOPED_TRACE(name);
     const Outcome outcome =
-        run(with(zoom, {"--frames", "30", "--size", "320x240", "-o", name}), 20000);
+        run(with(zoom, {"--frames", "30", "--size", "320x240", "-o", name}), {.file_size = 20000});
     EXPECT_EQ(outcome.status, 1);
     // The stills are each far smaller than the film: the first too large is
     // one of the deep frames, and those before it go too.
@@ -533,13 +507,52 @@ TEST_F(Film, AFailedWriteLeavesNothing) {
   }
 }
 
+TEST_F(Film, AFullDiskIsReportedAndLeavesNothing) {
+  Watchdog watchdog(std::chrono::seconds(300));
+  for (const char* name : {"big.mp4", "big.gif", "big-%d.png"}) {
+    SCOPED_TRACE(name);
+    const SmallDisk disk = run_on_small_disk(
+        with(zoom, {"--frames", "30", "--size", "320x240", "-o", name}), 64 << 10);
+    if (!disk.made) GTEST_SKIP() << "no small disk to fill: " << disk.why;
+    EXPECT_EQ(disk.outcome.status, 1);
+    EXPECT_EQ(disk.outcome.err.rfind("vortalis-render: cannot write big", 0), 0u)
+        << disk.outcome.err;
+    EXPECT_NE(disk.outcome.err.find(": No space left on device\n"), std::string::npos)
+        << disk.outcome.err;
+    EXPECT_TRUE(disk.left.empty()) << disk.left.front();
+  }
+}
+
+TEST_F(Film, StillsWhoseDirectoryLosesItsWritePermissionSayWhatIsLeft) {
+  Watchdog watchdog(std::chrono::seconds(120));
+  give_to_nobody(".");
+  Child child = start(with(zoom, {"--frames", "40", "--size", "64x48", "-o", "s-%d.png"}),
+                      {.as_nobody = true});
+  ASSERT_TRUE(wait_for_output(child));
+  kill(child.pid, SIGSTOP);
+  std::vector<std::string> hidden = listing(".");
+  ASSERT_EQ(hidden.size(), 1u);
+  ASSERT_EQ(chmod(".", 0555), 0);
+  kill(child.pid, SIGCONT);
+  const Outcome outcome = finish(child);
+  ASSERT_EQ(chmod(".", 0755), 0);
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_EQ(outcome.err, "vortalis-render: cannot name s-0.png: Permission denied; " + hidden[0] +
+                             " is left behind (Permission denied), for a later run to remove\n");
+  // The hidden directory, emptied, and nothing named.
+  EXPECT_EQ(listing("."), hidden);
+  EXPECT_TRUE(listing(hidden[0]).empty());
+}
+
 TEST_F(Film, StillsAreNamedAllTogetherAndForceReplacesThem) {
-  Watchdog watchdog(120);
+  Watchdog watchdog(std::chrono::seconds(120));
   write_file("s-1.png", "an older picture");
   ASSERT_EQ(
       run(with(zoom, {"--frames", "3", "--size", "16x16", "--force", "-o", "s-%d.png"})).status, 0);
   EXPECT_EQ(listing("."), (std::vector<std::string>{"s-0.png", "s-1.png", "s-2.png"}));
   EXPECT_TRUE(read_png("s-1.png").read);
+  // Each made as a new file is made.
+  EXPECT_EQ(fs::status("s-2.png").permissions(), fs::perms(0666 & ~current_umask()));
   // In a directory of their own, made beside them.
   fs::create_directory("frames");
   ASSERT_EQ(run(with(zoom, {"--frames", "2", "--size", "16x16", "-o", "frames/%03d.png"})).status,
@@ -547,10 +560,149 @@ TEST_F(Film, StillsAreNamedAllTogetherAndForceReplacesThem) {
   EXPECT_EQ(listing("frames"), (std::vector<std::string>{"000.png", "001.png"}));
 }
 
+// Stills of 1 x 1, many, so that their naming takes a while.
+std::vector<std::string> many_stills(int count, const char* pattern) {
+  return with(zoom, {"--frames", std::to_string(count), "--size", "1x1", "--threads", "1", "-q",
+                     "-o", pattern});
+}
+
+std::vector<std::string> stills_in(const fs::path& directory) {
+  std::vector<std::string> stills;
+  for (const std::string& name : listing(directory))
+    if (name.rfind("s-", 0) == 0) stills.push_back(name);
+  return stills;
+}
+
+TEST_F(Film, StillsInterruptedWhileTheyAreNamedAreNamedWholeOrNotAtAll) {
+  Watchdog watchdog(std::chrono::seconds(300));
+  constexpr int count = 10000;
+  Child child = start(many_stills(count, "s-%05d.gif"));
+  // The first name is given first: the naming has begun.
+  for (int k = 0; k < 60'000'000 && !fs::exists("s-00000.gif"); ++k) {
+    siginfo_t info{};
+    if (waitid(P_PID, id_t(child.pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid != 0)
+      break;
+  }
+  kill(child.pid, SIGINT);
+  const Outcome outcome = finish(child);
+  // Interrupted, none is named; or the naming ended before the signal came.
+  const size_t named = stills_in(".").size();
+  EXPECT_TRUE((outcome.status == 128 + SIGINT && named == 0) ||
+              (outcome.status == 0 && named == size_t(count)))
+      << "status " << outcome.status << ", " << named << " stills named";
+  for (const std::string& name : listing(".")) EXPECT_FALSE(is_hidden(name)) << name;
+}
+
+TEST_F(Film, StillsThatCannotAllBeNamedLeaveTheOldSetWhole) {
+  Watchdog watchdog(std::chrono::seconds(300));
+  constexpr int count = 2000;
+  for (bool force : {false, true}) {
+    SCOPED_TRACE(force ? "--force over an old set" : "new");
+    for (const auto& entry : fs::directory_iterator(".")) fs::remove_all(entry.path());
+    if (force)
+      for (int k = 0; k < count; ++k) write_file(still_name("s-%04d.gif", k), "an older picture");
+    std::vector<std::string> arguments = many_stills(count, "s-%04d.gif");
+    if (force) arguments.push_back("--force");
+    Child child = start(arguments);
+    ASSERT_TRUE(wait_for_output(child));
+    kill(child.pid, SIGSTOP);
+    // A name in the middle taken meanwhile: by a directory, which --force
+    // cannot replace, or by someone else's file.
+    if (force) {
+      fs::remove("s-1000.gif");
+      fs::create_directory("s-1000.gif");
+    } else {
+      write_file("s-1000.gif", "someone else's");
+    }
+    kill(child.pid, SIGCONT);
+    const Outcome outcome = finish(child);
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.err.rfind(force ? "vortalis-render: cannot name s-1000.gif: Is a directory"
+                                      : "vortalis-render: s-1000.gif was made by someone else",
+                                0),
+              0u)
+        << outcome.err;
+    const std::vector<std::string> left = stills_in(".");
+    EXPECT_EQ(left.size(), force ? size_t(count) : 1u);
+    for (const std::string& name : left)
+      EXPECT_TRUE(name == "s-1000.gif" || read_file(name).size() == 16u) << name;
+    for (const std::string& name : listing(".")) EXPECT_FALSE(is_hidden(name)) << name;
+  }
+}
+
+TEST_F(Film, EverySignalThatEndsARunRemovesItsStills) {
+  Watchdog watchdog(std::chrono::seconds(300));
+  const std::vector<std::string> arguments = with(
+      zoom, {"--frames", "20000", "--size", "320x240", "--threads", "1", "-q", "-o", "s-%05d.png"});
+  for (int signal : {SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGPIPE, SIGALRM, SIGRTMIN}) {
+    SCOPED_TRACE(strsignal(signal));
+    Child child = start(arguments);
+    EXPECT_TRUE(wait_for_output(child));
+    usleep(200'000);
+    kill(child.pid, signal);
+    EXPECT_EQ(finish(child).status, 128 + signal);
+    EXPECT_TRUE(listing(".").empty());
+  }
+  // And past its processor time.
+  const Outcome outcome = run(arguments, {.cpu_seconds = 1});
+  EXPECT_EQ(outcome.status, 128 + SIGXCPU);
+  EXPECT_TRUE(listing(".").empty());
+}
+
+TEST_F(Film, WhatAKilledRunLeftIsRemovedByTheNextOneWithOneLine) {
+  Watchdog watchdog(std::chrono::seconds(120));
+  Child child = start(with(zoom, {"--frames", "20000", "--size", "320x240", "--threads", "1", "-q",
+                                  "-o", "s-%05d.png"}));
+  EXPECT_TRUE(wait_for_output(child));
+  usleep(200'000);
+  kill(child.pid, SIGKILL);
+  EXPECT_EQ(finish(child).status, 128 + SIGKILL);
+  const std::vector<std::string> left = listing(".");
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_TRUE(is_hidden(left[0])) << left[0];
+
+  const Outcome next = run(with(zoom, {"--frames", "2", "--size", "8x8", "-o", "z.gif"}));
+  EXPECT_EQ(next.status, 0);
+  EXPECT_EQ(next.err, "vortalis-render: removed " + left[0] + ", left by a run that ended\n");
+  EXPECT_EQ(listing("."), std::vector<std::string>{"z.gif"});
+}
+
+TEST_F(Film, ALinkPlantedBesideTheFilmIsNeverFollowed) {
+  Watchdog watchdog(std::chrono::seconds(120));
+  for (bool force : {false, true}) {
+    SCOPED_TRACE(force ? "--force" : "new");
+    for (const auto& entry : fs::directory_iterator(".")) fs::remove_all(entry.path());
+    write_file("victim", "someone else's file");
+    if (force) write_file("z.mp4", "an older film");
+    std::vector<std::string> arguments =
+        with(zoom, {"--frames", "30", "--size", "320x240", "--threads", "1", "-o", "z.mp4"});
+    if (force) arguments.push_back("--force");
+    Child child = start(arguments);
+    ASSERT_TRUE(wait_for_output(child));
+    kill(child.pid, SIGSTOP);
+    // Whoever may write the directory replaces whatever the run has there
+    // with links to their victim, and plants more under the names it would
+    // take next.
+    for (const std::string& name : listing("."))
+      if (is_hidden(name)) fs::remove_all(name);
+    for (int k = 0; k < 10; ++k)
+      fs::create_symlink("victim",
+                         ".vortalis-render-" + std::to_string(child.pid) + "-" + std::to_string(k));
+    kill(child.pid, SIGCONT);
+    const Outcome outcome = finish(child);
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(read_file("victim").size(), 19u);
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status("z.mp4")));
+    const FilmFile film = read_film("z.mp4", {});
+    EXPECT_TRUE(film.read);
+    EXPECT_EQ(film.frames, 30);
+  }
+}
+
 // ---- The ring of frames --------------------------------------------------------------------
 
 TEST(FrameRing, TheProducerStaysWithinTheRingAndTheFramesComeInOrder) {
-  Watchdog watchdog(60);
+  Watchdog watchdog(std::chrono::seconds(60));
   constexpr int slots = 3, frames = 200;
   FrameRing ring;
   ASSERT_TRUE(ring.allocate(slots, 4, 2));
@@ -578,7 +730,7 @@ TEST(FrameRing, TheProducerStaysWithinTheRingAndTheFramesComeInOrder) {
 }
 
 TEST(FrameRing, StopEndsTheWaitsOfBothSides) {
-  Watchdog watchdog(60);
+  Watchdog watchdog(std::chrono::seconds(60));
   FrameRing ring;
   ASSERT_TRUE(ring.allocate(2, 1, 1));
   // A producer waiting for room and a consumer waiting for a frame.
@@ -616,7 +768,7 @@ Result<> record_frame(void* context, int frame, const Image& image, int) {
 }
 
 TEST(FramePipeline, EveryFrameComputedAheadArrivesInOrderAndAFailureStopsIt) {
-  Watchdog watchdog(120);
+  Watchdog watchdog(std::chrono::seconds(120));
   const Options options =
       options_of(with(zoom, {"--frames", "12", "--size", "24x16", "-o", "x.gif"}));
   Record record;
