@@ -19,6 +19,7 @@
 #include "cli/pngwriter.h"
 #include "cli/progress.h"
 #include "cli/zoom.h"
+#include "packaging/licence_notice.h"
 
 namespace {
 
@@ -95,7 +96,7 @@ int main(int argc, char** argv) {
       std::fputs(usage_text().c_str(), stdout);
       return status_written;
     case Request::version:
-      std::printf("vortalis-render %s\n", VORTALIS_VERSION);
+      std::printf("vortalis-render %s\n%s", VORTALIS_VERSION, licence_notice);
       return status_written;
     case Request::render:
       break;

@@ -1,9 +1,16 @@
 // The keyboard queue as the program reads it, and the clock. Waiting and time
 // belong to the host: a real window waits for the user, the test session for
 // its script on a virtual clock.
+#include <chrono>
+
 #include "platform/machine.h"
 
 namespace pc {
+
+int64_t Host::clock_ms() const {
+  const auto now = std::chrono::steady_clock::now().time_since_epoch();
+  return std::chrono::duration_cast<std::chrono::milliseconds>(now).count();
+}
 
 int getch() {
   Machine& m = machine();
@@ -18,5 +25,7 @@ bool kbhit() {
 }
 
 void delay(int milliseconds) { host().pause(milliseconds); }
+
+int64_t clock_ms() { return host().clock_ms(); }
 
 }  // namespace pc

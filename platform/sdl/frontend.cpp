@@ -398,8 +398,9 @@ class Display {
     shown_shape_ = shape;
   }
 
-  // The pixel of the screen under point (x, y) of the window, in its points;
-  // false where there is none (text, or a bar around the picture).
+  // The pixel of the screen under point (x, y) of the window, in its points,
+  // beyond the screen's edges where the point is off the picture; false
+  // where nothing is shown to map it through.
   bool pixel_at(int x, int y, int& column, int& row) const {
     int window_width = 0, window_height = 0, output_width = 0, output_height = 0;
     SDL_GetWindowSize(window_, &window_width, &window_height);
@@ -410,7 +411,7 @@ class Display {
     const double output_y = (y + 0.5) * output_height / window_height;
     column = int(std::floor((output_x - to.x) * shown_shape_.width / to.width));
     row = int(std::floor((output_y - to.y) * shown_shape_.height / to.height));
-    return column >= 0 && row >= 0 && column < shown_shape_.width && row < shown_shape_.height;
+    return true;
   }
 
   // The pointer: a cross over a picture, nothing elsewhere.
@@ -590,11 +591,14 @@ int run(const WindowOptions& options, const std::function<int()>& program) {
   int shown_width = -1, shown_height = -1;
   // The mouse to the driver: the pixel under the pointer, Shift as held.
   auto point_at = [&](int x, int y) {
-    int column = -1, row = -1;
-    if (!display->pixel_at(x, y, column, row)) column = row = -1;
-    machine.mouse_moved(column, row);
+    int column = 0, row = 0;
+    bool over = false;
+    if (display->pixel_at(x, y, column, row))
+      over = machine.mouse_moved(column, row);
+    else
+      machine.mouse_away();
     machine.shift_held((SDL_GetModState() & KMOD_SHIFT) != 0);
-    display->show_pointer(column >= 0);
+    display->show_pointer(over);
   };
   while (!finished.load()) {
     SDL_Event event;
@@ -645,7 +649,7 @@ int run(const WindowOptions& options, const std::function<int()>& program) {
           break;
         case SDL_WINDOWEVENT:
           if (event.window.event == SDL_WINDOWEVENT_LEAVE) {
-            machine.mouse_moved(-1, -1);
+            machine.mouse_away();
             display->show_pointer(false);
             host.mouse_changed();
           }
