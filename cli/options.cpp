@@ -17,6 +17,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
@@ -575,13 +576,63 @@ Result<> derive_film(Options& options, const Given& given) {
   return {};
 }
 
-// The window within the dialogue's limits, each value they change told.
+// Shapes nearer than this are the same: two sizes of up to 16384 pixels
+// a side that differ by a pixel differ by far more.
+constexpr double same_shape = 1e-12;
+
+// Makes `side` about as long as `wanted` about the same centre, but no
+// longer than the dialogue's limits let a side from that centre be.
+void widen(double& corner, double& side, double wanted, double corner_bound, double side_bound) {
+  const double centre = corner + side / 2;
+  side = std::min({wanted, side_bound, 2 * (corner_bound + centre)});
+  corner = centre - side / 2;
+}
+
+// The formula's default window at the picture's shape: widened across or
+// down about its centre, within the dialogue's limits. A picture of the
+// window's own shape gets it exactly.
+Window widened_default(int choice, int width, int height) {
+  Window window = default_window(default_group(choice));
+  const double shape = double(width) / double(height);
+  const double own_shape = window.xside / window.yside;
+  if (std::fabs(shape / own_shape - 1) < same_shape) return window;
+  if (shape > own_shape)
+    widen(window.xcorner, window.xside, window.yside * width / height, limits[0].bound,
+          limits[1].bound);
+  else
+    widen(window.ycorner, window.yside, window.xside * height / width, limits[2].bound,
+          limits[3].bound);
+  return window;
+}
+
+// "" when the picture of `window` at width x height shows the plane in its
+// own shape (to within a pixel over the longer side), else a warning that
+// says how much it is stretched; `source` names the window.
+std::string stretch_warning(const std::string& source, const Window& window, int width,
+                            int height) {
+  const double across = std::fabs(window.xside) / width, down = std::fabs(window.yside) / height;
+  if (across == 0 || down == 0) return "";
+  const double factor = std::max(across, down) / std::min(across, down);
+  if ((factor - 1) * std::max(width, height) < 1) return "";
+  char text[160];
+  std::snprintf(text, sizeof text,
+                "%s is not the shape of %dx%d: the picture is stretched %.*f times %s",
+                source.c_str(), width, height,
+                factor < 10    ? 2
+                : factor < 100 ? 1
+                               : 0,
+                factor, across > down ? "down" : "across");
+  return text;
+}
+
+// The window within the dialogue's limits, each value they change told, and
+// any stretching of the picture.
 void derive_window(Options& options, const Given& given, std::vector<std::string>& warnings) {
   double window[4];
   if (given.has_window) {
     std::copy_n(given.window, 4, window);
   } else {
-    const Window home = default_window(default_group(options.choice));
+    const Window home = widened_default(options.choice, options.width, options.height);
     window[0] = home.xcorner;
     window[1] = home.xside;
     window[2] = home.ycorner;
@@ -595,6 +646,14 @@ void derive_window(Options& options, const Given& given, std::vector<std::string
                          number_text(limit.bound) + " in magnitude: using " + number_text(limited));
     options.*limit.field = limited;
   }
+  const Window start{options.xcorner, options.xside, options.ycorner, options.yside};
+  const std::string shown =
+      given.has_window ? "--window" : "the default window, within the dialogue's limits,";
+  for (const std::string& warning :
+       {stretch_warning(shown, start, options.width, options.height),
+        options.zoom ? stretch_warning("--zoom-to", options.zoom_to, options.width, options.height)
+                     : std::string()})
+    if (!warning.empty()) warnings.push_back(warning);
 }
 
 // The --help text, its numbers each a "{}" filled in from the tables.
@@ -610,10 +669,12 @@ const char usage_pattern[] =
     "  --window XCORNER XSIDE YCORNER YSIDE\n"
     "                     the plane window, in the dialogue's order: the real part\n"
     "                     at the left edge, the width, the imaginary part at the top\n"
-    "                     edge, the height; the formula group's default when left\n"
-    "                     out. The dialogue's limits apply (|XCORNER| <= {},\n"
-    "                     |XSIDE| <= {}, |YCORNER| <= {}, |YSIDE| <= {}), with a warning\n"
-    "                     for each value they change\n"
+    "                     edge, the height. Left out, the formula group's default,\n"
+    "                     widened to the picture's shape about its centre. The\n"
+    "                     dialogue's limits apply (|XCORNER| <= {}, |XSIDE| <= {},\n"
+    "                     |YCORNER| <= {}, |YSIDE| <= {}), with a warning for each\n"
+    "                     value they change, and another when the picture is\n"
+    "                     stretched\n"
     "  --size WxH         picture size in pixels, each side 1 to {} ({})\n"
     "  --rotate N         colours as colour cycling shows them after N steps, {}\n"
     "                     (0, the palette as loaded)\n"

@@ -105,7 +105,7 @@ std::vector<std::string> with(std::vector<std::string> arguments,
 // Formula a from its default window towards a point of its boundary where
 // six arms meet.
 const std::vector<std::string> zoom = {"--formula", "a",        "--zoom-to", "-0.7945",
-                                       "0.0016",    "-0.00045", "0.0009"};
+                                       "0.0016",    "-0.00045", "0.0012"};
 
 // ---- The zoom's windows ----------------------------------------------------------------
 
@@ -208,7 +208,7 @@ TEST_F(Film, EachStillIsThePictureOfItsFramesWindow) {
   EXPECT_NE(png_text(read_png("f-00.png"), "Description").find("window: -1.6 3.2 -1.2 2.4\n"),
             std::string::npos);
   EXPECT_NE(png_text(read_png("f-05.png"), "Description")
-                .find("window: -0.7945 0.0016 -0.00045 " + number_text(0.0009) + "\n"),
+                .find("window: -0.7945 0.0016 -0.00045 " + number_text(0.0012) + "\n"),
             std::string::npos);
 
   // GIF stills hold the same pixels as GIF pictures.
@@ -242,7 +242,7 @@ TEST_F(Film, AGifFilmShowsEveryFrameExactlyForItsTime) {
   EXPECT_EQ(gif.width, 40);
   EXPECT_EQ(gif.height, 30);
   EXPECT_TRUE(gif.loops);
-  EXPECT_NE(gif.comment.find("--zoom-to -0.7945 0.0016 -0.00045 " + number_text(0.0009) +
+  EXPECT_NE(gif.comment.find("--zoom-to -0.7945 0.0016 -0.00045 " + number_text(0.0012) +
                              " --frames 7 --fps 14"),
             std::string::npos)
       << gif.comment;
@@ -308,7 +308,7 @@ TEST_F(Film, MP4AndWebMFilmsOpenWithTheFramesSizeRateAndPictures) {
     EXPECT_EQ(film.pixels, AV_PIX_FMT_YUV420P);
     EXPECT_EQ(film.color_space, AVCOL_SPC_BT709);
     EXPECT_EQ(film.range, AVCOL_RANGE_MPEG);
-    EXPECT_NE(film.comment.find("--zoom-to -0.7945 0.0016 -0.00045 " + number_text(0.0009) +
+    EXPECT_NE(film.comment.find("--zoom-to -0.7945 0.0016 -0.00045 " + number_text(0.0012) +
                                 " --frames 8 --fps 24"),
               std::string::npos)
         << film.comment;
@@ -401,7 +401,7 @@ TEST_F(Film, EachMistakeGetsOneLineStatus2AndNoFile) {
     {{"--formula", "a", "--zoom-to", "-1.6", "3.2", "-1.2", "2.4", "--frames", "9", "-o", "z.mp4"}, "the zoom goes nowhere: its end window is its start window"},
     {with(zoom, {"--frames", "10", "-o", "z-%0000000009d.png"}),                        "needs one frame number"},
     // The directory is looked at before the frames, which take seconds here.
-    {{"--formula", "a", "--zoom-to", "0.3", "2e-15", "0.2", "2e-15", "--frames", "1000000", "--size", "3840x2160", "-o", "missing/z.mp4"},
+    {{"--formula", "a", "--zoom-to", "0.3", "2e-15", "0.2", "2e-15", "--frames", "1000000", "--size", "2160x2160", "-o", "missing/z.mp4"},
      "cannot create missing/z.mp4: No such file or directory"},
     // 64 columns over 2e-15 of the plane at 0.3: half a double's step apart.
     {{"--formula", "a", "--zoom-to", "0.3", "2e-15", "0.2", "2e-15", "--frames", "100", "--size", "64x64", "-o", "z.mp4"},
@@ -661,7 +661,7 @@ TEST_F(Film, WhatAKilledRunLeftIsRemovedByTheNextOneWithOneLine) {
   ASSERT_EQ(left.size(), 1u);
   EXPECT_TRUE(is_hidden(left[0])) << left[0];
 
-  const Outcome next = run(with(zoom, {"--frames", "2", "--size", "8x8", "-o", "z.gif"}));
+  const Outcome next = run(with(zoom, {"--frames", "2", "--size", "8x6", "-o", "z.gif"}));
   EXPECT_EQ(next.status, 0);
   EXPECT_EQ(next.err, "vortalis-render: removed " + left[0] + ", left by a run that ended\n");
   EXPECT_EQ(listing("."), std::vector<std::string>{"z.gif"});

@@ -88,8 +88,13 @@ Options options_of(const Mode& mode, const Choices& c, int rotate = 0) {
                                     "x.gif"};
   if (c.level) words.insert(words.end(), {"--scheme", "level"});
   if (c.inversion) words.push_back("--inversion");
-  if (!c.window.empty()) {
-    words.push_back("--window");
+  // The program's screens show the group's default window at every size.
+  words.push_back("--window");
+  if (c.window.empty()) {
+    const Window home = default_window(default_group(formula(c.formula - 'a' + 1).choice));
+    for (double value : {home.xcorner, home.xside, home.ycorner, home.yside})
+      words.push_back(number_text(value));
+  } else {
     words.insert(words.end(), c.window.begin(), c.window.end());
   }
   std::vector<const char*> argv;

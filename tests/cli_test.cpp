@@ -43,10 +43,10 @@ TEST_F(Render, CommandLinesAndTheirOutcome) {
     {{"--formula", "a", "--size", "32x24", "-o", "a.png"},                    0, "",                                          "a.png"},
     {{"--formula=k", "--size=32x24", "--output=k.gif"},                        0, "",                                          "k.gif"},
     {{"--formula", "x", "--scheme", "level", "--inversion", "--rotate", "254",
-      "--threads", "3", "--size", "16384x1", "-q", "-o", "X.PNG"},             0, "",                                          "X.PNG"},
-    {{"--formula", "b", "--size", "1x16384", "--cycle", "2", "-o", "b.gif"},   0, "",                                          "b.gif"},
+      "--threads", "3", "--size", "16384x1", "-q", "-o", "X.PNG"},             0, "warning: the default window, within the dialogue's limits, is not the shape of 16384x1: the picture is stretched 1229 times across", "X.PNG"},
+    {{"--formula", "b", "--size", "1x16384", "--cycle", "2", "-o", "b.gif"},   0, "stretched 4369 times down",                 "b.gif"},
     {{"--formula", "a", "--window", "-8", "16", "-6", "12", "--size", "8x8",
-      "-o", "edge.png"},                                                       0, "",                                          "edge.png"},
+      "-o", "edge.png"},                                                       0, "stretched 1.33 times down",                 "edge.png"},
     {{"--formula", "a", "--window", "8.5", "-20", "7", "12.01", "--size", "8x8",
       "-o", "limited.png"},                                                    0, "XCORNER 8.5 exceeds 8 in magnitude: using -8", "limited.png"},
     {{},                                                                       2, "no formula given",                          ""},
@@ -61,7 +61,7 @@ TEST_F(Render, CommandLinesAndTheirOutcome) {
     {{"--formula", "a", "--window", "1", "2", "3", "-o", "a.png"},             2, "--window takes four numbers, XCORNER XSIDE YCORNER YSIDE, and got three", ""},
     {{"--formula", "a", "--window", "-o", "a.png"},                            2, "--window takes four numbers, XCORNER XSIDE YCORNER YSIDE, and got none", ""},
     {{"--formula", "a", "--window", "-1", "-.5", "-3", "4", "--size", "8x8",
-      "-o", "negative.png"},                                                   0, "",                                          "negative.png"},
+      "-o", "negative.png"},                                                   0, "stretched 8.00 times across",               "negative.png"},
     {{"--formula", "a", "--window", "1", "2", "x", "4", "-o", "a.png"},        2, "malformed number 'x' for YCORNER",          ""},
     {{"--formula", "a", "--window", "nan", "2", "3", "4", "-o", "a.png"},      2, "malformed number 'nan' for XCORNER",        ""},
     {{"--formula", "a", "--window", "1", "inf", "3", "4", "-o", "a.png"},      2, "malformed number 'inf' for XSIDE",          ""},
@@ -140,6 +140,49 @@ TEST_F(Render, EachValueTheLimitsChangeIsReportedAndTheLimitedWindowDrawn) {
   EXPECT_EQ(png.pixels, expected_pixels({"--formula", "h", "--window", "-8", "16", "-6", "12",
                                          "--size", "40x30", "-o", "x.png"}));
   EXPECT_NE(png_text(png, "Description").find("window: -8 16 -6 12\n"), std::string::npos);
+}
+
+TEST_F(Render, WithoutAWindowTheDefaultIsWidenedToThePicturesShape) {
+  struct Shape {
+    const char* size;
+    const char* window;  // in the description
+  };
+  // clang-format off
+  const Shape shapes[] = {
+    // size        window
+    {"640x480",   "-1.6 3.2 -1.2 2.4"},
+    {"1024x768",  "-1.6 3.2 -1.2 2.4"},
+    {"640x360",   "-2.1333333333333333 4.266666666666667 -1.2 2.4"},
+    {"480x640",   "-1.6 3.2 -2.1333333333333333 4.266666666666667"},
+    {"1280x1024", "-1.6 3.2 -1.28 2.56"},
+  };
+  // clang-format on
+  for (const Shape& shape : shapes) {
+    SCOPED_TRACE(shape.size);
+    const Outcome outcome = run({"--formula", "a", "--size", shape.size, "-o", "a.png"});
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.err, "");
+    const PngFile png = read_png("a.png");
+    const std::string description = png_text(png, "Description");
+    EXPECT_NE(description.find("window: " + std::string(shape.window) + "\n"), std::string::npos)
+        << description;
+    std::vector<std::string> explicitly = {"--formula", "a", "--size", shape.size, "--window"};
+    std::istringstream values(shape.window);
+    for (std::string value; values >> value;) explicitly.push_back(value);
+    explicitly.insert(explicitly.end(), {"-o", "x.png"});
+    EXPECT_EQ(png.pixels, expected_pixels(explicitly));
+    fs::remove("a.png");
+  }
+  // A window given is kept as it is, with a line that says how much the
+  // picture is stretched.
+  const Outcome stretched = run({"--formula", "a", "--size", "640x360", "--window", "-1.6", "3.2",
+                                 "-1.2", "2.4", "-o", "s.png"});
+  EXPECT_EQ(stretched.status, 0);
+  EXPECT_EQ(stretched.err,
+            "vortalis-render: warning: --window is not the shape of 640x360: the picture is "
+            "stretched 1.33 times across\n");
+  EXPECT_NE(png_text(read_png("s.png"), "Description").find("window: -1.6 3.2 -1.2 2.4\n"),
+            std::string::npos);
 }
 
 TEST_F(Render, HelpAndVersion) {
