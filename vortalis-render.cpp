@@ -12,6 +12,7 @@
 #include <string>
 
 #include "cli/film.h"
+#include "cli/filmmodule.h"
 #include "cli/gifwriter.h"
 #include "cli/image.h"
 #include "cli/options.h"
@@ -44,6 +45,10 @@ int failed(const Problem& problem, Output& output, int status) {
 }
 
 int film(const Options& options) {
+  // Before anything is made: a film that the program cannot code here.
+  if (options.format == Format::mp4 || options.format == Format::webm)
+    if (Result<const FilmModule*> module = film_module(); !module)
+      return complain(module.problem(), status_failed);
   Result<FilmOutput> output = open_film(options);
   if (!output) return complain(output.problem(), status_badusage);
   tell(output->note());

@@ -16,6 +16,7 @@
 
 #include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "cli/film.h"
@@ -65,7 +66,7 @@ double seconds_since(std::chrono::steady_clock::time_point start) {
 Result<> code_frame(void* context, int, const Image& image, int rotation) {
   uint8_t colors[256][3];
   rotated_palette(rotation, colors);
-  return static_cast<FilmWriter*>(context)->frame(image, colors);
+  return static_cast<FilmWriter*>(context)->frame(image.pixels.get(), colors);
 }
 
 Result<> ignore_frame(void*, int, const Image&, int) { return {}; }
@@ -73,8 +74,14 @@ Result<> ignore_frame(void*, int, const Image&, int) { return {}; }
 // The film of `options` into `path` through the pipeline, or (with
 // `frames`) the frames given coded one after another on this thread.
 Result<> code(const Options& options, const std::string& path, const std::vector<Image>* frames) {
-  const FilmSettings settings{
-      Format::mp4, options.width, options.height, options.frames_per_second, options.crf, "", path};
+  const FilmSettings settings{Video::mp4,
+                              options.width,
+                              options.height,
+                              options.frames_per_second,
+                              options.crf,
+                              int(std::thread::hardware_concurrency()),
+                              "",
+                              path};
   Result<std::unique_ptr<OutputFile>> file = OutputFile::create(path, true);
   if (!file) return file.problem();
   Result<std::unique_ptr<FilmWriter>> writer = start_film((*file)->descriptor(), settings);

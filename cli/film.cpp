@@ -8,6 +8,7 @@
 #include <system_error>
 #include <thread>
 
+#include "cli/filmmodule.h"
 #include "cli/filmwriter.h"
 #include "cli/framering.h"
 #include "cli/gifwriter.h"
@@ -113,15 +114,21 @@ Result<> make_gif_film(const Options& options, OutputFile& file, Progress& progr
 Result<> write_video_frame(void* context, int, const Image& image, int rotation) {
   uint8_t colors[256][3];
   rotated_palette(rotation, colors);
-  return static_cast<FilmWriter*>(context)->frame(image, colors);
+  return static_cast<FilmWriter*>(context)->frame(image.pixels.get(), colors);
 }
 
 Result<> make_video(const Options& options, OutputFile& file, Progress& progress) {
-  const FilmSettings settings{options.format, options.width,
-                              options.height, options.frames_per_second,
-                              options.crf,    describe_picture(options),
+  Result<const FilmModule*> module = film_module();
+  if (!module) return module.problem();
+  const FilmSettings settings{options.format == Format::mp4 ? Video::mp4 : Video::webm,
+                              options.width,
+                              options.height,
+                              options.frames_per_second,
+                              options.crf,
+                              int(std::thread::hardware_concurrency()),
+                              describe_picture(options),
                               options.output};
-  Result<std::unique_ptr<FilmWriter>> writer = start_film(file.descriptor(), settings);
+  Result<std::unique_ptr<FilmWriter>> writer = (*module)->start(file.descriptor(), settings);
   if (!writer) return writer.problem();
   if (Result<> made = make_frames(options, FrameSink{write_video_frame, writer->get()}, progress);
       !made)
@@ -136,7 +143,7 @@ Result<> make_frames(const Options& options, FrameSink sink, Progress& progress)
   if (!ring.allocate(frames_in_flight, options.width, options.height))
     return Problem{"not enough memory for " + std::to_string(frames_in_flight) + " frames of " +
                    std::to_string(options.width) + " x " + std::to_string(options.height)};
-  set_render_threads(options.threads);
+  set_render_threads(picture_threads(options));
   const Zoom zoom = film_zoom(options);
   std::thread producer;
   try {

@@ -21,7 +21,6 @@ extern "C" {
 #include <cerrno>
 #include <cmath>
 #include <cstring>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -34,23 +33,23 @@ constexpr double blue_scale = 1.8556, red_scale = 1.5748;
 constexpr double luma_black = 16, luma_span = 219, chroma_middle = 128, chroma_span = 224;
 // Threads of the encoder: more save little time and take memory (each holds
 // frames of its own).
-constexpr unsigned most_encoder_threads = 8;
+constexpr int most_encoder_threads = 8;
 // Chroma is kept in sixteenths, so that a block's mean is rounded once.
 constexpr int chroma_fraction = 16;
 // The buffer of each context over the descriptor.
 constexpr int io_buffer_bytes = 1 << 16;
 
 struct Codec {
-  Format format;
+  Video video;
   const char* muxer;
   const char* encoder;
 };
 
 // clang-format off
 const Codec codecs[] = {
-  // format        muxer   encoder
-  {Format::mp4,  "mp4",  "libx264"},
-  {Format::webm, "webm", "libvpx-vp9"},
+  // video        muxer   encoder
+  {Video::mp4,  "mp4",  "libx264"},
+  {Video::webm, "webm", "libvpx-vp9"},
 };
 // clang-format on
 
@@ -178,10 +177,9 @@ struct ColorTables {
   }
 };
 
-// `image` into `frame` through the tables.
-void convert(const ColorTables& tables, const Image& image, AVFrame& frame) {
-  const int width = image.width, height = image.height;
-  const uint8_t* pixels = image.pixels.get();
+// `pixels` into `frame`, of their size, through the tables.
+void convert(const ColorTables& tables, const uint8_t* pixels, AVFrame& frame) {
+  const int width = frame.width, height = frame.height;
   for (int row = 0; row < height; ++row) {
     const uint8_t* from = pixels + size_t(row) * size_t(width);
     uint8_t* to = frame.data[0] + size_t(row) * size_t(frame.linesize[0]);
@@ -216,7 +214,7 @@ class Coder final : public FilmWriter {
   ~Coder() override;
 
   Result<> start();
-  Result<> frame(const Image& image, const uint8_t colors[256][3]) override;
+  Result<> frame(const uint8_t* pixels, const uint8_t colors[256][3]) override;
   Result<> finish() override;
 
  private:
@@ -278,7 +276,7 @@ Result<> Coder::set_quality() {
     std::string value;
   };
   std::vector<Setting> own;
-  if (settings_.format == Format::mp4) {
+  if (settings_.video == Video::mp4) {
     own = {{"preset", "medium"}, {"crf", crf}, {"rc-lookahead", "20"}};
   } else {
     // VP9 at constant quality wants no bit rate; "good" at speed 4 with rows
@@ -322,8 +320,7 @@ Result<> Coder::open_encoder(const AVCodec& encoder) {
   c.color_primaries = AVCOL_PRI_BT709;
   c.color_trc = AVCOL_TRC_IEC61966_2_1;  // the palette's colours are sRGB
   c.chroma_sample_location = AVCHROMA_LOC_CENTER;
-  c.thread_count =
-      int(std::min(std::max(std::thread::hardware_concurrency(), 1u), most_encoder_threads));
+  c.thread_count = std::clamp(settings_.threads, 1, most_encoder_threads);
   if (format_->oformat->flags & AVFMT_GLOBALHEADER) c.flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
   if (Result<> set = set_quality(); !set) return set;
   if (Result<> opened =
@@ -354,7 +351,7 @@ Result<> Coder::open_file() {
   AVDictionary* muxing = nullptr;
   // The index before the frames, so that a player can start before it has
   // the whole file.
-  if (settings_.format == Format::mp4) av_dict_set(&muxing, "movflags", "+faststart", 0);
+  if (settings_.video == Video::mp4) av_dict_set(&muxing, "movflags", "+faststart", 0);
   const int written = avformat_write_header(format_, &muxing);
   av_dict_free(&muxing);
   if (written < 0) return write_problem(written);
@@ -364,7 +361,7 @@ Result<> Coder::open_file() {
 Result<> Coder::start() {
   const Codec* codec = nullptr;
   for (const Codec& known : codecs)
-    if (known.format == settings_.format) codec = &known;
+    if (known.video == settings_.video) codec = &known;
   if (codec == nullptr) return Problem{"no film format for " + settings_.name};
   if (Result<> muxer = open_muxer(*codec); !muxer) return muxer;
   const AVCodec* encoder = avcodec_find_encoder_by_name(codec->encoder);
@@ -374,12 +371,12 @@ Result<> Coder::start() {
   return open_file();
 }
 
-Result<> Coder::frame(const Image& image, const uint8_t colors[256][3]) {
+Result<> Coder::frame(const uint8_t* pixels, const uint8_t colors[256][3]) {
   if (!tables_.made_for(colors)) tables_.make(colors);
   if (Result<> writable = checked(av_frame_make_writable(frame_), "not enough memory for a frame");
       !writable)
     return writable;
-  convert(tables_, image, *frame_);
+  convert(tables_, pixels, *frame_);
   frame_->pts = next_pts_++;
   if (Result<> sent = checked(avcodec_send_frame(encoder_, frame_), "cannot code the film"); !sent)
     return sent;
@@ -407,4 +404,10 @@ Result<std::unique_ptr<FilmWriter>> start_film(int fd, const FilmSettings& setti
   auto coder = std::make_unique<Coder>(fd, settings);
   if (Result<> started = coder->start(); !started) return started.problem();
   return std::unique_ptr<FilmWriter>(std::move(coder));
+}
+
+extern "C" {
+// The module's one export, looked up by film_module_symbol.
+[[gnu::visibility("default")]] extern const FilmModule vortalis_film_module;
+const FilmModule vortalis_film_module = {VORTALIS_VERSION, start_film};
 }

@@ -76,6 +76,11 @@ void rotated_palette(int offset, uint8_t table[256][3]) {
   }
 }
 
+int picture_threads(const Options& options) {
+  if (options.threads != 0) return options.threads;
+  return int64_t(options.width) * options.height < least_shared_pixels ? 1 : 0;
+}
+
 Picture options_picture(const Options& options, const Window& window) {
   return formula_picture(options.choice, window.xcorner, window.xside, window.ycorner, window.yside,
                          options.width, options.height, options.invflag != 0,
@@ -100,7 +105,7 @@ const uint8_t* image_row(const Image& image, int row) {
 void render_image(const Options& options, Image& image, Progress& progress) {
   const Picture picture = options_picture(
       options, Window{options.xcorner, options.xside, options.ycorner, options.yside});
-  set_render_threads(options.threads);
+  set_render_threads(picture_threads(options));
   progress_begin(progress, "render", "px",
                  static_cast<uint64_t>(options.width) * static_cast<uint64_t>(options.height));
   draw_rows(picture, image.pixels.get(), static_cast<size_t>(image.width), &progress, image.gate);

@@ -61,6 +61,16 @@ void render_image(const Options& options, Image& image, Progress& progress);
 Result<> render_and_write(const Options& options, Image& image, Progress& progress,
                           const std::function<Result<>()>& write);
 
+// Pictures of fewer pixels are computed on the calling thread alone: a
+// 128 x 128 picture of formula a takes about as long as starting a worker.
+inline constexpr int least_shared_pixels = 128 * 128;
+
+// The threads that compute the pictures of `options`: --threads, or by
+// default the renderer's own choice, but for a picture too small to share
+// out, which the calling thread computes sooner alone than workers could
+// be started for it.
+int picture_threads(const Options& options);
+
 // The picture of the formula, scheme and inversion of `options`, at its
 // size, for the plane window `window`.
 Picture options_picture(const Options& options, const Window& window);

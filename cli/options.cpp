@@ -26,6 +26,7 @@
 #include <utility>
 
 #include "cli/gifwriter.h"
+#include "cli/image.h"
 #include "cli/stillnames.h"
 #include "core/catalogue.h"
 #include "display/palette.h"
@@ -648,7 +649,8 @@ void derive_window(Options& options, const Given& given, std::vector<std::string
   }
   const Window start{options.xcorner, options.xside, options.ycorner, options.yside};
   const std::string shown =
-      given.has_window ? "--window" : "the default window, within the dialogue's limits,";
+      given.has_window ? "--window"
+                       : "the default window, widened as far as the dialogue's limits allow,";
   for (const std::string& warning :
        {stretch_warning(shown, start, options.width, options.height),
         options.zoom ? stretch_warning("--zoom-to", options.zoom_to, options.width, options.height)
@@ -661,7 +663,8 @@ const char usage_pattern[] =
     "Usage: vortalis-render [options] -o FILE\n"
     "Renders one of the {} Newton's-method fractals of vortalis into a PNG or GIF\n"
     "file, or a zoom into one as an MP4, WebM or GIF film, with no window and no\n"
-    "dialogue.\n"
+    "dialogue. An option's value is the next argument or follows an equals sign\n"
+    "(--size=1920x1080), but for the four numbers of --window and --zoom-to.\n"
     "\n"
     "  --formula LETTER   the formula, {}, as in the fractal type menu (required)\n"
     "  --scheme NAME      {} (the default) or {} (level decomposition)\n"
@@ -680,7 +683,8 @@ const char usage_pattern[] =
     "                     (0, the palette as loaded)\n"
     "  --cycle FRAMES     write the colour cycling as a looping animated GIF of FRAMES\n"
     "                     frames ({}) of {} ms each, from the --rotate offset on\n"
-    "  --threads N        threads that compute the picture (default: one per core);\n"
+    "  --threads N        threads that compute the picture, {} (default: one per\n"
+    "                     processor it may use, one for a picture under {} pixels);\n"
     "                     the pixels do not depend on it\n"
     "  -o, --output FILE  the file to write; FILE.png is an 8-bit indexed PNG,\n"
     "                     FILE.gif a GIF87a file as vortalis saves it (GIF89a with\n"
@@ -741,6 +745,8 @@ std::string usage_text() {
                               ranges_text(integer_option("--rotate")),
                               range_text(cycle_frames),
                               text_of(cycle_step_cs * 10),
+                              ranges_text(integer_option("--threads")),
+                              text_of(least_shared_pixels),
                               range_text(integer_option("--frames").ranges[0]),
                               range_text(integer_option("--fps").ranges[0]),
                               text_of(default_frames_per_second),

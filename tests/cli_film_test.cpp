@@ -9,7 +9,10 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <thread>
 
@@ -697,6 +700,70 @@ TEST_F(Film, ALinkPlantedBesideTheFilmIsNeverFollowed) {
     EXPECT_TRUE(film.read);
     EXPECT_EQ(film.frames, 30);
   }
+}
+
+// ---- The film module ---------------------------------------------------------------
+
+// The libraries that the process of a run has loaded, by the file names in
+// its memory map.
+std::string mapped_files(pid_t pid) {
+  std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+  return std::string(std::istreambuf_iterator<char>(maps), std::istreambuf_iterator<char>());
+}
+
+TEST_F(Film, FFmpegIsLoadedOnlyForAnMP4OrWebMFilm) {
+  Watchdog watchdog(std::chrono::seconds(120));
+  struct Run {
+    std::vector<std::string> arguments;
+    bool loads;
+  };
+  const Run runs[] = {
+      {{"--formula", "a", "--size", "4096x2048", "--threads", "1", "-o", "a.png"}, false},
+      {with(zoom, {"--frames", "200", "--size", "640x480", "--threads", "1", "-o", "z.gif"}),
+       false},
+      {with(zoom, {"--frames", "200", "--size", "640x480", "--threads", "1", "-o", "z.mp4"}), true},
+  };
+  for (const Run& run : runs) {
+    SCOPED_TRACE(run.arguments.back());
+    Child child = start(run.arguments);
+    ASSERT_TRUE(wait_for_output(child));
+    // Past the making of the output, the module is loaded if it is.
+    usleep(100'000);
+    kill(child.pid, SIGSTOP);
+    const std::string mapped = mapped_files(child.pid);
+    kill(child.pid, SIGKILL);
+    finish(child);
+    EXPECT_EQ(mapped.find("/vortalis-render-film.so") != std::string::npos, run.loads);
+    EXPECT_EQ(mapped.find("/libavcodec.so") != std::string::npos, run.loads);
+  }
+}
+
+TEST_F(Film, WithoutItsModuleTheProgramSaysSoAndMakesEverythingButVideo) {
+  Watchdog watchdog(std::chrono::seconds(120));
+  // The program alone, as if its module had not been installed.
+  fs::copy_file(VORTALIS_RENDER, "alone");
+  const auto alone = [](std::vector<std::string> arguments) {
+    std::vector<std::string> words = {"./alone"};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::string command;
+    for (const std::string& word : words) command += " '" + word + "'";
+    return std::system((command + " 2> said").c_str());
+  };
+  const int film = alone(with(zoom, {"--frames", "4", "--size", "16x12", "-o", "z.mp4"}));
+  EXPECT_TRUE(WIFEXITED(film) && WEXITSTATUS(film) == 1) << film;
+  const Bytes said = read_file("said");
+  const std::string message(said.begin(), said.end());
+  EXPECT_EQ(message.rfind("vortalis-render: MP4 and WebM films need the film module, "
+                          "vortalis-render-film.so, which is neither in ",
+                          0),
+            0u)
+      << message;
+  EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
+  EXPECT_FALSE(fs::exists("z.mp4"));
+  EXPECT_EQ(alone({"--formula", "a", "--size", "16x12", "-o", "a.png"}), 0);
+  EXPECT_EQ(alone(with(zoom, {"--frames", "4", "--size", "16x12", "-o", "z.gif"})), 0);
+  EXPECT_TRUE(read_png("a.png").read);
+  EXPECT_TRUE(read_gif("z.gif").read);
 }
 
 // ---- The ring of frames --------------------------------------------------------------------

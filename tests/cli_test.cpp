@@ -43,7 +43,7 @@ TEST_F(Render, CommandLinesAndTheirOutcome) {
     {{"--formula", "a", "--size", "32x24", "-o", "a.png"},                    0, "",                                          "a.png"},
     {{"--formula=k", "--size=32x24", "--output=k.gif"},                        0, "",                                          "k.gif"},
     {{"--formula", "x", "--scheme", "level", "--inversion", "--rotate", "254",
-      "--threads", "3", "--size", "16384x1", "-q", "-o", "X.PNG"},             0, "warning: the default window, within the dialogue's limits, is not the shape of 16384x1: the picture is stretched 1229 times across", "X.PNG"},
+      "--threads", "3", "--size", "16384x1", "-q", "-o", "X.PNG"},             0, "warning: the default window, widened as far as the dialogue's limits allow, is not the shape of 16384x1: the picture is stretched 1229 times across", "X.PNG"},
     {{"--formula", "b", "--size", "1x16384", "--cycle", "2", "-o", "b.gif"},   0, "stretched 4369 times down",                 "b.gif"},
     {{"--formula", "a", "--window", "-8", "16", "-6", "12", "--size", "8x8",
       "-o", "edge.png"},                                                       0, "stretched 1.33 times down",                 "edge.png"},
