@@ -522,7 +522,7 @@ int explore_until_key() {
   // A glide goes on by itself; otherwise the mouse or a key is waited for.
   while (!pc::kbhit()) {
     if (explorer.doing != Doing::gliding) {
-      pc::await_key_or_mouse();
+      pc::halt();
       if (pc::kbhit()) break;
     }
     take_news(explorer, read_mouse());

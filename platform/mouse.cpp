@@ -40,11 +40,6 @@ int mouse_wheel() {
   return steps;
 }
 
-void await_key_or_mouse() {
-  Machine& m = machine();
-  while (!m.key_waiting() && !m.mouse_news()) host().await_input();
-}
-
 int bios_keyboardflags() {
   Machine& m = machine();
   std::lock_guard guard(m.lock);

@@ -53,6 +53,11 @@ void sound(int frequency_hz);
 void nosound();
 // Ends the program with the given status. Never returns.
 [[noreturn]] void exit(int status);
+// HLT: the processor rests until the keyboard's or the mouse's next
+// interrupt, and not at all while one is pending: a key waiting, or a move,
+// press, release or turn of the mouse since the program last asked its
+// driver (mouse_status and the counts ask it).
+void halt();
 
 // INT 16h AH=02h: the shift keys held, as bits.
 inline constexpr int shift_right = 0x01, shift_left = 0x02;
@@ -89,11 +94,6 @@ MouseClicks mouse_releases(int button);
 // AX=0003h's wheel count: steps turned since the last call, positive away
 // from the user.
 int mouse_wheel();
-
-// Waits until a key is waiting or the mouse has moved, been pressed,
-// released or turned since the program last looked at it (mouse_status and
-// the counts look at it).
-void await_key_or_mouse();
 
 // ---- Processors -------------------------------------------------------------
 
