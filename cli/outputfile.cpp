@@ -244,18 +244,19 @@ int OutputFile::give_name() {
   if (!replace_) return link_anonymous(fd_.get(), dir, base_);
   // A link cannot replace: the file gets a hidden name of its own first,
   // and that is renamed over the old file.
+  // (Guarded once it is ours: an entry of that name that someone else
+  // made is never touched.)
   for (int attempt = 0; attempt < hidden_tries; ++attempt) {
     const std::string name = next_hidden_name();
-    guard_hidden(dir, name);
     const int linked = link_anonymous(fd_.get(), dir, name);
     if (linked == EEXIST) continue;
-    const int named =
-        linked != 0 ? linked : ::give_name(dir, name.c_str(), dir, base_.c_str(), true);
-    if (named != 0 && linked == 0) unlinkat(dir, name.c_str(), 0);
+    if (linked != 0) return linked;
+    guard_hidden(dir, name);
+    const int named = ::give_name(dir, name.c_str(), dir, base_.c_str(), true);
+    if (named != 0) unlinkat(dir, name.c_str(), 0);
     unguard_hidden();
     return named;
   }
-  unguard_hidden();
   return EEXIST;
 }
 
