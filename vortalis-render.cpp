@@ -18,6 +18,7 @@
 #include "cli/outputfile.h"
 #include "cli/pngwriter.h"
 #include "cli/progress.h"
+#include "engine/palette.h"
 #include "packaging/licence_notice.h"
 
 namespace {
@@ -87,7 +88,7 @@ int main(int argc, char** argv) {
   Progress unseen;
   progress_setup(unseen, true);
   uint8_t colors[256][3];
-  rotated_palette(options.rotate, colors);
+  engine::rotated_palette(options.rotate, colors);
   const bool coded = render_and_write(options, image, progress, [&] {
     if (options.format == Format::png)
       return write_png(*file, image, colors, describe_picture(options), unseen, problem);

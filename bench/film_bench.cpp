@@ -22,6 +22,7 @@
 #include "cli/filmwriter.h"
 #include "cli/image.h"
 #include "cli/options.h"
+#include "engine/palette.h"
 #include "options.h"
 
 namespace {
@@ -62,7 +63,7 @@ double seconds_since(std::chrono::steady_clock::time_point start) {
 
 bool code_frame(void* context, int, const Image& image, int rotation, std::string& problem) {
   uint8_t colors[256][3];
-  rotated_palette(rotation, colors);
+  engine::rotated_palette(rotation, colors);
   return film_frame(*static_cast<FilmWriter*>(context), image, colors, problem);
 }
 
@@ -97,7 +98,7 @@ void film(benchmark::State& bench, const Case& c) {
   }
   const std::string path = std::string(directory) + "/film.mp4";
   const Options options = options_of(c, path);
-  const Zoom zoom = film_zoom(options);
+  const engine::Zoom zoom = film_zoom(options);
   double film_s = 0, compute_s = 0, encode_s = 0;
   for (auto _ : bench) {
     auto start = std::chrono::steady_clock::now();
@@ -114,8 +115,8 @@ void film(benchmark::State& bench, const Case& c) {
     std::vector<Image> frames(size_t(zoom.frame_count));
     for (int k = 0; k < zoom.frame_count; ++k) {
       allocate_image(frames[size_t(k)], options.width, options.height);
-      render_frame(options_picture(options, zoom_window(zoom, k)), frames[size_t(k)].pixels.get(),
-                   size_t(options.width), nullptr);
+      render_frame(options_picture(options, engine::zoom_window(zoom, k)),
+                   frames[size_t(k)].pixels.get(), size_t(options.width), nullptr);
     }
     start = std::chrono::steady_clock::now();
     if (!code(options, path, &frames)) bench.SkipWithError("the coding failed");

@@ -14,6 +14,7 @@
 #include "cli/outputfile.h"
 #include "cli/pngwriter.h"
 #include "cli/stillnames.h"
+#include "engine/palette.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ bool write_still(void* context, int frame, const Image& image, int rotation, std
   // The still is the picture of its own window: its description and the
   // command in it make the same file again.
   Options still = *stills.options;
-  const Window window = zoom_window(film_zoom(still), frame);
+  const engine::Window window = engine::zoom_window(film_zoom(still), frame);
   still.xcorner = window.xcorner;
   still.xside = window.xside;
   still.ycorner = window.ycorner;
@@ -44,7 +45,7 @@ bool write_still(void* context, int frame, const Image& image, int rotation, std
   auto file = std::make_unique<OutputFile>();
   if (!open_still(*stills.output, size_t(frame), *file, problem)) return false;
   uint8_t colors[256][3];
-  rotated_palette(rotation, colors);
+  engine::rotated_palette(rotation, colors);
   Progress quiet;
   const bool coded = still.format == Format::png
                          ? write_png(*file, image, colors, describe_picture(still), quiet, problem)
@@ -93,7 +94,7 @@ bool write_gif_frame(void* context, int frame, const Image& image, int rotation,
   auto endcs = [rate](int f) { return (2 * centiseconds_per_second * f + rate) / (2 * rate); };
   const int delay_cs = endcs(frame + 1) - endcs(frame);
   uint8_t colors[256][3];
-  rotated_palette(rotation, colors);
+  engine::rotated_palette(rotation, colors);
   const bool turning = film.options->cycle > 0;
   if (!gif_film_frame(*film.file, image, delay_cs, turning ? colors : nullptr, problem))
     return false;
@@ -106,7 +107,7 @@ bool write_gif_frame(void* context, int frame, const Image& image, int rotation,
 bool make_gif_film(const Options& options, OutputFile& file, Progress& progress,
                    std::string& problem) {
   uint8_t colors[256][3];
-  rotated_palette(options.rotate, colors);
+  engine::rotated_palette(options.rotate, colors);
   gif_film_begin(file, options.width, options.height, colors, describe_picture(options));
   GifFilm film{&options, &file};
   if (!make_frames(options, FrameSink{write_gif_frame, &film}, progress, problem)) return false;
@@ -118,7 +119,7 @@ bool make_gif_film(const Options& options, OutputFile& file, Progress& progress,
 
 bool write_video_frame(void* context, int, const Image& image, int rotation, std::string& problem) {
   uint8_t colors[256][3];
-  rotated_palette(rotation, colors);
+  engine::rotated_palette(rotation, colors);
   return film_frame(*static_cast<FilmWriter*>(context), image, colors, problem);
 }
 
@@ -145,16 +146,16 @@ bool make_frames(const Options& options, FrameSink sink, Progress& progress, std
               std::to_string(options.width) + " x " + std::to_string(options.height);
     return false;
   }
-  set_render_threads(options.threads);
-  const Zoom zoom = film_zoom(options);
+  engine::set_render_threads(options.threads);
+  const engine::Zoom zoom = film_zoom(options);
   std::thread producer;
   try {
     producer = std::thread([&] {
       for (int frame = 0; frame < zoom.frame_count; ++frame) {
         Image* image = ring.claim(frame);
         if (image == nullptr) return;
-        render_frame(options_picture(options, zoom_window(zoom, frame)), image->pixels.get(),
-                     size_t(image->width), nullptr);
+        render_frame(options_picture(options, engine::zoom_window(zoom, frame)),
+                     image->pixels.get(), size_t(image->width), nullptr);
         ring.publish(frame);
       }
     });

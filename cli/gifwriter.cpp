@@ -1,4 +1,4 @@
-// The GIF files of a picture: the blocks of gif/blocks.h and the image data
+// The GIF files of a picture: the blocks of engine/blocks.h and the image data
 // of the program's own LZW coder, handed straight to the output file.
 //
 // A zoom film codes every frame, each a picture of its own.
@@ -12,10 +12,11 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <optional>
 
-#include "display/palette.h"
-#include "gif/blocks.h"
-#include "gif/lzw.h"
+#include "engine/blocks.h"
+#include "engine/lzw.h"
+#include "engine/palette.h"
 
 namespace {
 
@@ -25,30 +26,28 @@ void to_file(void* context, const uint8_t* bytes, size_t count) {
   output_write(*static_cast<OutputFile*>(context), bytes, count);
 }
 
-GifSink sink_of(OutputFile& file) { return {to_file, &file}; }
+engine::GifSink sink_of(OutputFile& file) { return {to_file, &file}; }
 
 // ---- Image data: the LZW minimum code size, sub-blocks, block terminator ------------
 
 // `progress`, when there is one, counts the pixels.
 bool write_image_data(OutputFile& file, const Image& image, Progress* progress,
                       std::string& problem) {
-  LzwCoder coder;
-  if (!lzw_allocate(coder)) {
-    lzw_free(coder);
+  std::optional<engine::LzwCoder> coder = engine::LzwCoder::make();
+  if (!coder) {
     problem = "not enough memory for the GIF coder";
     return false;
   }
-  lzw_begin(coder, sink_of(file));
+  coder->begin(sink_of(file));
   const size_t width = static_cast<size_t>(image.width);
   if (progress != nullptr)
     progress_begin(*progress, "encode", "px",
                    static_cast<uint64_t>(width) * static_cast<uint64_t>(image.height));
   for (int row = 0; row < image.height && !file.failed; ++row) {
-    lzw_pixels(coder, image_row(image, row), width);
+    coder->code(image_row(image, row), width);
     if (progress != nullptr) progress_advance(*progress, width);
   }
-  lzw_end(coder);
-  lzw_free(coder);
+  coder->end();
   if (progress != nullptr) progress_end(*progress);
   return true;
 }
@@ -57,31 +56,32 @@ bool write_image_data(OutputFile& file, const Image& image, Progress* progress,
 
 bool write_gif(OutputFile& file, const Image& image, const uint8_t colors[256][3],
                Progress& progress, std::string& problem) {
-  write_header(sink_of(file), gif87a, image.width, image.height);
-  write_color_table(sink_of(file), colors);
-  write_image_descriptor(sink_of(file), image.width, image.height, no_local_color_table);
+  engine::write_header(sink_of(file), engine::gif87a, image.width, image.height);
+  engine::write_color_table(sink_of(file), colors);
+  engine::write_image_descriptor(sink_of(file), image.width, image.height,
+                                 engine::no_local_color_table);
   if (!write_image_data(file, image, &progress, problem)) return false;
-  write_trailer(sink_of(file));
+  engine::write_trailer(sink_of(file));
   return true;
 }
 
 bool write_cycling_gif(OutputFile& file, const Image& image, int rotate, int frames,
                        const std::string& comment, Progress& progress, std::string& problem) {
   uint8_t colors[256][3];
-  rotated_palette(rotate, colors);
-  const GifSink sink = sink_of(file);
-  write_header(sink, gif89a, image.width, image.height);
-  write_color_table(sink, colors);
-  write_loop_extension(sink);
-  write_comment(sink, comment);
+  engine::rotated_palette(rotate, colors);
+  const engine::GifSink sink = sink_of(file);
+  engine::write_header(sink, engine::gif89a, image.width, image.height);
+  engine::write_color_table(sink, colors);
+  engine::write_loop_extension(sink);
+  engine::write_comment(sink, comment);
 
   uint64_t data_start = 0, data_end = 0;
   uint8_t* copy = nullptr;
   for (int frame = 0; frame < frames && !file.failed; ++frame) {
-    rotated_palette((rotate + frame) % cycle_ring_size, colors);
-    write_graphic_control(sink, cycle_step_cs);
-    write_image_descriptor(sink, image.width, image.height, local_color_table);
-    write_color_table(sink, colors);
+    engine::rotated_palette((rotate + frame) % engine::cycle_ring_size, colors);
+    engine::write_graphic_control(sink, cycle_step_cs);
+    engine::write_image_descriptor(sink, image.width, image.height, engine::local_color_table);
+    engine::write_color_table(sink, colors);
     if (frame == 0) {
       data_start = file.offset;
       if (!write_image_data(file, image, &progress, problem)) return false;
@@ -105,30 +105,30 @@ bool write_cycling_gif(OutputFile& file, const Image& image, int rotate, int fra
   }
   delete[] copy;
   progress_end(progress);
-  write_trailer(sink);
+  engine::write_trailer(sink);
   return true;
 }
 
 void gif_film_begin(OutputFile& file, int width, int height, const uint8_t colors[256][3],
                     const std::string& comment) {
-  const GifSink sink = sink_of(file);
-  write_header(sink, gif89a, width, height);
-  write_color_table(sink, colors);
-  write_loop_extension(sink);
-  write_comment(sink, comment);
+  const engine::GifSink sink = sink_of(file);
+  engine::write_header(sink, engine::gif89a, width, height);
+  engine::write_color_table(sink, colors);
+  engine::write_loop_extension(sink);
+  engine::write_comment(sink, comment);
 }
 
 bool gif_film_frame(OutputFile& file, const Image& image, int delay_cs, const uint8_t (*colors)[3],
                     std::string& problem) {
-  const GifSink sink = sink_of(file);
-  write_graphic_control(sink, delay_cs);
+  const engine::GifSink sink = sink_of(file);
+  engine::write_graphic_control(sink, delay_cs);
   if (colors == nullptr) {
-    write_image_descriptor(sink, image.width, image.height, no_local_color_table);
+    engine::write_image_descriptor(sink, image.width, image.height, engine::no_local_color_table);
   } else {
-    write_image_descriptor(sink, image.width, image.height, local_color_table);
-    write_color_table(sink, colors);
+    engine::write_image_descriptor(sink, image.width, image.height, engine::local_color_table);
+    engine::write_color_table(sink, colors);
   }
   return write_image_data(file, image, nullptr, problem);
 }
 
-void gif_film_end(OutputFile& file) { write_trailer(sink_of(file)); }
+void gif_film_end(OutputFile& file) { engine::write_trailer(sink_of(file)); }

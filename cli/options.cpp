@@ -15,8 +15,8 @@
 #include <string_view>
 
 #include "cli/stillnames.h"
-#include "core/catalogue.h"
-#include "display/palette.h"
+#include "engine/catalogue.h"
+#include "engine/palette.h"
 
 const char usage[] =
     "Usage: vortalis-render [options] -o FILE\n"
@@ -157,20 +157,19 @@ bool is_option(string_view text) {
 
 const char* const counted[] = {"none", "one", "two", "three"};
 
-struct Limit {
+struct FieldLimit {
   const char* name;
   double Options::*field;
-  double (*limit)(double);
-  double bound;
+  engine::Limit limit;
 };
 
-const Limit limits[] = {
+const FieldLimit limits[] = {
     // clang-format off
-    // name       field              limit          bound
-    {"XCORNER", &Options::xcorner, limit_xcorner,  8.0},
-    {"XSIDE",   &Options::xside,   limit_xside,   16.0},
-    {"YCORNER", &Options::ycorner, limit_ycorner,  6.0},
-    {"YSIDE",   &Options::yside,   limit_yside,   12.0},
+    // name       field              limit
+    {"XCORNER", &Options::xcorner, engine::xcorner_limit},
+    {"XSIDE",   &Options::xside,   engine::xside_limit},
+    {"YCORNER", &Options::ycorner, engine::ycorner_limit},
+    {"YSIDE",   &Options::yside,   engine::yside_limit},
     // clang-format on
 };
 
@@ -191,8 +190,8 @@ bool read_window(ArgumentReader& reader, const std::string& option, double windo
   return true;
 }
 
-Window as_window(const double window[4]) {
-  return Window{window[0], window[1], window[2], window[3]};
+engine::Window as_window(const double window[4]) {
+  return engine::Window{window[0], window[1], window[2], window[3]};
 }
 
 // The format an output name asks for; false when it asks for none.
@@ -224,15 +223,15 @@ const char* format_name(Format format) {
   return "";
 }
 
-const char* ease_name(Ease ease) {
+const char* ease_name(engine::Ease ease) {
   switch (ease) {
-    case Ease::none:
+    case engine::Ease::none:
       return "none";
-    case Ease::in:
+    case engine::Ease::in:
       return "in";
-    case Ease::out:
+    case engine::Ease::out:
       return "out";
-    case Ease::in_out:
+    case engine::Ease::in_out:
       return "in-out";
   }
   return "";
@@ -314,9 +313,9 @@ CommandLine read_command_line(int argc, const char* const* argv, Options& option
     } else if (argument == "--scheme") {
       if (!value(text)) return fail("--scheme needs a name, standard or level");
       if (text == "standard")
-        options.colorflag = 1;
+        options.scheme = engine::Scheme::standard;
       else if (text == "level")
-        options.colorflag = 2;
+        options.scheme = engine::Scheme::level_decomposition;
       else
         return fail("unknown colour scheme " + quoted(text) + " (standard or level)");
     } else if (argument == "--inversion") {
@@ -358,13 +357,13 @@ CommandLine read_command_line(int argc, const char* const* argv, Options& option
     } else if (argument == "--ease") {
       if (!value(text)) return fail("--ease needs a name: none, in, out or in-out");
       if (text == "none")
-        options.ease = Ease::none;
+        options.ease = engine::Ease::none;
       else if (text == "in")
-        options.ease = Ease::in;
+        options.ease = engine::Ease::in;
       else if (text == "out")
-        options.ease = Ease::out;
+        options.ease = engine::Ease::out;
       else if (text == "in-out")
-        options.ease = Ease::in_out;
+        options.ease = engine::Ease::in_out;
       else
         return fail("unknown ease " + quoted(text) + " (none, in, out or in-out)");
       film_option = argument;
@@ -498,28 +497,28 @@ CommandLine read_command_line(int argc, const char* const* argv, Options& option
           std::to_string(options.width + options.width % 2) + "x" +
           std::to_string(options.height + options.height % 2));
     for (int k = 0; k < 4; ++k) {
-      const Limit& limit = limits[k];
-      if (limit.limit(zoom_to[k]) != zoom_to[k])
+      const FieldLimit& limit = limits[k];
+      if (engine::limited(limit.limit, zoom_to[k]) != zoom_to[k])
         return fail("--zoom-to " + std::string(limit.name) + " " + number_text(zoom_to[k]) +
-                    " is outside the dialogue's limits (at most " + number_text(limit.bound) +
+                    " is outside the dialogue's limits (at most " + number_text(limit.limit.bound) +
                     " in magnitude)");
     }
     options.zoom_to = as_window(zoom_to);
   }
 
   if (!window_given) {
-    const Window home = default_window(default_group(options.choice));
+    const engine::Window home = engine::default_window(engine::default_group(options.choice));
     window[0] = home.xcorner;
     window[1] = home.xside;
     window[2] = home.ycorner;
     window[3] = home.yside;
   }
   for (int k = 0; k < 4; ++k) {
-    const Limit& limit = limits[k];
-    const double limited = limit.limit(window[k]);
+    const FieldLimit& limit = limits[k];
+    const double limited = engine::limited(limit.limit, window[k]);
     if (limited != window[k])
       line.warnings.push_back(std::string(limit.name) + " " + number_text(window[k]) + " exceeds " +
-                              number_text(limit.bound) + " in magnitude: using " +
+                              number_text(limit.limit.bound) + " in magnitude: using " +
                               number_text(limited));
     options.*limit.field = limited;
   }
@@ -533,15 +532,17 @@ CommandLine read_command_line(int argc, const char* const* argv, Options& option
   return line;
 }
 
-Zoom film_zoom(const Options& options) {
-  return Zoom{Window{options.xcorner, options.xside, options.ycorner, options.yside},
-              options.zoom_to, options.frame_count, options.ease};
+engine::Zoom film_zoom(const Options& options) {
+  return engine::Zoom{
+      engine::Window{options.xcorner, options.xside, options.ycorner, options.yside},
+      options.zoom_to, options.frame_count, options.ease};
 }
 
 std::string remake_command(const Options& options) {
   std::string command = "vortalis-render --formula ";
   command += static_cast<char>('a' + options.choice - 1);
-  command += options.colorflag == 2 ? " --scheme level" : " --scheme standard";
+  command += options.scheme == engine::Scheme::level_decomposition ? " --scheme level"
+                                                                   : " --scheme standard";
   if (options.invflag != 0) command += " --inversion";
   command += " --window " + number_text(options.xcorner) + " " + number_text(options.xside) + " " +
              number_text(options.ycorner) + " " + number_text(options.yside);
@@ -549,7 +550,7 @@ std::string remake_command(const Options& options) {
   command += " --rotate " + std::to_string(options.rotate);
   if (options.cycle > 0) command += " --cycle " + std::to_string(options.cycle);
   if (options.zoom) {
-    const Window& end = options.zoom_to;
+    const engine::Window& end = options.zoom_to;
     command += " --zoom-to " + number_text(end.xcorner) + " " + number_text(end.xside) + " " +
                number_text(end.ycorner) + " " + number_text(end.yside);
     command += " --frames " + std::to_string(options.frame_count) + " --fps " +
@@ -560,10 +561,11 @@ std::string remake_command(const Options& options) {
 }
 
 std::string describe_picture(const Options& options) {
-  const Formula& f = formula(options.choice);
+  const engine::Formula& f = engine::formula(options.choice);
   std::string text = "vortalis-render " VORTALIS_VERSION "\n";
   text += std::string("formula: ") + f.letter + " (" + f.name + ")\n";
-  text += options.colorflag == 2 ? "scheme: level\n" : "scheme: standard\n";
+  text += options.scheme == engine::Scheme::level_decomposition ? "scheme: level\n"
+                                                                : "scheme: standard\n";
   text += options.invflag != 0 ? "inversion: on\n" : "inversion: off\n";
   text += "window: " + number_text(options.xcorner) + " " + number_text(options.xside) + " " +
           number_text(options.ycorner) + " " + number_text(options.yside) + "\n";

@@ -3,9 +3,9 @@
 #include "cli/zoom.h"
 
 #include "cli/options.h"
-#include "display/palette.h"
+#include "engine/palette.h"
 
-std::string zoom_problem(const Zoom& zoom, int columns, int rows) {
+std::string zoom_problem(const engine::Zoom& zoom, int columns, int rows) {
   const struct {
     const char* name;
     double from, to;
@@ -17,9 +17,9 @@ std::string zoom_problem(const Zoom& zoom, int columns, int rows) {
              " goes from " + number_text(side.from) + " to " + number_text(side.to);
 
   for (int frame = 0; frame < zoom.frame_count; ++frame) {
-    const Window window = zoom_window(zoom, frame);
-    const int column = first_repeated_start(window.xcorner, window.xside, columns);
-    const int row = first_repeated_start(window.ycorner, window.yside, rows);
+    const engine::Window window = engine::zoom_window(zoom, frame);
+    const int column = engine::first_repeated_start(window.xcorner, window.xside, columns);
+    const int row = engine::first_repeated_start(window.ycorner, window.yside, rows);
     if (column < 0 && row < 0) continue;
     const bool across = column >= 0;
     return "the zoom passes the resolution of a double at frame " + std::to_string(frame) +
@@ -38,5 +38,5 @@ std::string zoom_problem(const Zoom& zoom, int columns, int rows) {
 
 int frame_rotation(int rotate, int cycle_steps, int frame, int frame_count) {
   const long long steps = (long long)frame * cycle_steps / frame_count;
-  return int((rotate + steps) % cycle_ring_size);
+  return int((rotate + steps) % engine::cycle_ring_size);
 }

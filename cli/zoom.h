@@ -1,15 +1,15 @@
 // The frames of a zoom film: the checks on its windows and the colours of
-// each frame. The windows themselves are render/zoom.h's.
+// each frame. The windows themselves are engine/zoom.h's.
 #pragma once
 
 #include <string>
 
-#include "render/zoom.h"
+#include "engine/zoom.h"
 
 // Why the zoom cannot be filmed at `columns` x `rows`, or "" when it can: a
 // side that is zero or changes sign, or a frame whose neighbouring columns
 // (rows) the doubles no longer tell apart.
-std::string zoom_problem(const Zoom& zoom, int columns, int rows);
+std::string zoom_problem(const engine::Zoom& zoom, int columns, int rows);
 
 // The colour rotation of frame `frame`: from `rotate` on, `cycle_steps`
 // steps of the colour cycling spread evenly over the film's frames.

@@ -15,8 +15,10 @@
 #include "cli/image.h"
 #include "cli/options.h"
 #include "cli/outputfile.h"
-#include "core/catalogue.h"
 #include "core/state.h"
+#include "engine/catalogue.h"
+#include "engine/palette.h"
+#include "files.h"
 #include "flow/program.h"
 #include "platform/headless/session.h"
 #include "scratch.h"
@@ -107,11 +109,6 @@ Image rendered(const Options& options) {
   return image;
 }
 
-Bytes read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 // ---- Pixels ------------------------------------------------------------------------------
 
 TEST(SameAsTheProgram, EveryPixelAsTheProgramDrawsItInEachMode) {
@@ -191,12 +188,12 @@ TEST(SameAsTheProgram, TheGifIsByteForByteTheProgramsSave) {
       // The colours saved, as the cycling left them in the DAC, are one of
       // the rotations. (The DAC itself is read after the save's messages,
       // which may change an entry in mode 13h.)
-      const Bytes theirs = read_file("newton01.gif");
+      const Bytes theirs = read_file<Bytes>("newton01.gif");
       ASSERT_GT(theirs.size(), 781u);
       int rotate = -1;
       for (int offset = 0; offset < 255 && rotate < 0; ++offset) {
         uint8_t table[256][3];
-        rotated_palette(offset, table);
+        engine::rotated_palette(offset, table);
         bool same = true;
         for (int z = 0; z < 256; ++z)
           for (int k = 0; k < 3; ++k)
@@ -208,14 +205,14 @@ TEST(SameAsTheProgram, TheGifIsByteForByteTheProgramsSave) {
       const Options options = options_of(mode, choices, rotate);
       const Image image = rendered(options);
       uint8_t colors[256][3];
-      rotated_palette(rotate, colors);
+      engine::rotated_palette(rotate, colors);
       auto file = std::make_unique<OutputFile>();
       std::string problem;
       ASSERT_TRUE(open_output(*file, "mine.gif", false, problem)) << problem;
       Progress quiet;
       ASSERT_TRUE(write_gif(*file, image, colors, quiet, problem));
       ASSERT_TRUE(finish_output(*file, problem)) << problem;
-      const Bytes mine = read_file("mine.gif");
+      const Bytes mine = read_file<Bytes>("mine.gif");
       EXPECT_EQ(mine.size(), theirs.size());
       EXPECT_TRUE(mine == theirs);
     }

@@ -27,8 +27,9 @@
 #include "cli/image.h"
 #include "cli/options.h"
 #include "cli/progress.h"
-#include "core/catalogue.h"
-#include "display/palette.h"
+#include "engine/catalogue.h"
+#include "engine/palette.h"
+#include "files.h"
 
 namespace {
 
@@ -125,15 +126,6 @@ Outcome run(const std::vector<std::string>& arguments, rlim_t filesizelimit = RL
   return finish(start(arguments, filesizelimit));
 }
 
-Bytes read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void write_file(const fs::path& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary) << text;
-}
-
 // Names in the directory, so that no temporary file is missed.
 std::vector<std::string> listing(const fs::path& directory) {
   std::vector<std::string> names;
@@ -170,7 +162,7 @@ Bytes rotated_table(int offset) {
       y = z + offset;
       if (y > 255) y -= 255;
     }
-    for (int k = 0; k < 3; ++k) table[size_t(3 * z + k)] = uint8_t(palette[y][k] << 2);
+    for (int k = 0; k < 3; ++k) table[size_t(3 * z + k)] = uint8_t(engine::palette[y][k] << 2);
   }
   return table;
 }
@@ -256,7 +248,7 @@ Bytes table(const ColorMapObject* map) {
 
 GifFile read_gif(const fs::path& path) {
   GifFile result;
-  const Bytes bytes = read_file(path);
+  const Bytes bytes = read_file<Bytes>(path);
   if (bytes.size() >= 6) result.signature.assign(bytes.begin(), bytes.begin() + 6);
   int error = 0;
   GifFileType* gif = DGifOpenFileName(path.c_str(), &error);
