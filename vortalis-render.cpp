@@ -20,6 +20,7 @@
 #include "cli/pngwriter.h"
 #include "cli/progress.h"
 #include "cli/zoom.h"
+#include "engine/palette.h"
 #include "packaging/licence_notice.h"
 
 namespace {
@@ -75,7 +76,7 @@ int picture(const Options& options) {
   Progress unseen;
   progress_setup(unseen, true);
   uint8_t colors[256][3];
-  rotated_palette(options.rotate, colors);
+  engine::rotated_palette(options.rotate, colors);
   OutputFile& output = **file;
   const Result<> coded = render_and_write(options, *image, progress, [&] {
     if (options.format == Format::png)

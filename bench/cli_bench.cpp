@@ -29,8 +29,9 @@
 #include "cli/options.h"
 #include "cli/outputfile.h"
 #include "cli/progress.h"
+#include "engine/palette.h"
+#include "engine/picture.h"
 #include "options.h"
-#include "render/picture.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ constexpr int side = 16384;
 void whole_run(benchmark::State& bench, int threads) {
   Options options;
   options.choice = 1;
-  const Window w = default_window(default_group(options.choice));
+  const engine::Window w = engine::default_window(engine::default_group(options.choice));
   options.xcorner = w.xcorner;
   options.xside = w.xside;
   options.ycorner = w.ycorner;
@@ -58,7 +59,7 @@ void whole_run(benchmark::State& bench, int threads) {
   Progress unseen;
   progress_setup(unseen, true);
   uint8_t colors[256][3];
-  rotated_palette(0, colors);
+  engine::rotated_palette(0, colors);
   for (auto _ : bench) {
     Result<std::unique_ptr<OutputFile>> file = OutputFile::create(path, true);
     if (!file) {
@@ -69,7 +70,7 @@ void whole_run(benchmark::State& bench, int threads) {
         options, *image, unseen, [&] { return write_gif(**file, *image, colors, unseen); });
     if (!written) bench.SkipWithError(written.problem().text.c_str());
   }
-  set_render_threads(0);
+  engine::set_render_threads(0);
   count_pixels(bench, double(side) * double(side), threads);
 }
 

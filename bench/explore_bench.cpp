@@ -28,17 +28,17 @@
 #include <thread>
 #include <vector>
 
-#include "core/catalogue.h"
 #include "core/state.h"
 #include "display/framebuffer.h"
 #include "display/palette.h"
 #include "display/video.h"
+#include "engine/catalogue.h"
+#include "engine/picture.h"
+#include "engine/zoom.h"
 #include "flow/explore.h"
 #include "options.h"
 #include "platform/headless/session.h"
-#include "render/picture.h"
 #include "render/render.h"
-#include "render/zoom.h"
 
 namespace {
 
@@ -54,30 +54,31 @@ void zoom(benchmark::State& bench, int choice, int mode, int threads) {
     state.mode = int16_t(mode);
     setmode(mode);
     state.choice = int8_t(choice);
-    const Window home = default_window(default_group(choice));
+    const engine::Window home = engine::default_window(engine::default_group(choice));
     // Into the middle, each frame's sides 0.97 of the last one's.
-    Window end = home;
+    engine::Window end = home;
     for (int k = 0; k < zoom_frames; ++k) {
       end.xside *= 0.97;
       end.yside *= 0.97;
     }
     end.xcorner = home.xcorner + (home.xside - end.xside) / 2;
     end.ycorner = home.ycorner + (home.yside - end.yside) / 2;
-    const Zoom path{home, end, zoom_frames, Ease::none};
+    const engine::Zoom path{home, end, zoom_frames, engine::Ease::none};
     std::vector<uint8_t> frame(size_t(state.xres) * size_t(state.yres));
-    set_render_threads(threads);
+    engine::set_render_threads(threads);
     int page = 0;
     for (auto _ : bench) {
-      const Window w = zoom_window(path, frames % zoom_frames);
-      draw_picture_into(formula_picture(choice, w.xcorner, w.xside, w.ycorner, w.yside, state.xres,
-                                        state.yres, false, false, false),
-                        frame.data(), size_t(state.xres));
+      const engine::Window w = engine::zoom_window(path, frames % zoom_frames);
+      engine::draw_picture_into(
+          engine::formula_picture(choice, w.xcorner, w.xside, w.ycorner, w.yside, state.xres,
+                                  state.yres, false, engine::Scheme::standard),
+          frame.data(), size_t(state.xres));
       page = frame_pages() == 2 ? 1 - page : 0;
       put_frame(frame.data(), page);
       show_page(page);
       ++frames;
     }
-    set_render_threads(0);
+    engine::set_render_threads(0);
     return 0;
   });
   bench.counters["frames_per_second"] =
@@ -156,16 +157,17 @@ void notches(benchmark::State& bench, int choice, int threads) {
       setmode(screen.mode);
       state.choice = int8_t(choice);
       state.colorflag = 1;
-      const Window home = default_window(default_group(choice));
+      const engine::Window home = engine::default_window(engine::default_group(choice));
       state.xcorner = home.xcorner;
       state.xside = home.xside;
       state.ycorner = home.ycorner;
       state.yside = home.yside;
-      set_render_threads(threads);
+      engine::set_render_threads(threads);
       std::vector<uint8_t> picture(size_t(state.xres) * size_t(state.yres));
-      draw_picture_into(formula_picture(choice, home.xcorner, home.xside, home.ycorner, home.yside,
-                                        state.xres, state.yres, false, false, false),
-                        picture.data(), size_t(state.xres));
+      engine::draw_picture_into(
+          engine::formula_picture(choice, home.xcorner, home.xside, home.ycorner, home.yside,
+                                  state.xres, state.yres, false, engine::Scheme::standard),
+          picture.data(), size_t(state.xres));
       put_frame(picture.data(), 0);
       explore_until_key();
       // The target drawn again as a box draws its window.
@@ -174,7 +176,7 @@ void notches(benchmark::State& bench, int choice, int threads) {
       cls(background_color);
       renderer_of(choice)(state.xcorner, state.xside, state.ycorner, state.yside);
       box_ended = session.since_start_ms();
-      set_render_threads(0);
+      engine::set_render_threads(0);
       return 0;
     });
     // The waits: for the move, for the first turn, after its glide for the

@@ -24,6 +24,7 @@
 #include "cli/image.h"
 #include "cli/options.h"
 #include "cli/outputfile.h"
+#include "engine/palette.h"
 #include "options.h"
 
 namespace {
@@ -65,7 +66,7 @@ double seconds_since(std::chrono::steady_clock::time_point start) {
 
 Result<> code_frame(void* context, int, const Image& image, int rotation) {
   uint8_t colors[256][3];
-  rotated_palette(rotation, colors);
+  engine::rotated_palette(rotation, colors);
   return static_cast<FilmWriter*>(context)->frame(image.pixels.get(), colors);
 }
 
@@ -106,7 +107,7 @@ void film(benchmark::State& bench, const Case& c) {
   }
   const std::string path = std::string(directory) + "/film.mp4";
   const Options options = options_of(c, path);
-  const Zoom zoom = film_zoom(options);
+  const engine::Zoom zoom = film_zoom(options);
   double film_s = 0, compute_s = 0, encode_s = 0;
   for (auto _ : bench) {
     auto start = std::chrono::steady_clock::now();
@@ -129,7 +130,7 @@ void film(benchmark::State& bench, const Case& c) {
         bench.SkipWithError(frame.problem().text.c_str());
         return;
       }
-      render_frame(options_picture(options, zoom_window(zoom, k)), frame->pixels.get(),
+      render_frame(options_picture(options, engine::zoom_window(zoom, k)), frame->pixels.get(),
                    size_t(options.width), nullptr);
       frames.push_back(std::move(*frame));
     }

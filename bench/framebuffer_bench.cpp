@@ -3,10 +3,10 @@
 // that precedes each picture.
 #include <benchmark/benchmark.h>
 
-#include "core/catalogue.h"
 #include "core/state.h"
 #include "display/framebuffer.h"
 #include "display/video.h"
+#include "engine/catalogue.h"
 #include "platform/headless/session.h"
 
 namespace {

@@ -1,61 +1,35 @@
 // The GIF coder beside giflib's encoder on the same 1280 x 1024 picture, both
 // writing to memory; and the whole save as the program runs it on the
 // headless machine (pixels read through the window, edge marks, the file).
-// Two pictures: 0, Newton's method for z^3 - 1 drawn here with noise where
-// the basins meet; 1, the program's own third-order picture over its
-// default window.
+// Two pictures: 0, the tests' sample (tests/newton_picture.h), Newton's
+// method for z^3 - 1 with noise where the basins meet; 1, the program's own
+// third-order picture over its default window.
 #include <benchmark/benchmark.h>
 #include <gif_lib.h>
 #include <stdlib.h>
 #include <unistd.h>
 
 #include <cstdio>
-#include <random>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "core/catalogue.h"
 #include "core/state.h"
 #include "display/framebuffer.h"
 #include "display/palette.h"
 #include "display/video.h"
-#include "gif/lzw.h"
+#include "engine/catalogue.h"
+#include "engine/lzw.h"
 #include "gif/save.h"
 #include "platform/headless/session.h"
 #include "render/render.h"
+#include "tests/newton_picture.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
 
 constexpr int width = 1280, height = 1024;
-
-// Newton's method for z^3 - 1 over the default window, coloured by root and
-// step count, with a sprinkle of noise where the basins meet.
-Bytes newton_picture() {
-  Bytes p(static_cast<size_t>(width) * height);
-  std::mt19937 random(1);
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) {
-      double zr = -1.6 + 3.2 * x / width, zi = -1.2 + 2.4 * y / height;
-      int steps = 0;
-      for (; steps < 256; ++steps) {
-        double r2 = zr * zr - zi * zi, i2 = 2 * zr * zi;
-        double d = 3 * (r2 * r2 + i2 * i2);
-        if (d < 1e-12) break;
-        double nr = zr * zr * zr - 3 * zr * zi * zi - 1, ni = 3 * zr * zr * zi - zi * zi * zi;
-        double qr = (nr * r2 + ni * i2) / d, qi = (ni * r2 - nr * i2) / d;
-        zr -= qr;
-        zi -= qi;
-        if (qr * qr + qi * qi < 1e-20) break;
-      }
-      int root = zr > 0 ? 0 : (zi > 0 ? 1 : 2);
-      int color = 1 + root * 80 + steps % 80;
-      if (steps > 12 && random() % 8 == 0) color = static_cast<int>(random() % 256);
-      p[static_cast<size_t>(y) * width + x] = static_cast<uint8_t>(color);
-    }
-  return p;
-}
 
 // A user who answers every key wait at once.
 class Prompt : public pc::headless::Session {
@@ -70,7 +44,7 @@ void graphics() {
   if (initvesa() != 0) state.vesaflag = 1;
   state.mode = 0x107;
   setmode(state.mode);
-  setpalette(&palette[0][0]);
+  setpalette(&engine::palette[0][0]);
   cls(120);
 }
 
@@ -87,7 +61,7 @@ Bytes rendered_picture() {
 }
 
 const Bytes& picture(int64_t which) {
-  static const Bytes pictures[] = {newton_picture(), rendered_picture()};
+  static const Bytes pictures[] = {newton_picture(width, height), rendered_picture()};
   return pictures[which];
 }
 
@@ -102,13 +76,11 @@ void Coder(benchmark::State& bench) {
   out.reserve(pixels.size());
   for (auto _ : bench) {
     out.clear();
-    LzwCoder coder;
-    lzw_allocate(coder);
-    lzw_begin(coder, {append, &out});
+    std::optional<engine::LzwCoder> coder = engine::LzwCoder::make();
+    coder->begin({append, &out});
     for (int y = 0; y < height; ++y)
-      lzw_pixels(coder, pixels.data() + static_cast<size_t>(y) * width, width);
-    lzw_end(coder);
-    lzw_free(coder);
+      coder->code(pixels.data() + static_cast<size_t>(y) * width, width);
+    coder->end();
     benchmark::DoNotOptimize(out.data());
   }
   bench.counters["bytes"] = static_cast<double>(out.size());

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <string>
 
-#include "render/picture.h"
+#include "engine/picture.h"
 
 // The value of --`name`=N, `fallback` when it is not given; the option is
 // removed from argv.
@@ -32,5 +32,5 @@ inline int take_option(int& argc, char** argv, const char* name, int fallback) {
 inline void count_pixels(benchmark::State& bench, double pixels_per_iteration, int threads) {
   bench.counters["pixels_per_second"] = benchmark::Counter(
       pixels_per_iteration * double(bench.iterations()), benchmark::Counter::kIsRate);
-  bench.counters["threads"] = threads == 0 ? render_threads() : threads;
+  bench.counters["threads"] = threads == 0 ? engine::render_threads() : threads;
 }

@@ -16,13 +16,13 @@
 #include <tuple>
 #include <vector>
 
-#include "core/catalogue.h"
 #include "core/state.h"
 #include "display/framebuffer.h"
 #include "display/video.h"
-#include "platform/headless/session.h"
+#include "engine/catalogue.h"
+#include "engine/picture.h"
 #include "options.h"
-#include "render/picture.h"
+#include "platform/headless/session.h"
 #include "render/render.h"
 
 namespace {
@@ -41,11 +41,12 @@ struct Case {
   int threads;
 };
 
-Picture picture_of(const Case& c) {
+engine::Picture picture_of(const Case& c) {
   const int choice = c.letter - 'a' + 1;
-  const Window w = default_window(default_group(choice));
-  return formula_picture(choice, w.xcorner, w.xside, w.ycorner, w.yside, columns, rows, c.inversion,
-                         c.level, true);
+  const engine::Window w = engine::default_window(engine::default_group(choice));
+  return engine::formula_picture(
+      choice, w.xcorner, w.xside, w.ycorner, w.yside, columns, rows, c.inversion,
+      c.level ? engine::Scheme::level_decomposition : engine::Scheme::standard);
 }
 
 // Updates of every pixel of the picture, counted once per formula and
@@ -63,11 +64,10 @@ int64_t updates_of(const Case& c) {
   const auto key = std::make_tuple(c.letter, c.inversion);
   auto found = counted.find(key);
   if (found != counted.end()) return found->second;
-  Picture p = picture_of(c);
+  engine::Picture p = picture_of(c);
   p.own_colors = count_updates;
-  p.stop_on_key = false;
   counting = 0;
-  draw_picture_plain(p, plot_sink());
+  engine::draw_picture_plain(p, plot_sink(KeyTest::none));
   return counted[key] = counting;
 }
 
@@ -80,34 +80,34 @@ void draw_case(benchmark::State& bench, Case c) {
     state.mode = 0x107;
     setmode(0x107);
     updates = updates_of(c);
-    const Picture p = picture_of(c);
-    set_render_threads(c.threads);
+    const engine::Picture p = picture_of(c);
+    engine::set_render_threads(c.threads);
     for (auto _ : bench) {
       if (c.path == Path::plain)
-        draw_picture_plain(p, plot_sink());
+        engine::draw_picture_plain(p, plot_sink(KeyTest::after_each_column));
       else
-        draw_picture(p, plot_sink());
+        engine::draw_picture(p, plot_sink(KeyTest::after_each_column));
     }
-    set_render_threads(0);
+    engine::set_render_threads(0);
     return 0;
   });
   bench.counters["updates_per_second"] =
       benchmark::Counter(double(updates) * double(bench.iterations()), benchmark::Counter::kIsRate);
   bench.counters["threads"] = c.path == Path::plain ? 1
-                              : c.threads == 0      ? render_threads() - 1
+                              : c.threads == 0      ? engine::render_threads() - 1
                                                     : c.threads;
 }
 
 // Formula a's default window straight into memory at `side` x `side`, on
 // `threads` threads (0: the default, one per usable processor).
 void into_case(benchmark::State& bench, int side, int threads) {
-  const Window w = default_window(1);
-  const Picture p =
-      formula_picture(1, w.xcorner, w.xside, w.ycorner, w.yside, side, side, false, false, false);
+  const engine::Window w = engine::default_window(1);
+  const engine::Picture p = engine::formula_picture(1, w.xcorner, w.xside, w.ycorner, w.yside, side,
+                                                    side, false, engine::Scheme::standard);
   std::vector<uint8_t> image(size_t(side) * size_t(side));
-  set_render_threads(threads);
-  for (auto _ : bench) draw_picture_into(p, image.data(), size_t(side));
-  set_render_threads(0);
+  engine::set_render_threads(threads);
+  for (auto _ : bench) engine::draw_picture_into(p, image.data(), size_t(side));
+  engine::set_render_threads(0);
   count_pixels(bench, double(side) * double(side), threads);
 }
 

@@ -15,6 +15,7 @@
 #include "cli/outputfile.h"
 #include "cli/pngwriter.h"
 #include "cli/stillnames.h"
+#include "engine/palette.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ Result<> write_still(void* context, int frame, const Image& image, int rotation)
   // The still is the picture of its own window: its description and the
   // command in it make the same file again.
   Options still = *stills.options;
-  const Window window = zoom_window(film_zoom(still), frame);
+  const engine::Window window = engine::zoom_window(film_zoom(still), frame);
   still.xcorner = window.xcorner;
   still.xside = window.xside;
   still.ycorner = window.ycorner;
@@ -45,7 +46,7 @@ Result<> write_still(void* context, int frame, const Image& image, int rotation)
   Result<std::unique_ptr<OutputFile>> file = stills.output->still(size_t(frame));
   if (!file) return file.problem();
   uint8_t colors[256][3];
-  rotated_palette(rotation, colors);
+  engine::rotated_palette(rotation, colors);
   Progress quiet;
   const Result<> coded = still.format == Format::png
                              ? write_png(**file, image, colors, describe_picture(still), quiet)
@@ -88,7 +89,7 @@ Result<> write_gif_frame(void* context, int frame, const Image& image, int rotat
   auto endcs = [rate](int f) { return (2 * centiseconds_per_second * f + rate) / (2 * rate); };
   const int delay_cs = endcs(frame + 1) - endcs(frame);
   uint8_t colors[256][3];
-  rotated_palette(rotation, colors);
+  engine::rotated_palette(rotation, colors);
   const bool turning = film.options->cycle > 0;
   if (Result<> coded = gif_film_frame(*film.file, image, delay_cs, turning ? colors : nullptr);
       !coded)
@@ -100,7 +101,7 @@ Result<> write_gif_frame(void* context, int frame, const Image& image, int rotat
 
 Result<> make_gif_film(const Options& options, OutputFile& file, Progress& progress) {
   uint8_t colors[256][3];
-  rotated_palette(options.rotate, colors);
+  engine::rotated_palette(options.rotate, colors);
   gif_film_begin(file, options.width, options.height, colors, describe_picture(options));
   GifFilm film{&options, &file};
   if (Result<> made = make_frames(options, FrameSink{write_gif_frame, &film}, progress); !made)
@@ -113,7 +114,7 @@ Result<> make_gif_film(const Options& options, OutputFile& file, Progress& progr
 
 Result<> write_video_frame(void* context, int, const Image& image, int rotation) {
   uint8_t colors[256][3];
-  rotated_palette(rotation, colors);
+  engine::rotated_palette(rotation, colors);
   return static_cast<FilmWriter*>(context)->frame(image.pixels.get(), colors);
 }
 
@@ -143,16 +144,16 @@ Result<> make_frames(const Options& options, FrameSink sink, Progress& progress)
   if (!ring.allocate(frames_in_flight, options.width, options.height))
     return Problem{"not enough memory for " + std::to_string(frames_in_flight) + " frames of " +
                    std::to_string(options.width) + " x " + std::to_string(options.height)};
-  set_render_threads(picture_threads(options));
-  const Zoom zoom = film_zoom(options);
+  engine::set_render_threads(picture_threads(options));
+  const engine::Zoom zoom = film_zoom(options);
   std::thread producer;
   try {
     producer = std::thread([&] {
       for (int frame = 0; frame < zoom.frame_count; ++frame) {
         Image* image = ring.claim(frame);
         if (image == nullptr) return;
-        render_frame(options_picture(options, zoom_window(zoom, frame)), image->pixels.get(),
-                     size_t(image->width), nullptr);
+        render_frame(options_picture(options, engine::zoom_window(zoom, frame)),
+                     image->pixels.get(), size_t(image->width), nullptr);
         ring.publish(frame);
       }
     });

@@ -12,11 +12,12 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <vector>
 
-#include "display/palette.h"
-#include "gif/blocks.h"
-#include "gif/lzw.h"
+#include "engine/blocks.h"
+#include "engine/lzw.h"
+#include "engine/palette.h"
 
 namespace {
 
@@ -26,28 +27,24 @@ void to_file(void* context, const uint8_t* bytes, size_t count) {
   static_cast<OutputFile*>(context)->write(bytes, count);
 }
 
-GifSink sink_of(OutputFile& file) { return {to_file, &file}; }
+engine::GifSink sink_of(OutputFile& file) { return {to_file, &file}; }
 
 // ---- Image data: the LZW minimum code size, sub-blocks, block terminator ------------
 
 // `progress`, when there is one, counts the pixels.
 Result<> write_image_data(OutputFile& file, const Image& image, Progress* progress) {
-  LzwCoder coder;
-  if (!lzw_allocate(coder)) {
-    lzw_free(coder);
-    return Problem{"not enough memory for the GIF coder"};
-  }
-  lzw_begin(coder, sink_of(file));
+  std::optional<engine::LzwCoder> coder = engine::LzwCoder::make();
+  if (!coder) return Problem{"not enough memory for the GIF coder"};
+  coder->begin(sink_of(file));
   const size_t width = static_cast<size_t>(image.width);
   if (progress != nullptr)
     progress_begin(*progress, "encode", "px",
                    static_cast<uint64_t>(width) * static_cast<uint64_t>(image.height));
   for (int row = 0; row < image.height && !file.failed(); ++row) {
-    lzw_pixels(coder, image_row(image, row), width);
+    coder->code(image_row(image, row), width);
     if (progress != nullptr) progress_advance(*progress, width);
   }
-  lzw_end(coder);
-  lzw_free(coder);
+  coder->end();
   if (progress != nullptr) progress_end(*progress);
   return {};
 }
@@ -66,27 +63,27 @@ void repeat_data(OutputFile& file, uint64_t start, uint64_t end, uint8_t* copy) 
 
 Result<> write_gif(OutputFile& file, const Image& image, const uint8_t colors[256][3],
                    Progress& progress) {
-  write_header(sink_of(file), gif87a, image.width, image.height);
-  write_color_table(sink_of(file), colors);
-  write_image_descriptor(sink_of(file), image.width, image.height, no_local_color_table);
+  engine::write_header(sink_of(file), engine::gif87a, image.width, image.height);
+  engine::write_color_table(sink_of(file), colors);
+  engine::write_image_descriptor(sink_of(file), image.width, image.height, engine::no_local_color_table);
   if (Result<> data = write_image_data(file, image, &progress); !data) return data;
-  write_trailer(sink_of(file));
+  engine::write_trailer(sink_of(file));
   return {};
 }
 
 Result<> write_cycling_gif(OutputFile& file, const Image& image, int rotate, int frames,
                            const std::string& comment, Progress& progress) {
   uint8_t colors[256][3];
-  rotated_palette(rotate, colors);
+  engine::rotated_palette(rotate, colors);
   gif_film_begin(file, image.width, image.height, colors, comment);
-  const GifSink sink = sink_of(file);
+  const engine::GifSink sink = sink_of(file);
   uint64_t data_start = 0, data_end = 0;
   std::vector<uint8_t> copy;
   for (int frame = 0; frame < frames && !file.failed(); ++frame) {
-    rotated_palette((rotate + frame) % cycle_ring_size, colors);
-    write_graphic_control(sink, cycle_step_cs);
-    write_image_descriptor(sink, image.width, image.height, local_color_table);
-    write_color_table(sink, colors);
+    engine::rotated_palette((rotate + frame) % engine::cycle_ring_size, colors);
+    engine::write_graphic_control(sink, cycle_step_cs);
+    engine::write_image_descriptor(sink, image.width, image.height, engine::local_color_table);
+    engine::write_color_table(sink, colors);
     if (frame == 0) {
       data_start = file.offset();
       if (Result<> data = write_image_data(file, image, &progress); !data) return data;
@@ -103,30 +100,30 @@ Result<> write_cycling_gif(OutputFile& file, const Image& image, int rotate, int
     progress_advance(progress, 1);
   }
   progress_end(progress);
-  write_trailer(sink);
+  engine::write_trailer(sink);
   return {};
 }
 
 void gif_film_begin(OutputFile& file, int width, int height, const uint8_t colors[256][3],
                     const std::string& comment) {
-  const GifSink sink = sink_of(file);
-  write_header(sink, gif89a, width, height);
-  write_color_table(sink, colors);
-  write_loop_extension(sink);
-  write_comment(sink, comment);
+  const engine::GifSink sink = sink_of(file);
+  engine::write_header(sink, engine::gif89a, width, height);
+  engine::write_color_table(sink, colors);
+  engine::write_loop_extension(sink);
+  engine::write_comment(sink, comment);
 }
 
 Result<> gif_film_frame(OutputFile& file, const Image& image, int delay_cs,
                         const uint8_t (*colors)[3]) {
-  const GifSink sink = sink_of(file);
-  write_graphic_control(sink, delay_cs);
+  const engine::GifSink sink = sink_of(file);
+  engine::write_graphic_control(sink, delay_cs);
   if (colors == nullptr) {
-    write_image_descriptor(sink, image.width, image.height, no_local_color_table);
+    engine::write_image_descriptor(sink, image.width, image.height, engine::no_local_color_table);
   } else {
-    write_image_descriptor(sink, image.width, image.height, local_color_table);
-    write_color_table(sink, colors);
+    engine::write_image_descriptor(sink, image.width, image.height, engine::local_color_table);
+    engine::write_color_table(sink, colors);
   }
   return write_image_data(file, image, nullptr);
 }
 
-void gif_film_end(OutputFile& file) { write_trailer(sink_of(file)); }
+void gif_film_end(OutputFile& file) { engine::write_trailer(sink_of(file)); }

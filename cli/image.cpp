@@ -11,12 +11,9 @@
 #include <new>
 #include <thread>
 
-#include "display/palette.h"
-#include "render/picture.h"
+#include "engine/picture.h"
 
 namespace {
-
-constexpr int level_decomposition = 2;
 
 struct RenderTarget {
   int width;
@@ -39,11 +36,12 @@ void rows_done(void* context, int first, int count) {
 }
 
 // `picture` into `pixels`, telling `progress` and `gate` of its rows.
-void draw_rows(const Picture& picture, uint8_t* pixels, size_t pitch, Progress* progress,
+void draw_rows(const engine::Picture& picture, uint8_t* pixels, size_t pitch, Progress* progress,
                RowGate* gate) {
   RenderTarget target{picture.columns, progress, gate};
   const bool told = progress != nullptr || gate != nullptr;
-  draw_picture_into(picture, pixels, pitch, told ? RowSink{rows_done, &target} : RowSink{});
+  engine::draw_picture_into(picture, pixels, pitch,
+                            told ? engine::RowSink{rows_done, &target} : engine::RowSink{});
 }
 
 // How often the writing's progress is looked at once the rendering is done.
@@ -67,13 +65,10 @@ Result<Image> make_image(int width, int height) {
   return image;
 }
 
-void rotated_palette(int offset, uint8_t table[256][3]) {
-  for (int k = 0; k < 3; ++k) table[0][k] = palette[0][k];
-  for (int z = 1; z <= cycle_ring_size; ++z) {
-    int y = z + offset;
-    if (y > cycle_ring_size) y -= cycle_ring_size;
-    for (int k = 0; k < 3; ++k) table[z][k] = palette[y][k];
-  }
+engine::Picture options_picture(const Options& options, const engine::Window& window) {
+  return engine::formula_picture(options.choice, window.xcorner, window.xside, window.ycorner,
+                                 window.yside, options.width, options.height, options.invflag != 0,
+                                 options.scheme);
 }
 
 int picture_threads(const Options& options) {
@@ -81,13 +76,8 @@ int picture_threads(const Options& options) {
   return int64_t(options.width) * options.height < least_shared_pixels ? 1 : 0;
 }
 
-Picture options_picture(const Options& options, const Window& window) {
-  return formula_picture(options.choice, window.xcorner, window.xside, window.ycorner, window.yside,
-                         options.width, options.height, options.invflag != 0,
-                         options.colorflag == level_decomposition, false);
-}
-
-void render_frame(const Picture& picture, uint8_t* pixels, size_t pitch, Progress* progress) {
+void render_frame(const engine::Picture& picture, uint8_t* pixels, size_t pitch,
+                  Progress* progress) {
   draw_rows(picture, pixels, pitch, progress, nullptr);
 }
 
@@ -103,9 +93,9 @@ const uint8_t* image_row(const Image& image, int row) {
 }
 
 void render_image(const Options& options, Image& image, Progress& progress) {
-  const Picture picture = options_picture(
-      options, Window{options.xcorner, options.xside, options.ycorner, options.yside});
-  set_render_threads(picture_threads(options));
+  const engine::Picture picture = options_picture(
+      options, engine::Window{options.xcorner, options.xside, options.ycorner, options.yside});
+  engine::set_render_threads(picture_threads(options));
   progress_begin(progress, "render", "px",
                  static_cast<uint64_t>(options.width) * static_cast<uint64_t>(options.height));
   draw_rows(picture, image.pixels.get(), static_cast<size_t>(image.width), &progress, image.gate);

@@ -16,8 +16,8 @@
 #include "cli/options.h"
 #include "cli/progress.h"
 #include "cli/result.h"
-#include "core/catalogue.h"
-#include "render/picture.h"
+#include "engine/catalogue.h"
+#include "engine/picture.h"
 
 // The rows of a picture that one thread draws while another writes them:
 // rows 0 to drawn - 1 are whole, the writer has taken rows 0 to written - 1,
@@ -44,12 +44,6 @@ const uint8_t* image_row(const Image& image, int row);
 // problem when the memory cannot be had.
 Result<Image> make_image(int width, int height);
 
-// The DAC's 256 entries (6-bit red, green, blue) as colour cycling leaves
-// them at rotation offset `offset` (0 to 254): entry 0 black as loaded,
-// entry z of 1 to 255 showing palette[z + offset], less 255 past 255. At
-// offset 0 this is the palette as loaded, all 256 entries.
-void rotated_palette(int offset, uint8_t table[256][3]);
-
 // The picture of `options` into `image` (allocated at options' size): the
 // same pixels as the program's own renderer draws on the screen. Rows are
 // let through image.gate as they are finished, when there is one.
@@ -73,10 +67,11 @@ int picture_threads(const Options& options);
 
 // The picture of the formula, scheme and inversion of `options`, at its
 // size, for the plane window `window`.
-Picture options_picture(const Options& options, const Window& window);
+engine::Picture options_picture(const Options& options, const engine::Window& window);
 
 // Every picture of vortalis-render is drawn here: `picture` into `pixels`,
 // row after row from the top, `pitch` bytes apart, one byte a pixel (the low
 // 8 bits of the colour value, as plot keeps them). Each finished row
 // advances `progress` by its pixels, when there is one.
-void render_frame(const Picture& picture, uint8_t* pixels, size_t pitch, Progress* progress);
+void render_frame(const engine::Picture& picture, uint8_t* pixels, size_t pitch,
+                  Progress* progress);

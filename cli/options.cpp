@@ -28,8 +28,8 @@
 #include "cli/gifwriter.h"
 #include "cli/image.h"
 #include "cli/stillnames.h"
-#include "core/catalogue.h"
-#include "display/palette.h"
+#include "engine/catalogue.h"
+#include "engine/palette.h"
 
 namespace {
 
@@ -56,14 +56,14 @@ std::string quoted(string_view text) { return "'" + std::string(text) + "'"; }
 
 // "a to x"
 std::string letters_text() {
-  return std::string(1, catalogue[0].letter) + " to " + catalogue[formula_count - 1].letter;
+  return std::string(1, engine::catalogue[0].letter) + " to " +
+         engine::catalogue[engine::formula_count - 1].letter;
 }
 
 // ---- The tables --------------------------------------------------------------------
 
 constexpr int least_frames = 2;
 constexpr int least_crf = 0;
-constexpr int standard_scheme = 1, level_scheme = 2;
 
 struct FormatInfo {
   Format format;
@@ -144,20 +144,19 @@ std::string ranges_text(const IntegerOption& option) {
   return text;
 }
 
-struct Limit {
+struct FieldLimit {
   const char* name;
   double Options::*field;
-  double (*limit)(double);
-  double bound;
+  engine::Limit limit;
 };
 
 // clang-format off
-const Limit limits[] = {
-  // name       field              limit          bound
-  {"XCORNER", &Options::xcorner, limit_xcorner,  8.0},
-  {"XSIDE",   &Options::xside,   limit_xside,   16.0},
-  {"YCORNER", &Options::ycorner, limit_ycorner,  6.0},
-  {"YSIDE",   &Options::yside,   limit_yside,   12.0},
+const FieldLimit limits[] = {
+  // name       field              limit
+  {"XCORNER", &Options::xcorner, engine::xcorner_limit},
+  {"XSIDE",   &Options::xside,   engine::xside_limit},
+  {"YCORNER", &Options::ycorner, engine::ycorner_limit},
+  {"YSIDE",   &Options::yside,   engine::yside_limit},
 };
 // clang-format on
 
@@ -166,11 +165,12 @@ struct Name {
   int value;
 };
 
-const Name schemes[] = {{"standard", standard_scheme}, {"level", level_scheme}};
-const Name eases[] = {{"none", int(Ease::none)},
-                      {"in", int(Ease::in)},
-                      {"out", int(Ease::out)},
-                      {"in-out", int(Ease::in_out)}};
+const Name schemes[] = {{"standard", int(engine::Scheme::standard)},
+                        {"level", int(engine::Scheme::level_decomposition)}};
+const Name eases[] = {{"none", int(engine::Ease::none)},
+                      {"in", int(engine::Ease::in)},
+                      {"out", int(engine::Ease::out)},
+                      {"in-out", int(engine::Ease::in_out)}};
 
 // "none, in, out or in-out"
 template <size_t count>
@@ -330,11 +330,11 @@ Result<> Parser::parse_option(CommandLine& line, Given& given) {
   } else if (option_ == "--scheme") {
     const Result<int> scheme = read_name(schemes, "colour scheme");
     if (!scheme) return scheme.problem();
-    options.colorflag = *scheme;
+    options.scheme = engine::Scheme(*scheme);
   } else if (option_ == "--ease") {
     const Result<int> ease = read_name(eases, "ease");
     if (!ease) return ease.problem();
-    options.ease = Ease(*ease);
+    options.ease = engine::Ease(*ease);
     given.film_option = option_;
   } else if (option_ == "--window" || option_ == "--zoom-to") {
     const bool start = option_ == "--window";
@@ -374,7 +374,7 @@ Result<std::string> Parser::value(const std::string& needs) {
 Result<> Parser::read_formula(Options& options) {
   const Result<std::string> letter = value("--formula needs a letter, " + letters_text());
   if (!letter) return letter.problem();
-  for (const Formula& f : catalogue)
+  for (const engine::Formula& f : engine::catalogue)
     if (letter->size() == 1 && (*letter)[0] == f.letter) {
       options.choice = f.choice;
       return {};
@@ -538,11 +538,11 @@ Result<> check_zoom(const Options& options, const Given& given) {
              {size_text(options.width, options.height),
               size_text(options.width + options.width % 2, options.height + options.height % 2)})};
   for (int k = 0; k < 4; ++k) {
-    const Limit& limit = limits[k];
-    if (limit.limit(given.zoom_to[k]) != given.zoom_to[k])
+    const FieldLimit& limit = limits[k];
+    if (engine::limited(limit.limit, given.zoom_to[k]) != given.zoom_to[k])
       return Problem{"--zoom-to " + std::string(limit.name) + " " + number_text(given.zoom_to[k]) +
-                     " is outside the dialogue's limits (at most " + number_text(limit.bound) +
-                     " in magnitude)"};
+                     " is outside the dialogue's limits (at most " +
+                     number_text(limit.limit.bound) + " in magnitude)"};
   }
   return {};
 }
@@ -573,7 +573,8 @@ Result<> derive_film(Options& options, const Given& given) {
     options.frame_count = static_cast<int>(frames);
   }
   if (!given.crf && is_video(options.format)) options.crf = format_info(options.format).default_crf;
-  options.zoom_to = Window{given.zoom_to[0], given.zoom_to[1], given.zoom_to[2], given.zoom_to[3]};
+  options.zoom_to =
+      engine::Window{given.zoom_to[0], given.zoom_to[1], given.zoom_to[2], given.zoom_to[3]};
   return {};
 }
 
@@ -592,24 +593,24 @@ void widen(double& corner, double& side, double wanted, double corner_bound, dou
 // The formula's default window at the picture's shape: widened across or
 // down about its centre, within the dialogue's limits. A picture of the
 // window's own shape gets it exactly.
-Window widened_default(int choice, int width, int height) {
-  Window window = default_window(default_group(choice));
+engine::Window widened_default(int choice, int width, int height) {
+  engine::Window window = engine::default_window(engine::default_group(choice));
   const double shape = double(width) / double(height);
   const double own_shape = window.xside / window.yside;
   if (std::fabs(shape / own_shape - 1) < same_shape) return window;
   if (shape > own_shape)
-    widen(window.xcorner, window.xside, window.yside * width / height, limits[0].bound,
-          limits[1].bound);
+    widen(window.xcorner, window.xside, window.yside * width / height, limits[0].limit.bound,
+          limits[1].limit.bound);
   else
-    widen(window.ycorner, window.yside, window.xside * height / width, limits[2].bound,
-          limits[3].bound);
+    widen(window.ycorner, window.yside, window.xside * height / width, limits[2].limit.bound,
+          limits[3].limit.bound);
   return window;
 }
 
 // "" when the picture of `window` at width x height shows the plane in its
 // own shape (to within a pixel over the longer side), else a warning that
 // says how much it is stretched; `source` names the window.
-std::string stretch_warning(const std::string& source, const Window& window, int width,
+std::string stretch_warning(const std::string& source, const engine::Window& window, int width,
                             int height) {
   const double across = std::fabs(window.xside) / width, down = std::fabs(window.yside) / height;
   if (across == 0 || down == 0) return "";
@@ -633,21 +634,22 @@ void derive_window(Options& options, const Given& given, std::vector<std::string
   if (given.has_window) {
     std::copy_n(given.window, 4, window);
   } else {
-    const Window home = widened_default(options.choice, options.width, options.height);
+    const engine::Window home = widened_default(options.choice, options.width, options.height);
     window[0] = home.xcorner;
     window[1] = home.xside;
     window[2] = home.ycorner;
     window[3] = home.yside;
   }
   for (int k = 0; k < 4; ++k) {
-    const Limit& limit = limits[k];
-    const double limited = limit.limit(window[k]);
+    const FieldLimit& limit = limits[k];
+    const double limited = engine::limited(limit.limit, window[k]);
     if (limited != window[k])
       warnings.push_back(std::string(limit.name) + " " + number_text(window[k]) + " exceeds " +
-                         number_text(limit.bound) + " in magnitude: using " + number_text(limited));
+                         number_text(limit.limit.bound) + " in magnitude: using " +
+                         number_text(limited));
     options.*limit.field = limited;
   }
-  const Window start{options.xcorner, options.xside, options.ycorner, options.yside};
+  const engine::Window start{options.xcorner, options.xside, options.ycorner, options.yside};
   const std::string shown =
       given.has_window ? "--window"
                        : "the default window, widened as far as the dialogue's limits allow,";
@@ -732,14 +734,14 @@ const char usage_pattern[] =
 std::string usage_text() {
   const Range cycle_frames = integer_option("--cycle").ranges[0];
   const Range cycle_steps = integer_option("--cycle").ranges[1];
-  return fill(usage_pattern, {text_of(formula_count),
+  return fill(usage_pattern, {text_of(engine::formula_count),
                               letters_text(),
                               schemes[0].word,
                               schemes[1].word,
-                              number_text(limits[0].bound),
-                              number_text(limits[1].bound),
-                              number_text(limits[2].bound),
-                              number_text(limits[3].bound),
+                              number_text(limits[0].limit.bound),
+                              number_text(limits[1].limit.bound),
+                              number_text(limits[2].limit.bound),
+                              number_text(limits[3].limit.bound),
                               text_of(largest_side),
                               size_text(default_width, default_height),
                               ranges_text(integer_option("--rotate")),
@@ -760,7 +762,7 @@ std::string usage_text() {
                               range_text(integer_option("--crf").ranges[1]),
                               text_of(webm.default_crf),
                               range_text(cycle_steps),
-                              text_of(cycle_ring_size),
+                              text_of(engine::cycle_ring_size),
                               size_text(film_longer_side, film_shorter_side)});
 }
 
@@ -787,15 +789,16 @@ Result<CommandLine> read_command_line(int argc, const char* const* argv) {
   return line;
 }
 
-Zoom film_zoom(const Options& options) {
-  return Zoom{Window{options.xcorner, options.xside, options.ycorner, options.yside},
-              options.zoom_to, options.frame_count, options.ease};
+engine::Zoom film_zoom(const Options& options) {
+  return engine::Zoom{
+      engine::Window{options.xcorner, options.xside, options.ycorner, options.yside},
+      options.zoom_to, options.frame_count, options.ease};
 }
 
 std::string remake_command(const Options& options) {
   std::string command = "vortalis-render --formula ";
   command += static_cast<char>('a' + options.choice - 1);
-  command += std::string(" --scheme ") + word_of(schemes, options.colorflag);
+  command += std::string(" --scheme ") + word_of(schemes, int(options.scheme));
   if (options.invflag != 0) command += " --inversion";
   command += " --window " + number_text(options.xcorner) + " " + number_text(options.xside) + " " +
              number_text(options.ycorner) + " " + number_text(options.yside);
@@ -803,7 +806,7 @@ std::string remake_command(const Options& options) {
   command += " --rotate " + text_of(options.rotate);
   if (options.cycle > 0) command += " --cycle " + text_of(options.cycle);
   if (options.zoom) {
-    const Window& end = options.zoom_to;
+    const engine::Window& end = options.zoom_to;
     command += " --zoom-to " + number_text(end.xcorner) + " " + number_text(end.xside) + " " +
                number_text(end.ycorner) + " " + number_text(end.yside);
     command += " --frames " + text_of(options.frame_count) + " --fps " +
@@ -814,10 +817,10 @@ std::string remake_command(const Options& options) {
 }
 
 std::string describe_picture(const Options& options) {
-  const Formula& f = formula(options.choice);
+  const engine::Formula& f = engine::formula(options.choice);
   std::string text = "vortalis-render " VORTALIS_VERSION "\n";
   text += std::string("formula: ") + f.letter + " (" + f.name + ")\n";
-  text += std::string("scheme: ") + word_of(schemes, options.colorflag) + "\n";
+  text += std::string("scheme: ") + word_of(schemes, int(options.scheme)) + "\n";
   text += options.invflag != 0 ? "inversion: on\n" : "inversion: off\n";
   text += "window: " + number_text(options.xcorner) + " " + number_text(options.xside) + " " +
           number_text(options.ycorner) + " " + number_text(options.yside) + "\n";

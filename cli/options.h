@@ -13,14 +13,15 @@
 
 #include "cli/result.h"
 #include "cli/zoom.h"
-#include "display/palette.h"
+#include "engine/palette.h"
+#include "engine/picture.h"
 
 inline constexpr int largest_side = 16384;  // pixels, either way
 inline constexpr int default_width = 640, default_height = 480;
 // The cycling's rotation offsets, 0 to 254, and the most frames that its
 // animation takes before it repeats: the ring of colours 1 to 255.
-inline constexpr int rotations = cycle_ring_size;
-inline constexpr int largest_cycle = cycle_ring_size;
+inline constexpr int rotations = engine::cycle_ring_size;
+inline constexpr int largest_cycle = engine::cycle_ring_size;
 inline constexpr int most_threads = 1024;
 
 // Films. A zoom's pictures are at most 4K UHD, either way round.
@@ -35,8 +36,8 @@ inline constexpr int most_cycle_steps = 65535;  // over a zoom: 257 turns of the
 enum class Format { gif, png, mp4, webm };
 
 struct Options {
-  int choice = 0;                                         // formula number 1 to 24
-  int colorflag = 1;                                      // 1 standard, 2 level decomposition
+  int choice = 0;  // formula number 1 to 24
+  engine::Scheme scheme = engine::Scheme::standard;
   int invflag = 0;                                        // 1 with the inversion mapping
   double xcorner = 0, xside = 0, ycorner = 0, yside = 0;  // limited
   int width = default_width, height = default_height;
@@ -51,16 +52,16 @@ struct Options {
   // A zoom film, when zoom is set: from the window above to zoom_to, with
   // the colours turned cycle steps over the whole film.
   bool zoom = false;
-  Window zoom_to{};
+  engine::Window zoom_to{};
   int frame_count = 0;
   int frames_per_second = default_frames_per_second;
-  Ease ease = Ease::none;
+  engine::Ease ease = engine::Ease::none;
   int crf = -1;         // the encoder's quality; -1 for the format's default
   bool stills = false;  // output is a pattern: one picture a frame
 };
 
 // The zoom of `options` (with zoom set).
-Zoom film_zoom(const Options& options);
+engine::Zoom film_zoom(const Options& options);
 
 enum class Request { render, help, version };
 

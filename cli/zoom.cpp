@@ -4,9 +4,9 @@
 #include "cli/zoom.h"
 
 #include "cli/options.h"
-#include "display/palette.h"
+#include "engine/palette.h"
 
-std::string zoom_problem(const Zoom& zoom) {
+std::string zoom_problem(const engine::Zoom& zoom) {
   const struct {
     const char* name;
     double from, to;
@@ -16,18 +16,18 @@ std::string zoom_problem(const Zoom& zoom) {
     if (!(side.from > 0) || !(side.to > 0))
       return std::string("a zoom needs sides above zero: ") + side.name + " goes from " +
              number_text(side.from) + " to " + number_text(side.to);
-  const Window &start = zoom.start, &end = zoom.end;
+  const engine::Window &start = zoom.start, &end = zoom.end;
   if (start.xcorner == end.xcorner && start.xside == end.xside && start.ycorner == end.ycorner &&
       start.yside == end.yside)
     return "the zoom goes nowhere: its end window is its start window";
   return "";
 }
 
-std::string resolution_problem(const Zoom& zoom, int columns, int rows) {
+std::string resolution_problem(const engine::Zoom& zoom, int columns, int rows) {
   for (int frame = 0; frame < zoom.frame_count; ++frame) {
-    const Window window = zoom_window(zoom, frame);
-    const int column = first_repeated_start(window.xcorner, window.xside, columns);
-    const int row = first_repeated_start(window.ycorner, window.yside, rows);
+    const engine::Window window = engine::zoom_window(zoom, frame);
+    const int column = engine::first_repeated_start(window.xcorner, window.xside, columns);
+    const int row = engine::first_repeated_start(window.ycorner, window.yside, rows);
     if (column < 0 && row < 0) continue;
     const bool across = column >= 0;
     return "the zoom passes the resolution of a double at frame " + std::to_string(frame) +
@@ -46,5 +46,5 @@ std::string resolution_problem(const Zoom& zoom, int columns, int rows) {
 
 int frame_rotation(int rotate, int cycle_steps, int frame, int frame_count) {
   const long long steps = (long long)frame * cycle_steps / frame_count;
-  return int((rotate + steps) % cycle_ring_size);
+  return int((rotate + steps) % engine::cycle_ring_size);
 }

@@ -32,19 +32,17 @@
 #include <cstdlib>
 #include <vector>
 
-#include "core/catalogue.h"
 #include "core/exits.h"
 #include "core/state.h"
 #include "display/framebuffer.h"
 #include "display/palette.h"
+#include "engine/catalogue.h"
+#include "engine/picture.h"
+#include "engine/zoom.h"
 #include "platform/pc.h"
-#include "render/picture.h"
 #include "render/render.h"
-#include "render/zoom.h"
 
 namespace {
-
-constexpr int level_decomposition = 2;  // state.colorflag
 
 // A notch of the wheel away from the user shrinks the target's sides to
 // this share; one towards the user grows them as much.
@@ -63,22 +61,24 @@ constexpr int band_dash_pixels = 4;
 constexpr int band_colors[2] = {0, 67};
 
 // The largest window that the parameter screen keeps as entered.
-constexpr double largest_corner_x = 8.0, largest_side_x = 16.0;
-constexpr double largest_corner_y = 6.0, largest_side_y = 12.0;
+constexpr double largest_corner_x = engine::xcorner_limit.bound;
+constexpr double largest_side_x = engine::xside_limit.bound;
+constexpr double largest_corner_y = engine::ycorner_limit.bound;
+constexpr double largest_side_y = engine::yside_limit.bound;
 
-Window shown_window() { return {state.xcorner, state.xside, state.ycorner, state.yside}; }
+engine::Window shown_window() { return {state.xcorner, state.xside, state.ycorner, state.yside}; }
 
-void take_window(const Window& window) {
+void take_window(const engine::Window& window) {
   state.xcorner = window.xcorner;
   state.xside = window.xside;
   state.ycorner = window.ycorner;
   state.yside = window.yside;
 }
 
-Picture picture_of(const Window& window) {
-  return formula_picture(state.choice, window.xcorner, window.xside, window.ycorner, window.yside,
-                         state.xres, state.yres, state.invflag != 0,
-                         state.colorflag == level_decomposition, false);
+engine::Picture picture_of(const engine::Window& window) {
+  return engine::formula_picture(state.choice, window.xcorner, window.xside, window.ycorner,
+                                 window.yside, state.xres, state.yres, state.invflag != 0,
+                                 engine::scheme_of(state.colorflag));
 }
 
 // ---- The window's arithmetic --------------------------------------------------------
@@ -86,36 +86,36 @@ Picture picture_of(const Window& window) {
 // order the picture computes it, so that the same window typed in gives the
 // same picture.
 
-bool same(const Window& a, const Window& b) {
+bool same(const engine::Window& a, const engine::Window& b) {
   return a.xcorner == b.xcorner && a.xside == b.xside && a.ycorner == b.ycorner &&
          a.yside == b.yside;
 }
 
 // The point of the plane where column `col` (row `row`) starts, as the
 // picture computes it.
-double plane_x(const Window& window, int col) {
+double plane_x(const engine::Window& window, int col) {
   return col * (window.xside / state.xres) + window.xcorner;
 }
-double plane_y(const Window& window, int row) {
+double plane_y(const engine::Window& window, int row) {
   return row * (window.yside / state.yres) + window.ycorner;
 }
 
 // Every column and every row starts from a point of its own.
-bool resolved(const Window& window) {
+bool resolved(const engine::Window& window) {
   return window.xside != 0 && window.yside != 0 &&
-         first_repeated_start(window.xcorner, window.xside, state.xres) < 0 &&
-         first_repeated_start(window.ycorner, window.yside, state.yres) < 0;
+         engine::first_repeated_start(window.xcorner, window.xside, state.xres) < 0 &&
+         engine::first_repeated_start(window.ycorner, window.yside, state.yres) < 0;
 }
 
 // A side as long as the limits allow: the window can grow no more.
-bool largest(const Window& window) {
+bool largest(const engine::Window& window) {
   return std::fabs(window.xside) >= largest_side_x || std::fabs(window.yside) >= largest_side_y;
 }
 
 // `window` brought within the parameter screen's limits: sides that are too
 // long shrunk together about the middle, so the picture keeps its shape, the
 // one that hit its limit to exactly that; then the corners moved in.
-Window within_limits(Window window) {
+engine::Window within_limits(engine::Window window) {
   const double shrink_x = largest_side_x / std::fabs(window.xside);
   const double shrink_y = largest_side_y / std::fabs(window.yside);
   if (shrink_x < 1 || shrink_y < 1) {
@@ -138,9 +138,9 @@ Window within_limits(Window window) {
 
 // `window` with its sides times `factor`, the point under pixel (x, y)
 // staying where it is.
-Window scaled_about(const Window& window, double factor, int x, int y) {
+engine::Window scaled_about(const engine::Window& window, double factor, int x, int y) {
   const double px = plane_x(window, x), py = plane_y(window, y);
-  Window scaled = window;
+  engine::Window scaled = window;
   scaled.xside = window.xside * factor;
   scaled.yside = window.yside * factor;
   scaled.xcorner = px - x * (scaled.xside / state.xres);
@@ -150,8 +150,8 @@ Window scaled_about(const Window& window, double factor, int x, int y) {
 
 // `window` dragged by (dx, dy) pixels: the point that was under the pointer
 // follows it.
-Window dragged_by(const Window& window, int dx, int dy) {
-  Window moved = window;
+engine::Window dragged_by(const engine::Window& window, int dx, int dy) {
+  engine::Window moved = window;
   moved.xcorner = window.xcorner - dx * (window.xside / state.xres);
   moved.ycorner = window.ycorner - dy * (window.yside / state.yres);
   return moved;
@@ -162,7 +162,7 @@ struct Box {
 };
 
 // The window of `box`, pixels of `window`'s picture.
-Window box_window(const Window& window, const Box& box) {
+engine::Window box_window(const engine::Window& window, const Box& box) {
   return {plane_x(window, box.left), box.width * (window.xside / state.xres),
           plane_y(window, box.top), box.height * (window.yside / state.yres)};
 }
@@ -170,12 +170,13 @@ Window box_window(const Window& window, const Box& box) {
 // A glide's way from the window it set out from to its target, at `ms`
 // after it set out: the frames of the zoom are its milliseconds.
 struct Glide {
-  Window from, to;
+  engine::Window from, to;
   int64_t started_ms;
 };
 
-Window glide_window(const Glide& glide, int64_t ms) {
-  return zoom_window(Zoom{glide.from, glide.to, int(glide_ms) + 1, Ease::out}, int(ms));
+engine::Window glide_window(const Glide& glide, int64_t ms) {
+  return engine::zoom_window(
+      engine::Zoom{glide.from, glide.to, int(glide_ms) + 1, engine::Ease::out}, int(ms));
 }
 
 // ---- The screens: the picture through the renderer, or frames --------------------
@@ -189,7 +190,7 @@ struct Screens {
 
 // The window drawn as every picture is: through the renderer, which plays
 // the tune at the end and stops after a column when a key comes.
-void draw_through_renderer(Screens& screens, const Window& window) {
+void draw_through_renderer(Screens& screens, const engine::Window& window) {
   if (screens.shown != 0) {
     show_page(0);
     screens.shown = 0;
@@ -201,10 +202,10 @@ void draw_through_renderer(Screens& screens, const Window& window) {
 
 // One frame: the window computed whole, put into the screen not shown and
 // shown from the next retrace on.
-void show_frame(Screens& screens, const Window& window) {
+void show_frame(Screens& screens, const engine::Window& window) {
   const int64_t started_ms = pc::clock_ms();
   screens.frame.resize(size_t(state.xres) * size_t(state.yres));
-  draw_picture_into(picture_of(window), screens.frame.data(), size_t(state.xres));
+  engine::draw_picture_into(picture_of(window), screens.frame.data(), size_t(state.xres));
   take_window(window);
   const int page = screens.pages == 2 ? 1 - screens.shown : 0;
   if (page == screens.shown) pc::await_retrace();
@@ -293,27 +294,27 @@ class Band {
 
 class History {
  public:
-  explicit History(const Window& first) : windows_{first} {}
+  explicit History(const engine::Window& first) : windows_{first} {}
 
-  void add(const Window& window) {
+  void add(const engine::Window& window) {
     windows_.resize(at_ + 1);
     windows_.push_back(window);
     if (windows_.size() > history_size) windows_.erase(windows_.begin());
     at_ = windows_.size() - 1;
   }
-  const Window& now() const { return windows_[at_]; }
-  bool back(Window& window) { return go(-1, window); }
-  bool forward(Window& window) { return go(+1, window); }
+  const engine::Window& now() const { return windows_[at_]; }
+  bool back(engine::Window& window) { return go(-1, window); }
+  bool forward(engine::Window& window) { return go(+1, window); }
 
  private:
-  bool go(int step, Window& window) {
+  bool go(int step, engine::Window& window) {
     if ((step < 0 && at_ == 0) || (step > 0 && at_ + 1 >= windows_.size())) return false;
     at_ += size_t(step > 0 ? 1 : -1);
     window = windows_[at_];
     return true;
   }
 
-  std::vector<Window> windows_;
+  std::vector<engine::Window> windows_;
   size_t at_ = 0;
 };
 
@@ -344,7 +345,7 @@ bool shift_held() { return (pc::bios_keyboardflags() & (pc::shift_left | pc::shi
 enum class Doing { idle, boxing, panning, gliding };
 
 struct Explorer {
-  explicit Explorer(const Window& first) : history(first) {}
+  explicit Explorer(const engine::Window& first) : history(first) {}
 
   Doing doing = Doing::idle;
   Screens screens;
@@ -353,7 +354,7 @@ struct Explorer {
   // A drag: its button, the pixel where it began and the window then.
   int drag_button = pc::mouse_left;
   int drag_x = 0, drag_y = 0;
-  Window drag_start{};
+  engine::Window drag_start{};
   Glide glide{};
 };
 
@@ -372,7 +373,7 @@ DragEnd drag_end(const Explorer& explorer, const News& news) {
 }
 
 // The window drawn anew through the renderer, as a box, back and forward do.
-void redraw(Explorer& explorer, const Window& window) {
+void redraw(Explorer& explorer, const engine::Window& window) {
   explorer.band.erase();
   explorer.doing = Doing::idle;
   draw_through_renderer(explorer.screens, window);
@@ -383,7 +384,7 @@ void redraw(Explorer& explorer, const Window& window) {
 // Back: during a glide, to the window that the history still holds, the one
 // the glide (or the first of a burst of notches) set out from.
 void go_back(Explorer& explorer) {
-  Window window;
+  engine::Window window;
   if (explorer.doing == Doing::gliding)
     redraw(explorer, explorer.history.now());
   else if (explorer.history.back(window))
@@ -391,7 +392,7 @@ void go_back(Explorer& explorer) {
 }
 
 void go_forward(Explorer& explorer) {
-  Window window;
+  engine::Window window;
   if (explorer.history.forward(window)) redraw(explorer, window);
 }
 
@@ -411,7 +412,7 @@ void box_news(Explorer& explorer, const News& news) {
   explorer.band.erase();
   explorer.doing = Doing::idle;
   if (!big_enough) return;
-  const Window boxed = within_limits(box_window(shown_window(), box));
+  const engine::Window boxed = within_limits(box_window(shown_window(), box));
   if (!resolved(boxed)) {
     beep();
     return;
@@ -424,7 +425,7 @@ void pan_news(Explorer& explorer, const News& news) {
   const DragEnd end = drag_end(explorer, news);
   // Off the screen the picture stays where the pointer left it.
   if (end.over) {
-    const Window moved = within_limits(
+    const engine::Window moved = within_limits(
         dragged_by(explorer.drag_start, end.x - explorer.drag_x, end.y - explorer.drag_y));
     if (!same(moved, shown_window())) show_frame(explorer.screens, moved);
   }
@@ -457,11 +458,12 @@ bool begin_drag(Explorer& explorer, const News& news) {
 // A notch that the doubles cannot take, or one out of the largest window,
 // beeps and leaves the target where it is.
 void turn_wheel(Explorer& explorer, int notches, int x, int y) {
-  const Window target = explorer.doing == Doing::gliding ? explorer.glide.to : shown_window();
+  const engine::Window target =
+      explorer.doing == Doing::gliding ? explorer.glide.to : shown_window();
   const bool in = notches > 0;
-  Window aim = target;
+  engine::Window aim = target;
   for (int notch = 0; notch < std::abs(notches); ++notch) {
-    const Window next =
+    const engine::Window next =
         within_limits(scaled_about(aim, in ? notch_factor : 1 / notch_factor, x, y));
     if ((!in && largest(aim)) || !resolved(next)) {
       beep();

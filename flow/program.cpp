@@ -1,12 +1,12 @@
 // Start-up, and the main loop with its accept prompt and review keys.
 #include "flow/program.h"
 
-#include "core/catalogue.h"
 #include "core/exits.h"
 #include "core/state.h"
 #include "display/framebuffer.h"
 #include "display/palette.h"
 #include "display/video.h"
+#include "engine/catalogue.h"
 #include "flow/explore.h"
 #include "gif/save.h"
 #include "platform/pc.h"
@@ -24,14 +24,14 @@ struct Field {
   const char* label;
   double ProgramState::*deflt;
   double ProgramState::*value;
-  double (*limit)(double);
+  engine::Limit limit;
 };
 
 const Field fields[] = {
-    {7, "xcorner ==>", &ProgramState::d1, &ProgramState::xcorner, limit_xcorner},
-    {8, "xside ====>", &ProgramState::d2, &ProgramState::xside, limit_xside},
-    {9, "ycorner ==>", &ProgramState::d3, &ProgramState::ycorner, limit_ycorner},
-    {10, "yside ====>", &ProgramState::d4, &ProgramState::yside, limit_yside},
+    {7, "xcorner ==>", &ProgramState::d1, &ProgramState::xcorner, engine::xcorner_limit},
+    {8, "xside ====>", &ProgramState::d2, &ProgramState::xside, engine::xside_limit},
+    {9, "ycorner ==>", &ProgramState::d3, &ProgramState::ycorner, engine::ycorner_limit},
+    {10, "yside ====>", &ProgramState::d4, &ProgramState::yside, engine::yside_limit},
 };
 
 // `g` or `G` as the first or second character of the first argument.
@@ -47,7 +47,8 @@ void enter_fields() {
   for (const Field& field : fields) {
     pc::gotoxy(17, field.row);
     pc::cprintf("%s", field.label);
-    state.*field.value = field.limit(floatinput(29, field.row, 15, state.*field.deflt));
+    state.*field.value =
+        engine::limited(field.limit, floatinput(29, field.row, 15, state.*field.deflt));
   }
 }
 
@@ -79,7 +80,7 @@ void enter_window() {
 
 void picture() {
   setmode(state.mode);
-  setpalette(&palette[0][0]);
+  setpalette(&engine::palette[0][0]);
   cls(background_color);
   renderer_of(state.choice)(state.xcorner, state.xside, state.ycorner, state.yside);
 }
@@ -100,7 +101,7 @@ void pass() {
   pc::clrscr();
   selectmode();
   state.choice = whichnewton();
-  const Window window = default_window(default_group(state.choice));
+  const engine::Window window = engine::default_window(engine::default_group(state.choice));
   state.d1 = window.xcorner;
   state.d2 = window.xside;
   state.d3 = window.ycorner;

@@ -1,15 +1,16 @@
-// The GIF87a encoder's file side: the blocks of gif/blocks.h and the image
+// The GIF87a encoder's file side: the blocks of engine/blocks.h and the image
 // data of the LZW coder, read from the screen row by row, with the rows
 // already read marked at both edges of the screen.
 #include "gif/encoder.h"
 
 #include <iterator>
+#include <optional>
 
 #include "core/state.h"
 #include "core/tune.h"
 #include "display/framebuffer.h"
-#include "gif/blocks.h"
-#include "gif/lzw.h"
+#include "engine/blocks.h"
+#include "engine/lzw.h"
 #include "gif/save.h"
 #include "platform/pc.h"
 
@@ -36,18 +37,18 @@ void file_write(void*, const uint8_t* bytes, size_t count) {
   if (std::fwrite(bytes, 1, count, savegif) != count) write_failed = true;
 }
 
-constexpr GifSink file_sink = {file_write, nullptr};
+constexpr engine::GifSink file_sink = {file_write, nullptr};
 
 int read_pixel(int i, int j) { return state.altgetpixel == 1 ? getpixelb(i, j) : getpixel(i, j); }
 
 // The row's pixels into the coder, a buffer at a time.
-void code_row(LzwCoder& coder, int ydot, int iwidth) {
+void code_row(engine::LzwCoder& coder, int ydot, int iwidth) {
   uint8_t pixels[1280];
   for (int xdot = 0; xdot < iwidth;) {
     size_t count = 0;
     while (xdot < iwidth && count < std::size(pixels))
       pixels[count++] = static_cast<uint8_t>(read_pixel(xdot++, ydot));
-    lzw_pixels(coder, pixels, count);
+    coder.code(pixels, count);
   }
 }
 
@@ -60,7 +61,7 @@ void mark_row(int ydot, int barcolor) {
   }
 }
 
-void write_pixels(LzwCoder& coder, int iwidth, int iheight) {
+void write_pixels(engine::LzwCoder& coder, int iwidth, int iheight) {
   int barcolor = barcolor_start;
   int intpass = first_pass;
   int ydot = passes[intpass].intstart;
@@ -74,6 +75,20 @@ void write_pixels(LzwCoder& coder, int iwidth, int iheight) {
       ydot = passes[intpass].intstart;
     }
   }
+}
+
+// The image descriptor and the image data, with a coder of the save's own;
+// false, and nothing written, when the coder's memory cannot be had.
+bool write_image(int iwidth, int iheight) {
+  std::optional<engine::LzwCoder> coder = engine::LzwCoder::make();
+  if (!coder) return false;
+  engine::write_image_descriptor(file_sink, iwidth, iheight, engine::no_local_color_table);
+  if (write_failed) return true;
+  coder->begin(file_sink);
+  state.activebank = -1;
+  write_pixels(*coder, iwidth, iheight);
+  coder->end();
+  return true;
 }
 
 // Everything written so far reaches the file, and the file is closed.
@@ -91,13 +106,13 @@ void creategif(int swidth, int sheight) {
     return;
   }
   write_failed = false;
-  write_header(file_sink, gif87a, swidth, sheight);
+  engine::write_header(file_sink, engine::gif87a, swidth, sheight);
   uint8_t gcmap[pc::dac_entries][3];
   for (int z = 0; z < pc::dac_entries; ++z) {
     pc::outp(pc::dac_read_index_port, static_cast<uint8_t>(z));
     for (int k = 0; k < 3; ++k) gcmap[z][k] = pc::inp(pc::dac_data_port);
   }
-  write_color_table(file_sink, gcmap);
+  engine::write_color_table(file_sink, gcmap);
 }
 
 void writeimage(int iwidth, int iheight) {
@@ -105,20 +120,8 @@ void writeimage(int iwidth, int iheight) {
     saveflag = save_cannot_create;
     return;
   }
-  LzwCoder coder;
-  if (!lzw_allocate(coder)) {
-    saveflag = save_no_memory;
-  } else {
-    write_image_descriptor(file_sink, iwidth, iheight, no_local_color_table);
-    if (!write_failed) {
-      lzw_begin(coder, file_sink);
-      state.activebank = -1;
-      write_pixels(coder, iwidth, iheight);
-      lzw_end(coder);
-    }
-  }
-  lzw_free(coder);
-  write_trailer(file_sink);
+  if (!write_image(iwidth, iheight)) saveflag = save_no_memory;
+  engine::write_trailer(file_sink);
   // The file is whole and closed before anything that may wait: the program
   // can be ended only while it waits.
   close_gif();

@@ -15,11 +15,11 @@
 #include <string>
 #include <vector>
 
-#include "core/catalogue.h"
 #include "core/state.h"
 #include "display/framebuffer.h"
 #include "display/palette.h"
 #include "display/video.h"
+#include "engine/catalogue.h"
 #include "platform/headless/session.h"
 #include "render/render.h"
 
@@ -62,7 +62,7 @@ Image draw_picture() {
     state.colorflag = 1;
     state.invflag = 0;
     setmode(mode_sxga);
-    setpalette(&palette[0][0]);
+    setpalette(&engine::palette[0][0]);
     cls(fill_color);
     compthird(-plane_width / 2, plane_width, -plane_height / 2, plane_height);
     return 0;

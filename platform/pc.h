@@ -95,11 +95,6 @@ MouseClicks mouse_releases(int button);
 // from the user.
 int mouse_wheel();
 
-// ---- Processors -------------------------------------------------------------
-
-// The processors this program may run on at once: those of its affinity
-// mask, and no more than its control group's CPU quota allows. At least 1.
-int usable_processors();
 
 // ---- Video BIOS, interrupt 10h ---------------------------------------------
 

@@ -1,10 +1,9 @@
 // The bonus renderers, formulas v to x.
-#include "render/formulas.h"
-#include "render/picture.h"
+#include "engine/formulas.h"
 #include "render/render.h"
 
-using render::Bonus;
-using render::choice_of;
+using engine::Bonus;
+using engine::choice_of;
 
 void bonusfourth(double xcorner, double xside, double ycorner, double yside) {
   draw_formula(choice_of<Bonus<4>>, xcorner, xside, ycorner, yside);

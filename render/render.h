@@ -1,18 +1,24 @@
-// The 24 renderers and the procedures they share.
+// The program's render procedure on top of the engine (engine/picture.h):
+// the 24 renderers, the screen as a picture's sink, and the tune.
 #pragma once
 
-// Moves the point (x, y) to distance 1/|z| from the origin.
-void invert(double& x, double& y);
+#include "engine/picture.h"
+
 // The four-note tune played after every picture.
 void music();
 
-struct ColumnSink;
-// Columns through plot: the screen as a picture's sink.
-ColumnSink plot_sink();
+// Whether the screen's sink tests for a key after each column.
+enum class KeyTest { none, after_each_column };
+
+// Columns through plot: the screen as a picture's sink. With the key test,
+// the picture stops after the column in which a key is waiting, and the key
+// stays queued.
+engine::ColumnSink plot_sink(KeyTest key_test);
 
 // The render procedure of formula `choice` for a plane window over the whole
 // screen (state.xres by state.yres), with state.invflag and state.colorflag,
-// ending with the tune: what each of the 24 renderers does.
+// through plot with the key test, ending with the tune: what each of the 24
+// renderers does.
 void draw_formula(int choice, double xcorner, double xside, double ycorner, double yside);
 
 // Each draws the whole picture for the plane window through plot, stops

@@ -1,10 +1,9 @@
 // The standard renderers, formulas a to g.
-#include "render/formulas.h"
-#include "render/picture.h"
+#include "engine/formulas.h"
 #include "render/render.h"
 
-using render::choice_of;
-using render::Standard;
+using engine::choice_of;
+using engine::Standard;
 
 void compthird(double xcorner, double xside, double ycorner, double yside) {
   draw_formula(choice_of<Standard<3>>, xcorner, xside, ycorner, yside);

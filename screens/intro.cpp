@@ -9,8 +9,8 @@
 #include "display/framebuffer.h"
 #include "display/palette.h"
 #include "display/video.h"
+#include "engine/picture.h"
 #include "platform/pc.h"
-#include "render/picture.h"
 #include "render/render.h"
 
 namespace {
@@ -57,13 +57,13 @@ void say(int column, int row, const char* text) {
 
 void intro() {
   setmode(pc::bios_mode_vga);
-  setpalette(&palette[0][0]);
+  setpalette(&engine::palette[0][0]);
   cls(background_color);
 
   // Drawn whole: nothing stops the intro's picture early.
-  draw_picture(Picture{fourth_order, -4.0, 0.025, -4.0, 0.04, intro_width, intro_height, false,
-                       false, intro_color, false},
-               plot_sink());
+  engine::draw_picture(engine::Picture{fourth_order, -4.0, 0.025, -4.0, 0.04, intro_width,
+                                       intro_height, false, engine::Scheme::standard, intro_color},
+                       plot_sink(KeyTest::none));
 
   pc::delay(1000);
   for (const Title& title : titles) {

@@ -41,7 +41,7 @@ Options options_of(const std::vector<std::string>& arguments) {
   return line ? line->options : Options{};
 }
 
-std::vector<std::string> window_arguments(const Window& w) {
+std::vector<std::string> window_arguments(const engine::Window& w) {
   return {"--window", number_text(w.xcorner), number_text(w.xside), number_text(w.ycorner),
           number_text(w.yside)};
 }
@@ -53,8 +53,10 @@ Bytes frame_picture(const Options& options, int frame) {
       "--formula", std::string(1, char('a' + options.choice - 1)), "--size",
       std::to_string(options.width) + "x" + std::to_string(options.height)};
   if (options.invflag != 0) arguments.push_back("--inversion");
-  if (options.colorflag == 2) arguments.insert(arguments.end(), {"--scheme", "level"});
-  const std::vector<std::string> window = window_arguments(zoom_window(film_zoom(options), frame));
+  if (options.scheme == engine::Scheme::level_decomposition)
+    arguments.insert(arguments.end(), {"--scheme", "level"});
+  const std::vector<std::string> window =
+      window_arguments(engine::zoom_window(film_zoom(options), frame));
   arguments.insert(arguments.end(), window.begin(), window.end());
   arguments.insert(arguments.end(), {"-o", "x.png"});
   return expected_pixels(arguments);
@@ -113,9 +115,10 @@ const std::vector<std::string> zoom = {"--formula", "a",        "--zoom-to", "-0
 // ---- The zoom's windows ----------------------------------------------------------------
 
 TEST(ZoomWindows, GeometricAboutOneFixedPointFromTheStartToTheEndExactly) {
-  const Zoom zoom{Window{-1.6, 3.2, -1.2, 2.4}, Window{-0.7945, 0.0016, -0.00045, 0.0012}, 40,
-                  Ease::none};
-  const Window first = zoom_window(zoom, 0), last = zoom_window(zoom, 39);
+  const engine::Zoom zoom{engine::Window{-1.6, 3.2, -1.2, 2.4},
+                          engine::Window{-0.7945, 0.0016, -0.00045, 0.0012}, 40,
+                          engine::Ease::none};
+  const engine::Window first = engine::zoom_window(zoom, 0), last = engine::zoom_window(zoom, 39);
   EXPECT_EQ(std::memcmp(&first, &zoom.start, sizeof first), 0);
   EXPECT_EQ(std::memcmp(&last, &zoom.end, sizeof last), 0);
   // The same factor each frame, and on each axis a point that stays in place
@@ -126,7 +129,8 @@ TEST(ZoomWindows, GeometricAboutOneFixedPointFromTheStartToTheEndExactly) {
   const double py = (-0.00045 - -1.2 * 0.0012 / 2.4) / (1 - 0.0012 / 2.4);
   for (int frame = 1; frame < 40; ++frame) {
     SCOPED_TRACE(frame);
-    const Window before = zoom_window(zoom, frame - 1), now = zoom_window(zoom, frame);
+    const engine::Window before = engine::zoom_window(zoom, frame - 1),
+                         now = engine::zoom_window(zoom, frame);
     EXPECT_NEAR(now.xside / before.xside, factor_x, 1e-12);
     EXPECT_NEAR(now.yside / before.yside, factor_y, 1e-12);
     EXPECT_NEAR((px - now.xcorner) / now.xside, (px - zoom.start.xcorner) / zoom.start.xside, 1e-9);
@@ -135,29 +139,31 @@ TEST(ZoomWindows, GeometricAboutOneFixedPointFromTheStartToTheEndExactly) {
 }
 
 TEST(ZoomWindows, AnEaseSpacesTheSamePathUnevenlyAndAPanMovesEvenly) {
-  const Window start{-1.6, 3.2, -1.2, 2.4}, end{-0.1, 0.032, -0.1, 0.024};
+  const engine::Window start{-1.6, 3.2, -1.2, 2.4}, end{-0.1, 0.032, -0.1, 0.024};
   const int frames = 21;
-  auto depth = [&](Ease ease, int frame) {
-    return std::log(zoom_window(Zoom{start, end, frames, ease}, frame).xside / 3.2) /
+  auto depth = [&](engine::Ease ease, int frame) {
+    return std::log(engine::zoom_window(engine::Zoom{start, end, frames, ease}, frame).xside /
+                    3.2) /
            std::log(0.01);
   };
   // Share of the zoom's depth made by frame 2 and by frame 18 of 0 to 20.
   struct Case {
-    Ease ease;
+    engine::Ease ease;
     bool slow_start, slow_end;
   };
-  for (const Case c : {Case{Ease::none, false, false}, Case{Ease::in, true, false},
-                       Case{Ease::out, false, true}, Case{Ease::in_out, true, true}}) {
+  for (const Case c :
+       {Case{engine::Ease::none, false, false}, Case{engine::Ease::in, true, false},
+        Case{engine::Ease::out, false, true}, Case{engine::Ease::in_out, true, true}}) {
     SCOPED_TRACE(int(c.ease));
     EXPECT_EQ(depth(c.ease, 2) < 0.05, c.slow_start) << depth(c.ease, 2);
     EXPECT_EQ(depth(c.ease, 18) > 0.95, c.slow_end) << depth(c.ease, 18);
     for (int frame = 1; frame < frames; ++frame)
       EXPECT_GT(depth(c.ease, frame), depth(c.ease, frame - 1));
   }
-  const Zoom pan{start, Window{0.4, 3.2, 0.8, 2.4}, 5, Ease::none};
+  const engine::Zoom pan{start, engine::Window{0.4, 3.2, 0.8, 2.4}, 5, engine::Ease::none};
   for (int frame = 0; frame < 5; ++frame) {
-    EXPECT_DOUBLE_EQ(zoom_window(pan, frame).xcorner, -1.6 + 0.5 * frame);
-    EXPECT_DOUBLE_EQ(zoom_window(pan, frame).xside, 3.2);
+    EXPECT_DOUBLE_EQ(engine::zoom_window(pan, frame).xcorner, -1.6 + 0.5 * frame);
+    EXPECT_DOUBLE_EQ(engine::zoom_window(pan, frame).xside, 3.2);
   }
 }
 
@@ -187,7 +193,7 @@ TEST_F(Film, EachStillIsThePictureOfItsFramesWindow) {
     const std::string name = "f-0" + std::to_string(frame) + ".png";
     const PngFile still = read_png(name);
     ASSERT_TRUE(still.read);
-    const Window window = zoom_window(film_zoom(options), frame);
+    const engine::Window window = engine::zoom_window(film_zoom(options), frame);
     const int rotation = frame_rotation(3, 100, frame, 6);
     const std::string description = png_text(still, "Description");
     EXPECT_NE(description.find("window: " + number_text(window.xcorner) + " " +
@@ -343,7 +349,7 @@ TEST_F(Film, AnMP4IsH264HighProfileWithItsIndexFirstAndAWebMMayHaveOddSides) {
   ASSERT_TRUE(film.read);
   // What browsers play: 8-bit 4:2:0 in the High profile, not High 4:4:4.
   EXPECT_EQ(film.profile, FF_PROFILE_H264_HIGH);
-  const Bytes bytes = read_file("z.mp4");
+  const Bytes bytes = read_file<Bytes>("z.mp4");
   const std::string text(bytes.begin(), bytes.end());
   ASSERT_NE(text.find("moov"), std::string::npos);
   EXPECT_LT(text.find("moov"), text.find("mdat"));
@@ -442,12 +448,13 @@ TEST_F(Film, TheResolutionLimitNamesTheFrameWhereColumnsMeet) {
       run({"--formula", "a", "--window", "0.29", "0.02", "0.19", "0.02", "--zoom-to", "0.3",
            "1e-15", "0.2", "1e-15", "--frames", "41", "--size", "64x8", "-o", "z.mp4"});
   EXPECT_EQ(outcome.status, 2);
-  const Zoom zoom{Window{0.29, 0.02, 0.19, 0.02}, Window{0.3, 1e-15, 0.2, 1e-15}, 41, Ease::none};
+  const engine::Zoom zoom{engine::Window{0.29, 0.02, 0.19, 0.02}, engine::Window{0.3, 1e-15, 0.2, 1e-15},
+                         41, engine::Ease::none};
   // The frame named is the first whose columns meet, as draw_picture
   // computes them.
   int first = -1;
   for (int frame = 0; frame < 41 && first < 0; ++frame) {
-    const Window w = zoom_window(zoom, frame);
+    const engine::Window w = engine::zoom_window(zoom, frame);
     for (int col = 1; col < 64 && first < 0; ++col)
       if (col * (w.xside / 64) + w.xcorner == (col - 1) * (w.xside / 64) + w.xcorner) first = frame;
   }
@@ -751,8 +758,7 @@ TEST_F(Film, WithoutItsModuleTheProgramSaysSoAndMakesEverythingButVideo) {
   };
   const int film = alone(with(zoom, {"--frames", "4", "--size", "16x12", "-o", "z.mp4"}));
   EXPECT_TRUE(WIFEXITED(film) && WEXITSTATUS(film) == 1) << film;
-  const Bytes said = read_file("said");
-  const std::string message(said.begin(), said.end());
+  const std::string message = read_file("said");
   EXPECT_EQ(message.rfind("vortalis-render: MP4 and WebM films need the film module, "
                           "vortalis-render-film.so, which is neither in ",
                           0),

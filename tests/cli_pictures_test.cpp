@@ -15,8 +15,10 @@
 #include "cli/image.h"
 #include "cli/options.h"
 #include "cli/outputfile.h"
-#include "core/catalogue.h"
 #include "core/state.h"
+#include "engine/catalogue.h"
+#include "engine/palette.h"
+#include "files.h"
 #include "flow/program.h"
 #include "platform/headless/session.h"
 #include "scratch.h"
@@ -91,7 +93,8 @@ Options options_of(const Mode& mode, const Choices& c, int rotate = 0) {
   // The program's screens show the group's default window at every size.
   words.push_back("--window");
   if (c.window.empty()) {
-    const Window home = default_window(default_group(formula(c.formula - 'a' + 1).choice));
+    const engine::Window home =
+        engine::default_window(engine::default_group(engine::formula(c.formula - 'a' + 1).choice));
     for (double value : {home.xcorner, home.xside, home.ycorner, home.yside})
       words.push_back(number_text(value));
   } else {
@@ -111,11 +114,6 @@ Image rendered(const Options& options) {
   Progress quiet;
   render_image(options, *image, quiet);
   return std::move(*image);
-}
-
-Bytes read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 // ---- Pixels ------------------------------------------------------------------------------
@@ -197,12 +195,12 @@ TEST(SameAsTheProgram, TheGifIsByteForByteTheProgramsSave) {
       // The colours saved, as the cycling left them in the DAC, are one of
       // the rotations. (The DAC itself is read after the save's messages,
       // which may change an entry in mode 13h.)
-      const Bytes theirs = read_file("newton01.gif");
+      const Bytes theirs = read_file<Bytes>("newton01.gif");
       ASSERT_GT(theirs.size(), 781u);
       int rotate = -1;
       for (int offset = 0; offset < 255 && rotate < 0; ++offset) {
         uint8_t table[256][3];
-        rotated_palette(offset, table);
+        engine::rotated_palette(offset, table);
         bool same = true;
         for (int z = 0; z < 256; ++z)
           for (int k = 0; k < 3; ++k)
@@ -214,14 +212,14 @@ TEST(SameAsTheProgram, TheGifIsByteForByteTheProgramsSave) {
       const Options options = options_of(mode, choices, rotate);
       const Image image = rendered(options);
       uint8_t colors[256][3];
-      rotated_palette(rotate, colors);
+      engine::rotated_palette(rotate, colors);
       Result<std::unique_ptr<OutputFile>> file = OutputFile::create("mine.gif", false);
       ASSERT_TRUE(file) << file.problem().text;
       Progress quiet;
       ASSERT_TRUE(write_gif(**file, image, colors, quiet));
       const Result<> finished = (*file)->finish();
       ASSERT_TRUE(finished) << finished.problem().text;
-      const Bytes mine = read_file("mine.gif");
+      const Bytes mine = read_file<Bytes>("mine.gif");
       EXPECT_EQ(mine.size(), theirs.size());
       EXPECT_TRUE(mine == theirs);
     }

@@ -33,8 +33,9 @@
 #include "cli/options.h"
 #include "cli/outputfile.h"
 #include "cli/progress.h"
-#include "core/catalogue.h"
-#include "display/palette.h"
+#include "engine/catalogue.h"
+#include "engine/palette.h"
+#include "files.h"
 
 namespace {
 
@@ -167,15 +168,6 @@ bool wait_for_output(const Child& child, const fs::path& directory = ".") {
   return false;
 }
 
-Bytes read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void write_file(const fs::path& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary) << text;
-}
-
 // Names in the directory, so that no temporary file is missed.
 std::vector<std::string> listing(const fs::path& directory) {
   std::vector<std::string> names;
@@ -242,10 +234,9 @@ SmallDisk run_on_small_disk(const std::vector<std::string>& arguments, size_t by
     _exit(0);
   }
   waitpid(child, nullptr, 0);
-  const Bytes account = read_file("disk-account");
+  const std::string text = read_file("disk-account");
   fs::remove("disk-account");
   fs::remove("disk");
-  const std::string text(account.begin(), account.end());
   if (text.rfind("made\n", 0) != 0) {
     disk.why = text;
     return disk;
@@ -290,7 +281,7 @@ Bytes rotated_table(int offset) {
       y = z + offset;
       if (y > 255) y -= 255;
     }
-    for (int k = 0; k < 3; ++k) table[size_t(3 * z + k)] = uint8_t(palette[y][k] << 2);
+    for (int k = 0; k < 3; ++k) table[size_t(3 * z + k)] = uint8_t(engine::palette[y][k] << 2);
   }
   return table;
 }
@@ -376,7 +367,7 @@ Bytes table(const ColorMapObject* map) {
 
 GifFile read_gif(const fs::path& path) {
   GifFile result;
-  const Bytes bytes = read_file(path);
+  const Bytes bytes = read_file<Bytes>(path);
   if (bytes.size() >= 6) result.signature.assign(bytes.begin(), bytes.begin() + 6);
   int error = 0;
   GifFileType* gif = DGifOpenFileName(path.c_str(), &error);

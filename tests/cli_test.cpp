@@ -523,7 +523,7 @@ TEST_F(Render, APrivateDirectoryNamesTheFileAsAnAnonymousFileDoes) {
     const Result<> finished = (*file)->finish();
     ASSERT_TRUE(finished) << finished.problem().text;
     EXPECT_EQ(listing(scratch.path()), std::vector<std::string>{name});
-    EXPECT_EQ(read_file(name), (Bytes{'G', 'I', 'F', '8', '7', 'a'}));
+    EXPECT_EQ(read_file(name), "GIF87a");
     EXPECT_EQ(fs::status(name).permissions(), fs::perms(force ? 0604 : 0666 & ~current_umask()));
   }
 }

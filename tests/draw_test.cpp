@@ -14,12 +14,12 @@
 #include <thread>
 #include <vector>
 
-#include "core/catalogue.h"
 #include "core/state.h"
 #include "display/framebuffer.h"
 #include "display/video.h"
+#include "engine/catalogue.h"
+#include "engine/picture.h"
 #include "platform/headless/session.h"
-#include "render/picture.h"
 #include "render/render.h"
 #include "watchdog.h"
 
@@ -45,14 +45,15 @@ const View views[] = {
 };
 // clang-format on
 
-Picture picture_of(int choice, const View& view, int columns, int rows, bool inversion,
-                   bool level) {
-  return formula_picture(choice, view.xcorner, view.xside, view.ycorner, view.yside, columns, rows,
-                         inversion, level, true);
+engine::Picture picture_of(int choice, const View& view, int columns, int rows, bool inversion,
+                           bool level) {
+  return engine::formula_picture(
+      choice, view.xcorner, view.xside, view.ycorner, view.yside, columns, rows, inversion,
+      level ? engine::Scheme::level_decomposition : engine::Scheme::standard);
 }
 
-Picture default_picture_of(int choice, int columns, int rows, bool inversion, bool level) {
-  const Window w = default_window(default_group(choice));
+engine::Picture default_picture_of(int choice, int columns, int rows, bool inversion, bool level) {
+  const engine::Window w = engine::default_window(engine::default_group(choice));
   return picture_of(choice, {w.xcorner, w.xside, w.ycorner, w.yside}, columns, rows, inversion,
                     level);
 }
@@ -65,55 +66,63 @@ struct Recording {
   bool other_thread = false;  // a column came on a thread but the caller's
   std::thread::id caller = std::this_thread::get_id();
   int delay_us = 0;  // a slow sink: the workers get ahead of it
+  // Whether the sink tests for a key after each column and stops the
+  // picture when one is waiting, as the screen's does.
+  bool key_test = false;
+  int throw_at = -1;  // the column whose sink throws, as a power-off unwinds
 };
 
-void record(void* context, int col, const int* colors, int rows) {
+struct SinkThrew {};
+
+bool record(void* context, int col, const int* colors, int rows) {
   auto& r = *static_cast<Recording*>(context);
   r.order.push_back(col);
   r.values.insert(r.values.end(), colors, colors + rows);
+  if (col == r.throw_at) throw SinkThrew{};
   if (std::this_thread::get_id() != r.caller) r.other_thread = true;
   if (r.delay_us > 0) std::this_thread::sleep_for(std::chrono::microseconds(r.delay_us));
+  return !(r.key_test && pc::kbhit());
 }
 
-ColumnSink sink_of(Recording& r) { return {record, &r}; }
+engine::ColumnSink sink_of(Recording& r) { return {record, &r}; }
 
 // The plain procedure's values, column after column.
-std::vector<int> plain_values(Picture picture) {
-  picture.stop_on_key = false;
+std::vector<int> plain_values(const engine::Picture& picture) {
   Recording r;
-  draw_picture_plain(picture, sink_of(r));
+  engine::draw_picture_plain(picture, sink_of(r));
   return r.values;
 }
 
-// draw_picture under the given settings on a machine whose keyboard is
-// tested after each column; `key_tests` counts the tests.
-Recording drawn_in_order(const Picture& picture, int threads, Lanes lanes,
+// draw_picture under the given settings on a machine, into a sink that
+// tests the keyboard after each column; `key_tests` counts the tests.
+Recording drawn_in_order(const engine::Picture& picture, int threads, engine::Lanes lanes,
                          int* key_tests = nullptr) {
   Recording r;
+  r.key_test = true;
   Session session;
-  set_render_threads(threads);
-  set_render_lanes(lanes);
+  engine::set_render_threads(threads);
+  engine::set_render_lanes(lanes);
   session.run([&] {
-    draw_picture(picture, sink_of(r));
+    engine::draw_picture(picture, sink_of(r));
     return 0;
   });
-  set_render_threads(0);
-  set_render_lanes(Lanes::best);
+  engine::set_render_threads(0);
+  engine::set_render_lanes(engine::Lanes::best);
   if (key_tests != nullptr) *key_tests = session.key_tests();
   return r;
 }
 
 // draw_picture_into under the given settings, `pitch` bytes a row (the gap
 // after each row filled with 0xA5), as column after column of bytes.
-std::vector<uint8_t> drawn_into(const Picture& picture, int threads, Lanes lanes, size_t gap = 0,
-                                bool* gap_kept = nullptr) {
+std::vector<uint8_t> drawn_into(const engine::Picture& picture, int threads, engine::Lanes lanes,
+                                size_t gap = 0, bool* gap_kept = nullptr) {
   const size_t pitch = size_t(picture.columns) + gap;
   std::vector<uint8_t> image(pitch * size_t(picture.rows), 0xA5);
-  set_render_threads(threads);
-  set_render_lanes(lanes);
-  draw_picture_into(picture, image.data(), pitch);
-  set_render_threads(0);
-  set_render_lanes(Lanes::best);
+  engine::set_render_threads(threads);
+  engine::set_render_lanes(lanes);
+  engine::draw_picture_into(picture, image.data(), pitch);
+  engine::set_render_threads(0);
+  engine::set_render_lanes(engine::Lanes::best);
   std::vector<uint8_t> by_columns;
   for (int col = 0; col < picture.columns; ++col)
     for (int row = 0; row < picture.rows; ++row)
@@ -164,13 +173,13 @@ std::vector<int> in_order(int count) {
 // Both ways of drawing `picture` under each setting, against the plain
 // procedure; the columns in order on the calling thread, a key test after
 // each.
-void expect_both_ways(const Picture& picture, const std::vector<int>& threads_tried,
+void expect_both_ways(const engine::Picture& picture, const std::vector<int>& threads_tried,
                       const std::string& what) {
   const std::vector<int> plain = plain_values(picture);
   for (int threads : threads_tried)
-    for (Lanes lanes : {Lanes::best, Lanes::sse2}) {
+    for (engine::Lanes lanes : {engine::Lanes::best, engine::Lanes::sse2}) {
       const std::string how = what + " on " + std::to_string(threads) + " threads" +
-                              (lanes == Lanes::sse2 ? ", sse2" : "");
+                              (lanes == engine::Lanes::sse2 ? ", sse2" : "");
       int key_tests = 0;
       const Recording r = drawn_in_order(picture, threads, lanes, &key_tests);
       EXPECT_EQ(differences(plain, r.values, picture.rows), "") << how;
@@ -202,9 +211,9 @@ TEST_P(EveryFormula, DrawnAsThePlainProcedureDrawsIt) {
       }
 }
 
-INSTANTIATE_TEST_SUITE_P(Renderers, EveryFormula, testing::Range(1, formula_count + 1),
+INSTANTIATE_TEST_SUITE_P(Renderers, EveryFormula, testing::Range(1, engine::formula_count + 1),
                          [](const auto& info) {
-                           return std::string(1, formula(info.param).letter);
+                           return std::string(1, engine::formula(info.param).letter);
                          });
 
 TEST(DrawPicture, AnyShapeOnAnyNumberOfThreads) {
@@ -224,10 +233,10 @@ TEST(DrawPicture, PicturesTallerThanAnyScreenGoRoundTheRingOfColumnsAhead) {
   // 8192 rows: only a few hundred columns are held ahead, so the workers go
   // round their ring twice and wait for the commits.
   for (bool inversion : {false, true}) {
-    const Picture picture = default_picture_of(1, 600, 8192, inversion, true);
+    const engine::Picture picture = default_picture_of(1, 600, 8192, inversion, true);
     const std::vector<int> plain = plain_values(picture);
     for (int threads : {0, 2, 7}) {
-      const Recording r = drawn_in_order(picture, threads, Lanes::best);
+      const Recording r = drawn_in_order(picture, threads, engine::Lanes::best);
       EXPECT_EQ(r.order, in_order(600)) << threads;
       EXPECT_EQ(differences(plain, r.values, 8192), "")
           << threads << " threads" << (inversion ? ", inverted" : "");
@@ -239,14 +248,14 @@ TEST(DrawPicture, StartsKeptFromLineToLineAreNeverStale) {
   // One thread keeps its lines' starts from picture to picture. Pictures of
   // the same spacing and corner but more lines than the last, or lines
   // elsewhere, the inversion between them, must each come out as drawn alone.
-  Picture taller_elsewhere = default_picture_of(8, 16, 40, false, false);
-  Picture shorter = default_picture_of(1, 16, 20, false, false);
-  Picture taller = shorter;
+  engine::Picture taller_elsewhere = default_picture_of(8, 16, 40, false, false);
+  engine::Picture shorter = default_picture_of(1, 16, 20, false, false);
+  engine::Picture taller = shorter;
   taller.rows = 40;
   taller.columns = 3000;
-  Picture inverted = taller;
+  engine::Picture inverted = taller;
   inverted.inversion = true;
-  for (const Picture* picture :
+  for (const engine::Picture* picture :
        {&taller_elsewhere, &shorter, &taller, &inverted, &taller, &shorter})
     expect_both_ways(*picture, {1},
                      std::to_string(picture->columns) + " x " + std::to_string(picture->rows) +
@@ -255,26 +264,26 @@ TEST(DrawPicture, StartsKeptFromLineToLineAreNeverStale) {
 
 TEST(DrawPicture, AColorRuleOfThePicturesOwn) {
   // The intro's kind of picture: its own steps and start, its own colours.
-  const Picture picture{
-      2,
-      -4.0,
-      0.025,
-      -4.0,
-      0.04,
-      320,
-      200,
-      false,
-      false,
-      [](int step, double x, double y) { return std::fabs(y) > std::fabs(x) ? 0 : step % 45 + 90; },
-      true};
+  const engine::Picture picture{2,
+                                -4.0,
+                                0.025,
+                                -4.0,
+                                0.04,
+                                320,
+                                200,
+                                false,
+                                engine::Scheme::standard,
+                                [](int step, double x, double y) {
+                                  return std::fabs(y) > std::fabs(x) ? 0 : step % 45 + 90;
+                                }};
   expect_both_ways(picture, {1, 4}, "its own rule");
 }
 
 TEST(DrawPicture, RenderersDrawTheirWindowThroughPlotAndPlayTheTune) {
-  const Picture picture = picture_of(7, views[0], 320, 200, true, true);
+  const engine::Picture picture = picture_of(7, views[0], 320, 200, true, true);
   const std::vector<int> plain = plain_values(picture);
   Session session;
-  set_render_threads(3);
+  engine::set_render_threads(3);
   state = ProgramState{};
   session.run([] {
     setmode(0x13);
@@ -284,7 +293,7 @@ TEST(DrawPicture, RenderersDrawTheirWindowThroughPlotAndPlayTheTune) {
     compninth(-1.6, 3.2, -1.2, 2.4);
     return 0;
   });
-  set_render_threads(0);
+  engine::set_render_threads(0);
   std::vector<uint8_t> screen;
   for (int col = 0; col < 320; ++col)
     for (int row = 0; row < 200; ++row) screen.push_back(session.pixel(col, row));
@@ -302,10 +311,11 @@ TEST(DrawPicture, AKeyStopsItAfterTheColumnItCameInAndTheNextPictureIsWhole) {
   const struct {
     int choice, columns, rows, stop, delay_us;
   } shapes[] = {{7, 320, 200, 1, 0}, {24, 900, 40, 300, 0}, {1, 600, 8192, 300, 200}};
-  const Picture whole = default_picture_of(3, 900, 40, false, true);
+  const engine::Picture whole = default_picture_of(3, 900, 40, false, true);
   const std::vector<int> plain_whole = plain_values(whole);
   for (const auto& shape : shapes) {
-    const Picture stopped = default_picture_of(shape.choice, shape.columns, shape.rows, true, true);
+    const engine::Picture stopped =
+        default_picture_of(shape.choice, shape.columns, shape.rows, true, true);
     const std::vector<int> plain = plain_values(stopped);
     for (int threads : {1, 2, 8}) {
       const std::string what = std::to_string(shape.columns) + " x " + std::to_string(shape.rows) +
@@ -313,18 +323,19 @@ TEST(DrawPicture, AKeyStopsItAfterTheColumnItCameInAndTheNextPictureIsWhole) {
                                std::to_string(threads) + " threads";
       Session session;
       session.key_at_test(shape.stop, 'k');
-      set_render_threads(threads);
+      engine::set_render_threads(threads);
       Recording first, second;
+      first.key_test = second.key_test = true;
       first.delay_us = shape.delay_us;
       bool waiting = false;
       session.run([&] {
-        draw_picture(stopped, sink_of(first));
+        engine::draw_picture(stopped, sink_of(first));
         waiting = pc::kbhit();
         pc::getch();
-        draw_picture(whole, sink_of(second));
+        engine::draw_picture(whole, sink_of(second));
         return 0;
       });
-      set_render_threads(0);
+      engine::set_render_threads(0);
       EXPECT_TRUE(waiting) << what;
       EXPECT_EQ(session.key_tests(), shape.stop + 1 + whole.columns) << what;
       EXPECT_EQ(first.order, in_order(shape.stop)) << what;
@@ -335,20 +346,45 @@ TEST(DrawPicture, AKeyStopsItAfterTheColumnItCameInAndTheNextPictureIsWhole) {
   }
 }
 
+TEST(DrawPicture, WhatTheSinkThrowsLeavesItAndTheNextPictureIsWhole) {
+  // As the machine's power switch unwinds through the screen's sink: the
+  // workers stop and are joined before draw_picture passes the exception
+  // on, so the next picture, on the same workers, comes out whole.
+  Watchdog watchdog(std::chrono::seconds(60), "a picture whose sink throws");
+  const engine::Picture thrown = default_picture_of(1, 900, 40, false, false);
+  const engine::Picture whole = default_picture_of(3, 600, 30, false, true);
+  const std::vector<int> plain_whole = plain_values(whole);
+  for (int threads : {1, 2, 8})
+    for (int throw_at : {0, 150, 899}) {
+      const std::string what =
+          "thrown at " + std::to_string(throw_at) + " on " + std::to_string(threads) + " threads";
+      watchdog.waiting_for(what);
+      engine::set_render_threads(threads);
+      Recording first, second;
+      first.throw_at = throw_at;
+      EXPECT_THROW(engine::draw_picture(thrown, sink_of(first)), SinkThrew) << what;
+      engine::draw_picture(whole, sink_of(second));
+      engine::set_render_threads(0);
+      EXPECT_EQ(first.order, in_order(throw_at + 1)) << what;
+      EXPECT_EQ(second.order, in_order(whole.columns)) << what;
+      EXPECT_EQ(differences(plain_whole, second.values, whole.rows), "") << "after it, " << what;
+    }
+}
+
 TEST(DrawPicture, KeyStopsThroughPlotLeaveTheRestOfTheScreenFilled) {
-  const Picture picture = picture_of(24, views[2], 320, 200, true, true);
+  const engine::Picture picture = picture_of(24, views[2], 320, 200, true, true);
   const std::vector<int> plain = plain_values(picture);
   Session session;
   session.key_at_test(40, 'k');
-  set_render_threads(6);
+  engine::set_render_threads(6);
   state = ProgramState{};
   session.run([&] {
     setmode(0x13);
     cls(fill);
-    draw_picture(picture, plot_sink());
+    engine::draw_picture(picture, plot_sink(KeyTest::after_each_column));
     return 0;
   });
-  set_render_threads(0);
+  engine::set_render_threads(0);
   int wrong = 0;
   for (int col = 0; col < 320; ++col)
     for (int row = 0; row < 200; ++row)
@@ -386,7 +422,7 @@ void rows_finished(void* context, int first, int count) {
 TEST(DrawPictureInto, RowsAreReportedInOrderOnTheCallingThreadOnceWritten) {
   const struct { int columns, rows; } shapes[] = {{640, 480}, {5000, 7}, {3, 900}, {1, 1}};
   for (const auto& shape : shapes) {
-    const Picture picture = default_picture_of(7, shape.columns, shape.rows, false, false);
+    const engine::Picture picture = default_picture_of(7, shape.columns, shape.rows, false, false);
     const std::vector<int> plain = plain_values(picture);
     for (int threads : {0, 1, 3}) {
       const std::string what = std::to_string(shape.columns) + " x " + std::to_string(shape.rows) +
@@ -394,9 +430,10 @@ TEST(DrawPictureInto, RowsAreReportedInOrderOnTheCallingThreadOnceWritten) {
       const size_t pitch = size_t(shape.columns) + 64;
       std::vector<uint8_t> image(pitch * size_t(shape.rows));
       RowReports reports{image.data(), pitch, shape.columns, &plain, shape.rows};
-      set_render_threads(threads);
-      draw_picture_into(picture, image.data(), pitch, RowSink{rows_finished, &reports});
-      set_render_threads(0);
+      engine::set_render_threads(threads);
+      engine::draw_picture_into(picture, image.data(), pitch,
+                                engine::RowSink{rows_finished, &reports});
+      engine::set_render_threads(0);
       EXPECT_TRUE(reports.in_order) << what;
       EXPECT_EQ(reports.next, shape.rows) << what;
       EXPECT_FALSE(reports.other_thread) << what;
@@ -434,25 +471,28 @@ TEST(DrawPicture, ManySmallPicturesAndStopsOneAfterAnother) {
     for (int threads : {0, 2, 5})
       for (size_t s = 0; s < std::size(shapes); ++s) {
         const auto& shape = shapes[s];
-        const Picture picture =
+        const engine::Picture picture =
             default_picture_of(shape.choice, shape.columns, shape.rows, false, false);
         const std::string what =
             "picture " + std::to_string(pictures) + " (" + std::to_string(shape.columns) + " x " +
             std::to_string(shape.rows) + " on " + std::to_string(threads) + " threads)";
         watchdog.waiting_for(what + " into memory");
-        ASSERT_EQ(differences(plain[s], drawn_into(picture, threads, Lanes::best), shape.rows), "")
+        ASSERT_EQ(
+            differences(plain[s], drawn_into(picture, threads, engine::Lanes::best), shape.rows),
+            "")
             << what;
         watchdog.waiting_for(what + " in order");
         const int stop = round % 2 == 0 ? 0 : 1 + (round * 7 + int(s)) % shape.columns;
         Session session;
         if (stop > 0) session.key_at_test(stop, 'k');
         Recording r;
-        set_render_threads(threads);
+        r.key_test = true;
+        engine::set_render_threads(threads);
         session.run([&] {
-          draw_picture(picture, sink_of(r));
+          engine::draw_picture(picture, sink_of(r));
           return 0;
         });
-        set_render_threads(0);
+        engine::set_render_threads(0);
         ASSERT_EQ(r.order, in_order(stop > 0 ? stop : shape.columns)) << what;
         pictures += 2;
       }

@@ -13,17 +13,20 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
-#include "core/catalogue.h"
 #include "core/state.h"
 #include "display/framebuffer.h"
 #include "display/palette.h"
 #include "display/video.h"
-#include "gif/lzw.h"
+#include "engine/catalogue.h"
+#include "engine/lzw.h"
+#include "files.h"
 #include "gif/save.h"
+#include "newton_picture.h"
 #include "platform/headless/session.h"
 #include "scratch.h"
 
@@ -189,14 +192,14 @@ void append(void* context, const uint8_t* bytes, size_t count) {
 // the minimum code size that begins them.
 Bytes coded(const Bytes& pixels, size_t chunk = 640) {
   Bytes out;
-  LzwCoder coder;
-  EXPECT_TRUE(lzw_allocate(coder));
-  lzw_begin(coder, {append, &out});
+  std::optional<engine::LzwCoder> coder = engine::LzwCoder::make();
+  EXPECT_TRUE(coder);
+  if (!coder) return out;
+  coder->begin({append, &out});
   for (size_t at = 0; at < pixels.size(); at += chunk)
-    lzw_pixels(coder, pixels.data() + at, std::min(chunk, pixels.size() - at));
-  lzw_end(coder);
-  lzw_free(coder);
-  EXPECT_EQ(out.front(), startbits);
+    coder->code(pixels.data() + at, std::min(chunk, pixels.size() - at));
+  coder->end();
+  EXPECT_EQ(out.front(), engine::startbits);
   out.erase(out.begin());
   return out;
 }
@@ -207,31 +210,6 @@ Bytes noise(size_t count, int colors, unsigned seed) {
   std::mt19937 random(seed);
   Bytes pixels(count);
   for (uint8_t& p : pixels) p = static_cast<uint8_t>(random() % colors);
-  return pixels;
-}
-
-// Newton's method for z^3 - 1, coloured by root and step count: broad
-// basins, bands, and fine detail along the basin edges.
-Bytes newton_picture(int width, int height) {
-  Bytes pixels(static_cast<size_t>(width) * height);
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) {
-      double zr = -1.6 + 3.2 * x / width, zi = -1.2 + 2.4 * y / height;
-      int steps = 0;
-      for (; steps < 64; ++steps) {
-        double r2 = zr * zr - zi * zi, i2 = 2 * zr * zi;  // z^2
-        double d = 3 * (r2 * r2 + i2 * i2);
-        if (d < 1e-12) break;
-        double nr = zr * zr * zr - 3 * zr * zi * zi - 1, ni = 3 * zr * zr * zi - zi * zi * zi;
-        // z - (z^3 - 1) / (3 z^2)
-        double qr = (nr * r2 + ni * i2) / d, qi = (ni * r2 - nr * i2) / d;
-        zr -= qr;
-        zi -= qi;
-        if (qr * qr + qi * qi < 1e-10) break;
-      }
-      int root = zr > 0 ? 0 : (zi > 0 ? 1 : 2);
-      pixels[static_cast<size_t>(y) * width + x] = static_cast<uint8_t>(1 + root * 80 + steps % 80);
-    }
   return pixels;
 }
 
@@ -260,17 +238,6 @@ Bytes picture(Bytes stream, int width, int height) {
 }
 
 // ---- Files --------------------------------------------------------------------
-
-Bytes read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void write_file(const std::string& path, const Bytes& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()),
-            static_cast<std::streamsize>(bytes.size()));
-}
 
 struct Decoded {
   bool ok = false;
@@ -341,7 +308,7 @@ void graphics(int mode) {
   if (initvesa() != 0) state.vesaflag = 1;
   state.mode = static_cast<int16_t>(mode);
   setmode(mode);
-  setpalette(&palette[0][0]);
+  setpalette(&engine::palette[0][0]);
   cls(120);
 }
 
@@ -513,7 +480,7 @@ TEST(WriteImage, OneColourScreenIsTheKnownFile) {
       saved(session, 0x13, [](int w, int h) { return Bytes(static_cast<size_t>(w) * h, 120); });
   EXPECT_EQ(saveflag, 1);
 
-  Bytes file = read_file("newton01.gif");
+  Bytes file = read_file<Bytes>("newton01.gif");
   ASSERT_EQ(file.size(), 1663u);
   Bytes header(file.begin(), file.begin() + 13);
   EXPECT_EQ(header, (Bytes{'G', 'I', 'F', '8', '7', 'a', 0x40, 0x01, 0xC8, 0x00, 0xF7, 0, 0}));
@@ -566,7 +533,7 @@ TEST(WriteImage, TheColourTableIsTheDacAsItStands) {
     save2gif();
     return 0;
   });
-  Bytes file = read_file("newton01.gif");
+  Bytes file = read_file<Bytes>("newton01.gif");
   ASSERT_GT(file.size(), 781u);
   EXPECT_EQ(Bytes(file.begin() + 13, file.begin() + 16), (Bytes{252, 248, 244}));
   EXPECT_EQ(Bytes(file.begin() + 778, file.begin() + 781), (Bytes{4, 8, 12}));
@@ -608,7 +575,7 @@ TEST(WriteImage, TheSwitchReadsThroughTheBiosAndGivesTheSameFile) {
       window_b_call_count[alt] = pc::machine().window_b_calls - before;
       return 0;
     });
-    files[alt] = read_file("newton01.gif");
+    files[alt] = read_file<Bytes>("newton01.gif");
   }
   EXPECT_GT(window_b_call_count[0], 0u);  // video memory through window B
   EXPECT_EQ(window_b_call_count[1], 0u);  // the BIOS reads without moving a window

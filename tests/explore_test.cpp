@@ -17,15 +17,15 @@
 #include <string>
 #include <vector>
 
-#include "core/catalogue.h"
 #include "core/state.h"
 #include "display/framebuffer.h"
 #include "display/video.h"
+#include "engine/catalogue.h"
+#include "engine/picture.h"
+#include "engine/zoom.h"
 #include "flow/program.h"
 #include "platform/headless/session.h"
-#include "render/picture.h"
 #include "render/render.h"
-#include "render/zoom.h"
 #include "scratch.h"
 #include "watchdog.h"
 
@@ -42,7 +42,7 @@ std::vector<uint8_t> screen_of(const Session& session) {
   return pixels;
 }
 
-Window state_window() { return {state.xcorner, state.xside, state.ycorner, state.yside}; }
+engine::Window state_window() { return {state.xcorner, state.xside, state.ycorner, state.yside}; }
 
 // What the program showed each time it waited for the user: the screen
 // that the display shows, the window in force, and when; and at the end of
@@ -51,14 +51,14 @@ class Explorer : public Session {
  public:
   struct Wait {
     std::vector<uint8_t> shown;
-    Window window;
+    engine::Window window;
     int bells;
     int64_t clock_ms;
     int retraces;
   };
   std::vector<Wait> waits;
   struct Retrace {
-    Window window;
+    engine::Window window;
     int64_t clock_ms;
   };
   std::vector<Retrace> frames;
@@ -108,7 +108,7 @@ void to_the_picture(Session& session, char letter = 'a') {
 
 // The renderer's picture of `window` for formula `choice`, as a picture
 // typed at that window is drawn.
-std::vector<uint8_t> renderer_picture(int choice, const Window& window) {
+std::vector<uint8_t> renderer_picture(int choice, const engine::Window& window) {
   Session session;
   state = ProgramState{};
   session.run([&] {
@@ -129,16 +129,16 @@ int differing(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
   return count + int(a.size() > b.size() ? a.size() - b.size() : b.size() - a.size());
 }
 
-const Window start = {-1.6, 3.2, -1.2, 2.4};
+const engine::Window start = {-1.6, 3.2, -1.2, 2.4};
 constexpr int bells_a_beep = 2;  // BEL twice
 
 // The window of the box from pixel (left, top), `columns` wide, of `start`.
-Window box_window(int left, int top, int columns, int rows) {
+engine::Window box_window(int left, int top, int columns, int rows) {
   return {left * (start.xside / width) + start.xcorner, columns * (start.xside / width),
           top * (start.yside / height) + start.ycorner, rows * (start.yside / height)};
 }
 
-bool same(const Window& a, const Window& b) {
+bool same(const engine::Window& a, const engine::Window& b) {
   return a.xcorner == b.xcorner && a.xside == b.xside && a.ycorner == b.ycorner &&
          a.yside == b.yside;
 }
@@ -158,7 +158,7 @@ TEST_F(Explore, ABoxBecomesTheWindowExactlyAndItsPictureIsTheRenderers) {
   run_main(session);
   ASSERT_GE(session.waits.size(), 2u);
   const Explorer::Wait& after = session.waits.back();
-  const Window expected = box_window(100, 120, 160, 120);
+  const engine::Window expected = box_window(100, 120, 160, 120);
   EXPECT_TRUE(same(after.window, expected))
       << after.window.xcorner << " " << after.window.xside << " " << after.window.ycorner << " "
       << after.window.yside;
@@ -194,7 +194,7 @@ TEST_F(Explore, BackAndForwardGiveThePicturesThatWereThere) {
   session.mouse_click(pc::mouse_back);
   session.mouse_move(0, 0);
   run_main(session);
-  const Window boxed = box_window(320, 240, 160, 120);
+  const engine::Window boxed = box_window(320, 240, 160, 120);
   const std::vector<uint8_t> first = renderer_picture(7, start);
   const std::vector<uint8_t> zoomed = renderer_picture(7, boxed);
   // Each window the program waited at, in turn.
@@ -212,7 +212,7 @@ TEST_F(Explore, BackAndForwardGiveThePicturesThatWereThere) {
 
 // `window` after `notches` notches in around pixel (x, y): the sides times
 // 0.8 each time, the point under the pointer kept.
-Window notched_in(Window window, int notches, int x, int y) {
+engine::Window notched_in(engine::Window window, int notches, int x, int y) {
   for (int notch = 0; notch < notches; ++notch) {
     const double px = x * (window.xside / width) + window.xcorner;
     const double py = y * (window.yside / height) + window.ycorner;
@@ -231,7 +231,7 @@ TEST_F(Explore, TheWheelGlidesThroughFramesAndEndsOnItsTargetExactly) {
   session.mouse_wheel(2);  // two notches in around the pointer
   session.mouse_move(161, 120);
   run_main(session);
-  const Window target = notched_in(start, 2, 160, 120);
+  const engine::Window target = notched_in(start, 2, 160, 120);
   const Explorer::Wait& after = session.waits.back();
   EXPECT_TRUE(same(after.window, target));
   EXPECT_EQ(differing(after.shown, renderer_picture(1, target)), 0);
@@ -247,7 +247,8 @@ struct Shown {
   int frames;
 };
 
-Shown glide_shown(const Explorer& session, const Explorer::Wait& turned, const Window& target) {
+Shown glide_shown(const Explorer& session, const Explorer::Wait& turned,
+                  const engine::Window& target) {
   for (const Explorer::Retrace& frame : session.frames)
     if (frame.clock_ms >= turned.clock_ms && same(frame.window, target))
       return {frame.clock_ms - turned.clock_ms,
@@ -260,7 +261,7 @@ Shown glide_shown(const Explorer& session, const Explorer::Wait& turned, const W
 // frames come three times as slowly it shows fewer of them and arrives
 // about as soon, within one of its frames.
 TEST_F(Explore, AGlideLastsATimeHoweverLongItsFramesTake) {
-  const Window target = notched_in(start, 1, 160, 120);
+  const engine::Window target = notched_in(start, 1, 160, 120);
   auto glide_with_retraces_ms = [&](int64_t retrace_ms) {
     Explorer session;
     session.retrace_ms = retrace_ms;
@@ -301,7 +302,7 @@ TEST_F(Explore, ABurstOfNotchesGlidesOnFromWhereItIs) {
   session.mouse_wheel_after_ms(second_ms, 1);
   session.mouse_move(161, 120);
   run_main(session);
-  const Window target = notched_in(start, 2, 160, 120);
+  const engine::Window target = notched_in(start, 2, 160, 120);
   const Explorer::Wait& turned = session.waits.end()[-3];
   EXPECT_TRUE(same(session.waits.back().window, target));
   const Shown burst = glide_shown(session, turned, target);
@@ -327,7 +328,7 @@ TEST_F(Explore, BackDuringAGlideGoesToTheWindowItSetOutFrom) {
   session.mouse_release(pc::mouse_right);
   session.mouse_move(0, 0);
   run_main(session);
-  const Window boxed = box_window(100, 120, 160, 120);
+  const engine::Window boxed = box_window(100, 120, 160, 120);
   const Explorer::Wait& after = session.waits.back();
   EXPECT_TRUE(same(after.window, boxed)) << after.window.xcorner << " " << after.window.xside << " "
                                          << after.window.ycorner << " " << after.window.yside;
@@ -346,7 +347,7 @@ TEST_F(Explore, On320x200TheGlideDrawsOnTheOneScreenThereIs) {
   session.mouse_wheel(1);
   session.mouse_move(101, 50);
   run_main(session);
-  Window target = start;
+  engine::Window target = start;
   const double px = 100 * (target.xside / 320) + target.xcorner;
   const double py = 50 * (target.yside / 200) + target.ycorner;
   target.xside *= 0.8;
@@ -354,10 +355,11 @@ TEST_F(Explore, On320x200TheGlideDrawsOnTheOneScreenThereIs) {
   target.xcorner = px - 100 * (target.xside / 320);
   target.ycorner = py - 50 * (target.yside / 200);
   EXPECT_TRUE(same({state.xcorner, state.xside, state.ycorner, state.yside}, target));
-  const Picture picture = formula_picture(1, target.xcorner, target.xside, target.ycorner,
-                                          target.yside, 320, 200, false, false, false);
+  const engine::Picture picture =
+      engine::formula_picture(1, target.xcorner, target.xside, target.ycorner, target.yside, 320,
+                              200, false, engine::Scheme::standard);
   std::vector<uint8_t> expected(320 * 200);
-  draw_picture_into(picture, expected.data(), 320);
+  engine::draw_picture_into(picture, expected.data(), 320);
   int wrong = 0;
   for (int row = 0; row < 200; ++row)
     for (int col = 0; col < 320; ++col)
@@ -375,7 +377,7 @@ TEST_F(Explore, APanFollowsThePointerWithTheMiddleButtonOrShiftAndTheLeft) {
     if (shift) session.shift(false);
     session.mouse_move(0, 0);
     run_main(session);
-    Window moved = start;
+    engine::Window moved = start;
     moved.xcorner = start.xcorner - (260 - 300) * (start.xside / width);
     moved.ycorner = start.ycorner - (230 - 200) * (start.yside / height);
     const Explorer::Wait& after = session.waits.back();
@@ -401,7 +403,7 @@ TEST_F(Explore, ABoxLetGoPastAnEdgeEndsAtTheEdge) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.edge);
-    Window ends[2];
+    engine::Window ends[2];
     for (bool past : {true, false}) {
       Explorer session;
       to_the_picture(session);
@@ -431,7 +433,7 @@ TEST_F(Explore, APanLetGoOffThePictureKeepsWhereThePointerLeftIt) {
   session.mouse_release(pc::mouse_middle);
   session.mouse_move(320, 240);
   run_main(session);
-  Window moved = start;
+  engine::Window moved = start;
   moved.xcorner = start.xcorner - (600 - 300) * (start.xside / width);
   moved.ycorner = start.ycorner - (300 - 200) * (start.yside / height);
   EXPECT_TRUE(same(session.waits.back().window, moved));
@@ -472,7 +474,7 @@ TEST_F(Explore, AtTheLargestWindowANotchOutStaysWhereItIsAndBeeps) {
   // that takes it and the one after it.
   ASSERT_GE(session.waits.size(), 8u);
   const auto after = session.waits.end() - 8;
-  const Window largest = after[0].window;
+  const engine::Window largest = after[0].window;
   ASSERT_TRUE(std::fabs(largest.xside) == 16.0 || std::fabs(largest.yside) == 12.0)
       << largest.xside << " x " << largest.yside;
   for (int turn = 1; turn <= 3; ++turn) {
@@ -493,7 +495,7 @@ TEST_F(Explore, ZoomingOutStaysWithinTheLimitsAndZoomingInStopsWithABeep) {
     session.mouse_wheel(-30);
     session.mouse_move(601, 40);
     run_main(session);
-    const Window out = session.waits.back().window;
+    const engine::Window out = session.waits.back().window;
     EXPECT_LE(std::fabs(out.xcorner), 8.0);
     EXPECT_LE(std::fabs(out.xside), 16.0);
     EXPECT_LE(std::fabs(out.ycorner), 6.0);
@@ -507,8 +509,8 @@ TEST_F(Explore, ZoomingOutStaysWithinTheLimitsAndZoomingInStopsWithABeep) {
   run_main(session);
   const Explorer::Wait& in = session.waits.back();
   EXPECT_GT(in.bells, 0) << "the zoom that the doubles cannot take beeps";
-  EXPECT_LT(first_repeated_start(in.window.xcorner, in.window.xside, width), 0);
-  EXPECT_LT(first_repeated_start(in.window.ycorner, in.window.yside, height), 0);
+  EXPECT_LT(engine::first_repeated_start(in.window.xcorner, in.window.xside, width), 0);
+  EXPECT_LT(engine::first_repeated_start(in.window.ycorner, in.window.yside, height), 0);
   EXPECT_LT(std::fabs(in.window.xside), 1e-10) << "it went as deep as the doubles allow";
 }
 
@@ -531,7 +533,7 @@ TEST_F(Explore, TheReportAndTheSaveAreOfTheWindowExploredTo) {
   session.key('\t');  // save
   session.key(' ');   // after the save's tune
   run_main(session);  // the report waits for the key that does not come
-  const Window expected = box_window(100, 120, 160, 120);
+  const engine::Window expected = box_window(100, 120, 160, 120);
   // The report's lines are the state's window.
   EXPECT_TRUE(same({state.xcorner, state.xside, state.ycorner, state.yside}, expected));
   EXPECT_EQ(differing(gif_pixels("newton01.gif"), renderer_picture(1, expected)), 0);

@@ -10,26 +10,22 @@
 // The save command's own behaviour (every failure code, every name) is
 // tested in save_test.cpp; here it is the program around it.
 #include <gif_lib.h>
-#include <grp.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "as_nobody.h"
+#include "files.h"
 #include "flow/program.h"
 #include "platform/headless/session.h"
-#include "render/picture.h"
 #include "scratch.h"
 
 namespace {
@@ -37,18 +33,7 @@ namespace {
 namespace fs = std::filesystem;
 using pc::headless::Session;
 
-constexpr uid_t nobody = 65534;
-
 std::string name(int n) { return "newton0" + std::to_string(n) + ".gif"; }
-
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void write_file(const std::string& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary) << text;
-}
 
 std::set<std::string> directory() {
   std::set<std::string> names;
@@ -137,54 +122,6 @@ int run(Session& session) {
   return session.run([&] { return run_program(1, argv); });
 }
 
-// ---- As another user --------------------------------------------------------------
-// Root may write into any directory and read any file, so those faults are
-// staged for the unprivileged user `nobody`: `body` runs in a child process
-// that has become nobody, and its account comes back as text. Without root,
-// `body` runs here as it is. The child has no thread but its own, so it
-// draws on that one: workers started before the fork are not there.
-
-struct AsNobody {
-  bool ran;
-  std::string account;
-};
-
-AsNobody as_nobody(const std::function<std::string()>& body) {
-  if (geteuid() != 0) return {true, body()};
-  int channel[2];
-  if (pipe(channel) != 0) return {false, "no pipe"};
-  std::fflush(nullptr);
-  const pid_t child = fork();
-  if (child == 0) {
-    close(channel[0]);
-    set_render_threads(1);
-    std::string account = "cannot become nobody";
-    if (setgroups(0, nullptr) == 0 && setgid(nobody) == 0 && setuid(nobody) == 0) account = body();
-    (void)!write(channel[1], account.data(), account.size());
-    _exit(0);
-  }
-  close(channel[1]);
-  std::string account;
-  char buffer[4096];
-  for (ssize_t n; (n = read(channel[0], buffer, sizeof buffer)) > 0;)
-    account.append(buffer, size_t(n));
-  close(channel[0]);
-  int status = 0;
-  waitpid(child, &status, 0);
-  const bool ran =
-      WIFEXITED(status) && WEXITSTATUS(status) == 0 && account != "cannot become nobody";
-  return {ran, account};
-}
-
-bool can_create(const std::string& path) {
-  if (std::FILE* probe = std::fopen(path.c_str(), "wbx")) {
-    std::fclose(probe);
-    std::remove(path.c_str());
-    return true;
-  }
-  return false;
-}
-
 std::string account(int status, const Watcher& session) {
   std::string text = "status " + std::to_string(status) + "; keys left " +
                      std::to_string(session.keys_left()) + "; waits";
@@ -198,9 +135,7 @@ std::string account(int status, const Watcher& session) {
 
 TEST(SaveFaults, AReadOnlyDirectoryIsReportedOnThePictureAndTheRunGoesOn) {
   ScratchDirectory scratch;
-  fs::permissions(scratch.path(), fs::perms::owner_read | fs::perms::owner_exec |
-                                      fs::perms::group_read | fs::perms::group_exec |
-                                      fs::perms::others_read | fs::perms::others_exec);
+  make_unwritable(scratch.path());
   const AsNobody outcome = as_nobody([] {
     if (can_create("probe")) return std::string("writable");
     Watcher session;

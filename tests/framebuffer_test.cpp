@@ -8,9 +8,9 @@
 #include <functional>
 #include <vector>
 
-#include "core/catalogue.h"
 #include "core/state.h"
 #include "display/video.h"
+#include "engine/catalogue.h"
 #include "platform/headless/session.h"
 
 namespace {

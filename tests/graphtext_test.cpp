@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "core/catalogue.h"
 #include "core/state.h"
 #include "display/framebuffer.h"
 #include "display/video.h"
+#include "engine/catalogue.h"
 #include "platform/headless/session.h"
 #include "platform/machine.h"
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "core/catalogue.h"
 #include "core/state.h"
 #include "display/palette.h"
+#include "engine/catalogue.h"
 #include "platform/machine.h"
 #include "screenshots.h"
 

@@ -12,30 +12,45 @@
 #include <type_traits>
 #include <vector>
 
-#include "core/catalogue.h"
-#include "core/state.h"
-#include "render/dispatch.h"
-#include "render/formulas.h"
-#include "render/pixel.h"
-#include "render/render.h"
+#include "engine/catalogue.h"
+#include "engine/dispatch.h"
+#include "engine/formulas.h"
+#include "engine/inversion.h"
+#include "engine/pixel.h"
 
 namespace {
 
 bool same(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
-bool has_avx2() { return __builtin_cpu_supports("avx2"); }
+bool has_avx2() {
+#if defined(__x86_64__)
+  return __builtin_cpu_supports("avx2");
+#else
+  return false;
+#endif
+}
 
 // The kernels this CPU can run, with their names.
-std::vector<std::pair<std::string, const render::KernelSet*>> runnable_kernels() {
-  std::vector<std::pair<std::string, const render::KernelSet*>> kernels;
-  if (render::sse2_kernels() != nullptr) kernels.push_back({"sse2", render::sse2_kernels()});
-  if (has_avx2() && render::avx2_kernels() != nullptr)
-    kernels.push_back({"avx2", render::avx2_kernels()});
+std::vector<std::pair<std::string, const engine::KernelSet*>> runnable_kernels() {
+  std::vector<std::pair<std::string, const engine::KernelSet*>> kernels;
+  if (engine::sse2_kernels() != nullptr) kernels.push_back({"sse2", engine::sse2_kernels()});
+  if (has_avx2() && engine::avx2_kernels() != nullptr)
+    kernels.push_back({"avx2", engine::avx2_kernels()});
   return kernels;
 }
 
+// Where the CPU has none of the lane kernels the pixel loop is all there
+// is, and there is nothing to compare it with.
+class Lanes : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (runnable_kernels().empty())
+      GTEST_SKIP() << "no lane kernels for this CPU: its pictures are the pixel loop's own";
+  }
+};
+
 template <class... F>
-void each_formula(render::FormulaList<F...>, const auto& body) {
+void each_formula(engine::FormulaList<F...>, const auto& body) {
   (body.template operator()<F>(), ...);
 }
 
@@ -63,31 +78,31 @@ std::vector<std::pair<double, double>> start_points() {
   // Inverted points near the origin: thrown far out.
   for (int k = 0; k < 64; ++k) {
     double x = coordinate(random) * 1e-12, y = coordinate(random) * 1e-15;
-    invert(x, y);
+    engine::invert(x, y);
     points.push_back({x, y});
   }
   return points;
 }
 
-TEST(Lanes, EveryKernelEndsEachPixelAsThePixelLoop) {
+TEST_F(Lanes, EveryKernelEndsEachPixelAsThePixelLoop) {
   const auto points = start_points();
   // Counts that leave partial vectors and idle slots at the end.
   for (int count : {int(points.size()), 1, 3, 5, 37}) {
-    const int size = render::padded(count);
+    const int size = engine::padded(count);
     std::vector<double> start_x(size_t(size), 0.0), start_y(size_t(size), 0.0);
     for (int i = 0; i < count; ++i)
       std::tie(start_x[size_t(i)], start_y[size_t(i)]) = points[size_t(i)];
     for (const auto& entry : runnable_kernels()) {
       const std::string& name = entry.first;
-      const render::KernelSet* kernels = entry.second;
-      each_formula(render::CatalogueFormulas{}, [&]<class F>() {
+      const engine::KernelSet* kernels = entry.second;
+      each_formula(engine::CatalogueFormulas{}, [&]<class F>() {
         std::vector<int> step(size_t(size), -1);
         std::vector<double> last_x(static_cast<size_t>(size)), last_y(static_cast<size_t>(size));
-        kernels->formulas[size_t(render::choice_of<F> - 1)](
+        kernels->formulas[size_t(engine::choice_of<F> - 1)](
             start_x.data(), start_y.data(), count, step.data(), last_x.data(), last_y.data());
         int wrong = 0;
         for (int i = 0; i < count; ++i) {
-          const render::Pixel pixel = render::iterate<F>(start_x[size_t(i)], start_y[size_t(i)]);
+          const engine::Pixel pixel = engine::iterate<F>(start_x[size_t(i)], start_y[size_t(i)]);
           // A NaN's sign and payload are not part of the outcome; its
           // being a NaN is.
           auto agrees = [](double a, double b) {
@@ -96,13 +111,13 @@ TEST(Lanes, EveryKernelEndsEachPixelAsThePixelLoop) {
           if ((pixel.step != step[size_t(i)] || !agrees(pixel.x, last_x[size_t(i)]) ||
                !agrees(pixel.y, last_y[size_t(i)])) &&
               ++wrong <= 3)
-            ADD_FAILURE() << name << " " << formula(render::choice_of<F>).name << " from ("
+            ADD_FAILURE() << name << " " << engine::formula(engine::choice_of<F>).name << " from ("
                           << start_x[size_t(i)] << ", " << start_y[size_t(i)] << "): step "
                           << step[size_t(i)] << " at (" << last_x[size_t(i)] << ", "
                           << last_y[size_t(i)] << "), the loop gives " << pixel.step << " at ("
                           << pixel.x << ", " << pixel.y << ")";
         }
-        EXPECT_EQ(wrong, 0) << name << " " << formula(render::choice_of<F>).name;
+        EXPECT_EQ(wrong, 0) << name << " " << engine::formula(engine::choice_of<F>).name;
       });
     }
   }
@@ -131,7 +146,7 @@ std::pair<double, double> first_step_converges() {
   return {x, y};
 }
 
-TEST(Lanes, RefilledLanesEndAsThePixelLoop) {
+TEST_F(Lanes, RefilledLanesEndAsThePixelLoop) {
   // Columns built of pixels that stop at once (step 0), at the second
   // update (the origin, a fixed point: step 1), never (a NaN: 256 steps)
   // and ordinary ones, in runs and mixtures, shorter and longer than the
@@ -139,16 +154,16 @@ TEST(Lanes, RefilledLanesEndAsThePixelLoop) {
   // of its neighbours' lives.
   const double nan = std::numeric_limits<double>::quiet_NaN();
   each_formula(
-      render::FormulaList<render::Standard<3>, render::Standard<9>, render::FirstVariation<5>,
-                          render::Bonus<8>>{},
+      engine::FormulaList<engine::Standard<3>, engine::Standard<9>, engine::FirstVariation<5>,
+                          engine::Bonus<8>>{},
       [&]<class F>() {
         const auto atonce = first_step_converges<F>();
         const std::pair<double, double> kinds[] = {
             atonce, {0.0, 0.0}, {nan, nan}, {0.9, 0.4}, {-0.3, 1.1}};
-        if (std::is_same_v<F, render::Standard<3>>) {
-          ASSERT_EQ(render::iterate<F>(atonce.first, atonce.second).step, 0);
-          ASSERT_EQ(render::iterate<F>(0.0, 0.0).step, 1);
-          ASSERT_EQ(render::iterate<F>(nan, nan).step, 256);
+        if (std::is_same_v<F, engine::Standard<3>>) {
+          ASSERT_EQ(engine::iterate<F>(atonce.first, atonce.second).step, 0);
+          ASSERT_EQ(engine::iterate<F>(0.0, 0.0).step, 1);
+          ASSERT_EQ(engine::iterate<F>(nan, nan).step, 256);
         }
         // Patterns of kinds, by index into `kinds`, repeated to each length.
         const std::vector<std::vector<int>> patterns = {
@@ -163,31 +178,31 @@ TEST(Lanes, RefilledLanesEndAsThePixelLoop) {
             {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2}};
         for (const auto& pattern : patterns)
           for (int count : {1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 31, 33, 64, 101}) {
-            const int size = render::padded(count);
+            const int size = engine::padded(count);
             std::vector<double> start_x(size_t(size), 0.0), start_y(size_t(size), 0.0);
             for (int i = 0; i < count; ++i)
               std::tie(start_x[size_t(i)], start_y[size_t(i)]) =
                   kinds[pattern[size_t(i) % pattern.size()]];
             for (const auto& entry : runnable_kernels()) {
               const std::string& name = entry.first;
-              const render::KernelSet* kernels = entry.second;
+              const engine::KernelSet* kernels = entry.second;
               std::vector<int> step(size_t(size), -1);
               std::vector<double> last_x(static_cast<size_t>(size)),
                   last_y(static_cast<size_t>(size));
-              kernels->formulas[size_t(render::choice_of<F> - 1)](
+              kernels->formulas[size_t(engine::choice_of<F> - 1)](
                   start_x.data(), start_y.data(), count, step.data(), last_x.data(), last_y.data());
               int wrong = 0;
               for (int i = 0; i < count; ++i) {
-                const render::Pixel pixel =
-                    render::iterate<F>(start_x[size_t(i)], start_y[size_t(i)]);
+                const engine::Pixel pixel =
+                    engine::iterate<F>(start_x[size_t(i)], start_y[size_t(i)]);
                 auto agrees = [](double a, double b) {
                   return same(a, b) || (std::isnan(a) && std::isnan(b));
                 };
                 wrong += pixel.step != step[size_t(i)] || !agrees(pixel.x, last_x[size_t(i)]) ||
                          !agrees(pixel.y, last_y[size_t(i)]);
               }
-              EXPECT_EQ(wrong, 0) << name << " " << formula(render::choice_of<F>).name << " count "
-                                  << count << " pattern of " << pattern.size();
+              EXPECT_EQ(wrong, 0) << name << " " << engine::formula(engine::choice_of<F>).name
+                                  << " count " << count << " pattern of " << pattern.size();
             }
           }
       });

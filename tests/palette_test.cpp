@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "core/catalogue.h"
 #include "core/state.h"
 #include "display/video.h"
+#include "engine/palette.h"
 #include "platform/headless/session.h"
 
 namespace {
@@ -80,7 +80,9 @@ std::vector<Rgb> parsed_palette() {
   return entries;
 }
 
-Rgb table(int entry) { return {palette[entry][0], palette[entry][1], palette[entry][2]}; }
+Rgb table(int entry) {
+  return {engine::palette[entry][0], engine::palette[entry][1], engine::palette[entry][2]};
+}
 
 std::vector<Rgb> dac(const Session& session) {
   std::vector<Rgb> entries;
@@ -110,11 +112,11 @@ TEST(Palette, EveryEntryOfTheTable) {
     EXPECT_EQ(table(entry), want[entry]) << "entry " << entry;
   EXPECT_EQ(table(120), (Rgb{25, 51, 61}));  // the background of every picture
   for (int entry = 0; entry < 256; ++entry) {
-    int sum = palette[entry][0] + palette[entry][1] + palette[entry][2];
+    int sum = engine::palette[entry][0] + engine::palette[entry][1] + engine::palette[entry][2];
     if (entry != 67) {
       EXPECT_LT(sum, 157) << "entry " << entry;  // 67 alone is the brightest
     }
-    for (int c = 0; c < 3; ++c) EXPECT_LE(palette[entry][c], 63);
+    for (int c = 0; c < 3; ++c) EXPECT_LE(engine::palette[entry][c], 63);
   }
 }
 
@@ -122,7 +124,7 @@ TEST(SetPalette, LoadsAll256EntriesIncludingTheLast) {
   Session session;
   on_machine(session, [] {
     setmode(0x13);
-    setpalette(&palette[0][0]);
+    setpalette(&engine::palette[0][0]);
   });
   std::vector<Rgb> shown = dac(session);
   for (int entry = 0; entry < 256; ++entry) EXPECT_EQ(shown[entry], table(entry)) << entry;
@@ -145,7 +147,7 @@ Cycled cycled(int steps) {
   Cycled out;
   on_machine(session, [&] {
     setmode(0x13);
-    setpalette(&palette[0][0]);
+    setpalette(&engine::palette[0][0]);
     set_entry(0, 9, 9, 9);
     cycle();
     out.key_was_waiting = session.machine().key_waiting();
@@ -172,6 +174,12 @@ TEST(Cycle, EachStepRotatesEntries1To255AsOneRing) {
     Cycled result = cycled(c.steps);
     EXPECT_EQ(result.dac[0], (Rgb{9, 9, 9}));
     for (int z = 1; z < 256; ++z) ASSERT_EQ(result.dac[z], table(c.source(z))) << "entry " << z;
+    // The pictures' files take their turned colours from the same rule.
+    uint8_t rotated[256][3];
+    engine::rotated_palette(c.x, rotated);
+    EXPECT_EQ((Rgb{rotated[0][0], rotated[0][1], rotated[0][2]}), table(0));
+    for (int z = 1; z < 256; ++z)
+      ASSERT_EQ((Rgb{rotated[z][0], rotated[z][1], rotated[z][2]}), result.dac[z]) << "entry " << z;
     EXPECT_EQ(result.pauses, std::vector<int>(size_t(c.steps), 100));
     EXPECT_TRUE(result.key_was_waiting);
   }
@@ -183,7 +191,7 @@ TEST(Cycle, AKeyAlreadyWaitingChangesNothingAndStaysQueued) {
   std::vector<Rgb> before;
   on_machine(session, [&] {
     setmode(0x13);
-    setpalette(&palette[0][0]);
+    setpalette(&engine::palette[0][0]);
     set_entry(255, 1, 2, 3);
     session.machine().press('k');
     before = dac(session);
@@ -252,7 +260,7 @@ TEST(BrightColor, InAVesaModeTheBrightestEntryOfTheDac) {
       state.vesaflag = 1;
       state.mode = 0x101;
       setmode(0x101);
-      setpalette(&palette[0][0]);
+      setpalette(&engine::palette[0][0]);
       c.prepare();
       chosen = brightcolor();
     });
@@ -269,7 +277,7 @@ TEST(BrightColor, AfterCyclingTheEntryThatNowShowsTheBrightestColour) {
     state.vesaflag = 1;
     state.mode = 0x105;
     setmode(0x105);
-    setpalette(&palette[0][0]);
+    setpalette(&engine::palette[0][0]);
     cycle();
     chosen = brightcolor();
   });
@@ -283,7 +291,7 @@ TEST(BrightColor, InMode13hTurnsTheStandardOutputsEntryLightBlue) {
   on_machine(session, [&] {
     state.mode = 0x13;
     setmode(0x13);
-    setpalette(&palette[0][0]);
+    setpalette(&engine::palette[0][0]);
     state.ansiforeground = 7;
     before = dac(session);
     chosen = brightcolor();

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "core/catalogue.h"
 #include "core/state.h"
+#include "engine/catalogue.h"
 #include "platform/pc.h"
 #include "screenshots.h"
 

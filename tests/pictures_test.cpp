@@ -6,10 +6,10 @@
 #include <cmath>
 #include <string>
 
-#include "core/catalogue.h"
 #include "core/state.h"
 #include "display/framebuffer.h"
 #include "display/video.h"
+#include "engine/catalogue.h"
 #include "platform/headless/session.h"
 #include "render/render.h"
 
@@ -166,23 +166,23 @@ struct Pixel {
   bool finite;  // false where the arithmetic left the double range
 };
 
-Pixel reference_pixel(const Formula& f, double x, double y, bool inverted, bool level) {
+Pixel reference_pixel(const engine::Formula& f, double x, double y, bool inverted, bool level) {
   if (inverted) reference_invert(x, y);
   bool finite = std::isfinite(x) && std::isfinite(y);
   double xx = 256.0, yy = 256.0;
   int step = 0;
   while (step < 256) {
     switch (f.family) {
-      case Family::standard:
+      case engine::Family::standard:
         standard(f.order, x, y);
         break;
-      case Family::first_variation:
+      case engine::Family::first_variation:
         first_variation(f.order, x, y);
         break;
-      case Family::second_variation:
+      case engine::Family::second_variation:
         second_variation(f.order, x, y);
         break;
-      case Family::bonus:
+      case engine::Family::bonus:
         bonus(f.order, x, y);
         break;
     }
@@ -193,8 +193,9 @@ Pixel reference_pixel(const Formula& f, double x, double y, bool inverted, bool 
     ++step;
   }
   int color = step;
-  const bool banded = f.family == Family::standard || f.family == Family::second_variation ||
-                      f.family == Family::bonus;
+  const bool banded = f.family == engine::Family::standard ||
+                      f.family == engine::Family::second_variation ||
+                      f.family == engine::Family::bonus;
   if (banded && f.order == 3) color = x > 0 ? step % 45 : y > 0 ? step % 45 + 45 : step % 45 + 90;
   if (banded && f.order == 4) color = std::fabs(y) > std::fabs(x) ? step % 45 : step % 45 + 90;
   if (level) color += level_offset(f.order, x, y);
@@ -209,8 +210,8 @@ struct View {
 class Pictures : public ::testing::TestWithParam<int> {};
 
 TEST_P(Pictures, EveryPixelAsTheFormulaReads) {
-  const Formula& f = formula(GetParam());
-  const Window home = default_window(default_group(f.choice));
+  const engine::Formula& f = engine::formula(GetParam());
+  const engine::Window home = engine::default_window(engine::default_group(f.choice));
   const View views[] = {
       {"default", home.xcorner, home.xside, home.ycorner, home.yside},
       {"mirrored", -home.xcorner, -home.xside, -home.ycorner, -home.yside},
@@ -253,9 +254,9 @@ TEST_P(Pictures, EveryPixelAsTheFormulaReads) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(AllFormulas, Pictures, ::testing::Range(1, formula_count + 1),
+INSTANTIATE_TEST_SUITE_P(AllFormulas, Pictures, ::testing::Range(1, engine::formula_count + 1),
                          [](const auto& info) {
-                           return std::string(1, formula(info.param).letter);
+                           return std::string(1, engine::formula(info.param).letter);
                          });
 
 }  // namespace

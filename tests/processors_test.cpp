@@ -1,6 +1,6 @@
 // The processors the program may use: a control group's CPU quota read from
 // its files' text, and a pinned process counted by its affinity mask.
-#include "platform/private/processors.h"
+#include "engine/processors.h"
 
 #include <gtest/gtest.h>
 #include <sched.h>
@@ -8,8 +8,6 @@
 #include <unistd.h>
 
 #include <string>
-
-#include "platform/pc.h"
 
 namespace {
 
@@ -25,7 +23,7 @@ TEST(Processors, ControlGroupQuotas) {
       // clang-format on
   };
   for (const auto& c : version2)
-    EXPECT_EQ(pc::quota_processors_v2(c.cpu_max), c.processors) << c.cpu_max;
+    EXPECT_EQ(engine::quota_processors_v2(c.cpu_max), c.processors) << c.cpu_max;
 
   const struct {
     const char *quota, *period;
@@ -33,7 +31,7 @@ TEST(Processors, ControlGroupQuotas) {
   } version1[] = {
       {"-1\n", "100000\n", 0}, {"300000\n", "100000\n", 3}, {"", "", 0}, {"250000", "100000", 3}};
   for (const auto& c : version1)
-    EXPECT_EQ(pc::quota_processors_v1(c.quota, c.period), c.processors) << c.quota;
+    EXPECT_EQ(engine::quota_processors_v1(c.quota, c.period), c.processors) << c.quota;
 }
 
 TEST(Processors, APinnedProcessCountsOnlyItsOwn) {
@@ -47,14 +45,14 @@ TEST(Processors, APinnedProcessCountsOnlyItsOwn) {
     CPU_ZERO(&one);
     CPU_SET(first, &one);
     if (sched_setaffinity(0, sizeof one, &one) != 0) _exit(2);
-    _exit(pc::usable_processors() == 1 ? 0 : 1);
+    _exit(engine::usable_processors() == 1 ? 0 : 1);
   }
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0) << "a process pinned to one processor counted more";
-  EXPECT_GE(pc::usable_processors(), 1);
-  EXPECT_LE(pc::usable_processors(), CPU_COUNT(&allowed));
+  EXPECT_GE(engine::usable_processors(), 1);
+  EXPECT_LE(engine::usable_processors(), CPU_COUNT(&allowed));
 }
 
 }  // namespace

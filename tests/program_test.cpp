@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "core/catalogue.h"
 #include "core/state.h"
+#include "engine/catalogue.h"
 #include "platform/headless/session.h"
 #include "scratch.h"
 
@@ -226,34 +226,38 @@ TEST_F(Program, AFunctionKeyAtTheReviewStepShowsTheReportAndSatisfiesItsWait) {
 
 TEST(WindowLimits, OnlyTheMagnitudeIsTestedAndTheReplacementIgnoresTheSign) {
   struct Case {
-    double (*limit)(double);
+    engine::Limit limit;
     double entered, kept;
   };
+  constexpr engine::Limit xcorner = engine::xcorner_limit, xside = engine::xside_limit,
+                          ycorner = engine::ycorner_limit, yside = engine::yside_limit;
   const Case cases[] = {
       // clang-format off
-      {limit_xcorner, 8.0, 8.0},    {limit_xcorner, 8.5, -8.0},   {limit_xcorner, -8.5, -8.0},
-      {limit_xside, -20.0, 16.0},   {limit_xside, -3.0, -3.0},    {limit_xside, 0.0, 0.0},
-      {limit_xside, 16.0, 16.0},    {limit_ycorner, 7.0, -6.0},   {limit_ycorner, -6.0, -6.0},
-      {limit_yside, 12.0, 12.0},    {limit_yside, 12.01, 12.0},   {limit_yside, -12.5, 12.0},
+      {xcorner, 8.0, 8.0},    {xcorner, 8.5, -8.0},   {xcorner, -8.5, -8.0},
+      {xside, -20.0, 16.0},   {xside, -3.0, -3.0},    {xside, 0.0, 0.0},
+      {xside, 16.0, 16.0},    {ycorner, 7.0, -6.0},   {ycorner, -6.0, -6.0},
+      {yside, 12.0, 12.0},    {yside, 12.01, 12.0},   {yside, -12.5, 12.0},
       // clang-format on
   };
-  for (const Case& c : cases) EXPECT_EQ(c.limit(c.entered), c.kept) << c.entered;
+  for (const Case& c : cases) EXPECT_EQ(engine::limited(c.limit, c.entered), c.kept) << c.entered;
 }
 
 TEST(Catalogue, LettersNumbersGroupsAndDefaultWindows) {
-  for (int choice = 1; choice <= formula_count; ++choice) {
-    const Formula& f = formula(choice);
+  for (int choice = 1; choice <= engine::formula_count; ++choice) {
+    const engine::Formula& f = engine::formula(choice);
     EXPECT_EQ(f.choice, choice);
     EXPECT_EQ(f.letter, 'a' + choice - 1);
     // The groups follow the families: standard, both variations, bonus.
-    const int group = f.family == Family::standard ? 1 : f.family == Family::bonus ? 3 : 2;
-    EXPECT_EQ(default_group(choice), group) << f.letter;
+    const int group = f.family == engine::Family::standard ? 1
+                      : f.family == engine::Family::bonus  ? 3
+                                                           : 2;
+    EXPECT_EQ(engine::default_group(choice), group) << f.letter;
   }
-  EXPECT_EQ(default_group(7), 1);
-  EXPECT_EQ(default_group(8), 2);
-  EXPECT_EQ(default_group(21), 2);
-  EXPECT_EQ(default_group(22), 3);
-  const Window bonus = default_window(3);
+  EXPECT_EQ(engine::default_group(7), 1);
+  EXPECT_EQ(engine::default_group(8), 2);
+  EXPECT_EQ(engine::default_group(21), 2);
+  EXPECT_EQ(engine::default_group(22), 3);
+  const engine::Window bonus = engine::default_window(3);
   EXPECT_EQ(bonus.xcorner, -0.8);
   EXPECT_EQ(bonus.xside, 1.6);
   EXPECT_EQ(bonus.ycorner, -0.6);

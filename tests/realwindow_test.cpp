@@ -33,8 +33,9 @@
 #include <thread>
 #include <vector>
 
+#include "engine/picture.h"
+#include "files.h"
 #include "platform/machine.h"
-#include "render/picture.h"
 #include "scratch.h"
 
 // Last: Xlib defines None, Bool, Status, True, False and more as macros.
@@ -51,11 +52,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
-
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // Output of a shell command (with DISPLAY set for it).
 std::string shell(const std::string& command) {
@@ -635,11 +631,11 @@ TEST_F(RealWindow, ABoxDraggedWithTheMouseBecomesTheWindow) {
   ASSERT_TRUE(await_still("saved"));
 
   const double xside = 160 * (3.2 / 640), yside = 120 * (2.4 / 480);
-  const Picture zoomed =
-      formula_picture(1, 100 * (3.2 / 640) + -1.6, xside, 120 * (2.4 / 480) + -1.2, yside, 640, 480,
-                      false, false, false);
+  const engine::Picture zoomed =
+      engine::formula_picture(1, 100 * (3.2 / 640) + -1.6, xside, 120 * (2.4 / 480) + -1.2, yside,
+                              640, 480, false, engine::Scheme::standard);
   std::vector<uint8_t> expected(640 * 480);
-  draw_picture_into(zoomed, expected.data(), 640);
+  engine::draw_picture_into(zoomed, expected.data(), 640);
   int error = 0;
   GifFileType* gif = DGifOpenFileName(saved.c_str(), &error);
   ASSERT_NE(gif, nullptr);

@@ -14,19 +14,21 @@
 #include <random>
 #include <vector>
 
-#include "core/catalogue.h"
 #include "core/state.h"
 #include "display/framebuffer.h"
 #include "display/video.h"
+#include "engine/catalogue.h"
+#include "engine/formulas.h"
+#include "engine/inversion.h"
+#include "engine/picture.h"
+#include "engine/pixel.h"
 #include "platform/headless/session.h"
-#include "render/formulas.h"
-#include "render/picture.h"
-#include "render/pixel.h"
 
 namespace {
 
+using engine::Pixel;
+using engine::Scheme;
 using pc::headless::Session;
-using render::Pixel;
 
 // ---- The updates exactly as written -------------------------------------------
 // Each formula's update typed out as one expression per value, products and
@@ -288,20 +290,20 @@ template <> void literal<24>(double& x, double& y) {
 // ---- Reaching a formula by its number ---------------------------------------------
 
 template <class... F>
-void each_formula(render::FormulaList<F...>, const auto& body) {
+void each_formula(engine::FormulaList<F...>, const auto& body) {
   (body.template operator()<F>(), ...);
 }
 
 // Calls body<F>() for the formula F of `choice`.
 void with_formula(int choice, const auto& body) {
-  each_formula(render::CatalogueFormulas{}, [&]<class F>() {
-    if (render::choice_of<F> == choice) body.template operator()<F>();
+  each_formula(engine::CatalogueFormulas{}, [&]<class F>() {
+    if (engine::choice_of<F> == choice) body.template operator()<F>();
   });
 }
 
 Pixel iterate(int choice, double x, double y) {
   Pixel pixel{};
-  with_formula(choice, [&]<class F>() { pixel = render::iterate<F>(x, y); });
+  with_formula(choice, [&]<class F>() { pixel = engine::iterate<F>(x, y); });
   return pixel;
 }
 
@@ -309,8 +311,8 @@ void update(int choice, double& x, double& y) {
   with_formula(choice, [&]<class F>() { F::template update<double>(x, y); });
 }
 
-int color_of(int choice, bool level, const Pixel& pixel) {
-  return formula_color_rule(choice, level)(pixel.step, pixel.x, pixel.y);
+int color_of(int choice, Scheme scheme, const Pixel& pixel) {
+  return engine::formula_color_rule(choice, scheme)(pixel.step, pixel.x, pixel.y);
 }
 
 int choice_of_letter(char letter) { return letter - 'a' + 1; }
@@ -354,7 +356,7 @@ void compare_all(std::integer_sequence<int, choice...>) {
 }
 
 TEST(Formulas, EveryUpdateIsTheWrittenExpressionBitForBit) {
-  compare_all(std::make_integer_sequence<int, formula_count>{});
+  compare_all(std::make_integer_sequence<int, engine::formula_count>{});
 }
 
 // ---- Worked examples ----------------------------------------------------------------
@@ -398,8 +400,8 @@ TEST(Pixel, WorkedExamplesGiveTheirStepsPointsAndColours) {
     // The stored coefficients put the attracting points within 4e-7 of the roots.
     EXPECT_NEAR(pixel.x, e.last_x, 1e-6);
     EXPECT_NEAR(pixel.y, e.last_y, 1e-6);
-    EXPECT_EQ(color_of(choice_of_letter(e.letter), false, pixel), e.standard);
-    EXPECT_EQ(color_of(choice_of_letter(e.letter), true, pixel), e.level);
+    EXPECT_EQ(color_of(choice_of_letter(e.letter), Scheme::standard, pixel), e.standard);
+    EXPECT_EQ(color_of(choice_of_letter(e.letter), Scheme::level_decomposition, pixel), e.level);
   }
 }
 
@@ -456,20 +458,21 @@ TEST(Pixel, FirstUpdatesFromTheirWrittenValues) {
 TEST(Pixel, TheOriginStaysPutAndConvergesAtTheSecondUpdate) {
   // Every family but the first variation, whose floored denominators throw
   // the origin out to 1 / 5e-05.
-  for (int choice = 1; choice <= formula_count; ++choice) {
-    if (formula(choice).family == Family::first_variation) continue;
-    SCOPED_TRACE(formula(choice).name);
+  for (int choice = 1; choice <= engine::formula_count; ++choice) {
+    if (engine::formula(choice).family == engine::Family::first_variation) continue;
+    SCOPED_TRACE(engine::formula(choice).name);
     const Pixel pixel = iterate(choice, 0, 0);
     EXPECT_EQ(pixel.step, 1);
     EXPECT_TRUE(same(pixel.x, 0.0) && same(pixel.y, 0.0));
-    const bool banded = formula(choice).order <= 4;
-    EXPECT_EQ(color_of(choice, false, pixel), banded ? 91 : 1);
-    EXPECT_EQ(color_of(choice, true, pixel), banded ? 91 : 1);  // x = 0: no box
+    const bool banded = engine::formula(choice).order <= 4;
+    EXPECT_EQ(color_of(choice, Scheme::standard, pixel), banded ? 91 : 1);
+    EXPECT_EQ(color_of(choice, Scheme::level_decomposition, pixel),
+              banded ? 91 : 1);  // x = 0: no box
   }
 }
 
 TEST(Pixel, DenominatorFloorIsStrictAndAlwaysPositive) {
-  using render::floor_denominator;
+  using engine::floor_denominator;
   EXPECT_EQ(floor_denominator(0.0), 5e-05);
   EXPECT_EQ(floor_denominator(-0.0), 5e-05);
   EXPECT_EQ(floor_denominator(-3e-05), 5e-05);
@@ -539,7 +542,8 @@ TEST(Color, RulesBandsAndLevelOffsets) {
   for (const ColorCase& c : cases) {
     SCOPED_TRACE(testing::Message() << c.letter << (c.level ? " level" : " standard") << " step "
                                     << c.step << " at (" << c.x << ", " << c.y << ")");
-    EXPECT_EQ(formula_color_rule(choice_of_letter(c.letter), c.level)(c.step, c.x, c.y), c.color);
+    const Scheme scheme = c.level ? Scheme::level_decomposition : Scheme::standard;
+    EXPECT_EQ(color_of(choice_of_letter(c.letter), scheme, {c.step, c.x, c.y}), c.color);
   }
 }
 
@@ -557,13 +561,13 @@ TEST(Inversion, MapsToTheReciprocalDistanceWithItsQuadrantRule) {
   };
   for (const auto& c : cases) {
     double x = c.x, y = c.y;
-    invert(x, y);
+    engine::invert(x, y);
     EXPECT_NEAR(x, c.new_x, 1e-10) << "(" << c.x << ", " << c.y << ")";
     EXPECT_NEAR(y, c.new_y, 1e-10) << "(" << c.x << ", " << c.y << ")";
   }
   // On the imaginary axis the image keeps a tiny positive real part.
   double x = 0, y = -2;
-  invert(x, y);
+  engine::invert(x, y);
   EXPECT_GT(x, 0);
   EXPECT_LT(x, 1e-16);
 }
@@ -573,19 +577,21 @@ TEST(Inversion, MapsToTheReciprocalDistanceWithItsQuadrantRule) {
 // never converged with its last point in no band and no box.
 TEST(Inversion, PixelsOutOfTheDoubleRangeEndAsNeverConverged) {
   double x = 0, y = 0;
-  invert(x, y);
+  engine::invert(x, y);
   EXPECT_TRUE(std::isnan(x) && std::isnan(y));
-  for (int choice = 1; choice <= formula_count; ++choice) {
-    SCOPED_TRACE(formula(choice).name);
+  for (int choice = 1; choice <= engine::formula_count; ++choice) {
+    SCOPED_TRACE(engine::formula(choice).name);
     const Pixel pixel = iterate(choice, x, y);
     EXPECT_EQ(pixel.step, 256);
-    const int expected =
-        formula(choice).order <= 4 && formula(choice).family != Family::first_variation ? 121 : 256;
-    EXPECT_EQ(color_of(choice, false, pixel), expected);
-    EXPECT_EQ(color_of(choice, true, pixel), expected);
+    const int expected = engine::formula(choice).order <= 4 &&
+                                 engine::formula(choice).family != engine::Family::first_variation
+                             ? 121
+                             : 256;
+    EXPECT_EQ(color_of(choice, Scheme::standard, pixel), expected);
+    EXPECT_EQ(color_of(choice, Scheme::level_decomposition, pixel), expected);
     for (double far : {1e19, 1e60, 1e200, 1e308}) {
       for (auto [fx, fy] : {std::pair{far, far}, {-far, 0.0}, {0.0, far}, {far, -far / 3}}) {
-        const int color = color_of(choice, true, iterate(choice, fx, fy));
+        const int color = color_of(choice, Scheme::level_decomposition, iterate(choice, fx, fy));
         EXPECT_GE(color, 0);
         EXPECT_LE(color, 391);
       }
@@ -602,12 +608,12 @@ struct WindowCase {
 };
 
 // The colour value of pixel (col, row), computed here from its definition.
-int expected_value(int choice, const WindowCase& w, int xres, int yres, bool inversion, bool level,
-                   int col, int row) {
+int expected_value(int choice, const WindowCase& w, int xres, int yres, bool inversion,
+                   Scheme scheme, int col, int row) {
   const double deltax = w.xside / xres, deltay = w.yside / yres;
   double x = col * deltax + w.xcorner, y = row * deltay + w.ycorner;
-  if (inversion) invert(x, y);
-  return color_of(choice, level, iterate(choice, x, y));
+  if (inversion) engine::invert(x, y);
+  return color_of(choice, scheme, iterate(choice, x, y));
 }
 
 // Runs `body` with mode 13h on, the screen filled and a small picture size.
@@ -624,13 +630,14 @@ void on_screen(Session& session, int xres, int yres, const std::function<void()>
 }
 
 void expect_picture(const Session& session, int choice, const WindowCase& w, int xres, int yres,
-                    bool inversion, bool level) {
+                    bool inversion, Scheme scheme) {
   int wrong = 0;
   for (int col = 0; col < xres; ++col)
     for (int row = 0; row < yres; ++row) {
-      const int expected = expected_value(choice, w, xres, yres, inversion, level, col, row) & 0xFF;
+      const int expected =
+          expected_value(choice, w, xres, yres, inversion, scheme, col, row) & 0xFF;
       if (session.pixel(col, row) != expected && ++wrong <= 5)
-        ADD_FAILURE() << formula(choice).name << " pixel (" << col << ", " << row
+        ADD_FAILURE() << engine::formula(choice).name << " pixel (" << col << ", " << row
                       << "): " << int(session.pixel(col, row)) << ", expected " << expected;
     }
   EXPECT_EQ(wrong, 0);
@@ -638,8 +645,8 @@ void expect_picture(const Session& session, int choice, const WindowCase& w, int
 
 TEST(Picture, EveryRendererDrawsItsFormulaOverTheWholeScreen) {
   constexpr int xres = 24, yres = 18;
-  for (const Formula& entry : catalogue) {
-    const Window window = default_window(default_group(entry.choice));
+  for (const engine::Formula& entry : engine::catalogue) {
+    const engine::Window window = engine::default_window(engine::default_group(entry.choice));
     const WindowCase w{window.xcorner, window.xside, window.ycorner, window.yside};
     for (int colorflag : {1, 2}) {
       Session session;
@@ -647,7 +654,7 @@ TEST(Picture, EveryRendererDrawsItsFormulaOverTheWholeScreen) {
         state.colorflag = int16_t(colorflag);
         renderer_of(entry.choice)(w.xcorner, w.xside, w.ycorner, w.yside);
       });
-      expect_picture(session, entry.choice, w, xres, yres, false, colorflag == 2);
+      expect_picture(session, entry.choice, w, xres, yres, false, engine::scheme_of(colorflag));
       // Nothing outside the picture is touched.
       EXPECT_EQ(session.pixel(xres, 0), fill);
       EXPECT_EQ(session.pixel(0, yres), fill);
@@ -678,7 +685,8 @@ TEST(Picture, WindowsOfEverySignAndTheInversion) {
           state.colorflag = 2;
           renderer_of(choice_of_letter(letter))(w.xcorner, w.xside, w.ycorner, w.yside);
         });
-        expect_picture(session, choice_of_letter(letter), w, xres, yres, inversion, true);
+        expect_picture(session, choice_of_letter(letter), w, xres, yres, inversion,
+                       Scheme::level_decomposition);
       }
 }
 
@@ -701,11 +709,11 @@ TEST(Picture, TheOriginUnderInversionIsDrawnAndTheScanGoesOn) {
       state.colorflag = 1;
       renderer_of(choice_of_letter(letter))(w.xcorner, w.xside, w.ycorner, w.yside);
     });
-    const int origin =
-        color_of(choice_of_letter(letter), false, iterate(choice_of_letter(letter), NAN, NAN));
+    const int origin = color_of(choice_of_letter(letter), Scheme::standard,
+                                iterate(choice_of_letter(letter), NAN, NAN));
     EXPECT_EQ(session.pixel(16, 10), origin & 0xFF) << letter;
     // The picture went on to its last column.
-    expect_picture(session, choice_of_letter(letter), w, 32, 20, true, false);
+    expect_picture(session, choice_of_letter(letter), w, 32, 20, true, Scheme::standard);
     EXPECT_EQ(session.key_tests(), 32);
   }
 }
@@ -722,7 +730,8 @@ TEST(Picture, KeyDuringTheFirstColumnStopsAfterItAndStaysQueued) {
   EXPECT_TRUE(waiting);
   EXPECT_EQ(session.machine().key_waiting(), true);
   for (int row = 0; row < 200; ++row)
-    EXPECT_EQ(session.pixel(0, row), expected_value(1, w, 320, 200, false, false, 0, row) & 0xFF);
+    EXPECT_EQ(session.pixel(0, row),
+              expected_value(1, w, 320, 200, false, Scheme::standard, 0, row) & 0xFF);
   for (int col = 1; col < 320; col += 7)
     for (int row = 0; row < 200; row += 3) ASSERT_EQ(session.pixel(col, row), fill);
   // The tune played all the same.
@@ -742,7 +751,8 @@ TEST(Picture, KeyAfterAColumnLeavesTheRestFilled) {
   on_screen(session, 80, 50, [&] { bonussixth(w.xcorner, w.xside, w.ycorner, w.yside); });
   EXPECT_EQ(session.key_tests(), 5);
   for (int row = 0; row < 50; ++row) {
-    EXPECT_EQ(session.pixel(4, row), expected_value(23, w, 80, 50, false, false, 4, row) & 0xFF);
+    EXPECT_EQ(session.pixel(4, row),
+              expected_value(23, w, 80, 50, false, Scheme::standard, 4, row) & 0xFF);
     EXPECT_EQ(session.pixel(5, row), fill);
   }
 }

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "core/catalogue.h"
 #include "core/state.h"
 #include "display/framebuffer.h"
 #include "display/palette.h"
 #include "display/video.h"
+#include "engine/catalogue.h"
 #include "platform/machine.h"
 #include "screenshots.h"
 
@@ -51,10 +51,10 @@ const WindowCase cases[] = {
     // values of the limits still fit the band.
     {"the limited window",
      1,
-     limit_xcorner(9.0),
-     limit_xside(-20.0),
-     limit_ycorner(7.0),
-     limit_yside(12.01),
+     engine::limited(engine::xcorner_limit, 9.0),
+     engine::limited(engine::xside_limit, -20.0),
+     engine::limited(engine::ycorner_limit, 7.0),
+     engine::limited(engine::yside_limit, 12.01),
      {cells(""), cells("  formula: a "), cells("  xcorner: -8.00000000000000 "),
       cells("  xside  :  16.00000000000000 "), cells("  ycorner: -6.00000000000000 "),
       cells("  yside  :  12.00000000000000 "), cells("")}},
@@ -71,7 +71,7 @@ int report(Session& session, int mode) {
     getansiforeground();
     state.mode = int16_t(mode);
     setmode(mode);
-    setpalette(&palette[0][0]);
+    setpalette(&engine::palette[0][0]);
     cls(picture_color);
     state.choice = current->choice;
     state.xcorner = current->xcorner;

@@ -19,11 +19,13 @@
 #include <string>
 #include <vector>
 
-#include "core/catalogue.h"
+#include "as_nobody.h"
 #include "core/state.h"
 #include "display/framebuffer.h"
 #include "display/palette.h"
 #include "display/video.h"
+#include "engine/catalogue.h"
+#include "files.h"
 #include "gif/encoder.h"
 #include "platform/headless/session.h"
 #include "scratch.h"
@@ -35,15 +37,6 @@ using pc::headless::Session;
 using Bytes = std::vector<uint8_t>;
 
 std::string name(int n) { return "newton0" + std::to_string(n) + ".gif"; }
-
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void write_file(const std::string& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary) << text;
-}
 
 bool decodes(const std::string& path) {
   int error = 0;
@@ -62,7 +55,7 @@ void graphics(int mode) {
   getansiforeground();
   state.mode = static_cast<int16_t>(mode);
   setmode(mode);
-  setpalette(&palette[0][0]);
+  setpalette(&engine::palette[0][0]);
   cls(120);
 }
 
@@ -276,21 +269,23 @@ TEST(Save2Gif, AWriteFailureAnywhereIsReportedAndLeavesNoFile) {
 
 TEST(Save2Gif, AReadOnlyDirectoryCannotBeSavedIn) {
   ScratchDirectory scratch;
-  fs::permissions(scratch.path(), fs::perms::owner_read | fs::perms::owner_exec);
-  if (std::FILE* probe = std::fopen("probe", "wb")) {
-    std::fclose(probe);
-    std::remove("probe");
-    GTEST_SKIP() << "running with the right to write anywhere";
-  }
-  Session session;
-  save(session);
-  EXPECT_EQ(saveflag, 3);
-  EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 0);
-  EXPECT_EQ(screen_text(session, 5, 14, 32), blank);
-  EXPECT_EQ(screen_text(session, 5, 15, 32), "  Couldn't open a save file.    ");
+  make_unwritable(scratch.path());
+  const AsNobody outcome = as_nobody([] {
+    if (can_create("probe")) return std::string("writable");
+    Session session;
+    save(session);
+    const auto files = std::distance(fs::directory_iterator("."), fs::directory_iterator());
+    return "saveflag " + std::to_string(saveflag) + "; files " + std::to_string(files) +
+           "; row 14 [" + screen_text(session, 5, 14, 32) + "]; row 15 [" +
+           screen_text(session, 5, 15, 32) + "]; tones " + std::to_string(session.tones().size()) +
+           "; keys left " + std::to_string(session.keys_left());
+  });
+  if (!outcome.ran || outcome.account == "writable")
+    GTEST_SKIP() << "cannot stage an unwritable directory";
   // Nothing was written: no tones and no key wait.
-  EXPECT_TRUE(session.tones().empty());
-  EXPECT_EQ(session.keys_left(), 1u);
+  EXPECT_EQ(outcome.account,
+            "saveflag 3; files 0; row 14 [" + blank +
+                "]; row 15 [  Couldn't open a save file.    ]; tones 0; keys left 1");
 }
 
 }  // namespace

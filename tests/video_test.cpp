@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "core/catalogue.h"
 #include "core/state.h"
+#include "engine/catalogue.h"
 #include "platform/headless/session.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The worker pool: a job runs once on each worker asked for, finish waits
 // for all of them, a job can be told to stop early, jobs of any size follow
 // one another on the same threads, and a job waits for the one before it.
-#include "render/worker_pool.h"
+#include "engine/worker_pool.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,7 @@
 
 namespace {
 
-using render::WorkerPool;
+using engine::WorkerPool;
 
 TEST(WorkerPool, AJobRunsOnceOnEachWorkerAndFinishWaitsForAll) {
   Watchdog watchdog(std::chrono::seconds(30), "the workers of one job");

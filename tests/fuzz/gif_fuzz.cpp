@@ -13,10 +13,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "gif/lzw.h"
+#include "engine/lzw.h"
 
 namespace {
 
@@ -80,7 +81,7 @@ int read_bytes(GifFileType* gif, GifByteType* out, int count) {
 // bytes but the last, which is followed by the zero-length terminator at
 // the very end.
 void check_blocks(const Bytes& data) {
-  check(!data.empty() && data[0] == startbits, "image data without the minimum code size");
+  check(!data.empty() && data[0] == engine::startbits, "image data without the minimum code size");
   size_t at = 1;
   std::vector<int> lengths;
   while (at < data.size() && data[at] != 0) {
@@ -121,17 +122,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   Bytes coded;
-  LzwCoder coder;
-  if (!lzw_allocate(coder)) return 0;
-  lzw_begin(coder, {collect, &coded});
+  std::optional<engine::LzwCoder> coder = engine::LzwCoder::make();
+  if (!coder) return 0;
+  coder->begin({collect, &coded});
   if (by_row) {
     for (int row = 0; row < height; ++row)
-      lzw_pixels(coder, pixels.data() + static_cast<size_t>(row) * width, width);
+      coder->code(pixels.data() + static_cast<size_t>(row) * width, width);
   } else {
-    lzw_pixels(coder, pixels.data(), pixels.size());
+    coder->code(pixels.data(), pixels.size());
   }
-  lzw_end(coder);
-  lzw_free(coder);
+  coder->end();
   check_blocks(coded);
 
   const Bytes file = gif_file(width, height, coded);

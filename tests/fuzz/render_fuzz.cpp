@@ -19,12 +19,12 @@
 #include <string>
 #include <vector>
 
-#include "core/catalogue.h"
 #include "core/state.h"
 #include "display/framebuffer.h"
 #include "display/video.h"
+#include "engine/catalogue.h"
+#include "engine/picture.h"
 #include "platform/headless/session.h"
-#include "render/picture.h"
 #include "render/render.h"
 
 namespace {
@@ -104,7 +104,7 @@ std::vector<uint8_t> screen(const Session& session, int columns, int rows) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 3) return 0;
   Input in{data, size};
-  const int choice = 1 + in.byte() % formula_count;
+  const int choice = 1 + in.byte() % engine::formula_count;
   const uint8_t flags = in.byte();
   const int colorflag = 1 + (flags & 1);
   const int invflag = (flags >> 1) & 1;
@@ -115,8 +115,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const double ycorner = window_value(in), yside = window_value(in);
   char window[160];
   std::snprintf(window, sizeof window, "%c%s%s, %d x %d, window %.17g %.17g %.17g %.17g",
-                formula(choice).letter, colorflag == 2 ? " level" : "", invflag ? " inverted" : "",
-                xres, yres, xcorner, xside, ycorner, yside);
+                engine::formula(choice).letter, colorflag == 2 ? " level" : "",
+                invflag ? " inverted" : "", xres, yres, xcorner, xside, ycorner, yside);
 
   pc::AdapterConfig adapter;
   adapter.memory_blocks = 1;
@@ -130,12 +130,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     state.yres = static_cast<int16_t>(yres);
     state.colorflag = static_cast<int16_t>(colorflag);
     state.invflag = static_cast<int16_t>(invflag);
-    set_render_threads(threads);
+    engine::set_render_threads(threads);
     renderer_of(choice)(xcorner, xside, ycorner, yside);
     drawn = screen(session, xres + 1, yres + 1);
 
     cls(fill);
-    Picture picture{};
+    engine::Picture picture{};
     picture.choice = choice;
     picture.xcorner = xcorner;
     picture.deltax = xside / xres;
@@ -144,9 +144,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     picture.columns = xres;
     picture.rows = yres;
     picture.inversion = invflag != 0;
-    picture.level_decomposition = colorflag == 2;
-    picture.stop_on_key = false;
-    draw_picture_plain(picture, plot_sink());
+    picture.scheme = engine::scheme_of(colorflag);
+    engine::draw_picture_plain(picture, plot_sink(KeyTest::none));
     plain = screen(session, xres + 1, yres + 1);
     return 0;
   });

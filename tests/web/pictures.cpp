@@ -14,11 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "core/catalogue.h"
 #include "core/state.h"
 #include "display/video.h"
+#include "engine/catalogue.h"
+#include "engine/picture.h"
 #include "platform/headless/session.h"
-#include "render/picture.h"
 #include "render/render.h"
 
 namespace {
@@ -37,12 +37,13 @@ double draw_plain(char letter, bool inversion, int times, std::vector<uint8_t>& 
     if (initvesa() != 0) state.vesaflag = 1;
     state.mode = picture_mode;
     setmode(picture_mode);
-    const Window w = default_window(default_group(choice));
-    const Picture picture = formula_picture(choice, w.xcorner, w.xside, w.ycorner, w.yside,
-                                            state.xres, state.yres, inversion, false, false);
+    const engine::Window w = engine::default_window(engine::default_group(choice));
+    const engine::Picture picture =
+        engine::formula_picture(choice, w.xcorner, w.xside, w.ycorner, w.yside, state.xres,
+                                state.yres, inversion, engine::Scheme::standard);
     for (int k = 0; k < times; ++k) {
       const auto start = std::chrono::steady_clock::now();
-      draw_picture_plain(picture, plot_sink());
+      engine::draw_picture_plain(picture, plot_sink(KeyTest::none));
       const std::chrono::duration<double, std::milli> spent =
           std::chrono::steady_clock::now() - start;
       if (k == 0 || spent.count() < fastest_ms) fastest_ms = spent.count();
@@ -56,7 +57,7 @@ double draw_plain(char letter, bool inversion, int times, std::vector<uint8_t>& 
 
 int write_all(const std::string& directory) {
   std::vector<uint8_t> pixels;
-  for (const Formula& f : catalogue)
+  for (const engine::Formula& f : engine::catalogue)
     for (bool inversion : {false, true}) {
       draw_plain(f.letter, inversion, 1, pixels);
       const std::string path =

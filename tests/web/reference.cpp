@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "core/catalogue.h"
 #include "core/state.h"
+#include "engine/catalogue.h"
 #include "flow/program.h"
 #include "platform/headless/session.h"
 #include "platform/output/picture.h"

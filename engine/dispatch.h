@@ -1,0 +1,46 @@
+// The vector units the pixel lanes run on, chosen once from what the CPU has.
+//
+// Each instruction set has its own file (lanes_sse2.cpp, lanes_avx2.cpp)
+// that compiles the lane loop of lanes.h for its vector type and exports one
+// table of it. The table in force is the widest that the CPU runs; a build
+// without vector units iterates one pixel at a time through the same table.
+#pragma once
+
+#include <array>
+
+#include "engine/catalogue.h"
+
+namespace engine {
+
+// Start and result arrays hold the pixel count rounded up to this many, so
+// that every vector load and store is whole; the extra lanes are ignored.
+inline constexpr int lane_padding = 8;
+
+inline constexpr int padded(int count) {
+  return (count + lane_padding - 1) / lane_padding * lane_padding;
+}
+
+// Iterates `count` pixels of one formula from their start points; leaves
+// each pixel's step count and last point. Every array holds padded(count).
+using LaneKernel = void (*)(const double* start_x, const double* start_y, int count, int* step,
+                            double* last_x, double* last_y);
+
+struct KernelSet {
+  const char* name;
+  std::array<LaneKernel, formula_count> formulas;  // by formula number - 1
+  // quotients[i] = values[i] / divisor for `count` values (both arrays
+  // padded), each rounded as the scalar division is.
+  void (*divide)(const double* values, int count, double divisor, double* quotients);
+};
+
+// Null where the build has no such unit. avx2_kernels may be called only on
+// a CPU with AVX2.
+const KernelSet* sse2_kernels();
+const KernelSet* avx2_kernels();
+// One pixel at a time, on any CPU.
+const KernelSet& pixel_kernels();
+
+// The widest set the CPU runs, unless set_render_lanes chose SSE2.
+const KernelSet& kernels_in_force();
+
+}  // namespace engine

@@ -1,0 +1,101 @@
+// Pictures of the plane: a grid of start points, one per pixel, each moved
+// by one formula's update until it converges or 256 updates have been made,
+// and a colour rule that turns the outcome into the colour value for plot.
+//
+// A picture is drawn either column by column from the left into a column
+// sink (plot, for the screen), which says after each column whether to go
+// on, or straight into a buffer of bytes when nothing watches it grow.
+// Either way the columns or pieces are computed on worker threads and their
+// pixels on vector lanes, and every pixel equals the plain procedure's.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace engine {
+
+// The colour value of a pixel from its outcome: `step`, the updates made
+// before the one that converged (256 when none did), and the last point.
+// It is called from worker threads, so it must depend on its arguments alone.
+using ColorRule = int (*)(int step, double x, double y);
+
+// The formulas' colour schemes, by the numbers that the program's colour
+// flag holds.
+enum class Scheme { standard = 1, level_decomposition = 2 };
+
+// The scheme of a colour flag: 2 is level decomposition, any other value
+// the standard scheme.
+constexpr Scheme scheme_of(int colorflag) {
+  return colorflag == int(Scheme::level_decomposition) ? Scheme::level_decomposition
+                                                       : Scheme::standard;
+}
+
+struct Picture {
+  int choice;              // whose update moves the points: formula number 1 to 24
+  double xcorner, deltax;  // column col starts at col × deltax + xcorner
+  double ycorner, deltay;  // row row starts at row × deltay + ycorner
+  int columns, rows;       // 0 to columns - 1 from the left, 0 to rows - 1 from the top
+  bool inversion;          // each start point moved by invert first
+  Scheme scheme;           // the formula's colours
+  ColorRule own_colors;    // a rule of the picture's own in place of the formula's, or null
+};
+
+// Formula `choice`'s picture of the plane window from (xcorner, ycorner),
+// xside wide and yside high, over columns x rows pixels, in its own colours.
+Picture formula_picture(int choice, double xcorner, double xside, double ycorner, double yside,
+                        int columns, int rows, bool inversion, Scheme scheme);
+
+// The colour rule of formula `choice` under `scheme`.
+ColorRule formula_color_rule(int choice, Scheme scheme);
+
+// Where the finished columns of a picture go: `column` receives the colour
+// values of column `col`, rows 0 to rows - 1 from the top, on the calling
+// thread, one column after another from the left, and returns whether the
+// picture goes on (false: it stops after this column). An exception that
+// it throws leaves draw_picture once the workers have stopped.
+struct ColumnSink {
+  bool (*column)(void* context, int col, const int* colors, int rows);
+  void* context;
+};
+
+// Draws the picture into `sink` column by column from the left until the
+// sink says stop. Columns are computed ahead on worker threads; the sink
+// runs on the calling thread only.
+void draw_picture(const Picture& picture, ColumnSink sink);
+
+// The same picture one pixel after another on this thread: the reference
+// that every other way of drawing must match pixel for pixel.
+void draw_picture_plain(const Picture& picture, ColumnSink sink);
+
+// Told, on the calling thread and in order from the top, of rows that are
+// finished: rows `first` to first + count - 1.
+struct RowSink {
+  void (*rows)(void* context, int first, int count);
+  void* context;
+};
+
+// The picture straight into `pixels` (rows `pitch` bytes apart from the
+// top, the low 8 bits of each colour value), cut into pieces that the
+// workers take and write whole. No column order and no stop: for pictures
+// that nobody watches grow. Returns when every row is written; `finished`,
+// when given, hears of the rows as they are done, so that a caller can pass
+// them on (to a file, say) while the rest are computed.
+void draw_picture_into(const Picture& picture, uint8_t* pixels, size_t pitch,
+                       RowSink finished = {});
+
+// ---- How pictures are computed ------------------------------------------------------
+// Neither setting changes a pixel; they are there for measuring and testing.
+
+// Threads that compute. 0, the default: one per processor the program may
+// use, but for draw_picture one fewer, the calling thread's commits taking
+// the last; 1: the calling thread alone; n > 1: n worker threads.
+void set_render_threads(int count);
+// The threads that compute draw_picture_into's pictures under the setting.
+int render_threads();
+
+// The vector unit for the lanes: the widest the CPU has (AVX2, or else
+// SSE2), or SSE2 even where AVX2 is there.
+enum class Lanes { best, sse2 };
+void set_render_lanes(Lanes lanes);
+
+}  // namespace engine
