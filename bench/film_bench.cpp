@@ -16,7 +16,6 @@
 
 #include <chrono>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "cli/film.h"
@@ -25,6 +24,7 @@
 #include "cli/options.h"
 #include "cli/outputfile.h"
 #include "engine/palette.h"
+#include "engine/processors.h"
 #include "options.h"
 
 namespace {
@@ -80,7 +80,7 @@ Result<> code(const Options& options, const std::string& path, const std::vector
                               options.height,
                               options.frames_per_second,
                               options.crf,
-                              int(std::thread::hardware_concurrency()),
+                              engine::usable_processors(),
                               "",
                               path};
   Result<std::unique_ptr<OutputFile>> file = OutputFile::create(path, true);

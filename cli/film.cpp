@@ -3,19 +3,20 @@
 // one frame sent to the video encoder.
 #include "cli/film.h"
 
-#include <cstring>
 #include <memory>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 #include "cli/filmmodule.h"
 #include "cli/filmwriter.h"
-#include "cli/framering.h"
 #include "cli/gifwriter.h"
 #include "cli/outputfile.h"
 #include "cli/pngwriter.h"
 #include "cli/stillnames.h"
 #include "engine/palette.h"
+#include "engine/processors.h"
+#include "engine/ring.h"
 
 namespace {
 
@@ -126,7 +127,7 @@ Result<> make_video(const Options& options, OutputFile& file, Progress& progress
                               options.height,
                               options.frames_per_second,
                               options.crf,
-                              int(std::thread::hardware_concurrency()),
+                              engine::usable_processors(),
                               describe_picture(options),
                               options.output};
   Result<std::unique_ptr<FilmWriter>> writer = (*module)->start(file.descriptor(), settings);
@@ -140,20 +141,25 @@ Result<> make_video(const Options& options, OutputFile& file, Progress& progress
 }  // namespace
 
 Result<> make_frames(const Options& options, FrameSink sink, Progress& progress) {
-  FrameRing ring;
-  if (!ring.allocate(frames_in_flight, options.width, options.height))
-    return Problem{"not enough memory for " + std::to_string(frames_in_flight) + " frames of " +
-                   std::to_string(options.width) + " x " + std::to_string(options.height)};
+  // The ring's places: a picture each.
+  std::vector<Image> frames;
+  for (int k = 0; k < frames_in_flight; ++k) {
+    Result<Image> frame = make_image(options.width, options.height);
+    if (!frame)
+      return Problem{"not enough memory for " + std::to_string(frames_in_flight) + " frames of " +
+                     std::to_string(options.width) + " x " + std::to_string(options.height)};
+    frames.push_back(std::move(*frame));
+  }
+  engine::Ring ring(frames_in_flight);
   engine::set_render_threads(picture_threads(options));
   const engine::Zoom zoom = film_zoom(options);
   std::thread producer;
   try {
     producer = std::thread([&] {
-      for (int frame = 0; frame < zoom.frame_count; ++frame) {
-        Image* image = ring.claim(frame);
-        if (image == nullptr) return;
-        render_frame(options_picture(options, engine::zoom_window(zoom, frame)),
-                     image->pixels.get(), size_t(image->width), nullptr);
+      for (int frame = 0; frame < zoom.frame_count && ring.claim(frame); ++frame) {
+        Image& image = frames[size_t(ring.place(frame))];
+        render_frame(options_picture(options, engine::zoom_window(zoom, frame)), image.pixels.get(),
+                     size_t(image.width), nullptr);
         ring.publish(frame);
       }
     });
@@ -163,10 +169,8 @@ Result<> make_frames(const Options& options, FrameSink sink, Progress& progress)
 
   progress_begin(progress, "film", "frames", uint64_t(zoom.frame_count));
   Result<> made;
-  for (int frame = 0; frame < zoom.frame_count && made; ++frame) {
-    const Image* image = ring.take(frame);
-    if (image == nullptr) break;
-    made = sink.frame(sink.context, frame, *image,
+  for (int frame = 0; frame < zoom.frame_count && made && ring.take(frame); ++frame) {
+    made = sink.frame(sink.context, frame, frames[size_t(ring.place(frame))],
                       frame_rotation(options.rotate, options.cycle, frame, zoom.frame_count));
     ring.release(frame);
     progress_advance(progress, 1);

@@ -2,10 +2,10 @@
 // order, and coded into an MP4, WebM or GIF film or one still a frame.
 //
 // One thread computes the frames one after another, each with all of the
-// renderer's worker threads, into a ring of a few pictures (framering.h);
-// the calling thread codes them in order as they come and frees their
-// slots. So the coding of one frame overlaps the computing of the next ones
-// and memory is that of the ring whatever the film's length.
+// renderer's worker threads, into a few pictures that engine/ring.h hands
+// round; the calling thread codes them in order as they come and frees
+// their places. So the coding of one frame overlaps the computing of the
+// next ones and memory is that of the ring whatever the film's length.
 #pragma once
 
 #include <memory>

@@ -65,7 +65,8 @@ Result<> write_gif(OutputFile& file, const Image& image, const uint8_t colors[25
                    Progress& progress) {
   engine::write_header(sink_of(file), engine::gif87a, image.width, image.height);
   engine::write_color_table(sink_of(file), colors);
-  engine::write_image_descriptor(sink_of(file), image.width, image.height, engine::no_local_color_table);
+  engine::write_image_descriptor(sink_of(file), image.width, image.height,
+                                 engine::no_local_color_table);
   if (Result<> data = write_image_data(file, image, &progress); !data) return data;
   engine::write_trailer(sink_of(file));
   return {};

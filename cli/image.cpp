@@ -1,14 +1,13 @@
 // The picture into a buffer of its own, through the same renderers as the
 // program's screen, cut into pieces that every worker writes straight into
 // the buffer. Only the low 8 bits of a colour value are kept, as plot keeps
-// them. The rows finished are passed through the image's gate to a writer
-// on another thread.
+// them. The rows finished are published to the image's ring of rows, where
+// a writer on another thread takes them in order.
 #include "cli/image.h"
 
 #include <chrono>
 #include <cstdio>
 #include <functional>
-#include <new>
 #include <thread>
 
 #include "engine/picture.h"
@@ -18,28 +17,25 @@ namespace {
 struct RenderTarget {
   int width;
   Progress* progress;
-  RowGate* gate;
+  engine::Ring* rows;
 };
 
-void rows_done(void* context, int first, int count) {
+bool rows_done(void* context, int first, int count) {
   auto& target = *static_cast<RenderTarget*>(context);
   if (target.progress != nullptr)
     progress_advance(*target.progress,
                      static_cast<uint64_t>(count) * static_cast<uint64_t>(target.width));
-  if (target.gate != nullptr) {
-    {
-      std::lock_guard guard(target.gate->lock);
-      target.gate->drawn = first + count;
-    }
-    target.gate->changed.notify_all();
-  }
+  if (target.rows == nullptr) return true;
+  for (int row = first; row < first + count; ++row) target.rows->publish(row);
+  // A writer that has ended early failed: what is left is not wanted.
+  return !target.rows->stopped();
 }
 
-// `picture` into `pixels`, telling `progress` and `gate` of its rows.
+// `picture` into `pixels`, telling `progress` and `rows` of its rows.
 void draw_rows(const engine::Picture& picture, uint8_t* pixels, size_t pitch, Progress* progress,
-               RowGate* gate) {
-  RenderTarget target{picture.columns, progress, gate};
-  const bool told = progress != nullptr || gate != nullptr;
+               engine::Ring* rows) {
+  RenderTarget target{picture.columns, progress, rows};
+  const bool told = progress != nullptr || rows != nullptr;
   engine::draw_picture_into(picture, pixels, pitch,
                             told ? engine::RowSink{rows_done, &target} : engine::RowSink{});
 }
@@ -82,12 +78,10 @@ void render_frame(const engine::Picture& picture, uint8_t* pixels, size_t pitch,
 }
 
 const uint8_t* image_row(const Image& image, int row) {
-  if (image.gate != nullptr) {
-    RowGate& gate = *image.gate;
-    std::unique_lock guard(gate.lock);
-    gate.written = row;
-    gate.changed.notify_all();
-    gate.changed.wait(guard, [&] { return gate.drawn > row; });
+  if (image.rows != nullptr) {
+    // Asked for a row, the writer has written the one before.
+    if (row > 0) image.rows->release(row - 1);
+    image.rows->take(row);
   }
   return image.pixels.get() + static_cast<size_t>(row) * static_cast<size_t>(image.width);
 }
@@ -98,38 +92,30 @@ void render_image(const Options& options, Image& image, Progress& progress) {
   engine::set_render_threads(picture_threads(options));
   progress_begin(progress, "render", "px",
                  static_cast<uint64_t>(options.width) * static_cast<uint64_t>(options.height));
-  draw_rows(picture, image.pixels.get(), static_cast<size_t>(image.width), &progress, image.gate);
+  draw_rows(picture, image.pixels.get(), static_cast<size_t>(image.width), &progress, image.rows);
   progress_end(progress);
 }
 
 Result<> render_and_write(const Options& options, Image& image, Progress& progress,
                           const std::function<Result<>()>& write) {
-  RowGate gate;
-  image.gate = &gate;
+  engine::Ring rows(image.height);
+  image.rows = &rows;
   Result<> written;
   std::thread writer([&] {
     written = write();
-    {
-      std::lock_guard guard(gate.lock);
-      gate.finished = true;
-    }
-    gate.changed.notify_all();
+    rows.stop();
   });
   render_image(options, image, progress);
   progress_begin(progress, "encode", "px",
                  static_cast<uint64_t>(image.width) * static_cast<uint64_t>(image.height));
-  {
-    std::unique_lock guard(gate.lock);
-    for (int shown = 0; !gate.finished;) {
-      gate.changed.wait_for(guard, writing_progress_interval,
-                            [&] { return gate.finished || gate.written != shown; });
-      progress_advance(progress, static_cast<uint64_t>(gate.written - shown) *
-                                     static_cast<uint64_t>(image.width));
-      shown = gate.written;
-    }
+  for (int shown = 0; !rows.stopped();) {
+    const int now = rows.await_released(shown, writing_progress_interval);
+    progress_advance(progress,
+                     static_cast<uint64_t>(now - shown) * static_cast<uint64_t>(image.width));
+    shown = now;
   }
   progress_end(progress);
   writer.join();
-  image.gate = nullptr;
+  image.rows = nullptr;
   return written;
 }

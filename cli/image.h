@@ -7,33 +7,25 @@
 // longer, and little when it does not.
 #pragma once
 
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 
 #include "cli/options.h"
 #include "cli/progress.h"
 #include "cli/result.h"
 #include "engine/catalogue.h"
 #include "engine/picture.h"
-
-// The rows of a picture that one thread draws while another writes them:
-// rows 0 to drawn - 1 are whole, the writer has taken rows 0 to written - 1,
-// and `finished` once it has taken all it will.
-struct RowGate {
-  std::mutex lock;
-  std::condition_variable changed;
-  int drawn = 0;
-  int written = 0;
-  bool finished = false;
-};
+#include "engine/ring.h"
 
 struct Image {
   int width = 0, height = 0;
   std::unique_ptr<uint8_t[]> pixels;  // row after row from the top, `width` bytes each
-  RowGate* gate = nullptr;            // while it is being drawn; null once whole
+  // While it is drawn and written at once: its rows as the ring's items, a
+  // place each, published by the drawing as they are whole and released by
+  // the writer as it has written them; stopped when the writer ends. Null
+  // otherwise.
+  engine::Ring* rows = nullptr;
 };
 
 // Row `row` of `image`, once it is whole. The writers take their rows
@@ -46,7 +38,8 @@ Result<Image> make_image(int width, int height);
 
 // The picture of `options` into `image` (allocated at options' size): the
 // same pixels as the program's own renderer draws on the screen. Rows are
-// let through image.gate as they are finished, when there is one.
+// published to image.rows as they are finished, when it is there; the
+// drawing stops once the ring is stopped.
 void render_image(const Options& options, Image& image, Progress& progress);
 
 // Writes `image` with `write`, on a thread of its own, while render_image

@@ -1,11 +1,10 @@
 // Zoom films of vortalis-render: the stills against single pictures of
 // their windows, the GIF film frame by frame, the MP4 and WebM films read
 // back through FFmpeg's libraries, the zoom's windows, the limits and the
-// mistakes on the command line, interrupted and failed runs; and the ring
-// that carries the frames from the thread that computes them.
+// mistakes on the command line, interrupted and failed runs, the film
+// module; and the frames computed ahead of the coding, in order.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -14,10 +13,8 @@
 #include <fstream>
 #include <iterator>
 #include <sstream>
-#include <thread>
 
 #include "cli/film.h"
-#include "cli/framering.h"
 #include "cli/stillnames.h"
 #include "cli/zoom.h"
 #include "cli_run.h"
@@ -448,8 +445,8 @@ TEST_F(Film, TheResolutionLimitNamesTheFrameWhereColumnsMeet) {
       run({"--formula", "a", "--window", "0.29", "0.02", "0.19", "0.02", "--zoom-to", "0.3",
            "1e-15", "0.2", "1e-15", "--frames", "41", "--size", "64x8", "-o", "z.mp4"});
   EXPECT_EQ(outcome.status, 2);
-  const engine::Zoom zoom{engine::Window{0.29, 0.02, 0.19, 0.02}, engine::Window{0.3, 1e-15, 0.2, 1e-15},
-                         41, engine::Ease::none};
+  const engine::Zoom zoom{engine::Window{0.29, 0.02, 0.19, 0.02},
+                          engine::Window{0.3, 1e-15, 0.2, 1e-15}, 41, engine::Ease::none};
   // The frame named is the first whose columns meet, as draw_picture
   // computes them.
   int first = -1;
@@ -772,58 +769,7 @@ TEST_F(Film, WithoutItsModuleTheProgramSaysSoAndMakesEverythingButVideo) {
   EXPECT_TRUE(read_gif("z.gif").read);
 }
 
-// ---- The ring of frames --------------------------------------------------------------------
-
-TEST(FrameRing, TheProducerStaysWithinTheRingAndTheFramesComeInOrder) {
-  Watchdog watchdog(std::chrono::seconds(60));
-  constexpr int slots = 3, frames = 200;
-  FrameRing ring;
-  ASSERT_TRUE(ring.allocate(slots, 4, 2));
-  std::atomic<int> claimed{-1};
-  std::thread producer([&] {
-    for (int frame = 0; frame < frames; ++frame) {
-      Image* image = ring.claim(frame);
-      if (image == nullptr) return;
-      claimed.store(frame);
-      image->pixels[0] = uint8_t(frame);
-      ring.publish(frame);
-    }
-  });
-  for (int frame = 0; frame < frames; ++frame) {
-    const Image* image = ring.take(frame);
-    ASSERT_NE(image, nullptr);
-    EXPECT_EQ(image->pixels[0], uint8_t(frame));
-    // Frames not yet released hold their slots: the producer is at most a
-    // ring ahead of the frame being coded.
-    EXPECT_LT(claimed.load(), frame + slots);
-    if (frame % 17 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    ring.release(frame);
-  }
-  producer.join();
-}
-
-TEST(FrameRing, StopEndsTheWaitsOfBothSides) {
-  Watchdog watchdog(std::chrono::seconds(60));
-  FrameRing ring;
-  ASSERT_TRUE(ring.allocate(2, 1, 1));
-  // A producer waiting for room and a consumer waiting for a frame.
-  ASSERT_NE(ring.claim(0), nullptr);
-  ring.publish(0);
-  ASSERT_NE(ring.claim(1), nullptr);
-  ring.publish(1);
-  std::thread producer([&] { EXPECT_EQ(ring.claim(2), nullptr); });
-  FrameRing empty;
-  ASSERT_TRUE(empty.allocate(2, 1, 1));
-  std::thread consumer([&] { EXPECT_EQ(empty.take(0), nullptr); });
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  ring.stop();
-  empty.stop();
-  producer.join();
-  consumer.join();
-  // And every wait after it.
-  EXPECT_EQ(ring.claim(5), nullptr);
-  EXPECT_EQ(empty.take(0), nullptr);
-}
+// ---- The frames computed ahead -------------------------------------------------------------
 
 struct Record {
   std::vector<int> frames;
