@@ -98,6 +98,12 @@ void render_image(const Options& options, Image& image, Progress& progress) {
 
 Result<> render_and_write(const Options& options, Image& image, Progress& progress,
                           const std::function<Result<>()>& write) {
+  // A picture that one thread computes is written after it on that thread:
+  // starting another would take longer than both.
+  if (picture_threads(options) == 1) {
+    render_image(options, image, progress);
+    return write();
+  }
   engine::Ring rows(image.height);
   image.rows = &rows;
   Result<> written;
