@@ -1,4 +1,4 @@
-// The GIF files of a picture: the blocks of gif/blocks.h and the image data
+// The GIF files of a picture: the blocks of engine/blocks.h and the image data
 // of the program's own LZW coder, handed straight to the output file.
 //
 // A zoom film codes every frame, each a picture of its own.

@@ -43,7 +43,7 @@ struct Options {
   int width = default_width, height = default_height;
   int rotate = 0;   // colour rotation offset, 0 to 254
   int cycle = 0;    // frames of the cycling animation; 0 for a still picture
-  int threads = 0;  // 0 for one per core
+  int threads = 0;  // 0 for the default (picture_threads)
   bool force = false;
   bool quiet = false;
   std::string output;

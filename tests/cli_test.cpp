@@ -17,7 +17,6 @@
 #include "cli/outputfile.h"
 #include "cli/progress.h"
 #include "cli_run.h"
-#include "display/palette.h"
 #include "scratch.h"
 
 namespace {
