@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Hidden names, and their removal through the directory's descriptor: the
-// names are read with getdents64 on a plain buffer, since opendir allocates
-// and the signal handler may not.
+// Hidden names, and hidden entries made and removed through the directory's
+// descriptor. A hidden directory is emptied with getdents64 on a plain
+// buffer, since opendir allocates and the signal handler may not; the search
+// for leftovers, never run in a handler, reads the directory with readdir.
 #include "cli/hidden.h"
 
 #include <dirent.h>
