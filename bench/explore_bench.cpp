@@ -23,9 +23,10 @@
 // last column and to the end of the tune (when the program answers again).
 //
 // Counters: frames_per_second, pixels_per_second, and the threads that
-// computed (and for the box, the parts of its number type); for notches, first_notch_ms (the frames not yet timed),
-// next_notch_ms, box_picture_ms, box_ms, and the longer notch's share of
-// each box time. --render_threads=N replaces "all" by N.
+// computed (for the box at depth, the parts of its number type too); for
+// notches, first_notch_ms (the frames not yet timed), next_notch_ms,
+// box_picture_ms, box_ms, and the longer notch's share of each box time.
+// --render_threads=N replaces "all" by N.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
