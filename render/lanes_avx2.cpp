@@ -105,12 +105,7 @@ inline void store_steps(int* p, Counts4 c) {
   _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm256_castsi256_si128(low));
 }
 
-template <class... F>
-constexpr KernelSet kernel_set(FormulaList<F...>) {
-  return {"avx2", {&iterate_lanes<F, Lanes4>...}, &divide_lanes<Lanes4>};
-}
-
-constexpr KernelSet kernels = kernel_set(CatalogueFormulas{});
+constexpr KernelSet kernels = lane_kernels<Lanes4>("avx2");
 
 }  // namespace
 

@@ -23,16 +23,41 @@ namespace {
 
 bool same(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
-bool has_avx2() { return __builtin_cpu_supports("avx2"); }
+// A NaN's sign and payload are not part of a pixel's outcome; its being a
+// NaN is.
+bool agrees(double a, double b) { return same(a, b) || (std::isnan(a) && std::isnan(b)); }
 
-// The kernels this CPU can run, with their names.
-std::vector<std::pair<std::string, const render::KernelSet*>> runnable_kernels() {
-  std::vector<std::pair<std::string, const render::KernelSet*>> kernels;
-  if (render::sse2_kernels() != nullptr) kernels.push_back({"sse2", render::sse2_kernels()});
-  if (has_avx2() && render::avx2_kernels() != nullptr)
-    kernels.push_back({"avx2", render::avx2_kernels()});
-  return kernels;
-}
+// The kind of processor this test is built for, as the lane units name it.
+constexpr const char* this_build =
+#if defined(__x86_64__)
+    "x86-64";
+#elif defined(__aarch64__)
+    "AArch64";
+#else
+    "another processor";
+#endif
+
+// Each test runs on the kernels of one lane unit, and is skipped, saying
+// why, where the build is for another processor or the CPU lacks the unit.
+// A unit of this build's own processor must have kernels.
+class EveryUnit : public testing::TestWithParam<size_t> {
+ protected:
+  void SetUp() override {
+    const render::LaneUnit& unit = render::lane_units()[GetParam()];
+    if (unit.kernels() == nullptr) {
+      ASSERT_STRNE(unit.processors, this_build)
+          << "a build for " << this_build << " without " << unit.name << " kernels";
+      GTEST_SKIP() << "no " << unit.name << " lanes in a build for " << this_build
+                   << ": they are built for " << unit.processors;
+    }
+    if (!unit.present()) GTEST_SKIP() << "this CPU lacks " << unit.needs;
+    kernels = unit.kernels();
+    name = unit.name;
+  }
+
+  const render::KernelSet* kernels = nullptr;
+  std::string name;
+};
 
 template <class... F>
 void each_formula(render::FormulaList<F...>, const auto& body) {
@@ -69,7 +94,7 @@ std::vector<std::pair<double, double>> start_points() {
   return points;
 }
 
-TEST(Lanes, EveryKernelEndsEachPixelAsThePixelLoop) {
+TEST_P(EveryUnit, EveryKernelEndsEachPixelAsThePixelLoop) {
   const auto points = start_points();
   // Counts that leave partial vectors and idle slots at the end.
   for (int count : {int(points.size()), 1, 3, 5, 37}) {
@@ -77,34 +102,25 @@ TEST(Lanes, EveryKernelEndsEachPixelAsThePixelLoop) {
     std::vector<double> start_x(size_t(size), 0.0), start_y(size_t(size), 0.0);
     for (int i = 0; i < count; ++i)
       std::tie(start_x[size_t(i)], start_y[size_t(i)]) = points[size_t(i)];
-    for (const auto& entry : runnable_kernels()) {
-      const std::string& name = entry.first;
-      const render::KernelSet* kernels = entry.second;
-      each_formula(render::CatalogueFormulas{}, [&]<class F>() {
-        std::vector<int> step(size_t(size), -1);
-        std::vector<double> last_x(static_cast<size_t>(size)), last_y(static_cast<size_t>(size));
-        kernels->formulas[size_t(render::choice_of<F> - 1)](
-            start_x.data(), start_y.data(), count, step.data(), last_x.data(), last_y.data());
-        int wrong = 0;
-        for (int i = 0; i < count; ++i) {
-          const render::Pixel pixel = render::iterate<F>(start_x[size_t(i)], start_y[size_t(i)]);
-          // A NaN's sign and payload are not part of the outcome; its
-          // being a NaN is.
-          auto agrees = [](double a, double b) {
-            return same(a, b) || (std::isnan(a) && std::isnan(b));
-          };
-          if ((pixel.step != step[size_t(i)] || !agrees(pixel.x, last_x[size_t(i)]) ||
-               !agrees(pixel.y, last_y[size_t(i)])) &&
-              ++wrong <= 3)
-            ADD_FAILURE() << name << " " << formula(render::choice_of<F>).name << " from ("
-                          << start_x[size_t(i)] << ", " << start_y[size_t(i)] << "): step "
-                          << step[size_t(i)] << " at (" << last_x[size_t(i)] << ", "
-                          << last_y[size_t(i)] << "), the loop gives " << pixel.step << " at ("
-                          << pixel.x << ", " << pixel.y << ")";
-        }
-        EXPECT_EQ(wrong, 0) << name << " " << formula(render::choice_of<F>).name;
-      });
-    }
+    each_formula(render::CatalogueFormulas{}, [&]<class F>() {
+      std::vector<int> step(size_t(size), -1);
+      std::vector<double> last_x(static_cast<size_t>(size)), last_y(static_cast<size_t>(size));
+      kernels->formulas[size_t(render::choice_of<F> - 1)](
+          start_x.data(), start_y.data(), count, step.data(), last_x.data(), last_y.data());
+      int wrong = 0;
+      for (int i = 0; i < count; ++i) {
+        const render::Pixel pixel = render::iterate<F>(start_x[size_t(i)], start_y[size_t(i)]);
+        if ((pixel.step != step[size_t(i)] || !agrees(pixel.x, last_x[size_t(i)]) ||
+             !agrees(pixel.y, last_y[size_t(i)])) &&
+            ++wrong <= 3)
+          ADD_FAILURE() << name << " " << formula(render::choice_of<F>).name << " from ("
+                        << start_x[size_t(i)] << ", " << start_y[size_t(i)] << "): step "
+                        << step[size_t(i)] << " at (" << last_x[size_t(i)] << ", "
+                        << last_y[size_t(i)] << "), the loop gives " << pixel.step << " at ("
+                        << pixel.x << ", " << pixel.y << ")";
+      }
+      EXPECT_EQ(wrong, 0) << name << " " << formula(render::choice_of<F>).name;
+    });
   }
 }
 
@@ -131,7 +147,7 @@ std::pair<double, double> first_step_converges() {
   return {x, y};
 }
 
-TEST(Lanes, RefilledLanesEndAsThePixelLoop) {
+TEST_P(EveryUnit, RefilledLanesEndAsThePixelLoop) {
   // Columns built of pixels that stop at once (step 0), at the second
   // update (the origin, a fixed point: step 1), never (a NaN: 256 steps)
   // and ordinary ones, in runs and mixtures, shorter and longer than the
@@ -168,29 +184,36 @@ TEST(Lanes, RefilledLanesEndAsThePixelLoop) {
             for (int i = 0; i < count; ++i)
               std::tie(start_x[size_t(i)], start_y[size_t(i)]) =
                   kinds[pattern[size_t(i) % pattern.size()]];
-            for (const auto& entry : runnable_kernels()) {
-              const std::string& name = entry.first;
-              const render::KernelSet* kernels = entry.second;
-              std::vector<int> step(size_t(size), -1);
-              std::vector<double> last_x(static_cast<size_t>(size)),
-                  last_y(static_cast<size_t>(size));
-              kernels->formulas[size_t(render::choice_of<F> - 1)](
-                  start_x.data(), start_y.data(), count, step.data(), last_x.data(), last_y.data());
-              int wrong = 0;
-              for (int i = 0; i < count; ++i) {
-                const render::Pixel pixel =
-                    render::iterate<F>(start_x[size_t(i)], start_y[size_t(i)]);
-                auto agrees = [](double a, double b) {
-                  return same(a, b) || (std::isnan(a) && std::isnan(b));
-                };
-                wrong += pixel.step != step[size_t(i)] || !agrees(pixel.x, last_x[size_t(i)]) ||
-                         !agrees(pixel.y, last_y[size_t(i)]);
-              }
-              EXPECT_EQ(wrong, 0) << name << " " << formula(render::choice_of<F>).name << " count "
-                                  << count << " pattern of " << pattern.size();
+            std::vector<int> step(size_t(size), -1);
+            std::vector<double> last_x(static_cast<size_t>(size)),
+                last_y(static_cast<size_t>(size));
+            kernels->formulas[size_t(render::choice_of<F> - 1)](
+                start_x.data(), start_y.data(), count, step.data(), last_x.data(), last_y.data());
+            int wrong = 0;
+            for (int i = 0; i < count; ++i) {
+              const render::Pixel pixel =
+                  render::iterate<F>(start_x[size_t(i)], start_y[size_t(i)]);
+              wrong += pixel.step != step[size_t(i)] || !agrees(pixel.x, last_x[size_t(i)]) ||
+                       !agrees(pixel.y, last_y[size_t(i)]);
             }
+            EXPECT_EQ(wrong, 0) << name << " " << formula(render::choice_of<F>).name << " count "
+                                << count << " pattern of " << pattern.size();
           }
       });
+}
+
+INSTANTIATE_TEST_SUITE_P(Lanes, EveryUnit, testing::Range(size_t(0), render::lane_units().size()),
+                         [](const auto& info) {
+                           return std::string(render::lane_units()[info.param].name);
+                         });
+
+// The kernels in force are the widest unit's that this CPU runs.
+TEST(Lanes, TheWidestUnitTheCPURunsIsInForce) {
+  const render::KernelSet* widest = &render::pixel_kernels();
+  for (const render::LaneUnit& unit : render::lane_units())
+    if (const render::KernelSet* kernels = render::runnable(unit)) widest = kernels;
+  EXPECT_STREQ(render::kernels_in_force().name, widest->name);
+  EXPECT_STRNE(widest->name, "pixel") << "a build for " << this_build << " without lanes";
 }
 
 }  // namespace
