@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 #include <string>
+#include <tuple>
 
 #include "core/catalogue.h"
 #include "core/state.h"
@@ -206,10 +208,22 @@ struct View {
   double xcorner, xside, ycorner, yside;  // NaN: the formula's default
 };
 
-class Pictures : public ::testing::TestWithParam<int> {};
+// The whole of mode 13h, and a corner of it small enough for the tests of
+// a build for another processor, which run under an emulator.
+struct Screen {
+  int columns, rows;
+};
+constexpr Screen screens[] = {{320, 200}, {32, 20}};
+
+void PrintTo(const Screen& screen, std::ostream* out) {
+  *out << screen.columns << " x " << screen.rows;
+}
+
+class Pictures : public ::testing::TestWithParam<std::tuple<int, Screen>> {};
 
 TEST_P(Pictures, EveryPixelAsTheFormulaReads) {
-  const Formula& f = formula(GetParam());
+  const Formula& f = formula(std::get<0>(GetParam()));
+  const Screen screen = std::get<1>(GetParam());
   const Window home = default_window(default_group(f.choice));
   const View views[] = {
       {"default", home.xcorner, home.xside, home.ycorner, home.yside},
@@ -227,16 +241,18 @@ TEST_P(Pictures, EveryPixelAsTheFormulaReads) {
           state.mode = 0x13;
           setmode(0x13);
           cls(120);
+          state.xres = int16_t(screen.columns);
+          state.yres = int16_t(screen.rows);
           state.invflag = inverted;
           state.colorflag = level ? 2 : 1;
           renderer_of(f.choice)(view.xcorner, view.xside, view.ycorner, view.yside);
           return 0;
         });
-        const double deltax = view.xside / 320, deltay = view.yside / 200;
+        const double deltax = view.xside / screen.columns, deltay = view.yside / screen.rows;
         int differing = 0;
         std::string first;
-        for (int col = 0; col < 320; ++col) {
-          for (int row = 0; row < 200; ++row) {
+        for (int col = 0; col < screen.columns; ++col) {
+          for (int row = 0; row < screen.rows; ++row) {
             Pixel want = reference_pixel(f, col * deltax + view.xcorner,
                                          row * deltay + view.ycorner, inverted, level);
             if (!want.finite) continue;
@@ -253,9 +269,14 @@ TEST_P(Pictures, EveryPixelAsTheFormulaReads) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(AllFormulas, Pictures, ::testing::Range(1, formula_count + 1),
+INSTANTIATE_TEST_SUITE_P(AllFormulas, Pictures,
+                         ::testing::Combine(::testing::Range(1, formula_count + 1),
+                                            ::testing::ValuesIn(screens)),
                          [](const auto& info) {
-                           return std::string(1, formula(info.param).letter);
+                           const Screen screen = std::get<1>(info.param);
+                           return std::string(1, formula(std::get<0>(info.param)).letter) + "_" +
+                                  std::to_string(screen.columns) + "x" +
+                                  std::to_string(screen.rows);
                          });
 
 }  // namespace
