@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "platform/headless/session.h"
+#include "platform/output/picture.h"
 #include "platform/pc.h"
-#include "platform/sdl/picture.h"
 
 namespace {
 
@@ -46,24 +46,24 @@ void on_picture(Body body) {
 
 void BM_FrameOfAStillPicture(benchmark::State& state) {
   on_picture([&](pc::Machine& machine, pc::WindowFunction) {
-    pc::sdl::Frame frame;
-    pc::sdl::capture(machine, frame);
-    for (auto _ : state) benchmark::DoNotOptimize(pc::sdl::capture(machine, frame));
+    pc::output::Frame frame;
+    pc::output::capture(machine, frame);
+    for (auto _ : state) benchmark::DoNotOptimize(pc::output::capture(machine, frame));
   });
 }
 BENCHMARK(BM_FrameOfAStillPicture)->Unit(benchmark::kMicrosecond);
 
 void BM_FrameOfAColumnDrawn(benchmark::State& state) {
   on_picture([&](pc::Machine& machine, pc::WindowFunction window) {
-    pc::sdl::Frame frame;
-    pc::sdl::capture(machine, frame);
+    pc::output::Frame frame;
+    pc::output::capture(machine, frame);
     int x = 0;
     for (auto _ : state) {
       state.PauseTiming();
       draw_column(window, x, uint8_t(x + 1));
       x = (x + 1) % width;
       state.ResumeTiming();
-      benchmark::DoNotOptimize(pc::sdl::capture(machine, frame));
+      benchmark::DoNotOptimize(pc::output::capture(machine, frame));
     }
   });
 }

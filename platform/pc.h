@@ -46,10 +46,18 @@ int getch();
 // True when a key is waiting; the key stays queued.
 bool kbhit();
 void delay(int milliseconds);
+// Milliseconds counted by the timer since some moment before the program
+// started: for pacing what the program shows by the time it takes.
+int64_t clock_ms();
 void sound(int frequency_hz);
 void nosound();
 // Ends the program with the given status. Never returns.
 [[noreturn]] void exit(int status);
+// HLT: the processor rests until the keyboard's or the mouse's next
+// interrupt, and not at all while one is pending: a key waiting, or a move,
+// press, release or turn of the mouse since the program last asked its
+// driver (mouse_status and the counts ask it).
+void halt();
 
 // INT 16h AH=02h: the shift keys held, as bits.
 inline constexpr int shift_right = 0x01, shift_left = 0x02;
@@ -58,14 +66,18 @@ int bios_keyboardflags();
 // ---- Mouse, as its INT 33h driver gives it ---------------------------------
 // The driver keeps the pointer's place in the current graphics mode's pixels,
 // the buttons held, and counts of presses, releases and wheel steps that the
-// program reads and so clears.
+// program reads and so clears. Like a PC's driver it keeps its pointer on the
+// screen: where the user's pointer is off it (beside the picture, or past the
+// window's edge while a button is held) the driver's stays at the nearest
+// pixel of the edge, and says that the pointer is not over the screen.
 
 enum MouseButton { mouse_left, mouse_right, mouse_middle, mouse_back, mouse_forward };
 inline constexpr int mouse_buttons = 5;
 
 struct MouseStatus {
-  int x, y;  // column and row of the pointer; -1, -1 when it is not over the screen
-  int held;  // bit b: button b held
+  int x, y;   // column and row of the pointer, always on the screen
+  int held;   // bit b: button b held
+  bool over;  // the pointer is over the screen, not off it at (x, y)
 };
 
 // AX=0003h: where the pointer is and which buttons are held.
@@ -73,7 +85,8 @@ MouseStatus mouse_status();
 
 struct MouseClicks {
   int count;  // since the last call for the same button
-  int x, y;   // where the last of them was
+  int x, y;   // where the last of them was, as mouse_status gave it then
+  bool over;
 };
 // AX=0005h and 0006h: presses and releases of `button` since the last call.
 MouseClicks mouse_presses(int button);
@@ -81,11 +94,6 @@ MouseClicks mouse_releases(int button);
 // AX=0003h's wheel count: steps turned since the last call, positive away
 // from the user.
 int mouse_wheel();
-
-// Waits until a key is waiting or the mouse has moved, been pressed,
-// released or turned since the program last looked at it (mouse_status and
-// the counts look at it).
-void await_key_or_mouse();
 
 // ---- Processors -------------------------------------------------------------
 

@@ -2,7 +2,8 @@
 // process's main thread, as SDL wants; the program runs on a thread of its
 // own through pc::run, and the two meet at the machine (under its lock) and
 // at the host below, whose waits the main thread ends by pressing keys or by
-// the window being closed.
+// the window being closed. The main thread's loop takes every waiting event
+// (one small handler for each kind), then shows a frame.
 //
 // Each frame takes from the machine only what may have changed (see
 // picture.h) and, when something did, draws it into one streaming texture
@@ -35,10 +36,10 @@
 #include <thread>
 
 #include "platform/machine.h"
+#include "platform/output/layout.h"
+#include "platform/output/picture.h"
+#include "platform/output/speaker.h"
 #include "platform/sdl/keys.h"
-#include "platform/sdl/layout.h"
-#include "platform/sdl/picture.h"
-#include "platform/sdl/speaker.h"
 #include "platform/sdl/terminal.h"
 #include "platform/sdl/x11.h"
 
@@ -62,7 +63,7 @@ constexpr auto fullscreen_settle = std::chrono::seconds(1);
 
 using Clock = std::chrono::steady_clock;
 
-// ---- The host: what the program thread waits on ---------------------------
+// ---- The host: what the program thread waits on ----------------------------
 
 class WindowHost : public Host {
  public:
@@ -166,7 +167,7 @@ int whole_notches(const SDL_MouseWheelEvent& wheel, float& parts) {
 struct Sound {
   explicit Sound(WindowHost& owner) : host(&owner) {}
   WindowHost* host;
-  std::optional<Speaker> speaker;
+  std::optional<output::Speaker> speaker;
   SDL_AudioDeviceID device = 0;
 
   static void callback(void* userdata, Uint8* stream, int bytes) {
@@ -235,10 +236,10 @@ class Display {
  public:
   bool open(const WindowOptions& options) {
     scaling_ = options.scaling;
-    const ScreenShape text = screen_shape(0, 0);
+    const output::ScreenShape text = output::screen_shape(0, 0);
     SDL_Rect usable{0, 0, 1024, 768};
     SDL_GetDisplayUsableBounds(0, &usable);
-    const Rect size = first_window(usable.w, usable.h, text);
+    const output::Rect size = output::first_window(usable.w, usable.h, text);
     window_ =
         SDL_CreateWindow(options.title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width,
                          size.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
@@ -331,7 +332,7 @@ class Display {
 
   // A new screen gets the window size that suits it, as long as the user
   // has not chosen one, keeping the window's middle where it was.
-  void suit(const ScreenShape& shape) {
+  void suit(const output::ScreenShape& shape) {
     const WindowSize screen{shape.width, shape.height};
     if (screen == suited_) return;
     suited_ = screen;
@@ -340,7 +341,8 @@ class Display {
     if (SDL_GetDisplayUsableBounds(std::max(SDL_GetWindowDisplayIndex(window_), 0), &usable) != 0)
       return;
     const double ratio = pixels_per_point();
-    const Rect size = first_window(int(usable.w * ratio), int(usable.h * ratio), shape);
+    const output::Rect size =
+        output::first_window(int(usable.w * ratio), int(usable.h * ratio), shape);
     const int width = std::max(1, int(std::lround(size.width / ratio)));
     const int height = std::max(1, int(std::lround(size.height / ratio)));
     int x = 0, y = 0, old_width = 0, old_height = 0;
@@ -367,13 +369,14 @@ class Display {
 
   // Draws what changed into the screen texture (all of it when `everything`)
   // and shows it in the window.
-  void present(const Frame& frame, BlinkPhase blink, const FrameChanges& changes, bool everything) {
-    const ScreenShape shape = frame.shape();
+  void present(const output::Frame& frame, output::BlinkPhase blink,
+               const output::FrameChanges& changes, bool everything) {
+    const output::ScreenShape shape = frame.shape();
     if (!upload(frame, shape, blink, changes, everything)) return;
     int output_width = 0, output_height = 0;
     SDL_GetRendererOutputSize(renderer_, &output_width, &output_height);
-    const Layout place =
-        layout(output_width, output_height, shape, scaling_, targets_ ? max_texture_ : 0);
+    const output::Layout place =
+        output::layout(output_width, output_height, shape, scaling_, targets_ ? max_texture_ : 0);
     const SDL_Rect destination{place.destination.x, place.destination.y, place.destination.width,
                                place.destination.height};
     const int sharp_width = shape.width * place.factor_x,
@@ -381,7 +384,7 @@ class Display {
 
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
-    if (scaling_ == Scaling::smooth ||
+    if (scaling_ == output::Scaling::smooth ||
         (sharp_width == destination.w && sharp_height == destination.h)) {
       // Smoothly, or a whole multiple already: straight into place.
       SDL_RenderCopy(renderer_, screen_, nullptr, &destination);
@@ -398,19 +401,20 @@ class Display {
     shown_shape_ = shape;
   }
 
-  // The pixel of the screen under point (x, y) of the window, in its points;
-  // false where there is none (text, or a bar around the picture).
+  // The pixel of the screen under point (x, y) of the window, in its points
+  // (of the text screen's 640 x 400 too), beyond the screen's edges where the
+  // point is off the picture; false where nothing is shown to map it through.
   bool pixel_at(int x, int y, int& column, int& row) const {
     int window_width = 0, window_height = 0, output_width = 0, output_height = 0;
     SDL_GetWindowSize(window_, &window_width, &window_height);
     SDL_GetRendererOutputSize(renderer_, &output_width, &output_height);
-    const Rect& to = shown_place_.destination;
+    const output::Rect& to = shown_place_.destination;
     if (window_width <= 0 || window_height <= 0 || to.width <= 0 || to.height <= 0) return false;
     const double output_x = (x + 0.5) * output_width / window_width;
     const double output_y = (y + 0.5) * output_height / window_height;
     column = int(std::floor((output_x - to.x) * shown_shape_.width / to.width));
     row = int(std::floor((output_y - to.y) * shown_shape_.height / to.height));
-    return column >= 0 && row >= 0 && column < shown_shape_.width && row < shown_shape_.height;
+    return true;
   }
 
   // The pointer: a cross over a picture, nothing elsewhere.
@@ -461,15 +465,15 @@ class Display {
 
   // Draws the frame into the streaming texture, made again only when the
   // screen's size changes; only the changed rows when that is all.
-  bool upload(const Frame& frame, const ScreenShape& shape, BlinkPhase blink,
-              const FrameChanges& changes, bool everything) {
+  bool upload(const output::Frame& frame, const output::ScreenShape& shape,
+              output::BlinkPhase blink, const output::FrameChanges& changes, bool everything) {
     if (!screen_ || screen_width_ != shape.width || screen_height_ != shape.height) {
       if (screen_) SDL_DestroyTexture(screen_);
       screen_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_XRGB8888, SDL_TEXTUREACCESS_STREAMING,
                                   shape.width, shape.height);
       if (!screen_) return false;
-      SDL_SetTextureScaleMode(
-          screen_, scaling_ == Scaling::smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+      SDL_SetTextureScaleMode(screen_, scaling_ == output::Scaling::smooth ? SDL_ScaleModeLinear
+                                                                           : SDL_ScaleModeNearest);
       SDL_SetTextureBlendMode(screen_, SDL_BLENDMODE_NONE);
       screen_width_ = shape.width;
       screen_height_ = shape.height;
@@ -486,9 +490,10 @@ class Display {
     }
     const int pitch = pitch_bytes / int(sizeof(uint32_t));
     if (whole)
-      draw(frame, blink, static_cast<uint32_t*>(pixels), pitch);
+      output::draw(frame, blink, static_cast<uint32_t*>(pixels), pitch);
     else
-      draw_rows(frame, changes.first_row, changes.end_row, static_cast<uint32_t*>(pixels), pitch);
+      output::draw_rows(frame, changes.first_row, changes.end_row, static_cast<uint32_t*>(pixels),
+                        pitch);
     SDL_UnlockTexture(screen_);
     if (whole) stale_ = false;
     return true;
@@ -514,8 +519,8 @@ class Display {
   SDL_Renderer* renderer_ = nullptr;
   SDL_Cursor* cross_ = nullptr;
   bool pointer_shown_ = true;
-  Layout shown_place_{};       // where the last frame went, in output pixels
-  ScreenShape shown_shape_{};  // and what it was
+  output::Layout shown_place_{};       // where the last frame went, in output pixels
+  output::ScreenShape shown_shape_{};  // and what it was
   SDL_Texture* screen_ = nullptr;
   SDL_Texture* sharp_ = nullptr;
   int screen_width_ = 0, screen_height_ = 0, sharp_width_ = 0, sharp_height_ = 0;
@@ -523,7 +528,7 @@ class Display {
   int max_texture_ = 0;
   bool targets_ = false;
   int refresh_hz_ = fallback_refresh_hz;
-  Scaling scaling_ = Scaling::sharp;
+  output::Scaling scaling_ = output::Scaling::sharp;
 
   WindowSize asked_{};   // the size last asked for, in points
   WindowSize suited_{};  // the screen the window was last sized for
@@ -534,10 +539,12 @@ class Display {
   std::optional<Clock::time_point> mismatch_since_;
 };
 
-}  // namespace
+// ---- Start-up and the program's thread -------------------------------------
 
-int run(const WindowOptions& options, const std::function<int()>& program) {
-  SDL_SetHint(SDL_HINT_APP_NAME, options.title);
+// SDL with the window's hints and its video on; false, having said so,
+// where there is no display.
+bool start_video(const char* title) {
+  SDL_SetHint(SDL_HINT_APP_NAME, title);
   // The window's class is the desktop entry's name, so that desktops show
   // the installed icon and name for it.
   SDL_setenv("SDL_VIDEO_X11_WMCLASS", desktop_id, 0);
@@ -552,9 +559,222 @@ int run(const WindowOptions& options, const std::function<int()>& program) {
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     std::fputs("vortalis: no display found; run it on a desktop, or under xvfb-run for testing\n",
                stderr);
-    return 1;
+    return false;
   }
   pass_over_vanished_window_errors();
+  return true;
+}
+
+// The program on a thread of its own. Its end is an event, which wakes the
+// main thread where it waits for events.
+class ProgramThread {
+ public:
+  ProgramThread(Machine& machine, Host& host, const std::function<int()>& program)
+      : ended_event_(SDL_RegisterEvents(1)), thread_([this, &machine, &host, &program] {
+          status_ = pc::run(machine, host, program);
+          finished_.store(true);
+          SDL_Event ended{};
+          ended.type = ended_event_;
+          SDL_PushEvent(&ended);
+        }) {}
+  ~ProgramThread() {
+    if (thread_.joinable()) thread_.join();
+  }
+  ProgramThread(const ProgramThread&) = delete;
+  ProgramThread& operator=(const ProgramThread&) = delete;
+
+  bool finished() const { return finished_.load(); }
+  // Waits for the end; the program's exit status.
+  int join() {
+    thread_.join();
+    return status_;
+  }
+
+ private:
+  const Uint32 ended_event_;
+  std::atomic<bool> finished_{false};
+  int status_ = 0;
+  std::thread thread_;  // last: it starts once the rest is there
+};
+
+// ---- The main thread: events in, frames out --------------------------------
+
+class WindowLoop {
+ public:
+  WindowLoop(Display& display, Machine& machine, WindowHost& host)
+      : display_(display),
+        machine_(machine),
+        host_(host),
+        started_(Clock::now()),
+        refresh_interval_(std::chrono::microseconds(1'000'000 / display.refresh_hz())) {}
+
+  bool closed() const { return closed_; }
+
+  // Handles every event that is waiting; once the window is closed, waits a
+  // little for one first, as nothing is drawn any more.
+  void take_events() {
+    SDL_Event event;
+    bool have_event = closed_ ? SDL_WaitEventTimeout(&event, idle_wait_ms) : SDL_PollEvent(&event);
+    for (; have_event; have_event = SDL_PollEvent(&event)) handle(event);
+  }
+
+  // Shows the machine's screen, unless that would show what is already
+  // shown, and tells the program that a frame has gone by; then waits out
+  // the rest of the display's refresh where presentation did not.
+  void show_frame() {
+    const auto frame_start = Clock::now();
+    display_.keep_real_size(frame_start);
+    const output::FrameChanges changes = output::capture(machine_, frame_);
+    display_.suit(frame_.shape());
+    const auto elapsed_ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(frame_start - started_).count();
+    const output::BlinkPhase blink = output::visible_blink(frame_, output::blink_phase(elapsed_ms));
+    if (redraw_ || changes.any() || blink != shown_blink_) {
+      display_.present(frame_, blink, changes, redraw_ || blink != shown_blink_);
+      shown_blink_ = blink;
+      redraw_ = false;
+    }
+    if (frame_.width != shown_width_ || frame_.height != shown_height_) {
+      shown_width_ = frame_.width;
+      shown_height_ = frame_.height;
+      new_screen_under_pointer();
+    }
+    host_.frame_shown();
+    // Where presentation does not wait for the refresh (some drivers and
+    // virtual displays, or nothing presented), wait here instead.
+    const auto spent = Clock::now() - frame_start;
+    if (spent < refresh_interval_ / 2) std::this_thread::sleep_for(refresh_interval_ - spent);
+  }
+
+ private:
+  void handle(const SDL_Event& event) {
+    switch (event.type) {
+      case SDL_QUIT:
+        close();
+        break;
+      case SDL_KEYDOWN:
+      case SDL_KEYUP:
+        key(event.key);
+        break;
+      case SDL_TEXTINPUT:
+        if (uint8_t code = translate_text(event.text.text); code != 0 && !closed_)
+          host_.press(KeyPress::character(code));
+        break;
+      case SDL_MOUSEMOTION:
+        point_at(event.motion.x, event.motion.y);
+        host_.mouse_changed();
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP:
+        mouse_button(event.button);
+        break;
+      case SDL_MOUSEWHEEL:
+        if (const int notches = whole_notches(event.wheel, wheel_parts_); notches != 0) {
+          machine_.mouse_wheel_turned(notches);
+          host_.mouse_changed();
+        }
+        break;
+      case SDL_WINDOWEVENT:
+        window_event(event.window);
+        break;
+      case SDL_RENDER_DEVICE_RESET:
+        display_.forget_textures();
+        redraw_ = true;
+        break;
+      case SDL_RENDER_TARGETS_RESET:
+        redraw_ = true;
+        break;
+      default:
+        break;
+    }
+  }
+
+  // The window is closed: it goes at once, and the program ends at its next
+  // wait.
+  void close() {
+    if (closed_) return;
+    closed_ = true;
+    display_.hide();
+    host_.close();
+  }
+
+  void key(const SDL_KeyboardEvent& event) {
+    machine_.shift_held((event.keysym.mod & KMOD_SHIFT) != 0);
+    if (event.type != SDL_KEYDOWN) return;
+    const KeyPress keys = translate_key(event.keysym.sym, event.keysym.mod);
+    if (keys.action == KeyPress::Action::toggle_fullscreen && !event.repeat)
+      display_.toggle_fullscreen(Clock::now());
+    else if (keys.action == KeyPress::Action::press && !closed_)
+      host_.press(keys);
+  }
+
+  void mouse_button(const SDL_MouseButtonEvent& event) {
+    if (event.button < 1 || event.button > 5 || closed_) return;
+    point_at(event.x, event.y);
+    machine_.mouse_button(driver_buttons[event.button - 1], event.type == SDL_MOUSEBUTTONDOWN);
+    host_.mouse_changed();
+  }
+
+  void window_event(const SDL_WindowEvent& event) {
+    if (event.event == SDL_WINDOWEVENT_LEAVE) {
+      machine_.mouse_away();
+      display_.show_pointer(false);
+      host_.mouse_changed();
+    }
+    if (event.event == SDL_WINDOWEVENT_RESIZED)
+      display_.resized(event.data1, event.data2, Clock::now());
+    redraw_ = true;
+  }
+
+  // The mouse to the driver: the pixel under the pointer, Shift as held.
+  // The pointer shows where it is over a pixel of a picture.
+  void point_at(int x, int y) {
+    int column = 0, row = 0;
+    bool over = false;
+    if (display_.pixel_at(x, y, column, row))
+      over = machine_.mouse_moved(column, row);
+    else
+      machine_.mouse_away();
+    machine_.shift_held((SDL_GetModState() & KMOD_SHIFT) != 0);
+    display_.show_pointer(over && output::shows_cross_pointer(frame_));
+  }
+
+  // A new screen under a pointer that stays where it is: it points at a
+  // pixel of the new screen, or at none.
+  void new_screen_under_pointer() {
+    int x = 0, y = 0;
+    SDL_GetMouseState(&x, &y);
+    if (SDL_GetMouseFocus() != nullptr) point_at(x, y);
+    if (!output::shows_cross_pointer(frame_)) display_.show_pointer(false);
+    host_.mouse_changed();
+  }
+
+  Display& display_;
+  Machine& machine_;
+  WindowHost& host_;
+  const Clock::time_point started_;
+  const std::chrono::microseconds refresh_interval_;
+  bool closed_ = false;
+  bool redraw_ = true;  // all of the screen, at the next frame
+  output::Frame frame_;
+  output::BlinkPhase shown_blink_{};
+  int shown_width_ = -1, shown_height_ = -1;
+  float wheel_parts_ = 0;
+};
+
+// ---- Shut-down -------------------------------------------------------------
+
+// The text screen's last contents, in the terminal the window came from.
+void print_farewell(const Machine& machine) {
+  const std::string farewell = text_screen_utf8(machine);
+  std::fwrite(farewell.data(), 1, farewell.size(), stdout);
+  std::fflush(stdout);
+}
+
+}  // namespace
+
+int run(const WindowOptions& options, const std::function<int()>& program) {
+  if (!start_video(options.title)) return 1;
   auto display = std::make_unique<Display>();
   if (!display->open(options)) {
     std::fprintf(stderr, "vortalis: cannot open a window (%s)\n", SDL_GetError());
@@ -562,148 +782,27 @@ int run(const WindowOptions& options, const std::function<int()>& program) {
     SDL_Quit();
     return 1;
   }
-
   Machine machine;
   WindowHost host(machine);
   Sound sound(host);
   sound.open();
   SDL_StartTextInput();
 
-  const Uint32 program_ended = SDL_RegisterEvents(1);
-  std::atomic<bool> finished{false};
   int status = 0;
-  std::thread runner([&] {
-    status = pc::run(machine, host, program);
-    finished.store(true);
-    SDL_Event wake{};
-    wake.type = program_ended;
-    SDL_PushEvent(&wake);
-  });
-
-  const auto started = Clock::now();
-  const auto refresh_interval = std::chrono::microseconds(1'000'000 / display->refresh_hz());
-  Frame frame;
-  BlinkPhase shown_blink{};
-  bool redraw = true;
-  bool closed = false;
-  float wheel_parts = 0;
-  int shown_width = -1, shown_height = -1;
-  // The mouse to the driver: the pixel under the pointer, Shift as held.
-  auto point_at = [&](int x, int y) {
-    int column = -1, row = -1;
-    if (!display->pixel_at(x, y, column, row)) column = row = -1;
-    machine.mouse_moved(column, row);
-    machine.shift_held((SDL_GetModState() & KMOD_SHIFT) != 0);
-    display->show_pointer(column >= 0);
-  };
-  while (!finished.load()) {
-    SDL_Event event;
-    bool have_event = closed ? SDL_WaitEventTimeout(&event, idle_wait_ms) : SDL_PollEvent(&event);
-    for (; have_event; have_event = SDL_PollEvent(&event)) {
-      switch (event.type) {
-        case SDL_QUIT:
-          if (!closed) {
-            closed = true;
-            display->hide();
-            host.close();
-          }
-          break;
-        case SDL_KEYUP:
-          machine.shift_held((event.key.keysym.mod & KMOD_SHIFT) != 0);
-          break;
-        case SDL_KEYDOWN: {
-          machine.shift_held((event.key.keysym.mod & KMOD_SHIFT) != 0);
-          KeyPress keys = translate_key(event.key.keysym.sym, event.key.keysym.mod);
-          if (keys.action == KeyPress::Action::toggle_fullscreen && !event.key.repeat)
-            display->toggle_fullscreen(Clock::now());
-          else if (keys.action == KeyPress::Action::press && !closed)
-            host.press(keys);
-          break;
-        }
-        case SDL_TEXTINPUT:
-          if (uint8_t code = translate_text(event.text.text); code != 0 && !closed)
-            host.press(KeyPress::character(code));
-          break;
-        case SDL_MOUSEMOTION:
-          point_at(event.motion.x, event.motion.y);
-          host.mouse_changed();
-          break;
-        case SDL_MOUSEBUTTONDOWN:
-        case SDL_MOUSEBUTTONUP:
-          if (event.button.button >= 1 && event.button.button <= 5 && !closed) {
-            point_at(event.button.x, event.button.y);
-            machine.mouse_button(driver_buttons[event.button.button - 1],
-                                 event.type == SDL_MOUSEBUTTONDOWN);
-            host.mouse_changed();
-          }
-          break;
-        case SDL_MOUSEWHEEL:
-          if (const int notches = whole_notches(event.wheel, wheel_parts); notches != 0) {
-            machine.mouse_wheel_turned(notches);
-            host.mouse_changed();
-          }
-          break;
-        case SDL_WINDOWEVENT:
-          if (event.window.event == SDL_WINDOWEVENT_LEAVE) {
-            machine.mouse_moved(-1, -1);
-            display->show_pointer(false);
-            host.mouse_changed();
-          }
-          if (event.window.event == SDL_WINDOWEVENT_RESIZED)
-            display->resized(event.window.data1, event.window.data2, Clock::now());
-          redraw = true;
-          break;
-        case SDL_RENDER_TARGETS_RESET:
-          redraw = true;
-          break;
-        case SDL_RENDER_DEVICE_RESET:
-          display->forget_textures();
-          redraw = true;
-          break;
-        default:
-          break;
-      }
+  {
+    ProgramThread program_thread(machine, host, program);
+    WindowLoop loop(*display, machine, host);
+    while (!program_thread.finished()) {
+      loop.take_events();
+      if (!loop.closed() && !program_thread.finished()) loop.show_frame();
     }
-    if (closed || finished.load()) continue;
-
-    // A frame that would show what is already shown is not drawn again.
-    const auto frame_start = Clock::now();
-    display->keep_real_size(frame_start);
-    const FrameChanges changes = capture(machine, frame);
-    display->suit(frame.shape());
-    const auto elapsed_ms =
-        std::chrono::duration_cast<std::chrono::milliseconds>(frame_start - started).count();
-    const BlinkPhase blink = visible_blink(frame, blink_phase(elapsed_ms));
-    if (redraw || changes.any() || blink != shown_blink) {
-      display->present(frame, blink, changes, redraw || blink != shown_blink);
-      shown_blink = blink;
-      redraw = false;
-    }
-    // A new screen under a pointer that stays where it is: it points at a
-    // pixel of the new screen, or at none.
-    if (frame.width != shown_width || frame.height != shown_height) {
-      shown_width = frame.width;
-      shown_height = frame.height;
-      int x = 0, y = 0;
-      SDL_GetMouseState(&x, &y);
-      if (SDL_GetMouseFocus() != nullptr) point_at(x, y);
-      if (frame.width == 0) display->show_pointer(false);
-      host.mouse_changed();
-    }
-    host.frame_shown();
-    // Where presentation does not wait for the refresh (some drivers and
-    // virtual displays, or nothing presented), wait here instead.
-    const auto spent = Clock::now() - frame_start;
-    if (spent < refresh_interval / 2) std::this_thread::sleep_for(refresh_interval - spent);
+    status = program_thread.join();
   }
-  runner.join();
 
   sound.close();
   display.reset();
   SDL_Quit();
-  const std::string farewell = text_screen_utf8(machine);
-  std::fwrite(farewell.data(), 1, farewell.size(), stdout);
-  std::fflush(stdout);
+  print_farewell(machine);
   return status;
 }
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "platform/sdl/layout.h"
+#include "platform/output/layout.h"
 
 namespace pc::sdl {
 
@@ -17,7 +17,7 @@ struct WindowIcon {
 
 struct WindowOptions {
   const char* title = "";
-  Scaling scaling = Scaling::sharp;
+  output::Scaling scaling = output::Scaling::sharp;
   const WindowIcon* icon = nullptr;
 };
 

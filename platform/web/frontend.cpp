@@ -8,13 +8,14 @@
 // Between the program's steps the browser delivers key events, which press
 // keys on the machine and wake a program that waits for one; mouse events,
 // which move the mouse driver's pointer, press its buttons and turn its
-// wheel (a click also gives the canvas the keyboard); and animation frames,
-// which are the display's retraces too, each of which draws
-// the whole screen afresh from the machine into an RGBA image, unless it
-// would show what is already shown.
+// wheel (a click also gives the canvas the keyboard; while a button is held
+// the canvas has the pointer's events wherever it goes, as library.js
+// captures it); and animation frames, which are the display's retraces too,
+// each of which draws the whole screen afresh from the machine into an RGBA
+// image, unless it would show what is already shown.
 // The page enlarges that image by whole factors without smoothing into its
 // canvas, and the browser scales the canvas smoothly to its place: sharp at
-// any size, as the desktop window does it (see platform/sdl/layout.h).
+// any size, as the desktop window does it (see platform/output/layout.h).
 //
 // The speaker, the download of saved pictures and the canvas itself live in
 // the page's script, library.js.
@@ -28,9 +29,9 @@
 #include <vector>
 
 #include "platform/machine.h"
-#include "platform/sdl/layout.h"
-#include "platform/sdl/picture.h"
-#include "platform/sdl/speaker.h"
+#include "platform/output/layout.h"
+#include "platform/output/picture.h"
+#include "platform/output/speaker.h"
 #include "platform/web/keys.h"
 
 extern "C" {
@@ -120,15 +121,17 @@ class Screen {
     const int output_width = int(std::lround(area_width * ratio));
     const int output_height = int(std::lround(area_height * ratio));
 
-    const sdl::FrameChanges changes = sdl::capture(machine_, frame_);
-    const sdl::BlinkPhase blink = sdl::visible_blink(frame_, sdl::blink_phase(int64_t(now_ms)));
-    const sdl::ScreenShape shape = frame_.shape();
-    const sdl::Layout place = sdl::layout(output_width, output_height, shape, sdl::Scaling::sharp);
+    const output::FrameChanges changes = output::capture(machine_, frame_);
+    const output::BlinkPhase blink =
+        output::visible_blink(frame_, output::blink_phase(int64_t(now_ms)));
+    const output::ScreenShape shape = frame_.shape();
+    const output::Layout place =
+        output::layout(output_width, output_height, shape, output::Scaling::sharp);
     const bool moved = !(place == layout_) || ratio != pixel_ratio_;
     if (!moved && shown_valid_ && !changes.any() && blink == shown_blink_) return;
 
     rgba_.resize(size_t(shape.width) * size_t(shape.height));
-    sdl::draw(frame_, blink, rgba_.data(), shape.width);
+    output::draw(frame_, blink, rgba_.data(), shape.width);
     // 0x00RRGGBB as the canvas wants it in memory: R, G, B, A.
     for (uint32_t& p : rgba_)
       p = 0xFF000000u | (p & 0xFFu) << 16 | (p & 0xFF00u) | (p >> 16 & 0xFFu);
@@ -136,32 +139,33 @@ class Screen {
              place.factor_x, place.factor_y, place.destination.x, place.destination.y,
              place.destination.width, place.destination.height, ratio);
 
-    web_pointer(frame_.width > 0);
+    web_pointer(output::shows_cross_pointer(frame_));
     shown_blink_ = blink;
     shown_valid_ = true;
     layout_ = place;
     pixel_ratio_ = ratio;
   }
 
-  // The pixel of the screen under a point of the canvas, in its CSS pixels;
-  // false before the first frame.
+  // The pixel of the screen under a point of the canvas, in its CSS pixels,
+  // beyond the screen's edges where the point is off the picture; false
+  // before the first frame.
   bool pixel_at(double css_x, double css_y, int& x, int& y) const {
     if (!shown_valid_ || layout_.destination.width <= 0 || layout_.destination.height <= 0)
       return false;
-    const sdl::ScreenShape shape = frame_.shape();
+    const output::ScreenShape shape = frame_.shape();
     x = int(std::floor(css_x * pixel_ratio_ * shape.width / layout_.destination.width));
     y = int(std::floor(css_y * pixel_ratio_ * shape.height / layout_.destination.height));
-    return x >= 0 && y >= 0 && x < shape.width && y < shape.height;
+    return true;
   }
 
  private:
   Machine& machine_;
-  sdl::Frame frame_;
-  sdl::BlinkPhase shown_blink_{};
+  output::Frame frame_;
+  output::BlinkPhase shown_blink_{};
   bool shown_valid_ = false;
   // Where the last frame went, in the canvas's device pixels: what a pointer
   // position is mapped through.
-  sdl::Layout layout_{};
+  output::Layout layout_{};
   double pixel_ratio_ = 0;
   std::vector<uint32_t> rgba_;
 };
@@ -212,9 +216,11 @@ EM_BOOL on_key(int, const EmscriptenKeyboardEvent* event, void* user) {
 // The mouse over the canvas: the pointer at its pixel of the screen (or off
 // the screen), Shift as the event holds it.
 void move_pointer(Page& page, const EmscriptenMouseEvent& event) {
-  int x = -1, y = -1;
-  if (!page.screen.pixel_at(event.targetX, event.targetY, x, y)) x = y = -1;
-  page.machine.mouse_moved(x, y);
+  int x = 0, y = 0;
+  if (page.screen.pixel_at(event.targetX, event.targetY, x, y))
+    page.machine.mouse_moved(x, y);
+  else
+    page.machine.mouse_away();
   page.machine.shift_held(event.shiftKey);
 }
 
@@ -265,7 +271,7 @@ void listen(Page& page) {
 int run(const std::function<int()>& program) {
   // The page outlives the program: it goes on showing the last screen.
   static Page page;
-  web_start_page(sdl::speaker_volume, sdl::ramp_ms);
+  web_start_page(output::speaker_volume, output::ramp_ms);
   listen(page);
   web_focus();
   const int status = pc::run(page.machine, page.host, program);

@@ -43,6 +43,12 @@ mergeInto(LibraryManager.library, {
     screen.addEventListener('mouseup', function(event) {
       if (event.button === 3 || event.button === 4) event.preventDefault();
     });
+    // A button pressed over the canvas holds the mouse until it is let go,
+    // as a window does: the canvas captures the pointer, so that its moves
+    // and its release come to the canvas wherever they happen.
+    screen.addEventListener('pointerdown', function(event) {
+      screen.setPointerCapture(event.pointerId);
+    });
     var close = FS.close;
     FS.close = function(stream) {
       var written = (stream.flags & {{{ cDefine('O_ACCMODE') }}}) !== {{{ cDefine('O_RDONLY') }}};

@@ -4,8 +4,10 @@ loads and shows the intro; keys through the menus give the picture of
 formula a at 640 x 480, whose every pixel must equal the desktop window's
 (web-reference writes it, from the headless machine and the desktop
 front-end's own drawing); a box dragged with the mouse must give the
-desktop's picture of its window; TAB must then bring a download named
-newton01.gif with the bytes the desktop program saves of it. Each 2 x 2 block of
+desktop's picture of its window, and so must a second box let go beside
+the canvas (the page sees the button let go wherever that is, as the
+window does); TAB must then bring a download named newton01.gif with the
+bytes the desktop program saves of it. Each 2 x 2 block of
 the canvas must be one screen pixel (the window is sized for a factor of
 2), and the page must throw nothing. Nothing leaves 127.0.0.1.
 
@@ -35,6 +37,7 @@ POLL_S = 0.25
 # left of its block), with the blocks that are not of one colour counted.
 READ_SCREEN = """(() => {
   const canvas = document.getElementById('screen');
+  if (!canvas) return null;
   const [width, height] = (canvas.dataset.screen || '0x0').split('x').map(Number);
   if (!width) return null;
   const fx = canvas.width / width, fy = canvas.height / height;
@@ -93,13 +96,30 @@ WHERE_ON_THE_PAGE = """
 })"""
 
 
+# A point of the page beside the canvas, level with the middle of its top
+# row of pixels (of a screen `width` pixels wide), halfway to the page's
+# left edge.
+BESIDE_THE_TOP_ROW = "beside the top row"
+WHERE_BESIDE = """
+(function(width) {
+  const box = document.getElementById('screen').getBoundingClientRect();
+  return box.left >= 4 ? [box.left / 2, box.top + 0.5 * box.width / width] : null;
+})"""
+
+
 def drag(page, width, start, moves, band_shown):
     """Presses the left button over pixel `start`, moves through `moves`
-    holding it, and lets go over the last. A press that comes while the
-    program still plays the picture's tune is not for the picture, so the
-    first move is made again until the box's band shows."""
-    def point(pixel):
-        return page.evaluate(f"{WHERE_ON_THE_PAGE}({pixel[0]}, {pixel[1]}, {width})")
+    holding it (pixels, or BESIDE_THE_TOP_ROW), and lets go over the last. A
+    press that comes while the program still plays the picture's tune is
+    not for the picture, so the first move is made again until the box's
+    band shows."""
+    def point(where):
+        if where == BESIDE_THE_TOP_ROW:
+            found = page.evaluate(f"{WHERE_BESIDE}({width})")
+            if not found:
+                raise Failure("the canvas leaves no room beside it")
+            return found
+        return page.evaluate(f"{WHERE_ON_THE_PAGE}({where[0]}, {where[1]}, {width})")
 
     def mouse(kind, pixel, **buttons):
         x, y = point(pixel)
@@ -135,18 +155,20 @@ def run(page_folder, reference_tool):
             raise Failure(f"the desktop's reference: {problem}") from None
         width, height, picture = read_ppm(os.path.join(reference, "picture.ppm"))
         _, _, zoomed = read_ppm(os.path.join(reference, "zoomed.ppm"))
+        _, _, cornered = read_ppm(os.path.join(reference, "cornered.ppm"))
         with open(os.path.join(reference, "newton01.gif"), "rb") as f:
             saved = f.read()
 
         with Browser("web_page", TEST_LIMIT_S, downloads=downloads) as browser, \
                 Server(page_folder) as server:
             page = browser.open_page()
-            # A viewport in which 640 x 480 is enlarged twice, then scaled a little.
-            page.command("Emulation.setDeviceMetricsOverride", width=1300, height=1000,
+            # A viewport in which 640 x 480 is enlarged twice, then scaled a
+            # little, with bars left and right of it.
+            page.command("Emulation.setDeviceMetricsOverride", width=1400, height=1000,
                          deviceScaleFactor=1, mobile=False)
             page.navigate(server.url("index.html"))
             wait_for(browser, page, "the intro (320 x 200)",
-                     lambda: page.evaluate("document.getElementById('screen').dataset.screen")
+                     lambda: page.evaluate("document.getElementById('screen')?.dataset.screen")
                      == "320x200")
             page.type(KEYS_TO_THE_PICTURE)
 
@@ -179,6 +201,12 @@ def run(page_folder, reference_tool):
             drag(page, width, (100, 120), [(180, 160), (260, 200)],
                  lambda: base64.b64decode(page.evaluate(READ_SCREEN)["rgb"]) != picture)
             await_picture("the picture of the box dragged over it", zoomed)
+            # A second box, let go beside the canvas, where the pointer is off
+            # the screen and nearest to its top left pixel: the release ends
+            # the box there, the band goes and the box's window is drawn.
+            drag(page, width, (100, 120), [(50, 60), BESIDE_THE_TOP_ROW],
+                 lambda: base64.b64decode(page.evaluate(READ_SCREEN)["rgb"]) != zoomed)
+            await_picture("the picture of the box let go beside the canvas", cornered)
             page.type("\t")
 
             def downloaded():
@@ -199,7 +227,8 @@ def run(page_folder, reference_tool):
             problems = page.problems()
             if problems:
                 raise Failure(f"the page reported problems: {problems}")
-    print("web_page: the picture, the box dragged over it and newton01.gif are the desktop's")
+    print("web_page: the picture, the boxes dragged over it (one let go beside the canvas) and "
+          "newton01.gif are the desktop's")
 
 
 def main():

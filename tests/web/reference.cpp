@@ -6,8 +6,10 @@
 // runs the program on the headless machine through the intro, mode b
 // (640 x 480), formula a with standard colours and no inversion, the four
 // default window values and the accept key, and writes the screen as the
-// desktop window draws it (platform/sdl/picture.h) to DIRECTORY/picture.ppm;
-// then again with TAB after the picture, which saves DIRECTORY/newton01.gif.
+// desktop window draws it (platform/output/picture.h) to DIRECTORY/picture.ppm;
+// then with the box dragged over it (zoomed.ppm), and with a second box
+// dragged over that one to the screen's top left corner (cornered.ppm);
+// then again with TAB after the two boxes, which saves DIRECTORY/newton01.gif.
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -17,7 +19,7 @@
 #include "core/state.h"
 #include "flow/program.h"
 #include "platform/headless/session.h"
-#include "platform/sdl/picture.h"
+#include "platform/output/picture.h"
 
 namespace {
 
@@ -36,12 +38,19 @@ void drag_the_box(pc::headless::Session& session) {
   session.mouse_drag(pc::mouse_left, 100, 120, 260, 200);
 }
 
+// The box that page_test.py then drags from (100, 120) and lets go beside
+// the canvas, left of its top row: where the pointer is off the screen, and
+// the screen's pixel nearest to it is (0, 0).
+void drag_to_the_corner(pc::headless::Session& session) {
+  session.mouse_drag(pc::mouse_left, 100, 120, 0, 0);
+}
+
 bool write_picture(pc::Machine& machine, const std::string& path) {
-  pc::sdl::Frame frame;
-  pc::sdl::capture(machine, frame);
-  const pc::sdl::ScreenShape shape = frame.shape();
+  pc::output::Frame frame;
+  pc::output::capture(machine, frame);
+  const pc::output::ScreenShape shape = frame.shape();
   std::vector<uint32_t> pixels(size_t(shape.width) * size_t(shape.height));
-  pc::sdl::draw(frame, {true, true}, pixels.data(), shape.width);
+  pc::output::draw(frame, {true, true}, pixels.data(), shape.width);
   std::FILE* file = std::fopen(path.c_str(), "wb");
   if (file == nullptr) return false;
   std::fprintf(file, "P6\n%d %d\n255\n", shape.width, shape.height);
@@ -63,15 +72,20 @@ int main(int argc, char** argv) {
   std::filesystem::current_path(argv[1]);
 
   // The script runs out where the program waits for the first review key,
-  // and again after a box dragged over the picture.
-  pc::headless::Session shown, zoomed;
+  // and again after each box dragged over the picture.
+  pc::headless::Session shown, zoomed, cornered;
   shown.type(keys_to_the_picture);
   zoomed.type(keys_to_the_picture);
   drag_the_box(zoomed);
+  cornered.type(keys_to_the_picture);
+  drag_the_box(cornered);
+  drag_to_the_corner(cornered);
   if (run_main(shown) != pc::headless::script_ran_out ||
       !write_picture(shown.machine(), "picture.ppm") ||
       run_main(zoomed) != pc::headless::script_ran_out ||
-      !write_picture(zoomed.machine(), "zoomed.ppm")) {
+      !write_picture(zoomed.machine(), "zoomed.ppm") ||
+      run_main(cornered) != pc::headless::script_ran_out ||
+      !write_picture(cornered.machine(), "cornered.ppm")) {
     std::fputs("web-reference: no picture\n", stderr);
     return 1;
   }
@@ -79,6 +93,7 @@ int main(int argc, char** argv) {
   pc::headless::Session saved;
   saved.type(keys_to_the_picture);
   drag_the_box(saved);
+  drag_to_the_corner(saved);
   saved.key(pc::key_tab);
   saved.key(' ');  // after the save's tones
   if (run_main(saved) != pc::headless::script_ran_out || !std::filesystem::exists("newton01.gif")) {

@@ -7,13 +7,13 @@
 // changed (the spans window A has shown, and the BIOS's own drawing),
 // comparing as it copies, so a still picture costs one window's worth a
 // frame and a picture being drawn the rows its columns cross.
-#include "platform/sdl/picture.h"
+#include "platform/output/picture.h"
 
 #include <algorithm>
 #include <cstring>
 #include <mutex>
 
-namespace pc::sdl {
+namespace pc::output {
 
 namespace {
 constexpr int cursor_first_line = 13, cursor_last_line = 14;
@@ -145,6 +145,8 @@ BlinkPhase visible_blink(const Frame& frame, BlinkPhase blink) {
   return {frame.cursor_shape == cursor_normal && blink.cursor_on, any_blinking && blink.text_on};
 }
 
+bool shows_cross_pointer(const Frame& frame) { return frame.width > 0; }
+
 void draw(const Frame& frame, BlinkPhase blink, uint32_t* out, int pitch) {
   if (has_pixels(frame))
     draw_graphics(frame, 0, frame.height, out, pitch);
@@ -157,4 +159,4 @@ void draw_rows(const Frame& frame, int first_row, int end_row, uint32_t* out, in
     draw_graphics(frame, first_row, std::min(end_row, frame.height), out, pitch);
 }
 
-}  // namespace pc::sdl
+}  // namespace pc::output

@@ -1,15 +1,16 @@
 // The picture the adapter sends to the monitor, as 32-bit pixels 0x00RRGGBB:
 // the text screen drawn from its cells with the ROM font, or a graphics mode
-// drawn from video memory through the DAC. Nothing here needs SDL.
+// drawn from video memory through the DAC. The window and the page both
+// draw the machine's screen through it, so they show the same pixels.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
 #include "platform/machine.h"
-#include "platform/sdl/layout.h"
+#include "platform/output/layout.h"
 
-namespace pc::sdl {
+namespace pc::output {
 
 // What the screen shows, kept from one frame to the next so that only what
 // changed is copied from the machine and drawn again. Drawn without holding
@@ -39,7 +40,9 @@ struct FrameChanges {
 // the mode is new to the frame). One display captures from a machine.
 FrameChanges capture(Machine& machine, Frame& frame);
 
-// A 6-bit DAC component on the 8-bit scale, rounded.
+// A 6-bit DAC component on the 8-bit scale, rounded: full scale, so that 63
+// is 255 and white is white, as the monitor showed it. (The saved files
+// keep the 6 bits shifted left by two instead, as screen grabbers did.)
 constexpr uint8_t dac_to_8bit(uint8_t value) { return uint8_t((value * 255 * 2 + 63) / 126); }
 
 // Blinking, as the VGA times it from its 70 Hz frame count: the cursor
@@ -59,10 +62,15 @@ BlinkPhase blink_phase(int64_t milliseconds);
 // equal look the same.
 BlinkPhase visible_blink(const Frame& frame, BlinkPhase blink);
 
+// Whether the mouse pointer over the screen that `frame` shows is a cross:
+// over a picture, which the mouse explores, it is; over the text screens
+// the pointer is hidden.
+bool shows_cross_pointer(const Frame& frame);
+
 // Draws `frame` into `out`, `pitch` pixels a row, frame.shape() in size.
 void draw(const Frame& frame, BlinkPhase blink, uint32_t* out, int pitch);
 // Draws rows `first_row` to `end_row` (exclusive) of a graphics frame; `out`
 // is where row `first_row` goes.
 void draw_rows(const Frame& frame, int first_row, int end_row, uint32_t* out, int pitch);
 
-}  // namespace pc::sdl
+}  // namespace pc::output

@@ -1,4 +1,4 @@
-// The speaker sound of the SDL front-end: pitch, level, clean starts and
+// The speaker sound of the desktop window: pitch, level, clean starts and
 // stops and little aliasing. No audio device is needed.
 #include <gtest/gtest.h>
 
@@ -7,12 +7,12 @@
 #include <numbers>
 #include <vector>
 
-#include "platform/sdl/speaker.h"
+#include "platform/output/speaker.h"
 
 namespace {
 
-using pc::sdl::Speaker;
-using pc::sdl::speaker_volume;
+using pc::output::Speaker;
+using pc::output::speaker_volume;
 
 constexpr int rate_hz = 48000;
 
@@ -72,7 +72,7 @@ TEST(Speaker, NotesStartAndStopWithoutAJump) {
   std::vector<float> start = play(speaker, rate_hz / 10, 440);
   EXPECT_LT(peak(start, 0, 8), 0.05f * speaker_volume);
   std::vector<float> stop = play(speaker, rate_hz / 10, 0);
-  const size_t ramp = size_t(pc::sdl::ramp_ms * rate_hz / 1000) + 1;
+  const size_t ramp = size_t(pc::output::ramp_ms * rate_hz / 1000) + 1;
   EXPECT_GT(peak(stop, 0, 8), 0.8f * speaker_volume);  // the tone fades, not cut
   EXPECT_LT(peak(stop, ramp - 8, ramp), 0.05f * speaker_volume);
   EXPECT_EQ(peak(stop, ramp, stop.size()), 0.0f);

@@ -1,5 +1,6 @@
-// Where the adapter's picture goes in the window, how it is scaled there,
-// and the window size that suits each screen. Every screen fills a 4:3
+// Where the adapter's picture goes in the host's window (the desktop's, or
+// the page's canvas), how it is scaled there, and the window size that
+// suits each screen. Every screen fills a 4:3
 // picture, as on the monitors of its time, whatever its pixels' shape.
 //
 // Three scalings. Sharp (the default): the picture is first enlarged by
@@ -8,13 +9,13 @@
 // scaled smoothly to the destination, so it stays sharp at any window size
 // without some rows or columns being doubled and others not. Whole: only
 // whole factors, as large as fit, with black borders around. Smooth: scaled
-// straight to the destination with blending. Nothing here needs SDL.
+// straight to the destination with blending. The page scales sharp only.
 #pragma once
 
 #include <optional>
 #include <string_view>
 
-namespace pc::sdl {
+namespace pc::output {
 
 enum class Scaling { sharp, whole, smooth };
 
@@ -64,4 +65,4 @@ Layout layout(int output_width, int output_height, const ScreenShape& shape, Sca
 // none of those fits, the largest that fits.
 Rect first_window(int usable_width, int usable_height, const ScreenShape& shape);
 
-}  // namespace pc::sdl
+}  // namespace pc::output

@@ -1,20 +1,22 @@
-// The monitor picture of the SDL front-end: text cells through the ROM font
+// The monitor picture that the front-ends draw: text cells through the ROM font
 // with blink and cursor, graphics through the DAC, and what a frame must
 // draw again. No display is needed.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/headless/session.h"
 #include "platform/machine.h"
+#include "platform/output/picture.h"
 #include "platform/pc.h"
-#include "platform/sdl/picture.h"
 
 namespace {
 
-using pc::sdl::BlinkPhase;
-using pc::sdl::Frame;
+using pc::output::BlinkPhase;
+using pc::output::Frame;
 
 constexpr int text_width = 640, text_height = 400;
 
@@ -33,14 +35,14 @@ Frame blank_text_frame() {
 
 std::vector<uint32_t> draw(const Frame& frame, BlinkPhase blink) {
   std::vector<uint32_t> out(size_t(text_width) * text_height, 0xDEADBEEF);
-  pc::sdl::draw(frame, blink, out.data(), text_width);
+  pc::output::draw(frame, blink, out.data(), text_width);
   return out;
 }
 
 TEST(DacTo8Bit, EverySixBitValueRoundsToNearest) {
   for (int v = 0; v < 64; ++v)
-    EXPECT_EQ(pc::sdl::dac_to_8bit(uint8_t(v)), std::lround(v * 255.0 / 63.0)) << v;
-  EXPECT_EQ(pc::sdl::dac_to_8bit(63), 255);
+    EXPECT_EQ(pc::output::dac_to_8bit(uint8_t(v)), std::lround(v * 255.0 / 63.0)) << v;
+  EXPECT_EQ(pc::output::dac_to_8bit(63), 255);
 }
 
 // Cell (column 3, row 2) holds 'A' in yellow on blue: every pixel of its
@@ -106,7 +108,7 @@ TEST(BlinkPhase, FollowsTheVgaFrameCount) {
                         {228, false, true}, {229, true, false}, {457, false, false},
                         {458, true, true},  {1000, true, true}};
   for (const Case& c : cases) {
-    BlinkPhase p = pc::sdl::blink_phase(c.ms);
+    BlinkPhase p = pc::output::blink_phase(c.ms);
     EXPECT_EQ(p.cursor_on, c.cursor_on) << c.ms;
     EXPECT_EQ(p.text_on, c.text_on) << c.ms;
   }
@@ -132,11 +134,11 @@ TEST(DrawGraphics, CapturedVideoMemoryThroughTheDac) {
   vram[199 * 320 + 5] = 7;
 
   Frame frame;
-  pc::sdl::capture(machine, frame);
+  pc::output::capture(machine, frame);
   const int pitch = 384;  // wider than the screen, as a texture's rows may be
   std::vector<uint32_t> out(size_t(pitch) * 200, 0xDEADBEEF);
-  pc::sdl::draw(frame, {true, true}, out.data(), pitch);
-  using pc::sdl::dac_to_8bit;
+  pc::output::draw(frame, {true, true}, out.data(), pitch);
+  using pc::output::dac_to_8bit;
   auto rgb = [](uint8_t r, uint8_t g, uint8_t b) {
     return uint32_t{dac_to_8bit(r)} << 16 | uint32_t{dac_to_8bit(g)} << 8 | dac_to_8bit(b);
   };
@@ -151,16 +153,21 @@ TEST(DrawGraphics, CapturedVideoMemoryThroughTheDac) {
 TEST(VisibleBlink, OnlyWhatTheScreenShowsCounts) {
   Frame a = blank_text_frame();
   // No cursor and no blinking cell: the blink phases do not matter.
-  EXPECT_EQ(pc::sdl::visible_blink(a, {true, true}), pc::sdl::visible_blink(a, {false, false}));
+  EXPECT_EQ(pc::output::visible_blink(a, {true, true}),
+            pc::output::visible_blink(a, {false, false}));
   a.cursor_shape = pc::cursor_normal;
-  EXPECT_NE(pc::sdl::visible_blink(a, {true, true}), pc::sdl::visible_blink(a, {false, true}));
-  EXPECT_EQ(pc::sdl::visible_blink(a, {true, true}), pc::sdl::visible_blink(a, {true, false}));
+  EXPECT_NE(pc::output::visible_blink(a, {true, true}),
+            pc::output::visible_blink(a, {false, true}));
+  EXPECT_EQ(pc::output::visible_blink(a, {true, true}),
+            pc::output::visible_blink(a, {true, false}));
   a.text[0][0].attribute = 0x8F;
-  EXPECT_NE(pc::sdl::visible_blink(a, {true, true}), pc::sdl::visible_blink(a, {true, false}));
+  EXPECT_NE(pc::output::visible_blink(a, {true, true}),
+            pc::output::visible_blink(a, {true, false}));
   Frame g;
   g.width = 320;
   g.height = 200;
-  EXPECT_EQ(pc::sdl::visible_blink(g, {true, true}), pc::sdl::visible_blink(g, {false, false}));
+  EXPECT_EQ(pc::output::visible_blink(g, {true, true}),
+            pc::output::visible_blink(g, {false, false}));
 }
 
 // A capture copies what may have changed and says what did: nothing when
@@ -168,7 +175,7 @@ TEST(VisibleBlink, OnlyWhatTheScreenShowsCounts) {
 // rows of a pixel written through any bank, all of it for a palette step, a
 // new mode or a text change, and the rows of text that the BIOS draws.
 TEST(Capture, SaysWhatChangedSinceTheLastFrame) {
-  using pc::sdl::FrameChanges;
+  using pc::output::FrameChanges;
   pc::headless::Session session;
   Frame frame;
   struct Seen {
@@ -177,7 +184,7 @@ TEST(Capture, SaysWhatChangedSinceTheLastFrame) {
   };
   std::vector<Seen> seen;
   auto look = [&](const char* what) {
-    seen.push_back({what, pc::sdl::capture(session.machine(), frame)});
+    seen.push_back({what, pc::output::capture(session.machine(), frame)});
   };
   session.run([&] {
     look("text screen, first");
@@ -240,6 +247,37 @@ TEST(Capture, SaysWhatChangedSinceTheLastFrame) {
   std::vector<uint8_t> screen(64000);
   session.machine().copy_video(0, 64000, screen.data());
   EXPECT_EQ(frame.pixels, screen);
+}
+
+// The pointer over each screen as the machine goes through them: hidden
+// over the text screens, a cross over the pictures of every mode, and
+// hidden again once the program is back in text.
+TEST(Pointer, ACrossOverPicturesAndHiddenOverText) {
+  pc::headless::Session session;
+  Frame frame;
+  std::vector<std::pair<std::string, bool>> seen;
+  auto look = [&](const char* what) {
+    pc::output::capture(session.machine(), frame);
+    seen.emplace_back(what, pc::output::shows_cross_pointer(frame));
+  };
+  session.run([&] {
+    look("the text screen");
+    pc::bios_setmode(pc::bios_mode_vga);
+    look("320 x 200");
+    pc::vbe_setmode(0x107);
+    look("1280 x 1024");
+    pc::bios_setmode(pc::bios_mode_text);
+    pc::cprintf("SELECT GRAPHICS MODE");
+    look("the text screen again");
+    return 0;
+  });
+  const std::vector<std::pair<std::string, bool>> expected = {
+      {"the text screen", false},
+      {"320 x 200", true},
+      {"1280 x 1024", true},
+      {"the text screen again", false},
+  };
+  EXPECT_EQ(seen, expected);
 }
 
 }  // namespace

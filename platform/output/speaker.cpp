@@ -2,11 +2,11 @@
 // two edges: each jump is smoothed over one sample on either side, which
 // removes most of the energy that would fold back below the Nyquist
 // frequency. Tones at or above Nyquist cannot be shown and stay silent.
-#include "platform/sdl/speaker.h"
+#include "platform/output/speaker.h"
 
 #include <algorithm>
 
-namespace pc::sdl {
+namespace pc::output {
 
 namespace {
 // The PolyBLEP residual for an edge at phase 0, with `t` the phase and `dt`
@@ -58,4 +58,4 @@ void Speaker::fill(float* out, int count, int tone_hz) {
   }
 }
 
-}  // namespace pc::sdl
+}  // namespace pc::output

@@ -1,13 +1,14 @@
 // The PC speaker as sound samples: a square wave at the frequency the
 // machine's speaker sounds (the program's tone, or the beep of a BEL in its
 // place), band-limited so that high notes do not alias, and ramped in and
-// out so that notes start and stop without a click. Nothing here needs SDL:
-// the audio callback calls `fill` with the current tone.
+// out so that notes start and stop without a click. The window's audio
+// callback calls `fill` with the current tone; the page's oscillator, which
+// the browser band-limits, sounds at the same volume with the same ramps.
 #pragma once
 
 #include <cstdint>
 
-namespace pc::sdl {
+namespace pc::output {
 
 inline constexpr float speaker_volume = 0.2f;  // of full scale
 inline constexpr float ramp_ms = 4.0f;
@@ -27,4 +28,4 @@ class Speaker {
   float ramp_step_;
 };
 
-}  // namespace pc::sdl
+}  // namespace pc::output

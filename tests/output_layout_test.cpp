@@ -1,4 +1,4 @@
-// The window geometry of the SDL front-end: destination rectangles, sharp
+// The window geometry that the front-ends share: destination rectangles, sharp
 // and whole enlargement factors and the first window size per screen,
 // without a display.
 #include <gtest/gtest.h>
@@ -7,17 +7,17 @@
 #include <cstdlib>
 #include <tuple>
 
-#include "platform/sdl/layout.h"
+#include "platform/output/layout.h"
 
 namespace {
 
-using pc::sdl::first_window;
-using pc::sdl::layout;
-using pc::sdl::Layout;
-using pc::sdl::Rect;
-using pc::sdl::Scaling;
-using pc::sdl::screen_shape;
-using pc::sdl::ScreenShape;
+using pc::output::first_window;
+using pc::output::layout;
+using pc::output::Layout;
+using pc::output::Rect;
+using pc::output::Scaling;
+using pc::output::screen_shape;
+using pc::output::ScreenShape;
 
 // Every screen fills a 4:3 picture, as every mode did on a PC monitor.
 TEST(ScreenShape, EveryScreenIsFourByThree) {

@@ -3,7 +3,7 @@
 // 1 for 640 x 480 and the other 4:3 modes, 6/5 for 320 x 200 and the text
 // screen, 15/16 for 1280 x 1024. Whole factors in both directions exist
 // only in that ratio, so its lowest terms give the smallest whole window.
-#include "platform/sdl/layout.h"
+#include "platform/output/layout.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,7 +12,7 @@
 
 #include "platform/pc.h"
 
-namespace pc::sdl {
+namespace pc::output {
 
 namespace {
 constexpr int monitor_aspect_width = 4, monitor_aspect_height = 3;
@@ -126,4 +126,4 @@ Rect first_window(int usable_width, int usable_height, const ScreenShape& shape)
   return {0, 0, all.width, all.height};
 }
 
-}  // namespace pc::sdl
+}  // namespace pc::output
