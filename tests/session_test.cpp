@@ -238,7 +238,7 @@ TEST(Session, TimedMouseStepsComeWhenTheClockReachesThem) {
       pc::await_retrace();
       ++retraces_to_wheel;
     }
-    pc::await_key_or_mouse();  // the press is not due yet: the wait takes the clock to it
+    pc::halt();  // the press is not due yet: the wait takes the clock to it
     press = pc::mouse_presses(pc::mouse_right);
     press_ms = session.clock_ms();
     return 0;
