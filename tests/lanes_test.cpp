@@ -7,6 +7,7 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <ostream>
 #include <random>
 #include <string>
 #include <type_traits>
@@ -18,6 +19,13 @@
 #include "render/formulas.h"
 #include "render/pixel.h"
 #include "render/render.h"
+
+namespace render {
+
+// A unit is named by its name in the tests' parameters.
+void PrintTo(const LaneUnit& unit, std::ostream* out) { *out << unit.name; }
+
+}  // namespace render
 
 namespace {
 
@@ -40,10 +48,10 @@ constexpr const char* this_build =
 // Each test runs on the kernels of one lane unit, and is skipped, saying
 // why, where the build is for another processor or the CPU lacks the unit.
 // A unit of this build's own processor must have kernels.
-class EveryUnit : public testing::TestWithParam<size_t> {
+class EveryUnit : public testing::TestWithParam<render::LaneUnit> {
  protected:
   void SetUp() override {
-    const render::LaneUnit& unit = render::lane_units()[GetParam()];
+    const render::LaneUnit& unit = GetParam();
     if (unit.kernels() == nullptr) {
       ASSERT_STRNE(unit.processors, this_build)
           << "a build for " << this_build << " without " << unit.name << " kernels";
@@ -202,10 +210,8 @@ TEST_P(EveryUnit, RefilledLanesEndAsThePixelLoop) {
       });
 }
 
-INSTANTIATE_TEST_SUITE_P(Lanes, EveryUnit, testing::Range(size_t(0), render::lane_units().size()),
-                         [](const auto& info) {
-                           return std::string(render::lane_units()[info.param].name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Lanes, EveryUnit, testing::ValuesIn(render::lane_units()),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The kernels in force are the widest unit's that this CPU runs.
 TEST(Lanes, TheWidestUnitTheCPURunsIsInForce) {
