@@ -11,6 +11,7 @@
 // move of their sign bits. The step counts are 32-bit integers in a
 // 256-bit vector, eight to a vector as the points are, stored as they are.
 #include "render/dispatch.h"
+#include "render/target_region.h"
 
 #if defined(__x86_64__)
 
@@ -33,13 +34,7 @@
 #include <type_traits>
 #include <utility>
 
-#if defined(__clang__)
-#pragma clang attribute push(__attribute__((target("avx512f,avx512dq,avx512vl"))), \
-                             apply_to = function)
-#else
-#pragma GCC push_options
-#pragma GCC target("avx512f,avx512dq,avx512vl")
-#endif
+VORTALIS_TARGET_BEGIN("avx512f,avx512dq,avx512vl")
 
 #include "render/lanes.h"
 
@@ -105,11 +100,7 @@ const KernelSet* avx512_kernels() { return &kernels; }
 
 }  // namespace render
 
-#if defined(__clang__)
-#pragma clang attribute pop
-#else
-#pragma GCC pop_options
-#endif
+VORTALIS_TARGET_END
 
 #else
 
