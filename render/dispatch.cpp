@@ -31,7 +31,8 @@ bool cpu_has_avx512() {
 #endif
 }
 
-// A WebAssembly engine that loaded the module at all runs its SIMD.
+// SSE2 and NEON are part of every CPU of their kind, and a WebAssembly
+// engine that loaded the module at all runs its SIMD: those need no test.
 constexpr std::array<LaneUnit, 5> units = {{
     {"sse2", "x86-64", "SSE2", &sse2_kernels, &every_cpu},
     {"avx2", "x86-64", "AVX2", &avx2_kernels, &cpu_has_avx2},
@@ -65,7 +66,7 @@ constexpr KernelSet one_pixel_at_a_time = pixel_kernel_set(CatalogueFormulas{});
 
 }  // namespace
 
-const std::array<LaneUnit, 5>& lane_units() { return units; }
+std::span<const LaneUnit> lane_units() { return units; }
 
 const KernelSet* runnable(const LaneUnit& unit) {
   const KernelSet* kernels = unit.kernels();
@@ -80,7 +81,8 @@ const KernelSet& kernels_in_force() {
       if (const KernelSet* kernels = runnable(*unit)) return *kernels;
     return one_pixel_at_a_time;
   }();
-  if (lane_setting == Lanes::sse2 && runnable(units[0]) != nullptr) return *runnable(units[0]);
+  if (lane_setting == Lanes::sse2)
+    if (const KernelSet* sse2 = runnable(units.front())) return *sse2;
   return widest;
 }
 

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <array>
+#include <span>
 
 #include "core/catalogue.h"
 
@@ -48,7 +49,7 @@ struct LaneUnit {
 
 // Every unit, narrowest first: SSE2, AVX2, AVX-512 (x86-64), NEON
 // (AArch64), SIMD128 (WebAssembly).
-const std::array<LaneUnit, 5>& lane_units();
+std::span<const LaneUnit> lane_units();
 
 // The unit's kernels where this build has them and this CPU runs them;
 // null elsewhere.

@@ -228,6 +228,7 @@ template <class F, class V, int vector_count = bundle_vectors>
 // `vector_count` vectors.
 template <class V, int vector_count, class... F>
 constexpr KernelSet lane_kernels(const char* name, FormulaList<F...>) {
+  static_assert(lane_padding % V::width == 0, "the padded arrays must hold whole vectors");
   return {name, {&iterate_lanes<F, V, vector_count>...}, &divide_lanes<V>};
 }
 
