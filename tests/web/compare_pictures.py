@@ -3,11 +3,12 @@
 program draws it, computed in WebAssembly (vortalis-pictures.js under node,
 on WebAssembly's SIMD lanes, with the browser build's C library) and here
 (vortalis-pictures, on this CPU's lanes), compared pixel for pixel. The
-WebAssembly run must say that it used the SIMD lanes. Without the inversion
-mapping a pixel is IEEE arithmetic alone and must come out the same. With it, the start points go through the C
-library's acos, cos and sin, which the two libraries may round differently
-in the last place: those counts are printed, and the test holds them to the
-counts that the README states, so that a change in either library shows.
+WebAssembly run must say that it used the SIMD lanes. Without the
+inversion mapping a pixel is IEEE arithmetic alone and must come out the
+same. With it, the start points go through the C library's acos, cos and
+sin, which the two libraries may round differently in the last place: those
+counts are printed, and the test holds them to the counts that the README
+states, so that a change in either library shows.
 
     compare_pictures.py --native VORTALIS-PICTURES --web VORTALIS-PICTURES.JS
 """
@@ -67,7 +68,8 @@ def main():
                 print(f"web_pictures FAILED: {' '.join(run.args)} ended with status "
                       f"{run.returncode}")
                 return 1
-            lanes.append(out.partition("lanes: ")[2].strip())
+            said = [line for line in out.splitlines() if line.startswith("lanes: ")]
+            lanes.append(said[0][len("lanes: "):] if said else "")
         print(f"lanes: {lanes[0]} here, {lanes[1]} in WebAssembly")
         failures = []
         if lanes[1] != WEB_LANES:
