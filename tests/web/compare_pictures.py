@@ -1,12 +1,14 @@
 #!/usr/bin/env python3
-"""Every formula's picture of its default window at 640 x 480, by the plain
-procedure, computed in WebAssembly (vortalis-pictures.js under node, with
-the browser build's C library) and here (vortalis-pictures), compared pixel
-for pixel. Without the inversion mapping a pixel is IEEE arithmetic alone
-and must come out the same. With it, the start points go through the C
-library's acos, cos and sin, which the two libraries may round differently
-in the last place: those counts are printed, and the test holds them to the
-counts that the README states, so that a change in either library shows.
+"""Every formula's picture of its default window at 640 x 480, drawn as the
+program draws it, computed in WebAssembly (vortalis-pictures.js under node,
+on WebAssembly's SIMD lanes, with the browser build's C library) and here
+(vortalis-pictures, on this CPU's lanes), compared pixel for pixel. The
+WebAssembly run must say that it used the SIMD lanes. Without the
+inversion mapping a pixel is IEEE arithmetic alone and must come out the
+same. With it, the start points go through the C library's acos, cos and
+sin, which the two libraries may round differently in the last place: those
+counts are printed, and the test holds them to the counts that the README
+states, so that a change in either library shows.
 
     compare_pictures.py --native VORTALIS-PICTURES --web VORTALIS-PICTURES.JS
 """
@@ -21,6 +23,9 @@ import tempfile
 SKIPPED = 77
 LETTERS = "abcdefghijklmnopqrstuvwx"
 RUN_LIMIT_S = 400
+
+# The lanes that the WebAssembly build must compute on.
+WEB_LANES = "wasm"
 
 # Pixels of each inverted picture that differ between the two C libraries,
 # as the README gives them; formulas not listed have none.
@@ -48,19 +53,28 @@ def main():
         native, web = os.path.join(work, "native"), os.path.join(work, "web")
         os.mkdir(native)
         os.mkdir(web)
-        runs = [subprocess.Popen([args.native, native]), subprocess.Popen(node() + [args.web, web])]
+        runs = [subprocess.Popen(command, stdout=subprocess.PIPE, text=True)
+                for command in ([args.native, native], node() + [args.web, web])]
+        lanes = []
         for run in runs:
             try:
-                status = run.wait(timeout=RUN_LIMIT_S)
+                out, _ = run.communicate(timeout=RUN_LIMIT_S)
             except subprocess.TimeoutExpired:
                 for r in runs:
                     r.kill()
                 print(f"web_pictures FAILED: {run.args[0]} took more than {RUN_LIMIT_S} s")
                 return 1
-            if status != 0:
-                print(f"web_pictures FAILED: {' '.join(run.args)} ended with status {status}")
+            if run.returncode != 0:
+                print(f"web_pictures FAILED: {' '.join(run.args)} ended with status "
+                      f"{run.returncode}")
                 return 1
+            said = [line for line in out.splitlines() if line.startswith("lanes: ")]
+            lanes.append(said[0][len("lanes: "):] if said else "")
+        print(f"lanes: {lanes[0]} here, {lanes[1]} in WebAssembly")
         failures = []
+        if lanes[1] != WEB_LANES:
+            failures.append(f"WebAssembly computed on the {lanes[1] or 'unnamed'} lanes, "
+                            f"not {WEB_LANES}")
         print("formula  inverted pixels that differ")
         for letter in LETTERS:
             counts = {}
