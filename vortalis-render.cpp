@@ -18,6 +18,7 @@
 #include "cli/outputfile.h"
 #include "cli/pngwriter.h"
 #include "cli/progress.h"
+#include "packaging/licence_notice.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ int main(int argc, char** argv) {
       std::fputs(usage, stdout);
       return status_written;
     case Request::version:
-      std::printf("vortalis-render %s\n", VORTALIS_VERSION);
+      std::printf("vortalis-render %s\n%s", VORTALIS_VERSION, licence_notice);
       return status_written;
     case Request::bad_usage:
       return complain(line.problem, status_badusage);

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "flow/program.h"
+#include "packaging/licence_notice.h"
 #include "packaging/window_icon.h"
 #include "platform/sdl/arguments.h"
 #include "platform/sdl/frontend.h"
@@ -40,7 +41,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (std::strcmp(first, "--version") == 0) {
-    std::printf("vortalis %s\n", VORTALIS_VERSION);
+    std::printf("vortalis %s\n%s", VORTALIS_VERSION, licence_notice);
     return 0;
   }
   const pc::sdl::WindowOptions options{"VORTALIS", arguments.scaling, &window_icon};

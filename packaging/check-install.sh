@@ -1,7 +1,7 @@
 #!/bin/sh
 # Installs the build into a scratch prefix and checks the installed desktop
 # files as a distribution would: the desktop entry, the AppStream metainfo,
-# the icons (present, PNG, of their nominal size) and the manual page.
+# the icons (present, PNG, of their nominal size) and the manual pages.
 # Usage: check-install.sh BUILD_DIR APP_ID "ICON SIZES"
 set -eu
 build=$1
@@ -10,7 +10,9 @@ sizes=$3
 
 prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
-cmake --install "$build" --prefix "$prefix" >/dev/null
+# The default component is everything; naming it keeps install_manifest.txt,
+# the record of a real `cmake --install`, as it is.
+cmake --install "$build" --prefix "$prefix" --component Unspecified >/dev/null
 
 failed=0
 fail() {
@@ -41,14 +43,16 @@ for size in $sizes; do
   fi
 done
 
-manual="$prefix/share/man/man1/vortalis.1"
-if [ ! -f "$manual" ]; then
-  fail "missing $manual"
-else
+for page in vortalis vortalis-render; do
+  manual="$prefix/share/man/man1/$page.1.gz"
+  if [ ! -f "$manual" ]; then
+    fail "missing $manual"
+    continue
+  fi
   # groff's warnings (bad macros, unknown escapes) fail the check too.
   warnings=$(MANWIDTH=80 man --warnings -l "$manual" 2>&1 >/dev/null) || fail "man -l $manual"
   [ -z "$warnings" ] || fail "man -l $manual warns: $warnings"
-  MANWIDTH=80 man -l "$manual" 2>/dev/null | grep -q "^EXAMPLES" || fail "the manual page has no EXAMPLES"
-fi
+  MANWIDTH=80 man -l "$manual" 2>/dev/null | grep -q "^EXAMPLES" || fail "$page's manual page has no EXAMPLES"
+done
 
 exit "$failed"

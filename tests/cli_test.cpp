@@ -146,7 +146,8 @@ TEST_F(Render, HelpAndVersion) {
   EXPECT_NE(help.out.find("Examples:\n  vortalis-render --formula"), std::string::npos);
   const Outcome version = run({"--version"});
   EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.out, "vortalis-render " VORTALIS_VERSION "\n");
+  EXPECT_EQ(version.out.rfind("vortalis-render " VORTALIS_VERSION "\n", 0), 0u);
+  EXPECT_NE(version.out.find("GNU GPL version 3 or later"), std::string::npos);
   // Help comes first wherever it stands, even after a mistake.
   EXPECT_EQ(run({"--formula", "a", "-h"}).status, 0);
   EXPECT_TRUE(listing(scratch.path()).empty());

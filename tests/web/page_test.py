@@ -37,6 +37,7 @@ POLL_S = 0.25
 # left of its block), with the blocks that are not of one colour counted.
 READ_SCREEN = """(() => {
   const canvas = document.getElementById('screen');
+  if (!canvas) return null;
   const [width, height] = (canvas.dataset.screen || '0x0').split('x').map(Number);
   if (!width) return null;
   const fx = canvas.width / width, fy = canvas.height / height;
@@ -167,7 +168,7 @@ def run(page_folder, reference_tool):
                          deviceScaleFactor=1, mobile=False)
             page.navigate(server.url("index.html"))
             wait_for(browser, page, "the intro (320 x 200)",
-                     lambda: page.evaluate("document.getElementById('screen').dataset.screen")
+                     lambda: page.evaluate("document.getElementById('screen')?.dataset.screen")
                      == "320x200")
             page.type(KEYS_TO_THE_PICTURE)
 
