@@ -21,7 +21,8 @@ import sys
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "web"))
-from devtools import Browser, Server  # noqa: E402
+from devtools import Browser  # noqa: E402
+from serve import Server  # noqa: E402
 from compare_pictures import node  # noqa: E402
 
 LETTERS = "ag"
