@@ -10,7 +10,8 @@ front-end's own drawing); a box dragged with the mouse must give the
 desktop's picture of its window, and so must a second box let go beside
 the canvas (the page sees the button let go wherever that is, as the
 window does); TAB must then bring a download named newton01.gif with the
-bytes the desktop program saves of it. Each 2 x 2 block of
+bytes the desktop program saves of it; and ESC at the menu must end the
+program, which the page must say. Each 2 x 2 block of
 the canvas must be one screen pixel (the window is sized for a factor of
 2), and the page must throw nothing. Nothing leaves 127.0.0.1.
 
@@ -253,6 +254,12 @@ def run(page_folder, reference_tool, isolated):
             if got != saved:
                 raise Failure(f"newton01.gif from the page ({len(got)} bytes) differs from the "
                               f"desktop's ({len(saved)} bytes)")
+            # A key after the save's tune, one to take the report away, and
+            # ESC at the mode menu ends the program (the power switch, an
+            # exception caught where the program runs): the page says so.
+            page.type("  \x1b")
+            wait_for(browser, page, "the page's note that the program has ended",
+                     lambda: page.evaluate("document.body.classList.contains('ended')"))
             problems = page.problems()
             if problems:
                 raise Failure(f"the page reported problems: {problems}")
