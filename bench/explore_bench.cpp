@@ -1,3 +1,5 @@
+// The mouse's zooms, two ways.
+//
 // Frames of a continuous zoom as the wheel makes them: each frame the exact
 // picture of its window, computed whole on the renderer's threads and put
 // into the screen not shown, then shown (the headless machine's retrace
@@ -6,20 +8,36 @@
 // 640 x 480, on one thread and on all; formula a also at every screen size,
 // to show how the frame time grows with the pixels.
 //
+// Notches as the user waits for them: the exploration itself on a session
+// whose clock is the wall clock, whose retraces are a 60 Hz display's and
+// whose pauses are real, so the tune takes its 400 ms. Two notches in at the
+// middle of formula a's, g's and x's default window at 1280 x 1024, on 4 and
+// 8 threads, each timed from the turn to the target on the screen; then the
+// second notch's target drawn as a box draws it, in the same run, to the
+// last column and to the end of the tune (when the program answers again).
+//
 // Counters: frames_per_second, pixels_per_second, and the threads that
-// computed. --render_threads=N replaces "all" by N.
+// computed; for notches, first_notch_ms (the frames not yet timed),
+// next_notch_ms, box_picture_ms, box_ms, and the longer notch's share of
+// each box time. --render_threads=N replaces "all" by N.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/catalogue.h"
 #include "core/state.h"
 #include "display/framebuffer.h"
+#include "display/palette.h"
 #include "display/video.h"
+#include "flow/explore.h"
+#include "options.h"
 #include "platform/headless/session.h"
 #include "render/picture.h"
-#include "options.h"
+#include "render/render.h"
 #include "render/zoom.h"
 
 namespace {
@@ -67,6 +85,123 @@ void zoom(benchmark::State& bench, int choice, int mode, int threads) {
   count_pixels(bench, double(state.xres) * double(state.yres), threads);
 }
 
+// A session that takes the time a user would wait: the wall clock, a 60 Hz
+// display's retraces, real pauses; and when each wait for the user began
+// and ended, and when the speaker first sounded.
+class WallClockSession : public pc::headless::Session {
+ public:
+  using Clock = std::chrono::steady_clock;
+  struct Wait {
+    double began_ms, ended_ms;
+  };
+
+  int64_t clock_ms() const override { return int64_t(since_start_ms()); }
+  void retrace() override {
+    const auto next = started_ + refresh_ * ((Clock::now() - started_) / refresh_ + 1);
+    std::this_thread::sleep_until(next);
+    Session::retrace();
+  }
+  void pause(int milliseconds) override {
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+    Session::pause(milliseconds);
+  }
+  void tone(int frequency_hz) override {
+    if (frequency_hz > 0 && first_tone_ms < 0) first_tone_ms = since_start_ms();
+    Session::tone(frequency_hz);
+  }
+  void await_input() override {
+    timed([&] { Session::await_input(); });
+  }
+  void await_key() override {
+    timed([&] { Session::await_key(); });
+  }
+
+  double since_start_ms() const {
+    return std::chrono::duration<double, std::milli>(Clock::now() - started_).count();
+  }
+
+  std::vector<Wait> waits;
+  double first_tone_ms = -1;
+
+ private:
+  // A wait for the mouse may become a wait for a key: one wait.
+  template <class Waiting>
+  void timed(const Waiting& waiting) {
+    if (depth_++ == 0) waits.push_back({since_start_ms(), 0});
+    waiting();
+    if (--depth_ == 0) waits.back().ended_ms = since_start_ms();
+  }
+
+  const Clock::time_point started_ = Clock::now();
+  const Clock::duration refresh_ = std::chrono::microseconds(1'000'000 / 60);
+  int depth_ = 0;
+};
+
+void notches(benchmark::State& bench, int choice, int threads) {
+  const Resolution& screen = resolutions[4];
+  double first = 0, next = 0, box_picture = 0, box = 0;
+  for (auto _ : bench) {
+    WallClockSession session;
+    state = ProgramState{};
+    const int x = screen.xres / 2, y = screen.yres / 2;
+    session.mouse_move(x, y);
+    session.mouse_wheel(1);
+    session.mouse_move(x + 1, y);
+    session.mouse_wheel(1);
+    session.key('q');
+    double box_began = 0, box_ended = 0;
+    session.run([&] {
+      if (initvesa() != 0) state.vesaflag = 1;
+      state.mode = int16_t(screen.mode);
+      setmode(screen.mode);
+      state.choice = int8_t(choice);
+      state.colorflag = 1;
+      const Window home = default_window(default_group(choice));
+      state.xcorner = home.xcorner;
+      state.xside = home.xside;
+      state.ycorner = home.ycorner;
+      state.yside = home.yside;
+      set_render_threads(threads);
+      std::vector<uint8_t> picture(size_t(state.xres) * size_t(state.yres));
+      draw_picture_into(formula_picture(choice, home.xcorner, home.xside, home.ycorner, home.yside,
+                                        state.xres, state.yres, false, false, false),
+                        picture.data(), size_t(state.xres));
+      put_frame(picture.data(), 0);
+      explore_until_key();
+      // The target drawn again as a box draws its window.
+      box_began = session.since_start_ms();
+      session.first_tone_ms = -1;
+      cls(background_color);
+      renderer_of(choice)(state.xcorner, state.xside, state.ycorner, state.yside);
+      box_ended = session.since_start_ms();
+      set_render_threads(0);
+      return 0;
+    });
+    // The waits: for the move, for the first turn, after its glide for the
+    // second move, for the second turn, after its glide for the key.
+    const std::vector<WallClockSession::Wait>& waits = session.waits;
+    if (waits.size() < 5) {
+      bench.SkipWithError("the exploration did not wait for each step of the script");
+      return;
+    }
+    const double first_ms = waits[2].began_ms - waits[1].ended_ms;
+    const double next_ms = waits[4].began_ms - waits[3].ended_ms;
+    first += first_ms;
+    next += next_ms;
+    box_picture += session.first_tone_ms - box_began;
+    box += box_ended - box_began;
+    bench.SetIterationTime(std::max(first_ms, next_ms) / 1000);
+  }
+  const double n = double(bench.iterations());
+  bench.counters["first_notch_ms"] = first / n;
+  bench.counters["next_notch_ms"] = next / n;
+  bench.counters["box_picture_ms"] = box_picture / n;
+  bench.counters["box_ms"] = box / n;
+  bench.counters["notch_per_box_picture"] = std::max(first, next) / box_picture;
+  bench.counters["notch_per_box"] = std::max(first, next) / box;
+  bench.counters["threads"] = threads;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -89,6 +224,15 @@ int main(int argc, char** argv) {
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
   }
+  for (char letter : {'a', 'g', 'x'})
+    for (int threads : {4, 8}) {
+      const std::string name =
+          std::string("notch/") + letter + "/1280x1024/threads:" + std::to_string(threads);
+      benchmark::RegisterBenchmark(name.c_str(), notches, letter - 'a' + 1, threads)
+          ->Unit(benchmark::kMillisecond)
+          ->UseManualTime()
+          ->Iterations(3);
+    }
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

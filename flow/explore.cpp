@@ -11,9 +11,19 @@
 // the screen that plot draws on, where the save, the report and the colour
 // cycling find it.
 //
+// A glide lasts a time, not a number of frames: each frame is the window
+// of the moment it will reach the screen, reckoned from how long the last
+// frame took, so a formula whose frames are slow shows fewer of them rather
+// than taking longer.
+//
+// The explorer is in one of four states: idle, dragging a box, panning or
+// gliding. Each batch of the mouse's news goes to the state's own handler;
+// the history of windows always holds the window on the screen, except
+// during a glide, when it holds the one the glide set out from.
+//
 // The window never leaves the limits of the parameter screen, and a zoom
 // stops, with a beep, before two neighbouring columns or rows would start
-// from the same point of the plane.
+// from the same point of the plane, or where the window can grow no more.
 #include "flow/explore.h"
 
 #include <algorithm>
@@ -39,8 +49,11 @@ constexpr int level_decomposition = 2;  // state.colorflag
 // A notch of the wheel away from the user shrinks the target's sides to
 // this share; one towards the user grows them as much.
 constexpr double notch_factor = 0.8;
-// Frames of the display from the window shown to the one a notch aims at.
-constexpr int glide_frames = 8;
+// A glide to a notch's target takes about as long as eight frames of a
+// 60 Hz display, however long its frames take.
+constexpr int64_t glide_ms = 8 * 1000 / 60;
+// What a frame is taken to cost until one has been timed: a 60 Hz refresh.
+constexpr int64_t untimed_frame_ms = 1000 / 60;
 // The windows that back and forward go through.
 constexpr size_t history_size = 256;
 // A drag shorter than this, in pixels, is a click: no box.
@@ -68,6 +81,16 @@ Picture picture_of(const Window& window) {
                          state.colorflag == level_decomposition, false);
 }
 
+// ---- The window's arithmetic --------------------------------------------------------
+// All that the explorer computes on the plane is here, each value in the
+// order the picture computes it, so that the same window typed in gives the
+// same picture.
+
+bool same(const Window& a, const Window& b) {
+  return a.xcorner == b.xcorner && a.xside == b.xside && a.ycorner == b.ycorner &&
+         a.yside == b.yside;
+}
+
 // The point of the plane where column `col` (row `row`) starts, as the
 // picture computes it.
 double plane_x(const Window& window, int col) {
@@ -84,17 +107,27 @@ bool resolved(const Window& window) {
          first_repeated_start(window.ycorner, window.yside, state.yres) < 0;
 }
 
+// A side as long as the limits allow: the window can grow no more.
+bool largest(const Window& window) {
+  return std::fabs(window.xside) >= largest_side_x || std::fabs(window.yside) >= largest_side_y;
+}
+
 // `window` brought within the parameter screen's limits: sides that are too
-// long shrunk together about the middle, so the picture keeps its shape,
-// then the corners moved in.
+// long shrunk together about the middle, so the picture keeps its shape, the
+// one that hit its limit to exactly that; then the corners moved in.
 Window within_limits(Window window) {
-  const double shrink = std::min(
-      {1.0, largest_side_x / std::fabs(window.xside), largest_side_y / std::fabs(window.yside)});
-  if (shrink < 1) {
+  const double shrink_x = largest_side_x / std::fabs(window.xside);
+  const double shrink_y = largest_side_y / std::fabs(window.yside);
+  if (shrink_x < 1 || shrink_y < 1) {
     const double middle_x = window.xcorner + window.xside / 2;
     const double middle_y = window.ycorner + window.yside / 2;
-    window.xside *= shrink;
-    window.yside *= shrink;
+    if (shrink_x <= shrink_y) {
+      window.xside = std::copysign(largest_side_x, window.xside);
+      window.yside *= shrink_x;
+    } else {
+      window.xside *= shrink_y;
+      window.yside = std::copysign(largest_side_y, window.yside);
+    }
     window.xcorner = middle_x - window.xside / 2;
     window.ycorner = middle_y - window.yside / 2;
   }
@@ -115,12 +148,43 @@ Window scaled_about(const Window& window, double factor, int x, int y) {
   return scaled;
 }
 
+// `window` dragged by (dx, dy) pixels: the point that was under the pointer
+// follows it.
+Window dragged_by(const Window& window, int dx, int dy) {
+  Window moved = window;
+  moved.xcorner = window.xcorner - dx * (window.xside / state.xres);
+  moved.ycorner = window.ycorner - dy * (window.yside / state.yres);
+  return moved;
+}
+
+struct Box {
+  int left, top, width, height;
+};
+
+// The window of `box`, pixels of `window`'s picture.
+Window box_window(const Window& window, const Box& box) {
+  return {plane_x(window, box.left), box.width * (window.xside / state.xres),
+          plane_y(window, box.top), box.height * (window.yside / state.yres)};
+}
+
+// A glide's way from the window it set out from to its target, at `ms`
+// after it set out: the frames of the zoom are its milliseconds.
+struct Glide {
+  Window from, to;
+  int64_t started_ms;
+};
+
+Window glide_window(const Glide& glide, int64_t ms) {
+  return zoom_window(Zoom{glide.from, glide.to, int(glide_ms) + 1, Ease::out}, int(ms));
+}
+
 // ---- The screens: the picture through the renderer, or frames --------------------
 
 struct Screens {
   int pages = 1;  // that video memory holds
   int shown = 0;  // the one the display shows
   std::vector<uint8_t> frame;
+  int64_t frame_ms = untimed_frame_ms;  // the last frame, from its start to the screen
 };
 
 // The window drawn as every picture is: through the renderer, which plays
@@ -138,14 +202,16 @@ void draw_through_renderer(Screens& screens, const Window& window) {
 // One frame: the window computed whole, put into the screen not shown and
 // shown from the next retrace on.
 void show_frame(Screens& screens, const Window& window) {
+  const int64_t started_ms = pc::clock_ms();
   screens.frame.resize(size_t(state.xres) * size_t(state.yres));
   draw_picture_into(picture_of(window), screens.frame.data(), size_t(state.xres));
+  take_window(window);
   const int page = screens.pages == 2 ? 1 - screens.shown : 0;
   if (page == screens.shown) pc::await_retrace();
   put_frame(screens.frame.data(), page);
   if (page != screens.shown) show_page(page);
   screens.shown = page;
-  take_window(window);
+  screens.frame_ms = pc::clock_ms() - started_ms;
 }
 
 // After frames: the last one, which is the window's exact picture, onto the
@@ -158,10 +224,6 @@ void settle(Screens& screens) {
 }
 
 // ---- The box's band -------------------------------------------------------------
-
-struct Box {
-  int left, top, width, height;
-};
 
 // The box from the pixel where the drag began towards the pointer, with the
 // screen's shape, and within the screen.
@@ -239,6 +301,7 @@ class History {
     if (windows_.size() > history_size) windows_.erase(windows_.begin());
     at_ = windows_.size() - 1;
   }
+  const Window& now() const { return windows_[at_]; }
   bool back(Window& window) { return go(-1, window); }
   bool forward(Window& window) { return go(+1, window); }
 
@@ -272,162 +335,199 @@ News read_mouse() {
   return news;
 }
 
+bool pressed(const News& news, int button) { return news.presses[button].count > 0; }
+
 bool shift_held() { return (pc::bios_keyboardflags() & (pc::shift_left | pc::shift_right)) != 0; }
 
-bool on_screen(int x, int y) { return x >= 0 && y >= 0 && x < state.xres && y < state.yres; }
+// ---- The explorer's states ------------------------------------------------------------
 
-// What the left or middle button is doing.
-enum class Drag { none, box, pan };
+enum class Doing { idle, boxing, panning, gliding };
+
+struct Explorer {
+  explicit Explorer(const Window& first) : history(first) {}
+
+  Doing doing = Doing::idle;
+  Screens screens;
+  History history;
+  Band band;
+  // A drag: its button, the pixel where it began and the window then.
+  int drag_button = pc::mouse_left;
+  int drag_x = 0, drag_y = 0;
+  Window drag_start{};
+  Glide glide{};
+};
+
+// Where a drag stands after the news: the pointer, or where its button was
+// let go, and whether it has been.
+struct DragEnd {
+  int x, y;
+  bool over, ended;
+};
+
+DragEnd drag_end(const Explorer& explorer, const News& news) {
+  const pc::MouseClicks& release = news.releases[explorer.drag_button];
+  if (release.count > 0) return {release.x, release.y, release.over, true};
+  const bool held = (news.status.held & (1 << explorer.drag_button)) != 0;
+  return {news.status.x, news.status.y, news.status.over, !held};
+}
+
+// The window drawn anew through the renderer, as a box, back and forward do.
+void redraw(Explorer& explorer, const Window& window) {
+  explorer.band.erase();
+  explorer.doing = Doing::idle;
+  draw_through_renderer(explorer.screens, window);
+  // Clicks made while the picture was drawn are not meant for the new one.
+  if (!pc::kbhit()) read_mouse();
+}
+
+// Back: during a glide, to the window that the history still holds, the one
+// the glide (or the first of a burst of notches) set out from.
+void go_back(Explorer& explorer) {
+  Window window;
+  if (explorer.doing == Doing::gliding)
+    redraw(explorer, explorer.history.now());
+  else if (explorer.history.back(window))
+    redraw(explorer, window);
+}
+
+void go_forward(Explorer& explorer) {
+  Window window;
+  if (explorer.history.forward(window)) redraw(explorer, window);
+}
+
+void box_news(Explorer& explorer, const News& news) {
+  // The driver keeps the pointer on the screen, so a box dragged past an
+  // edge ends at it.
+  const DragEnd end = drag_end(explorer, news);
+  const Box box = box_between(explorer.drag_x, explorer.drag_y, end.x, end.y);
+  const bool big_enough = box.width >= least_box_pixels && box.height >= least_box_pixels;
+  if (!end.ended) {
+    if (big_enough)
+      explorer.band.draw(box);
+    else
+      explorer.band.erase();
+    return;
+  }
+  explorer.band.erase();
+  explorer.doing = Doing::idle;
+  if (!big_enough) return;
+  const Window boxed = within_limits(box_window(shown_window(), box));
+  if (!resolved(boxed)) {
+    beep();
+    return;
+  }
+  explorer.history.add(boxed);
+  redraw(explorer, boxed);
+}
+
+void pan_news(Explorer& explorer, const News& news) {
+  const DragEnd end = drag_end(explorer, news);
+  // Off the screen the picture stays where the pointer left it.
+  if (end.over) {
+    const Window moved = within_limits(
+        dragged_by(explorer.drag_start, end.x - explorer.drag_x, end.y - explorer.drag_y));
+    if (!same(moved, shown_window())) show_frame(explorer.screens, moved);
+  }
+  if (!end.ended) return;
+  explorer.doing = Doing::idle;
+  settle(explorer.screens);
+  // A pan that moved nothing is no step.
+  if (!same(shown_window(), explorer.drag_start)) explorer.history.add(shown_window());
+}
+
+// A press of the left or middle button over the picture begins a box or a
+// pan; a glide stops where it is, and that window becomes a step.
+bool begin_drag(Explorer& explorer, const News& news) {
+  const int button = pressed(news, pc::mouse_left) ? pc::mouse_left : pc::mouse_middle;
+  const pc::MouseClicks& press = news.presses[button];
+  if (press.count == 0 || !press.over) return false;
+  settle(explorer.screens);
+  if (explorer.doing == Doing::gliding) explorer.history.add(shown_window());
+  explorer.doing = button == pc::mouse_middle || shift_held() ? Doing::panning : Doing::boxing;
+  explorer.drag_button = button;
+  explorer.drag_x = press.x;
+  explorer.drag_y = press.y;
+  explorer.drag_start = shown_window();
+  return true;
+}
+
+// The wheel: each notch moves the target, keeping the point of the target
+// under the pointer (so that where notches lead does not depend on how far
+// the glide has come), and a glide sets out for it from the window shown.
+// A notch that the doubles cannot take, or one out of the largest window,
+// beeps and leaves the target where it is.
+void turn_wheel(Explorer& explorer, int notches, int x, int y) {
+  const Window target = explorer.doing == Doing::gliding ? explorer.glide.to : shown_window();
+  const bool in = notches > 0;
+  Window aim = target;
+  for (int notch = 0; notch < std::abs(notches); ++notch) {
+    const Window next =
+        within_limits(scaled_about(aim, in ? notch_factor : 1 / notch_factor, x, y));
+    if ((!in && largest(aim)) || !resolved(next)) {
+      beep();
+      break;
+    }
+    aim = next;
+  }
+  if (same(aim, target)) return;
+  explorer.glide = {shown_window(), aim, pc::clock_ms()};
+  explorer.doing = Doing::gliding;
+}
+
+// The glide's next frame, the window of the moment it will reach the screen
+// if it takes as long as the last one; the target once that moment is
+// nearer the glide's end than the one after it would be.
+void glide_on(Explorer& explorer) {
+  const Screens& screens = explorer.screens;
+  const int64_t at_ms = pc::clock_ms() + screens.frame_ms - explorer.glide.started_ms;
+  const bool last = at_ms + screens.frame_ms / 2 >= glide_ms;
+  show_frame(explorer.screens, last ? explorer.glide.to : glide_window(explorer.glide, at_ms));
+  if (!last) return;
+  settle(explorer.screens);
+  explorer.history.add(explorer.glide.to);
+  explorer.doing = Doing::idle;
+}
+
+// Idle or gliding: back and forward, a drag that begins, the wheel; then a
+// glide goes on by a frame.
+void free_news(Explorer& explorer, const News& news) {
+  if (pressed(news, pc::mouse_right) || pressed(news, pc::mouse_back)) return go_back(explorer);
+  if (pressed(news, pc::mouse_forward)) return go_forward(explorer);
+  if (begin_drag(explorer, news))
+    return explorer.doing == Doing::boxing ? box_news(explorer, news) : pan_news(explorer, news);
+  if (news.wheel != 0 && news.status.over)
+    turn_wheel(explorer, news.wheel, news.status.x, news.status.y);
+  if (explorer.doing == Doing::gliding) glide_on(explorer);
+}
+
+void take_news(Explorer& explorer, const News& news) {
+  switch (explorer.doing) {
+    case Doing::boxing:
+      return box_news(explorer, news);
+    case Doing::panning:
+      return pan_news(explorer, news);
+    case Doing::idle:
+    case Doing::gliding:
+      return free_news(explorer, news);
+  }
+}
 
 }  // namespace
 
 int explore_until_key() {
-  Screens screens;
-  screens.pages = frame_pages();
-  History history(shown_window());
-  Band band;
-  Drag drag = Drag::none;
-  int drag_button = pc::mouse_left;
-  int drag_x = 0, drag_y = 0;  // where the drag began
-  Window drag_start{};         // the window then, for a pan
-  Window target = shown_window();
-  Zoom glide{target, target, glide_frames + 1, Ease::out};
-  int glide_frame = glide.frame_count;  // none going
-
+  Explorer explorer(shown_window());
+  explorer.screens.pages = frame_pages();
   // What the mouse did before the picture was there is not for it.
   read_mouse();
-
-  auto redraw = [&](const Window& window) {
-    band.erase();
-    drag = Drag::none;
-    glide_frame = glide.frame_count;
-    draw_through_renderer(screens, window);
-    target = window;
-    // Clicks made while the picture was drawn are not meant for the new one.
-    if (!pc::kbhit()) read_mouse();
-  };
-
-  for (;;) {
-    if (pc::kbhit()) break;
-    const bool gliding = glide_frame < glide.frame_count;
-    if (!gliding) pc::halt();
-    if (pc::kbhit()) break;
-    const News news = read_mouse();
-    const int x = news.status.x, y = news.status.y;
-
-    // Back and forward.
-    Window window;
-    const bool back =
-        news.presses[pc::mouse_right].count > 0 || news.presses[pc::mouse_back].count > 0;
-    if (back && drag == Drag::none) {
-      settle(screens);
-      if (history.back(window)) redraw(window);
-      continue;
+  // A glide goes on by itself; otherwise the mouse or a key is waited for.
+  while (!pc::kbhit()) {
+    if (explorer.doing != Doing::gliding) {
+      pc::halt();
+      if (pc::kbhit()) break;
     }
-    if (news.presses[pc::mouse_forward].count > 0 && drag == Drag::none) {
-      settle(screens);
-      if (history.forward(window)) redraw(window);
-      continue;
-    }
-
-    // A drag begins.
-    const pc::MouseClicks& left = news.presses[pc::mouse_left];
-    const pc::MouseClicks& middle = news.presses[pc::mouse_middle];
-    if (drag == Drag::none && (left.count > 0 || middle.count > 0)) {
-      const pc::MouseClicks& press = left.count > 0 ? left : middle;
-      if (on_screen(press.x, press.y)) {
-        settle(screens);
-        glide_frame = glide.frame_count;
-        drag_button = left.count > 0 ? pc::mouse_left : pc::mouse_middle;
-        drag = drag_button == pc::mouse_middle || shift_held() ? Drag::pan : Drag::box;
-        drag_x = press.x;
-        drag_y = press.y;
-        drag_start = shown_window();
-      }
-    }
-
-    // A drag goes on, or ends.
-    const pc::MouseClicks& release = news.releases[drag_button];
-    const bool ended =
-        drag != Drag::none && (release.count > 0 || (news.status.held & (1 << drag_button)) == 0);
-    const int end_x = release.count > 0 ? release.x : x;
-    const int end_y = release.count > 0 ? release.y : y;
-    if (drag == Drag::box) {
-      const Box box = box_between(drag_x, drag_y, std::clamp(end_x, 0, state.xres - 1),
-                                  std::clamp(end_y, 0, state.yres - 1));
-      const bool big_enough = box.width >= least_box_pixels && box.height >= least_box_pixels;
-      if (!ended) {
-        if (big_enough)
-          band.draw(box);
-        else
-          band.erase();
-        continue;
-      }
-      band.erase();
-      drag = Drag::none;
-      if (!big_enough) continue;
-      const Window shown = shown_window();
-      const Window boxed =
-          within_limits({plane_x(shown, box.left), box.width * (shown.xside / state.xres),
-                         plane_y(shown, box.top), box.height * (shown.yside / state.yres)});
-      if (!resolved(boxed)) {
-        beep();
-        continue;
-      }
-      history.add(boxed);
-      redraw(boxed);
-      continue;
-    }
-    if (drag == Drag::pan) {
-      // Off the screen the picture stays where the pointer left it.
-      if (on_screen(end_x, end_y)) {
-        Window moved = drag_start;
-        moved.xcorner = drag_start.xcorner - (end_x - drag_x) * (drag_start.xside / state.xres);
-        moved.ycorner = drag_start.ycorner - (end_y - drag_y) * (drag_start.yside / state.yres);
-        moved = within_limits(moved);
-        const Window shown = shown_window();
-        if (moved.xcorner != shown.xcorner || moved.ycorner != shown.ycorner)
-          show_frame(screens, moved);
-      }
-      if (ended) {
-        drag = Drag::none;
-        settle(screens);
-        target = shown_window();
-        history.add(target);
-      }
-      continue;
-    }
-
-    // The wheel: each notch moves the target, keeping the point of the
-    // target under the pointer (so that where notches lead does not depend
-    // on how far the glide has come); the glide follows.
-    if (news.wheel != 0 && on_screen(x, y)) {
-      Window aim = target;
-      for (int notch = 0; notch < std::abs(news.wheel); ++notch) {
-        const Window next = within_limits(
-            scaled_about(aim, news.wheel > 0 ? notch_factor : 1 / notch_factor, x, y));
-        if (!resolved(next)) {
-          beep();
-          break;
-        }
-        aim = next;
-      }
-      if (aim.xside != target.xside || aim.xcorner != target.xcorner ||
-          aim.ycorner != target.ycorner) {
-        target = aim;
-        glide = Zoom{shown_window(), target, glide_frames + 1, Ease::out};
-        glide_frame = 1;
-      }
-    }
-    if (glide_frame < glide.frame_count) {
-      show_frame(screens, zoom_window(glide, glide_frame));
-      if (++glide_frame == glide.frame_count) {
-        settle(screens);
-        history.add(target);
-      }
-    }
+    take_news(explorer, read_mouse());
   }
-  band.erase();
-  settle(screens);
+  explorer.band.erase();
+  settle(explorer.screens);
   return pc::getch();
 }

@@ -6,6 +6,11 @@
 
 namespace pc {
 
+int64_t Host::clock_ms() const {
+  const auto now = std::chrono::steady_clock::now().time_since_epoch();
+  return std::chrono::duration_cast<std::chrono::milliseconds>(now).count();
+}
+
 int getch() {
   Machine& m = machine();
   int code;
@@ -19,6 +24,8 @@ bool kbhit() {
 }
 
 void delay(int milliseconds) { host().pause(milliseconds); }
+
+int64_t clock_ms() { return host().clock_ms(); }
 
 void halt() {
   Machine& m = machine();

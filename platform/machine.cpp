@@ -108,12 +108,29 @@ int Machine::take_key() {
   return code;
 }
 
-void Machine::mouse_moved(int x, int y) {
+bool Machine::mouse_moved(int x, int y) {
   std::lock_guard guard(lock);
-  if (x == mouse.x && y == mouse.y) return;
-  mouse.x = x;
-  mouse.y = y;
+  if (mouse.away || x != mouse.x || y != mouse.y) {
+    mouse.x = x;
+    mouse.y = y;
+    mouse.away = false;
+    ++mouse.changes;
+  }
+  return mouse_place().over;
+}
+
+void Machine::mouse_away() {
+  std::lock_guard guard(lock);
+  if (mouse.away) return;
+  mouse.away = true;
   ++mouse.changes;
+}
+
+MouseStatus Machine::mouse_place() const {
+  const int x = std::clamp(mouse.x, 0, std::max(width - 1, 0));
+  const int y = std::clamp(mouse.y, 0, std::max(height - 1, 0));
+  const bool over = !mouse.away && x == mouse.x && y == mouse.y && width > 0 && height > 0;
+  return {x, y, mouse.held, over};
 }
 
 void Machine::mouse_button(int button, bool down) {
@@ -122,8 +139,9 @@ void Machine::mouse_button(int button, bool down) {
   const int bit = 1 << button;
   if (((mouse.held & bit) != 0) == down) return;
   mouse.held ^= bit;
+  const MouseStatus place = mouse_place();
   MouseClicks& clicks = down ? mouse.presses[button] : mouse.releases[button];
-  clicks = {clicks.count + 1, mouse.x, mouse.y};
+  clicks = {clicks.count + 1, place.x, place.y, place.over};
   ++mouse.changes;
 }
 

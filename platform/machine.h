@@ -60,8 +60,11 @@ inline constexpr int vga_frame_ms = 14;
 
 // The mouse as its driver keeps it; pc.h's INT 33h calls read it.
 struct MouseDriver {
-  int x = -1, y = -1;  // the pointer in the mode's pixels; -1 when off the screen
-  int held = 0;        // bit b: button b
+  // Where the front-end last saw the pointer, in the mode's pixels: off the
+  // screen when it was beside the picture or past the window's edge.
+  int x = 0, y = 0;
+  bool away = true;  // it has left the window or page since (or never came)
+  int held = 0;      // bit b: button b
   MouseClicks presses[mouse_buttons] = {}, releases[mouse_buttons] = {};
   int wheel = 0;         // steps not yet read
   uint64_t changes = 0;  // every move, press, release and step counted
@@ -90,6 +93,9 @@ class Host {
   // no display of its own lets a VGA's frame of 70 Hz go by.
   virtual void retrace() { pause(vga_frame_ms); }
   virtual void pause(int milliseconds) = 0;
+  // The clock that pc::clock_ms reads; a host with no clock of its own
+  // gives the system's steady clock.
+  virtual int64_t clock_ms() const;
   // The speaker sounds `frequency_hz`, or is silent at 0. It sounds one tone
   // at a time: this one replaces the last.
   virtual void tone(int frequency_hz) { (void)frequency_hz; }
@@ -129,15 +135,21 @@ class Machine {
   int take_key();
 
   // The mouse, as a front-end sees it: the pointer moved to (x, y) of the
-  // mode's pixels (-1, -1 off the screen), a button pressed or released, the
+  // mode's pixels, which lie off the screen where it is not over the picture
+  // (true when it is over it); the pointer gone from the window or page, or
+  // over nothing that maps to the screen; a button pressed or released, the
   // wheel turned (positive away from the user), Shift held or let go. Each
   // takes `lock`; the front-end then wakes a waiting program as for a key.
-  void mouse_moved(int x, int y);
+  bool mouse_moved(int x, int y);
+  void mouse_away();
   void mouse_button(int button, bool down);
   void mouse_wheel_turned(int steps);
   void shift_held(bool held);
   // Whether the mouse has done anything since the program last read it.
   bool mouse_news() const;
+  // The pointer as the driver gives it: on the current mode's screen, at the
+  // nearest pixel when it is off it. Caller holds `lock`.
+  MouseStatus mouse_place() const;
 
   // Guards everything below except video memory, which is read and written
   // by relaxed atomic byte accesses.

@@ -1,6 +1,8 @@
 // The mouse driver's calls, INT 33h as a DOS mouse driver answers them, and
 // the keyboard's shift flags. The front-end moves the driver's pointer and
 // presses its buttons; reading the counts clears them, as the driver does.
+// The pointer is reported within the screen of the mode in force, so a mode
+// set under a pointer that stays where it is cannot put it off the screen.
 #include "platform/machine.h"
 
 namespace pc {
@@ -9,7 +11,7 @@ MouseStatus mouse_status() {
   Machine& m = machine();
   std::lock_guard guard(m.lock);
   m.mouse.seen = m.mouse.changes;
-  return {m.mouse.x, m.mouse.y, m.mouse.held};
+  return m.mouse_place();
 }
 
 namespace {

@@ -46,6 +46,9 @@ int getch();
 // True when a key is waiting; the key stays queued.
 bool kbhit();
 void delay(int milliseconds);
+// Milliseconds counted by the timer since some moment before the program
+// started: for pacing what the program shows by the time it takes.
+int64_t clock_ms();
 void sound(int frequency_hz);
 void nosound();
 // Ends the program with the given status. Never returns.
@@ -63,14 +66,18 @@ int bios_keyboardflags();
 // ---- Mouse, as its INT 33h driver gives it ---------------------------------
 // The driver keeps the pointer's place in the current graphics mode's pixels,
 // the buttons held, and counts of presses, releases and wheel steps that the
-// program reads and so clears.
+// program reads and so clears. Like a PC's driver it keeps its pointer on the
+// screen: where the user's pointer is off it (beside the picture, or past the
+// window's edge while a button is held) the driver's stays at the nearest
+// pixel of the edge, and says that the pointer is not over the screen.
 
 enum MouseButton { mouse_left, mouse_right, mouse_middle, mouse_back, mouse_forward };
 inline constexpr int mouse_buttons = 5;
 
 struct MouseStatus {
-  int x, y;  // column and row of the pointer; -1, -1 when it is not over the screen
-  int held;  // bit b: button b held
+  int x, y;   // column and row of the pointer, always on the screen
+  int held;   // bit b: button b held
+  bool over;  // the pointer is over the screen, not off it at (x, y)
 };
 
 // AX=0003h: where the pointer is and which buttons are held.
@@ -78,7 +85,8 @@ MouseStatus mouse_status();
 
 struct MouseClicks {
   int count;  // since the last call for the same button
-  int x, y;   // where the last of them was
+  int x, y;   // where the last of them was, as mouse_status gave it then
+  bool over;
 };
 // AX=0005h and 0006h: presses and releases of `button` since the last call.
 MouseClicks mouse_presses(int button);

@@ -42,33 +42,53 @@ std::vector<uint8_t> screen_of(const Session& session) {
   return pixels;
 }
 
+Window state_window() { return {state.xcorner, state.xside, state.ycorner, state.yside}; }
+
 // What the program showed each time it waited for the user: the screen
-// that the display shows, and the window in force.
+// that the display shows, the window in force, and when; and at the end of
+// each retrace, the window on the screen from then on.
 class Explorer : public Session {
  public:
   struct Wait {
     std::vector<uint8_t> shown;
     Window window;
     int bells;
+    int64_t clock_ms;
+    int retraces;
   };
   std::vector<Wait> waits;
+  struct Retrace {
+    Window window;
+    int64_t clock_ms;
+  };
+  std::vector<Retrace> frames;
 
   void await_key() override {
-    note();
-    Session::await_key();
+    noted([&] { Session::await_key(); });
   }
   void await_input() override {
-    note();
-    Session::await_input();
+    noted([&] { Session::await_input(); });
+  }
+  void retrace() override {
+    Session::retrace();
+    frames.push_back({state_window(), clock_ms()});
   }
 
  private:
+  // A wait for the mouse that becomes a wait for a key is one wait.
+  template <class Waiting>
+  void noted(const Waiting& waiting) {
+    if (depth_++ == 0) note();
+    waiting();
+    --depth_;
+  }
   void note() {
     std::vector<uint8_t> shown;
     for (int row = 0; row < height; ++row)
       for (int col = 0; col < width; ++col) shown.push_back(shown_pixel(col, row));
-    waits.push_back({shown, {state.xcorner, state.xside, state.ycorner, state.yside}, bells()});
+    waits.push_back({shown, state_window(), bells(), clock_ms(), retraces()});
   }
+  int depth_ = 0;
 };
 
 int run_main(Session& session) {
@@ -110,6 +130,7 @@ int differing(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
 }
 
 const Window start = {-1.6, 3.2, -1.2, 2.4};
+constexpr int bells_a_beep = 2;  // BEL twice
 
 // The window of the box from pixel (left, top), `columns` wide, of `start`.
 Window box_window(int left, int top, int columns, int rows) {
@@ -168,12 +189,9 @@ TEST_F(Explore, BackAndForwardGiveThePicturesThatWereThere) {
   Explorer session;
   to_the_picture(session, 'g');
   session.mouse_drag(pc::mouse_left, 320, 240, 480, 360);
-  session.mouse_press(pc::mouse_right);  // back
-  session.mouse_release(pc::mouse_right);
-  session.mouse_press(pc::mouse_forward);
-  session.mouse_release(pc::mouse_forward);
-  session.mouse_press(pc::mouse_back);
-  session.mouse_release(pc::mouse_back);
+  session.mouse_click(pc::mouse_right);  // back
+  session.mouse_click(pc::mouse_forward);
+  session.mouse_click(pc::mouse_back);
   session.mouse_move(0, 0);
   run_main(session);
   const Window boxed = box_window(320, 240, 160, 120);
@@ -192,6 +210,20 @@ TEST_F(Explore, BackAndForwardGiveThePicturesThatWereThere) {
   EXPECT_EQ(differing(after[3]->shown, first), 0);
 }
 
+// `window` after `notches` notches in around pixel (x, y): the sides times
+// 0.8 each time, the point under the pointer kept.
+Window notched_in(Window window, int notches, int x, int y) {
+  for (int notch = 0; notch < notches; ++notch) {
+    const double px = x * (window.xside / width) + window.xcorner;
+    const double py = y * (window.yside / height) + window.ycorner;
+    window.xside *= 0.8;
+    window.yside *= 0.8;
+    window.xcorner = px - x * (window.xside / width);
+    window.ycorner = py - y * (window.yside / height);
+  }
+  return window;
+}
+
 TEST_F(Explore, TheWheelGlidesThroughFramesAndEndsOnItsTargetExactly) {
   Explorer session;
   to_the_picture(session);
@@ -199,21 +231,111 @@ TEST_F(Explore, TheWheelGlidesThroughFramesAndEndsOnItsTargetExactly) {
   session.mouse_wheel(2);  // two notches in around the pointer
   session.mouse_move(161, 120);
   run_main(session);
-  // The target: the sides times 0.8 twice, the point under the pointer kept.
-  Window target = start;
-  for (int notch = 0; notch < 2; ++notch) {
-    const double px = 160 * (target.xside / width) + target.xcorner;
-    const double py = 120 * (target.yside / height) + target.ycorner;
-    target.xside *= 0.8;
-    target.yside *= 0.8;
-    target.xcorner = px - 160 * (target.xside / width);
-    target.ycorner = py - 120 * (target.yside / height);
-  }
+  const Window target = notched_in(start, 2, 160, 120);
   const Explorer::Wait& after = session.waits.back();
   EXPECT_TRUE(same(after.window, target));
   EXPECT_EQ(differing(after.shown, renderer_picture(1, target)), 0);
   EXPECT_GE(session.retraces(), 8) << "a glide of frames, each shown at a retrace";
   EXPECT_EQ(session.machine().display_start, 0u) << "the last frame is on the screen plot draws on";
+}
+
+// A glide of the wheel as the display showed it: from the turn (the wait
+// that took it) to the retrace from which the target was shown, and the
+// retraces until then, each one a frame.
+struct Shown {
+  int64_t ms;
+  int frames;
+};
+
+Shown glide_shown(const Explorer& session, const Explorer::Wait& turned, const Window& target) {
+  for (const Explorer::Retrace& frame : session.frames)
+    if (frame.clock_ms >= turned.clock_ms && same(frame.window, target))
+      return {frame.clock_ms - turned.clock_ms,
+              int((frame.clock_ms - turned.clock_ms) / session.retrace_ms)};
+  ADD_FAILURE() << "the target was never shown";
+  return {};
+}
+
+// The glide takes a time, not a number of frames: on a display whose
+// frames come three times as slowly it shows fewer of them and arrives
+// about as soon, within one of its frames.
+TEST_F(Explore, AGlideLastsATimeHoweverLongItsFramesTake) {
+  const Window target = notched_in(start, 1, 160, 120);
+  auto glide_with_retraces_ms = [&](int64_t retrace_ms) {
+    Explorer session;
+    session.retrace_ms = retrace_ms;
+    to_the_picture(session);
+    session.mouse_move(160, 120);
+    session.mouse_wheel(1);
+    session.mouse_move(161, 120);
+    run_main(session);
+    EXPECT_TRUE(same(session.waits.back().window, target));
+    // The waits: for the wheel, after the glide for the last move, and the
+    // last one, for what never comes.
+    return glide_shown(session, session.waits.end()[-3], target);
+  };
+  const Shown quick = glide_with_retraces_ms(16), slow = glide_with_retraces_ms(50);
+  EXPECT_GE(quick.frames, 8);
+  EXPECT_LT(slow.frames, quick.frames / 2);
+  EXPECT_LT(std::abs(slow.ms - quick.ms), 50);
+}
+
+// A notch turned during a glide moves the target on, and the glide goes on
+// from the window it has reached, a glide's time from the second notch on,
+// with each side only ever shrinking: it neither starts again from where
+// the first set out nor jumps to the new target.
+TEST_F(Explore, ABurstOfNotchesGlidesOnFromWhereItIs) {
+  Explorer single;
+  to_the_picture(single);
+  single.mouse_move(160, 120);
+  single.mouse_wheel(1);
+  single.mouse_move(161, 120);
+  run_main(single);
+  const Shown one = glide_shown(single, single.waits.end()[-3], notched_in(start, 1, 160, 120));
+
+  constexpr int64_t second_ms = 40;
+  Explorer session;
+  to_the_picture(session);
+  session.mouse_move(160, 120);
+  session.mouse_wheel(1);
+  session.mouse_wheel_after_ms(second_ms, 1);
+  session.mouse_move(161, 120);
+  run_main(session);
+  const Window target = notched_in(start, 2, 160, 120);
+  const Explorer::Wait& turned = session.waits.end()[-3];
+  EXPECT_TRUE(same(session.waits.back().window, target));
+  const Shown burst = glide_shown(session, turned, target);
+  EXPECT_GE(burst.ms - second_ms, one.ms - session.retrace_ms)
+      << "the glide jumped to the second notch's target";
+  std::vector<double> sides;
+  for (const Explorer::Retrace& frame : session.frames)
+    if (frame.clock_ms >= turned.clock_ms && frame.clock_ms <= turned.clock_ms + burst.ms)
+      sides.push_back(frame.window.xside);
+  ASSERT_GE(sides.size(), 8u);
+  for (size_t k = 1; k < sides.size(); ++k) EXPECT_LE(sides[k], sides[k - 1]) << "frame " << k;
+}
+
+// Right during a glide goes back to the window the glide set out from (the
+// box's, which the history holds), not to the one before it.
+TEST_F(Explore, BackDuringAGlideGoesToTheWindowItSetOutFrom) {
+  Explorer session;
+  to_the_picture(session);
+  session.mouse_drag(pc::mouse_left, 100, 120, 260, 200);
+  session.mouse_move(160, 120);
+  session.mouse_wheel(1);
+  session.mouse_press_after_ms(40, pc::mouse_right);  // three frames in
+  session.mouse_release(pc::mouse_right);
+  session.mouse_move(0, 0);
+  run_main(session);
+  const Window boxed = box_window(100, 120, 160, 120);
+  const Explorer::Wait& after = session.waits.back();
+  EXPECT_TRUE(same(after.window, boxed)) << after.window.xcorner << " " << after.window.xside << " "
+                                         << after.window.ycorner << " " << after.window.yside;
+  EXPECT_EQ(differing(after.shown, renderer_picture(1, boxed)), 0);
+  int glide_frames = 0;
+  for (const Explorer::Retrace& frame : session.frames)
+    glide_frames += !same(frame.window, boxed) && !same(frame.window, start);
+  EXPECT_GE(glide_frames, 2) << "the click came during the glide";
 }
 
 TEST_F(Explore, On320x200TheGlideDrawsOnTheOneScreenThereIs) {
@@ -260,6 +382,106 @@ TEST_F(Explore, APanFollowsThePointerWithTheMiddleButtonOrShiftAndTheLeft) {
     EXPECT_TRUE(same(after.window, moved)) << (shift ? "shift" : "middle");
     EXPECT_EQ(differing(after.shown, renderer_picture(1, moved)), 0)
         << (shift ? "shift" : "middle");
+  }
+}
+
+// A box let go past any edge of the window ends at the pointer kept on
+// the picture's edge: the same box as one let go at that edge.
+TEST_F(Explore, ABoxLetGoPastAnEdgeEndsAtTheEdge) {
+  struct Case {
+    const char* edge;
+    int x0, y0, x1, y1;  // the drag, ending off the picture
+    int edge_x, edge_y;  // where the pointer meets the edge
+  };
+  const Case cases[] = {
+      {"right", 500, 300, 700, 320, width - 1, 320},
+      {"bottom", 300, 400, 330, 560, 330, height - 1},
+      {"left", 140, 200, -60, 230, 0, 230},
+      {"top", 300, 100, 260, -40, 260, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.edge);
+    Window ends[2];
+    for (bool past : {true, false}) {
+      Explorer session;
+      to_the_picture(session);
+      session.mouse_drag(pc::mouse_left, c.x0, c.y0, past ? c.x1 : c.edge_x,
+                         past ? c.y1 : c.edge_y);
+      session.mouse_move(320, 240);
+      run_main(session);
+      ends[past] = session.waits.back().window;
+    }
+    EXPECT_FALSE(same(ends[true], start)) << "no box";
+    EXPECT_TRUE(same(ends[true], ends[false]))
+        << ends[true].xcorner << " " << ends[true].xside << " " << ends[true].ycorner << " "
+        << ends[true].yside;
+  }
+}
+
+// A pan dragged off the picture and let go there keeps the picture where
+// the pointer left it.
+TEST_F(Explore, APanLetGoOffThePictureKeepsWhereThePointerLeftIt) {
+  Explorer session;
+  to_the_picture(session);
+  session.mouse_move(300, 200);
+  session.mouse_press(pc::mouse_middle);
+  session.mouse_move(450, 260);
+  session.mouse_move(600, 300);
+  session.mouse_move(700, 330);  // past the right edge
+  session.mouse_release(pc::mouse_middle);
+  session.mouse_move(320, 240);
+  run_main(session);
+  Window moved = start;
+  moved.xcorner = start.xcorner - (600 - 300) * (start.xside / width);
+  moved.ycorner = start.ycorner - (300 - 200) * (start.yside / height);
+  EXPECT_TRUE(same(session.waits.back().window, moved));
+}
+
+// A middle click that moves nothing is no step: after a box and two of them,
+// back goes to the window before the box.
+TEST_F(Explore, AMiddleClickWithoutMovingIsNoStep) {
+  Explorer session;
+  to_the_picture(session);
+  session.mouse_drag(pc::mouse_left, 100, 120, 260, 200);
+  for (int click = 0; click < 2; ++click) {
+    session.mouse_click(pc::mouse_middle);
+  }
+  session.mouse_click(pc::mouse_right);
+  session.mouse_move(0, 0);
+  run_main(session);
+  EXPECT_TRUE(same(session.waits.back().window, start));
+  EXPECT_EQ(differing(session.waits.back().shown, renderer_picture(1, start)), 0);
+}
+
+// At the largest window a notch out leaves the window where it is, with one
+// beep for each turn of the wheel. Eight notches out of formula g's default
+// window around a pointer left of the middle make it the largest, with room
+// on the right for it to move.
+TEST_F(Explore, AtTheLargestWindowANotchOutStaysWhereItIsAndBeeps) {
+  Explorer session;
+  to_the_picture(session, 'g');
+  session.mouse_move(100, 240);
+  session.mouse_wheel(-8);
+  for (int turn = 1; turn <= 3; ++turn) {
+    session.mouse_move(100 + turn, 240);
+    session.mouse_wheel(-1);
+  }
+  session.mouse_move(0, 0);
+  run_main(session);
+  // From the wait after the eight notches' glide: for each turn, the wait
+  // that takes it and the one after it.
+  ASSERT_GE(session.waits.size(), 8u);
+  const auto after = session.waits.end() - 8;
+  const Window largest = after[0].window;
+  ASSERT_TRUE(std::fabs(largest.xside) == 16.0 || std::fabs(largest.yside) == 12.0)
+      << largest.xside << " x " << largest.yside;
+  for (int turn = 1; turn <= 3; ++turn) {
+    SCOPED_TRACE(turn);
+    const Explorer::Wait& wait = after[2 * turn];
+    EXPECT_TRUE(same(wait.window, largest))
+        << wait.window.xcorner << " " << wait.window.xside << " " << wait.window.ycorner << " "
+        << wait.window.yside;
+    EXPECT_EQ(wait.bells, after[0].bells + turn * bells_a_beep);
   }
 }
 

@@ -211,7 +211,8 @@ TEST(SaveFaults, AReadOnlyDirectoryIsReportedOnThePictureAndTheRunGoesOn) {
     return account(status, session);
   });
   if (!outcome.ran || outcome.account == "writable")
-    GTEST_SKIP() << "cannot stage an unwritable directory";
+    GTEST_SKIP() << "cannot stage an unwritable directory: "
+                 << (outcome.ran ? "its user can still write into it" : outcome.account);
   // No file, so no tones and no wait of the save's own: the report's wait
   // shows the message in the cleared box.
   EXPECT_EQ(outcome.account, "status 0; keys left 0; waits [picture] [" + open_failed + "]; files");
@@ -319,7 +320,8 @@ TEST(SaveFaults, ANameThatExistsButCannotBeReadIsSkippedNeverReplaced) {
       return account(status, session);
     });
     if (!outcome.ran || outcome.account == "readable")
-      GTEST_SKIP() << "cannot stage an unreadable file";
+      GTEST_SKIP() << "cannot stage an unreadable file: "
+                   << (outcome.ran ? "its user can still read it" : outcome.account);
     EXPECT_EQ(outcome.account, "status 0; keys left 0; waits [picture] [picture] [" + saved2 +
                                    "]; files " + name(1) + " " + name(2));
     fs::permissions(name(1), fs::perms::owner_read);

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/headless/session.h"
@@ -245,6 +247,37 @@ TEST(Capture, SaysWhatChangedSinceTheLastFrame) {
   std::vector<uint8_t> screen(64000);
   session.machine().copy_video(0, 64000, screen.data());
   EXPECT_EQ(frame.pixels, screen);
+}
+
+// The pointer over each screen as the machine goes through them: hidden
+// over the text screens, a cross over the pictures of every mode, and
+// hidden again once the program is back in text.
+TEST(Pointer, ACrossOverPicturesAndHiddenOverText) {
+  pc::headless::Session session;
+  Frame frame;
+  std::vector<std::pair<std::string, bool>> seen;
+  auto look = [&](const char* what) {
+    pc::output::capture(session.machine(), frame);
+    seen.emplace_back(what, pc::output::shows_cross_pointer(frame));
+  };
+  session.run([&] {
+    look("the text screen");
+    pc::bios_setmode(pc::bios_mode_vga);
+    look("320 x 200");
+    pc::vbe_setmode(0x107);
+    look("1280 x 1024");
+    pc::bios_setmode(pc::bios_mode_text);
+    pc::cprintf("SELECT GRAPHICS MODE");
+    look("the text screen again");
+    return 0;
+  });
+  const std::vector<std::pair<std::string, bool>> expected = {
+      {"the text screen", false},
+      {"320 x 200", true},
+      {"1280 x 1024", true},
+      {"the text screen again", false},
+  };
+  EXPECT_EQ(seen, expected);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/headless/session.h"
+#include "platform/machine.h"
 #include "platform/pc.h"
 
 namespace {
@@ -160,6 +161,74 @@ TEST(Keyboard, ExitEndsTheProgramWithItsStatus) {
   });
   EXPECT_EQ(status, 3);
   EXPECT_FALSE(after);
+}
+
+// The driver keeps its pointer on the screen, as a PC's does: a pointer
+// beside the picture or past the window's edge is at the nearest pixel of
+// the edge and not over the screen; presses and releases are where it was.
+TEST(Mouse, ThePointerStaysOnTheScreenAndSaysWhenItIsOffIt) {
+  struct Case {
+    int x, y;  // as the front-end sees the pointer, 320 x 200
+    pc::MouseStatus driver;
+  };
+  const Case cases[] = {
+      {10, 20, {10, 20, 0, true}},   {319, 199, {319, 199, 0, true}},
+      {-5, 20, {0, 20, 0, false}},   {400, 20, {319, 20, 0, false}},
+      {10, -30, {10, 0, 0, false}},  {10, 250, {10, 199, 0, false}},
+      {-9, 300, {0, 199, 0, false}}, {320, 200, {319, 199, 0, false}},
+  };
+  Session session;
+  run(session, [&] {
+    pc::bios_setmode(pc::bios_mode_vga);
+    pc::Machine& machine = session.machine();
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::to_string(c.x) + ", " + std::to_string(c.y));
+      EXPECT_EQ(machine.mouse_moved(c.x, c.y), c.driver.over);
+      machine.mouse_button(pc::mouse_left, true);
+      machine.mouse_button(pc::mouse_left, false);
+      const pc::MouseStatus status = pc::mouse_status();
+      const pc::MouseClicks press = pc::mouse_presses(pc::mouse_left);
+      const pc::MouseClicks release = pc::mouse_releases(pc::mouse_left);
+      EXPECT_EQ(status.x, c.driver.x);
+      EXPECT_EQ(status.y, c.driver.y);
+      EXPECT_EQ(status.over, c.driver.over);
+      for (const pc::MouseClicks& click : {press, release}) {
+        EXPECT_EQ(click.count, 1);
+        EXPECT_EQ(click.x, c.driver.x);
+        EXPECT_EQ(click.y, c.driver.y);
+        EXPECT_EQ(click.over, c.driver.over);
+      }
+    }
+  });
+}
+
+// A pointer that leaves the window stays where it was, off the screen; a
+// mode set under a pointer that stays where it is brings it within the new
+// screen, and over a text screen it is over no picture.
+TEST(Mouse, APointerAwayOrUnderANewModeKeepsItsPlace) {
+  Session session;
+  pc::MouseStatus away{}, wide{}, narrow{}, text{};
+  run(session, [&] {
+    pc::Machine& machine = session.machine();
+    pc::vbe_setmode(0x101);  // 640 x 480
+    machine.mouse_moved(500, 150);
+    machine.mouse_away();
+    away = pc::mouse_status();
+    machine.mouse_moved(500, 150);
+    wide = pc::mouse_status();
+    pc::bios_setmode(pc::bios_mode_vga);
+    narrow = pc::mouse_status();
+    pc::bios_setmode(pc::bios_mode_text);
+    text = pc::mouse_status();
+  });
+  EXPECT_EQ(away.x, 500);
+  EXPECT_EQ(away.y, 150);
+  EXPECT_FALSE(away.over);
+  EXPECT_TRUE(wide.over);
+  EXPECT_EQ(narrow.x, 319);
+  EXPECT_EQ(narrow.y, 150);
+  EXPECT_FALSE(narrow.over);
+  EXPECT_FALSE(text.over);
 }
 
 TEST(Adapter, WindowsMoveIndependentlyInGranularitySteps) {

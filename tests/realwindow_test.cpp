@@ -39,6 +39,7 @@
 
 // Last: Xlib defines None, Bool, Status, True, False and more as macros.
 #include <X11/Xlib.h>
+#include <X11/extensions/Xfixes.h>
 #undef None
 #undef Bool
 #undef Status
@@ -138,6 +139,30 @@ bool ask_window_to_close(const std::string& display, unsigned long window) {
   flush(x);
   close_display(x);
   return sent;
+}
+
+// Whether X shows a pointer where the mouse is: whether any pixel of the
+// cursor's image is not wholly transparent (XFixes, loaded here as Xlib
+// is). False too where it cannot be asked.
+bool pointer_visible(const std::string& display) {
+  void* x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
+  void* xfixes = dlopen("libXfixes.so.3", RTLD_NOW | RTLD_LOCAL);
+  if (x11 == nullptr || xfixes == nullptr) return false;
+  auto open_display = reinterpret_cast<Display* (*)(const char*)>(dlsym(x11, "XOpenDisplay"));
+  auto close_display = reinterpret_cast<int (*)(Display*)>(dlsym(x11, "XCloseDisplay"));
+  auto free = reinterpret_cast<int (*)(void*)>(dlsym(x11, "XFree"));
+  auto cursor_image =
+      reinterpret_cast<XFixesCursorImage* (*)(Display*)>(dlsym(xfixes, "XFixesGetCursorImage"));
+  Display* x = open_display(display.c_str());
+  if (x == nullptr) return false;
+  bool visible = false;
+  if (XFixesCursorImage* image = cursor_image(x)) {
+    for (int i = 0; i < image->width * image->height; ++i)
+      visible |= (image->pixels[i] >> 24 & 0xFF) != 0;
+    free(image);
+  }
+  close_display(x);
+  return visible;
 }
 
 // ---- Screenshots -----------------------------------------------------------------------
@@ -681,6 +706,36 @@ INSTANTIATE_TEST_SUITE_P(RealWindow, ClosingTheWindow,
                            }
                            return name;
                          });
+
+// The pointer over the window: a cross over a picture (the intro's), and
+// hidden over a text screen (the mode menu) however the mouse moves there.
+TEST_F(RealWindow, ThePointerIsACrossOverPicturesAndHiddenOverText) {
+  ASSERT_TRUE(await("intro", 320, 200, [](const View& v) {
+    return distance(v.at(160, 100), {0, 0, 0}) > 0 || distance(v.at(100, 60), {0, 0, 0}) > 0;
+  })) << "the intro draws nothing";
+  const std::string w = std::to_string(window_);
+  auto seen_within = [&](bool visible, std::chrono::milliseconds limit) {
+    const auto until = Clock::now() + limit;
+    do {
+      if (pointer_visible(server_->display()) == visible) return true;
+      std::this_thread::sleep_for(50ms);
+    } while (Clock::now() < until);
+    return false;
+  };
+  shell("xdotool mousemove --window " + w + " 200 150 sleep 0.1 mousemove --window " + w +
+        " 210 160");
+  EXPECT_TRUE(seen_within(true, 10s)) << "no pointer over the intro's picture";
+
+  press("space");
+  ASSERT_TRUE(await_text("mode-menu", 8, "SELECT GRAPHICS MODE")) << "no mode menu";
+  for (const char* to : {"220 170", "300 200", "250 180"}) {
+    shell("xdotool mousemove --window " + w + " " + to);
+    // However long the window takes to see the move, a cross never shows.
+    EXPECT_FALSE(seen_within(true, 700ms)) << "a pointer over the mode menu, moved to " << to;
+  }
+  press("Escape");
+  EXPECT_EQ(program_->status(30s), 0);
+}
 
 // ---- The window itself: its shape, fullscreen, and ways of closing ---------
 

@@ -224,4 +224,29 @@ TEST(Session, KeysTypedDuringABeepCome) {
   EXPECT_TRUE(waiting);
 }
 
+// Timed mouse steps come as timed keys do: while the program runs, at the
+// retrace or pause that reaches them; a wait moves the clock on to them.
+TEST(Session, TimedMouseStepsComeWhenTheClockReachesThem) {
+  Session session;
+  session.mouse_wheel_after_ms(40, 2);
+  session.mouse_press_after_ms(100, pc::mouse_right);
+  int retraces_to_wheel = 0, wheel = 0;
+  pc::MouseClicks press{};
+  int64_t press_ms = 0;
+  session.run([&] {
+    while ((wheel = pc::mouse_wheel()) == 0) {
+      pc::await_retrace();
+      ++retraces_to_wheel;
+    }
+    pc::halt();  // the press is not due yet: the wait takes the clock to it
+    press = pc::mouse_presses(pc::mouse_right);
+    press_ms = session.clock_ms();
+    return 0;
+  });
+  EXPECT_EQ(retraces_to_wheel, 3);  // due at 40, found at the retrace of 48
+  EXPECT_EQ(wheel, 2);
+  EXPECT_EQ(press.count, 1);
+  EXPECT_EQ(press_ms, 140);  // 100 ms after the wheel was turned, not after it was seen
+}
+
 }  // namespace

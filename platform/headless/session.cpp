@@ -36,11 +36,30 @@ void Session::add_mouse(Scripted::Kind kind, int x, int y) {
   script_.push_back(step);
 }
 
+void Session::add_timed_mouse(int64_t ms, Scripted::Kind kind, int x) {
+  add_mouse(kind, x);
+  script_.back().when = Scripted::When::after_ms;
+  script_.back().amount = ms;
+}
+
 void Session::mouse_move(int x, int y) { add_mouse(Scripted::Kind::move, x, y); }
 void Session::mouse_press(int button) { add_mouse(Scripted::Kind::press, button); }
 void Session::mouse_release(int button) { add_mouse(Scripted::Kind::release, button); }
 void Session::mouse_wheel(int steps) { add_mouse(Scripted::Kind::wheel, steps); }
 void Session::shift(bool held) { add_mouse(Scripted::Kind::shift, held ? 1 : 0); }
+
+void Session::mouse_press_after_ms(int64_t ms, int button) {
+  add_timed_mouse(ms, Scripted::Kind::press, button);
+}
+
+void Session::mouse_wheel_after_ms(int64_t ms, int steps) {
+  add_timed_mouse(ms, Scripted::Kind::wheel, steps);
+}
+
+void Session::mouse_click(int button) {
+  mouse_press(button);
+  mouse_release(button);
+}
 
 void Session::mouse_drag(int button, int x0, int y0, int x1, int y1, int moves) {
   mouse_move(x0, y0);
@@ -127,21 +146,27 @@ void Session::deliver_due() {
     deliver_front(last_delivery_ms_ + script_.front().amount);
 }
 
-// The mouse moves on by itself while the program waits for a key: its steps
-// before the next key come first.
-void Session::await_key() {
-  while (!script_.empty() && script_.front().kind != Scripted::Kind::key) deliver_front(clock_ms_);
-  if (script_.empty()) pc::exit(script_ran_out);
+// The program waits and the script's next step comes: a timed one at its
+// moment, to which the clock moves on.
+void Session::wait_for_front() {
   const Scripted& next = script_.front();
   if (next.when == Scripted::When::after_ms)
     clock_ms_ = std::max(clock_ms_, last_delivery_ms_ + next.amount);
   deliver_front(clock_ms_);
 }
 
+// The mouse moves on by itself while the program waits for a key: its steps
+// before the next key come first.
+void Session::await_key() {
+  while (!script_.empty() && script_.front().kind != Scripted::Kind::key) wait_for_front();
+  if (script_.empty()) pc::exit(script_ran_out);
+  wait_for_front();
+}
+
 // A mouse step ends the wait at once; a key ends it as a wait for a key.
 void Session::await_input() {
   if (!script_.empty() && script_.front().kind != Scripted::Kind::key)
-    deliver_front(clock_ms_);
+    wait_for_front();
   else
     await_key();
 }

@@ -55,7 +55,8 @@ class Session : public Host {
   // The mouse, in the script's order with the keys. Each step comes when
   // the program waits for a key or the mouse, or, when it waits for a key
   // alone, before the key that follows it. The pointer goes to pixel (x, y)
-  // of the mode (-1, -1: off the screen), a button is pressed or released
+  // of the mode (off the screen when that lies outside it, as beside the
+  // picture or past the window's edge), a button is pressed or released
   // where the pointer is, the wheel turns `steps` notches (positive away
   // from the user), Shift is held or let go.
   void mouse_move(int x, int y);
@@ -63,6 +64,13 @@ class Session : public Host {
   void mouse_release(int button);
   void mouse_wheel(int steps);
   void shift(bool held);
+  // A press or a turn `ms` of virtual time after the script's previous step
+  // came, while the program runs (a pause or a retrace delivers it when
+  // due), as a key_after_ms is typed; a wait moves the clock on to it.
+  void mouse_press_after_ms(int64_t ms, int button);
+  void mouse_wheel_after_ms(int64_t ms, int steps);
+  // A press and a release of `button` where the pointer is.
+  void mouse_click(int button);
   // A drag of `button` from (x0, y0) to (x1, y1), through `moves` steps.
   void mouse_drag(int button, int x0, int y0, int x1, int y1, int moves = 4);
 
@@ -89,7 +97,7 @@ class Session : public Host {
   const std::vector<Tone>& tones() const { return tones_; }
   // The program's own pauses (a beep is not one).
   const std::vector<int>& pauses() const { return pauses_; }
-  int64_t clock_ms() const { return clock_ms_; }
+  int64_t clock_ms() const override { return clock_ms_; }
   int key_tests() const { return key_tests_total_; }
   int bells() const { return bells_; }
   int retraces() const { return retraces_; }
@@ -115,7 +123,9 @@ class Session : public Host {
     int x = 0, y = 0;  // move: the pixel; press, release: the button; wheel: steps; shift: held
   };
   void add_mouse(Scripted::Kind kind, int x, int y = 0);
+  void add_timed_mouse(int64_t ms, Scripted::Kind kind, int x);
   void deliver_front(int64_t typed_ms);
+  void wait_for_front();
   void deliver_due();
   void end_tone();
 

@@ -145,6 +145,8 @@ BlinkPhase visible_blink(const Frame& frame, BlinkPhase blink) {
   return {frame.cursor_shape == cursor_normal && blink.cursor_on, any_blinking && blink.text_on};
 }
 
+bool shows_cross_pointer(const Frame& frame) { return frame.width > 0; }
+
 void draw(const Frame& frame, BlinkPhase blink, uint32_t* out, int pitch) {
   if (has_pixels(frame))
     draw_graphics(frame, 0, frame.height, out, pitch);

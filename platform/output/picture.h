@@ -40,7 +40,9 @@ struct FrameChanges {
 // the mode is new to the frame). One display captures from a machine.
 FrameChanges capture(Machine& machine, Frame& frame);
 
-// A 6-bit DAC component on the 8-bit scale, rounded.
+// A 6-bit DAC component on the 8-bit scale, rounded: full scale, so that 63
+// is 255 and white is white, as the monitor showed it. (The saved files
+// keep the 6 bits shifted left by two instead, as screen grabbers did.)
 constexpr uint8_t dac_to_8bit(uint8_t value) { return uint8_t((value * 255 * 2 + 63) / 126); }
 
 // Blinking, as the VGA times it from its 70 Hz frame count: the cursor
@@ -59,6 +61,11 @@ BlinkPhase blink_phase(int64_t milliseconds);
 // characters' only when one of them blinks. Frames whose visible phases are
 // equal look the same.
 BlinkPhase visible_blink(const Frame& frame, BlinkPhase blink);
+
+// Whether the mouse pointer over the screen that `frame` shows is a cross:
+// over a picture, which the mouse explores, it is; over the text screens
+// the pointer is hidden.
+bool shows_cross_pointer(const Frame& frame);
 
 // Draws `frame` into `out`, `pitch` pixels a row, frame.shape() in size.
 void draw(const Frame& frame, BlinkPhase blink, uint32_t* out, int pitch);

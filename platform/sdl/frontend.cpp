@@ -63,7 +63,7 @@ constexpr auto fullscreen_settle = std::chrono::seconds(1);
 
 using Clock = std::chrono::steady_clock;
 
-// ---- The host: what the program thread waits on ---------------------------
+// ---- The host: what the program thread waits on ----------------------------
 
 class WindowHost : public Host {
  public:
@@ -401,8 +401,9 @@ class Display {
     shown_shape_ = shape;
   }
 
-  // The pixel of the screen under point (x, y) of the window, in its points;
-  // false where there is none (text, or a bar around the picture).
+  // The pixel of the screen under point (x, y) of the window, in its points
+  // (of the text screen's 640 x 400 too), beyond the screen's edges where the
+  // point is off the picture; false where nothing is shown to map it through.
   bool pixel_at(int x, int y, int& column, int& row) const {
     int window_width = 0, window_height = 0, output_width = 0, output_height = 0;
     SDL_GetWindowSize(window_, &window_width, &window_height);
@@ -413,7 +414,7 @@ class Display {
     const double output_y = (y + 0.5) * output_height / window_height;
     column = int(std::floor((output_x - to.x) * shown_shape_.width / to.width));
     row = int(std::floor((output_y - to.y) * shown_shape_.height / to.height));
-    return column >= 0 && row >= 0 && column < shown_shape_.width && row < shown_shape_.height;
+    return true;
   }
 
   // The pointer: a cross over a picture, nothing elsewhere.
@@ -538,7 +539,7 @@ class Display {
   std::optional<Clock::time_point> mismatch_since_;
 };
 
-// ---- Start-up and the program's thread ---------------------------------------
+// ---- Start-up and the program's thread -------------------------------------
 
 // SDL with the window's hints and its video on; false, having said so,
 // where there is no display.
@@ -596,7 +597,7 @@ class ProgramThread {
   std::thread thread_;  // last: it starts once the rest is there
 };
 
-// ---- The main thread: events in, frames out --------------------------------------
+// ---- The main thread: events in, frames out --------------------------------
 
 class WindowLoop {
  public:
@@ -716,7 +717,7 @@ class WindowLoop {
 
   void window_event(const SDL_WindowEvent& event) {
     if (event.event == SDL_WINDOWEVENT_LEAVE) {
-      machine_.mouse_moved(-1, -1);
+      machine_.mouse_away();
       display_.show_pointer(false);
       host_.mouse_changed();
     }
@@ -726,12 +727,16 @@ class WindowLoop {
   }
 
   // The mouse to the driver: the pixel under the pointer, Shift as held.
+  // The pointer shows where it is over a pixel of a picture.
   void point_at(int x, int y) {
-    int column = -1, row = -1;
-    if (!display_.pixel_at(x, y, column, row)) column = row = -1;
-    machine_.mouse_moved(column, row);
+    int column = 0, row = 0;
+    bool over = false;
+    if (display_.pixel_at(x, y, column, row))
+      over = machine_.mouse_moved(column, row);
+    else
+      machine_.mouse_away();
     machine_.shift_held((SDL_GetModState() & KMOD_SHIFT) != 0);
-    display_.show_pointer(column >= 0);
+    display_.show_pointer(over && output::shows_cross_pointer(frame_));
   }
 
   // A new screen under a pointer that stays where it is: it points at a
@@ -740,7 +745,7 @@ class WindowLoop {
     int x = 0, y = 0;
     SDL_GetMouseState(&x, &y);
     if (SDL_GetMouseFocus() != nullptr) point_at(x, y);
-    if (frame_.width == 0) display_.show_pointer(false);
+    if (!output::shows_cross_pointer(frame_)) display_.show_pointer(false);
     host_.mouse_changed();
   }
 
@@ -757,7 +762,7 @@ class WindowLoop {
   float wheel_parts_ = 0;
 };
 
-// ---- Shut-down -------------------------------------------------------------------
+// ---- Shut-down -------------------------------------------------------------
 
 // The text screen's last contents, in the terminal the window came from.
 void print_farewell(const Machine& machine) {

@@ -89,22 +89,23 @@ class Screen {
              place.factor_x, place.factor_y, place.destination.x, place.destination.y,
              place.destination.width, place.destination.height, ratio);
 
-    web_pointer(frame_.width > 0);
+    web_pointer(output::shows_cross_pointer(frame_));
     shown_blink_ = blink;
     shown_valid_ = true;
     layout_ = place;
     pixel_ratio_ = ratio;
   }
 
-  // The pixel of the screen under a point of the canvas, in its CSS pixels;
-  // false before the first frame.
+  // The pixel of the screen under a point of the canvas, in its CSS pixels,
+  // beyond the screen's edges where the point is off the picture; false
+  // before the first frame.
   bool pixel_at(double css_x, double css_y, int& x, int& y) const {
     if (!shown_valid_ || layout_.destination.width <= 0 || layout_.destination.height <= 0)
       return false;
     const output::ScreenShape shape = frame_.shape();
     x = int(std::floor(css_x * pixel_ratio_ * shape.width / layout_.destination.width));
     y = int(std::floor(css_y * pixel_ratio_ * shape.height / layout_.destination.height));
-    return x >= 0 && y >= 0 && x < shape.width && y < shape.height;
+    return true;
   }
 
  private:
@@ -170,9 +171,11 @@ EM_BOOL on_key(int, const EmscriptenKeyboardEvent* event, void* user) {
 // The mouse over the canvas: the pointer at its pixel of the screen (or off
 // the screen), Shift as the event holds it.
 void move_pointer(Page& page, const EmscriptenMouseEvent& event) {
-  int x = -1, y = -1;
-  if (!page.screen.pixel_at(event.targetX, event.targetY, x, y)) x = y = -1;
-  page.machine.mouse_moved(x, y);
+  int x = 0, y = 0;
+  if (page.screen.pixel_at(event.targetX, event.targetY, x, y))
+    page.machine.mouse_moved(x, y);
+  else
+    page.machine.mouse_away();
   page.machine.shift_held(event.shiftKey);
 }
 
