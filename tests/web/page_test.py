@@ -6,7 +6,8 @@ must say so in its line below the screen): the page
 loads and shows the intro; keys through the menus give the picture of
 formula a at 640 x 480, whose every pixel must equal the desktop window's
 (web-reference writes it, from the headless machine and the desktop
-front-end's own drawing); a box dragged with the mouse must give the
+front-end's own drawing), the threaded page with the renderer's workers
+running beside the program; a box dragged with the mouse must give the
 desktop's picture of its window, and so must a second box let go beside
 the canvas (the page sees the button let go wherever that is, as the
 window does); TAB must then bring a download named newton01.gif with the
@@ -172,6 +173,20 @@ def check_build(page, isolated):
                       f"and its line says {found['line']!r}; expected {script} and {line!r}")
 
 
+def check_workers(page):
+    """The threaded page runs the renderer's workers beside the program's
+    thread (emscripten's runtime keeps the workers that run threads in
+    PThread.runningWorkers)."""
+    running = page.evaluate("Module.PThread.runningWorkers.length")
+    if running < 2:
+        raise Failure(f"the threaded page runs {running} threads, not the program's and the "
+                      "renderer's workers")
+
+
+def test_name(isolated):
+    return "web_page" if isolated else "web_page_plain"
+
+
 def run(page_folder, reference_tool, isolated):
     with tempfile.TemporaryDirectory(prefix="vortalis-web-") as work:
         reference = os.path.join(work, "reference")
@@ -188,7 +203,7 @@ def run(page_folder, reference_tool, isolated):
         with open(os.path.join(reference, "newton01.gif"), "rb") as f:
             saved = f.read()
 
-        with Browser("web_page", TEST_LIMIT_S, downloads=downloads) as browser, \
+        with Browser(test_name(isolated), TEST_LIMIT_S, downloads=downloads) as browser, \
                 Server(page_folder, isolated) as server:
             page = browser.open_page()
             # A viewport in which 640 x 480 is enlarged twice, then scaled a
@@ -223,6 +238,8 @@ def run(page_folder, reference_tool, isolated):
                     raise
 
             await_picture("the picture of formula a at 640 x 480", picture)
+            if isolated:
+                check_workers(page)
             if (last["fx"], last["fy"]) != (2, 2) or last["mixed"]:
                 raise Failure(f"the canvas enlarges by {last['fx']} x {last['fy']}, not 2 x 2, "
                               f"or has {last['mixed']} blocks of more than one colour")
@@ -263,8 +280,8 @@ def run(page_folder, reference_tool, isolated):
             problems = page.problems()
             if problems:
                 raise Failure(f"the page reported problems: {problems}")
-    print(f"web_page ({'isolated, threaded' if isolated else 'plain, one thread'}): the picture, the boxes dragged over it (one let go beside the canvas) and "
-          "newton01.gif are the desktop's")
+    print(f"{test_name(isolated)}: the picture, the boxes dragged over it (one let go beside "
+          "the canvas) and newton01.gif are the desktop's, and the page has ended")
 
 
 def main():
@@ -280,7 +297,7 @@ def main():
     try:
         run(args.page, args.reference, not args.plain)
     except Failure as failure:
-        print(f"web_page FAILED: {failure}")
+        print(f"{test_name(not args.plain)} FAILED: {failure}")
         return 1
     return 0
 
