@@ -84,7 +84,7 @@ def page_times(folder, isolated, query):
                      deviceScaleFactor=1, mobile=False)
         page.command("Page.addScriptToEvaluateOnNewDocument", source=RECORD_FRAMES)
         page.navigate(server.url("index.html" + query))
-        while page.evaluate("document.getElementById('screen').dataset.screen") != "320x200":
+        while page.evaluate("document.getElementById('screen')?.dataset.screen") != "320x200":
             browser.watchdog.check("for the intro")
             time.sleep(0.2)
         if page.evaluate("self.crossOriginIsolated") != isolated:
