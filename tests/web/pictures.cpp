@@ -5,14 +5,20 @@
 // compared pixel for pixel (compare_pictures.py).
 //
 //   vortalis-pictures DIRECTORY           writes a-direct.raw, a-inverted.raw, ... x-inverted.raw
-//                                         and prints the lanes they were computed on
+//                                         and prints the lanes and threads they were computed on
 //   vortalis-pictures --time LETTERS      prints each picture's time on the plain procedure
 //   vortalis-pictures --time-lanes LETTERS   the same, drawn as the program draws it
 //
+// Either timing may be followed by --size WIDTHxHEIGHT (one of the screen
+// modes' sizes; 640x480 by default) and --threads N (the program's own
+// number of threads by default).
+//
 // Standard colours throughout: the inversion mapping is where the C
 // libraries' acos, cos and sin come in.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -27,8 +33,9 @@
 
 namespace {
 
-constexpr int picture_mode = vesa_mode_640x480;
 constexpr int repetitions = 3;
+
+int picture_mode = vesa_mode_640x480;
 
 using Drawing = void (*)(const engine::Picture& picture, engine::ColumnSink sink);
 
@@ -62,7 +69,8 @@ double draw(Drawing drawing, char letter, bool inversion, int times, std::vector
 }
 
 int write_all(const std::string& directory) {
-  std::printf("lanes: %s\n", engine::kernels_in_force().name);
+  std::printf("lanes: %s\nthreads: %d\n", engine::kernels_in_force().name,
+              engine::render_threads());
   std::vector<uint8_t> pixels;
   for (const engine::Formula& f : engine::catalogue)
     for (bool inversion : {false, true}) {
@@ -81,6 +89,24 @@ int write_all(const std::string& directory) {
   return 0;
 }
 
+// The options after --time's letters; false when one is not understood.
+bool read_timing_options(int count, char** options) {
+  for (int i = 0; i + 1 < count; i += 2) {
+    const std::string option = options[i], value = options[i + 1];
+    if (option == "--threads") {
+      engine::set_render_threads(std::atoi(value.c_str()));
+      continue;
+    }
+    if (option != "--size") return false;
+    const auto mode = std::find_if(std::begin(resolutions), std::end(resolutions), [&](auto& m) {
+      return value == std::to_string(m.xres) + "x" + std::to_string(m.yres);
+    });
+    if (mode == std::end(resolutions)) return false;
+    picture_mode = mode->mode;
+  }
+  return count % 2 == 0;
+}
+
 int time_each(Drawing drawing, const char* letters) {
   std::vector<uint8_t> pixels;
   for (const char* c = letters; *c != '\0'; ++c) {
@@ -93,12 +119,15 @@ int time_each(Drawing drawing, const char* letters) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 3 && std::strcmp(argv[1], "--time") == 0)
+  const bool timing = argc >= 3 && read_timing_options(argc - 3, argv + 3);
+  if (timing && std::strcmp(argv[1], "--time") == 0)
     return time_each(engine::draw_picture_plain, argv[2]);
-  if (argc == 3 && std::strcmp(argv[1], "--time-lanes") == 0)
+  if (timing && std::strcmp(argv[1], "--time-lanes") == 0)
     return time_each(engine::draw_picture, argv[2]);
   if (argc == 2 && argv[1][0] != '-') return write_all(argv[1]);
-  std::fputs("usage: vortalis-pictures DIRECTORY | --time LETTERS | --time-lanes LETTERS\n",
-             stderr);
+  std::fputs(
+      "usage: vortalis-pictures DIRECTORY | --time LETTERS | --time-lanes LETTERS "
+      "[--size WIDTHxHEIGHT] [--threads N]\n",
+      stderr);
   return 2;
 }
