@@ -181,9 +181,17 @@ struct Bundle {
 };
 
 // F's update of a bundle of wide vectors, flattened into a function of its
-// own.
+// own. Not in the sanitized builds, which define VORTALIS_UNFLATTENED_WIDE
+// (engine/CMakeLists.txt): there every inlined operation brings its own
+// checks, and the flattened updates took minutes to compile; the
+// arithmetic is the same either way.
+#if defined(VORTALIS_UNFLATTENED_WIDE)
+#define VORTALIS_WIDE_UPDATE [[gnu::noinline]]
+#else
+#define VORTALIS_WIDE_UPDATE [[gnu::flatten, gnu::noinline]]
+#endif
 template <class F, class B>
-[[gnu::flatten, gnu::noinline]] void update_out_of_line(B& x, B& y) {
+VORTALIS_WIDE_UPDATE void update_out_of_line(B& x, B& y) {
   F::update(x, y);
 }
 
@@ -319,6 +327,20 @@ constexpr WideKernelSet wide_lane_kernels(const char* name) {
       name,
       {wide_lane_kernels<V, 2>(CatalogueFormulas{}), wide_lane_kernels<V, 3>(CatalogueFormulas{}),
        wide_lane_kernels<V, 4>(CatalogueFormulas{})}};
+}
+
+// The table of the kernels on V, named `name`, each iterating a bundle of
+// `vector_count` vectors; `wide`, the wider types' kernels on the same
+// unit, or null where they run one pixel at a time.
+template <class V, int vector_count, class... F>
+constexpr KernelSet lane_kernels(const char* name, const WideKernelSet* wide, FormulaList<F...>) {
+  static_assert(lane_padding % V::width == 0, "the padded arrays must hold whole vectors");
+  return {name, {&iterate_lanes<F, V, vector_count>...}, &divide_lanes<V>, wide};
+}
+
+template <class V, int vector_count = bundle_vectors>
+constexpr KernelSet lane_kernels(const char* name, const WideKernelSet* wide = nullptr) {
+  return lane_kernels<V, vector_count>(name, wide, CatalogueFormulas{});
 }
 
 }  // namespace
