@@ -4,7 +4,7 @@
 // program thread does, while the page's thread goes on taking events and
 // drawing frames, and ends a wait by changing what it waits for (a key, the
 // mouse's news, the frame count) under the mutex. The pictures are computed
-// on the renderer's workers meanwhile, one for each processor the browser
+// on the engine's workers meanwhile, one for each processor the browser
 // reports. The speaker's tone goes to the page's thread, where the page's
 // sound is, without waiting (library.js proxies it).
 #include <chrono>

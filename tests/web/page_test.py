@@ -6,7 +6,7 @@ must say so in its line below the screen): the page
 loads and shows the intro; keys through the menus give the picture of
 formula a at 640 x 480, whose every pixel must equal the desktop window's
 (web-reference writes it, from the headless machine and the desktop
-front-end's own drawing), the threaded page with the renderer's workers
+front-end's own drawing), the threaded page with the engine's workers
 running beside the program; a box dragged with the mouse must give the
 desktop's picture of its window, and so must a second box let go beside
 the canvas (the page sees the button let go wherever that is, as the
@@ -174,13 +174,13 @@ def check_build(page, isolated):
 
 
 def check_workers(page):
-    """The threaded page runs the renderer's workers beside the program's
+    """The threaded page runs the engine's workers beside the program's
     thread (emscripten's runtime keeps the workers that run threads in
     PThread.runningWorkers)."""
     running = page.evaluate("Module.PThread.runningWorkers.length")
     if running < 2:
         raise Failure(f"the threaded page runs {running} threads, not the program's and the "
-                      "renderer's workers")
+                      "engine's workers")
 
 
 def test_name(isolated):
