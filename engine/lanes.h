@@ -29,6 +29,7 @@
 
 #include <utility>
 
+#include "engine/dispatch.h"
 #include "engine/formulas.h"
 
 namespace engine {
@@ -221,6 +222,19 @@ template <class F, class V, int vector_count = bundle_vectors>
     });
     each_vector(vectors, refill);
   }
+}
+
+// The table of the kernels on V, named `name`, each iterating a bundle of
+// `vector_count` vectors.
+template <class V, int vector_count, class... F>
+constexpr KernelSet lane_kernels(const char* name, FormulaList<F...>) {
+  static_assert(lane_padding % V::width == 0, "the padded arrays must hold whole vectors");
+  return {name, {&iterate_lanes<F, V, vector_count>...}, &divide_lanes<V>};
+}
+
+template <class V, int vector_count = bundle_vectors>
+constexpr KernelSet lane_kernels(const char* name) {
+  return lane_kernels<V, vector_count>(name, CatalogueFormulas{});
 }
 
 }  // namespace

@@ -1,10 +1,10 @@
 // The pixel lanes on AVX2: four doubles a vector.
 //
 // Everything from the formulas down is compiled here for AVX2, and only
-// here: a target region (a pragma pair that GCC and clang each spell their
-// own way, as Google Highway does) gives every function declared inside it
-// the AVX2 target, and the vector type and the lane loop live in an unnamed
-// namespace, so every template instantiated for them stays in this file.
+// here: a target region (engine/target_region.h) gives every function
+// declared inside it the AVX2 target, and the vector type and the lane
+// loop live in an unnamed namespace, so every template instantiated for
+// them stays in this file.
 // The one symbol exported, avx2_kernels, is called only once the CPU has
 // said it has AVX2. The standard headers come before the region and keep
 // their ordinary code; the formula headers come inside it and must not be
@@ -17,6 +17,7 @@
 // whose rounding is IEEE's (add, subtract, multiply, divide, compare,
 // blend, max): no approximation can slip in.
 #include "engine/dispatch.h"
+#include "engine/target_region.h"
 
 #if defined(__x86_64__)
 
@@ -27,12 +28,7 @@
 #include <type_traits>
 #include <utility>
 
-#if defined(__clang__)
-#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
-#else
-#pragma GCC push_options
-#pragma GCC target("avx2")
-#endif
+VORTALIS_TARGET_BEGIN("avx2")
 
 #include "engine/lanes.h"
 
@@ -105,12 +101,7 @@ inline void store_steps(int* p, Counts4 c) {
   _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm256_castsi256_si128(low));
 }
 
-template <class... F>
-constexpr KernelSet kernel_set(FormulaList<F...>) {
-  return {"avx2", {&iterate_lanes<F, Lanes4>...}, &divide_lanes<Lanes4>};
-}
-
-constexpr KernelSet kernels = kernel_set(CatalogueFormulas{});
+constexpr KernelSet kernels = lane_kernels<Lanes4>("avx2");
 
 }  // namespace
 
@@ -118,11 +109,7 @@ const KernelSet* avx2_kernels() { return &kernels; }
 
 }  // namespace engine
 
-#if defined(__clang__)
-#pragma clang attribute pop
-#else
-#pragma GCC pop_options
-#endif
+VORTALIS_TARGET_END
 
 #else
 

@@ -70,12 +70,7 @@ inline void store_steps(int* p, Counts2 c) {
   _mm_storel_epi64(reinterpret_cast<__m128i*>(p), _mm_shuffle_epi32(c.v, _MM_SHUFFLE(2, 0, 2, 0)));
 }
 
-template <class... F>
-constexpr KernelSet kernel_set(FormulaList<F...>) {
-  return {"sse2", {&iterate_lanes<F, Lanes2>...}, &divide_lanes<Lanes2>};
-}
-
-constexpr KernelSet kernels = kernel_set(CatalogueFormulas{});
+constexpr KernelSet kernels = lane_kernels<Lanes2>("sse2");
 
 }  // namespace
 
