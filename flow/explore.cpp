@@ -23,10 +23,10 @@
 //
 // The window never leaves the limits of the parameter screen, and a zoom
 // stops, with a beep, where no number type can tell its columns or rows
-// apart (engine/wide_window.h: below a side of about 1e-52 at 1280 x 1024,
-// a side some 2^184 times its largest coordinate), or where the window can
-// grow no more. Windows are kept exactly, to any depth; each picture is
-// drawn in the number type that its window needs.
+// apart (engine/wide_window.h: where a pixel is less than about 2^-184 of
+// the window's largest coordinate, a side of about 5e-53 at 1280 x 1024
+// near 1), or where the window can grow no more. Windows are kept exactly,
+// to any depth; each picture is drawn in the number type its window needs.
 #include "flow/explore.h"
 
 #include <algorithm>
@@ -81,8 +81,8 @@ engine::Picture picture_of(const engine::WideWindow& window) {
 // order the picture computes it, so that the same window typed in gives the
 // same picture. Each step is computed on the window's doubles, as it always
 // was, and kept while the doubles suffice for its picture; below, on its
-// exact values in four doubles (engine/wide.h). A window that doubles
-// suffice for is so always one of doubles.
+// exact values in four doubles (engine/wide.h). So a step to a window that
+// doubles suffice for makes a window of doubles, the one it always made.
 
 bool same(const engine::WideWindow& a, const engine::WideWindow& b) {
   return a.xcorner == b.xcorner && a.xside == b.xside && a.ycorner == b.ycorner &&
@@ -113,7 +113,8 @@ bool resolved(const engine::Window& window) {
 
 // A window that some number type can draw: one whose lines four doubles
 // tell apart, and where doubles are chosen, one whose columns and rows they
-// do tell apart (near 0 their smallest numbers lose digits).
+// do tell apart (near 0, in the doubles' subnormal range, the margin alone
+// does not make sure of it).
 bool drawable(const engine::WideWindow& window) {
   const engine::Precision precision = precision_of(window);
   return precision != engine::Precision::beyond &&
