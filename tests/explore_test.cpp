@@ -216,16 +216,18 @@ TEST_F(Explore, BackAndForwardGiveThePicturesThatWereThere) {
   EXPECT_EQ(differing(after[3]->shown, first), 0);
 }
 
-// `window` after `notches` notches in around pixel (x, y): the sides times
-// 0.8 each time, the point under the pointer kept.
-engine::Window notched_in(engine::Window window, int notches, int x, int y) {
+// `window` after `notches` notches in around pixel (x, y) of a picture
+// `columns` x `rows`: the sides times 0.8 each time, the point under the
+// pointer kept.
+engine::Window notched_in(engine::Window window, int notches, int x, int y, int columns = width,
+                          int rows = height) {
   for (int notch = 0; notch < notches; ++notch) {
-    const double px = x * (window.xside / width) + window.xcorner;
-    const double py = y * (window.yside / height) + window.ycorner;
+    const double px = x * (window.xside / columns) + window.xcorner;
+    const double py = y * (window.yside / rows) + window.ycorner;
     window.xside *= 0.8;
     window.yside *= 0.8;
-    window.xcorner = px - x * (window.xside / width);
-    window.ycorner = py - y * (window.yside / height);
+    window.xcorner = px - x * (window.xside / columns);
+    window.ycorner = py - y * (window.yside / rows);
   }
   return window;
 }
@@ -786,18 +788,6 @@ TEST_F(Explore, BackAndForwardAtDepthRestoreTheExactWindow) {
   EXPECT_EQ(session.bells(), 0);
 }
 
-// `window` after a notch in around pixel (x, y) of a 320 x 200 picture, in
-// doubles.
-engine::Window small_notch_in(engine::Window window, int x, int y) {
-  const double px = x * (window.xside / small_width) + window.xcorner;
-  const double py = y * (window.yside / small_height) + window.ycorner;
-  window.xside *= 0.8;
-  window.yside *= 0.8;
-  window.xcorner = px - x * (window.xside / small_width);
-  window.ycorner = py - y * (window.yside / small_height);
-  return window;
-}
-
 // Notch by notch from a window where doubles suffice to where they do not:
 // until the switch every window is the doubles' own and every picture the
 // renderer's in doubles; from the switch on, the pictures are in two
@@ -814,7 +804,8 @@ TEST_F(Explore, TheSwitchFromDoublesMovesNoPixelWhereTheDoublesSuffice) {
   for (size_t k = 1; k < settled.size(); ++k) {
     SCOPED_TRACE(k);
     const Explorer::Wait& wait = *settled[k];
-    expected = small_notch_in(expected, session.aims[k - 1].first, session.aims[k - 1].second);
+    const auto [x, y] = session.aims[k - 1];
+    expected = notched_in(expected, 1, x, y, small_width, small_height);
     if (precision_of(engine::wide_window(expected)) == engine::Precision::doubles) {
       ++in_doubles;
       EXPECT_TRUE(exactly(wait.exact, engine::wide_window(expected)));
