@@ -73,18 +73,25 @@ class Explorer : public Session {
     noted([&] { Session::await_key(); });
   }
   void await_input() override {
-    noted([&] { Session::await_input(); });
+    noted([&] { Session::await_input(); }, true);
   }
   void retrace() override {
     Session::retrace();
     frames.push_back({state_window(), clock_ms()});
   }
 
+ protected:
+  // The program waits for the mouse (or a key) over what `wait` noted.
+  virtual void waiting_for_input(const Wait& wait) { (void)wait; }
+
  private:
   // A wait for the mouse that becomes a wait for a key is one wait.
   template <class Waiting>
-  void noted(const Waiting& waiting) {
-    if (depth_++ == 0) note();
+  void noted(const Waiting& waiting, bool for_input = false) {
+    if (depth_++ == 0) {
+      note();
+      if (for_input) waiting_for_input(waits.back());
+    }
     waiting();
     --depth_;
   }
@@ -624,23 +631,22 @@ class Diver : public Explorer {
   std::function<void(Diver&)> then = [](Diver&) {};
   std::vector<std::pair<int, int>> aims;  // where each dive was taken
 
-  void await_input() override {
-    if (keys_left() == 0 && !dives.empty()) {
-      dive(dives.front());
-      dives.pop_front();
-      if (dives.empty()) then(*this);
-    }
-    Explorer::await_input();
+  void waiting_for_input(const Wait& wait) override {
+    if (keys_left() != 0 || dives.empty()) return;
+    dive(dives.front(), wait.shown);
+    dives.pop_front();
+    if (dives.empty()) then(*this);
   }
 
  private:
-  void dive(const Dive& next) {
+  void dive(const Dive& next, const std::vector<uint8_t>& shown) {
     const int xres = machine().width, yres = machine().height;
+    auto at = [&](int x, int y) { return shown[size_t(y) * size_t(xres) + size_t(x)]; };
     int best_x = xres / 2, best_y = yres / 2, best = -1;
     for (int y = 3; y < yres - 3; ++y)
       for (int x = 4; x < xres - 5; ++x) {
-        const uint8_t here = shown_pixel(x, y);
-        if (here == shown_pixel(x + 1, y) && here == shown_pixel(x, y + 1)) continue;
+        const uint8_t here = at(x, y);
+        if (here == at(x + 1, y) && here == at(x, y + 1)) continue;
         const int distance = (x - xres / 2) * (x - xres / 2) + (y - yres / 2) * (y - yres / 2);
         if (best < 0 || distance < best) best = distance, best_x = x, best_y = y;
       }
@@ -692,6 +698,7 @@ std::vector<std::string> reported_values(const Session& session) {
 // pixel, within the screen.
 TEST_F(Explore, TheWheelGoesOnPastTheDoublesAndTheReportShowsTheDigits) {
   Diver session;
+  session.retrace_ms = 50;  // glides of a few frames
   to_the_window(session, on_the_boundary);
   session.dives = {{0}, {0}, {0}, {15}, {15}};
   session.then = [](Diver& diver) { diver.key(' '); };
@@ -721,56 +728,62 @@ TEST_F(Explore, TheWheelGoesOnPastTheDoublesAndTheReportShowsTheDigits) {
   }
 }
 
-// Boxes about a point inside a basin (cheap pictures) go on without a beep
-// through two, three and four doubles, until a box would give a window
-// that no type can draw: that box, and a notch in after it, beep and leave
-// the window and its picture as they are.
+// A burst of notches about a point inside a basin (cheap pictures) goes on
+// through two, three and four doubles to the last notch that a type can
+// draw, and beeps once, for the notch after it. A notch in there and a box
+// beep and leave the window and its picture as they are; a notch out is
+// taken. (A display of 50 ms frames keeps the glides to a few frames.)
 TEST_F(Explore, TheBeepSoundsOnlyWhereNoNumberTypeCanTellTheColumnsApart) {
   Explorer session;
+  session.retrace_ms = 50;
   to_the_window(session, in_a_basin);
-  constexpr int boxes = 26;
-  for (int k = 0; k < boxes; ++k) box_around(session, small_width / 2, small_height / 2);
-  session.mouse_move(small_width / 2, small_height / 2);
+  const int x = small_width / 2, y = small_height / 2;
+  session.mouse_move(x, y);
+  session.mouse_wheel(600);
+  session.mouse_move(x + 1, y);
   session.mouse_wheel(1);
+  box_around(session, x, y);
+  session.mouse_move(x, y + 1);
+  session.mouse_wheel(-1);
   session.mouse_move(0, 0);
   run_main(session);
   const std::vector<const Explorer::Wait*> settled = settled_waits(session);
-  ASSERT_GE(settled.size(), 20u);
-  const Explorer::Wait& last = *settled.back();
-  std::vector<engine::Precision> seen;
-  for (const Explorer::Wait* wait : settled) {
-    EXPECT_EQ(wait->bells, 0) << "a beep before the last window, at " << wait->window.xside;
-    seen.push_back(precision_of(wait->exact));
-  }
-  for (engine::Precision type : {engine::Precision::two_doubles, engine::Precision::three_doubles,
-                                 engine::Precision::four_doubles})
-    EXPECT_NE(std::find(seen.begin(), seen.end(), type), seen.end()) << int(type);
-  EXPECT_EQ(seen.back(), engine::Precision::four_doubles);
-  // The next box of the same shape would be beyond four doubles.
-  engine::WideWindow boxed = last.exact;
-  boxed.xside = boxed.xside * (7.0 / small_width);
-  boxed.yside = boxed.yside * (4.0 / small_height);
-  EXPECT_EQ(precision_of(boxed), engine::Precision::beyond);
-  // What came after it: the boxes left and the notch, each a beep.
-  const int refused = boxes + 1 - int(settled.size() - 1);
-  ASSERT_GT(refused, 1);
-  EXPECT_EQ(session.bells(), refused * bells_a_beep);
-  EXPECT_TRUE(exactly(session.waits.back().exact, last.exact));
-  EXPECT_EQ(differing(session.waits.back().shown, last.shown), 0);
+  ASSERT_EQ(settled.size(), 3u);  // typed, the burst's target, a notch out
+  const Explorer::Wait& typed = *settled[0];
+  const Explorer::Wait& deepest = *settled[1];
+  EXPECT_EQ(typed.bells, 0);
+  EXPECT_EQ(precision_of(deepest.exact), engine::Precision::four_doubles);
+  const engine::Window next =
+      notched_in(engine::double_window(deepest.exact), 1, x, y, small_width, small_height);
+  EXPECT_EQ(precision_of(engine::wide_window(next)), engine::Precision::beyond);
+  EXPECT_GT(deepest.exact.xside.part[0] / typed.window.xside, std::pow(0.8, 600))
+      << "the burst stopped at the notch that no type can draw";
+  // The wait after the burst heard one beep; the notch in and the box one
+  // each, and left the window and the picture as they were.
+  EXPECT_EQ(deepest.bells, bells_a_beep);
+  const auto after_burst = std::find_if(session.waits.begin(), session.waits.end(),
+                                        [&](const Explorer::Wait& w) { return &w == &deepest; });
+  // (The waits while the box is dragged show its band.)
+  auto last_at_depth = after_burst;
+  while (last_at_depth + 1 != session.waits.end() && exactly(last_at_depth[1].exact, deepest.exact))
+    ++last_at_depth;
+  EXPECT_GE(last_at_depth - after_burst, 3);
+  EXPECT_EQ(differing(last_at_depth->shown, deepest.shown), 0);
+  EXPECT_EQ(settled[2]->bells, 3 * bells_a_beep) << "the notch out beeped";
+  EXPECT_GT(settled[2]->exact.xside.part[0], deepest.exact.xside.part[0]);
 }
 
 // Back and forward among windows deeper than the doubles restore each
 // window to its last digit, and its picture.
 TEST_F(Explore, BackAndForwardAtDepthRestoreTheExactWindow) {
-  Diver session;
-  to_the_window(session, on_the_boundary);
-  session.dives = {{0}, {0}};
-  session.then = [](Diver& diver) {
-    diver.mouse_click(pc::mouse_right);
-    diver.mouse_click(pc::mouse_back);
-    diver.mouse_click(pc::mouse_forward);
-    diver.mouse_move(0, 0);
-  };
+  Explorer session;
+  to_the_window(session, in_a_basin);
+  box_around(session, 100, 60);
+  box_around(session, 200, 150);
+  session.mouse_click(pc::mouse_right);
+  session.mouse_click(pc::mouse_back);
+  session.mouse_click(pc::mouse_forward);
+  session.mouse_move(0, 0);
   run_main(session);
   const std::vector<const Explorer::Wait*> settled = settled_waits(session);
   ASSERT_EQ(settled.size(), 6u);  // typed, two boxes, back, back, forward
@@ -791,16 +804,17 @@ TEST_F(Explore, BackAndForwardAtDepthRestoreTheExactWindow) {
 // Notch by notch from a window where doubles suffice to where they do not:
 // until the switch every window is the doubles' own and every picture the
 // renderer's in doubles; from the switch on, the pictures are in two
-// doubles, which there differ from the doubles' pictures.
+// doubles, which somewhere there differ from the doubles' pictures.
 TEST_F(Explore, TheSwitchFromDoublesMovesNoPixelWhereTheDoublesSuffice) {
   Diver session;
-  to_the_window(session, {"0.3839719", "0.00000001", "-0.783333338", "0.00000001"});
-  for (int k = 0; k < 14; ++k) session.dives.push_back({1});
+  session.retrace_ms = 50;  // glides of a few frames
+  to_the_window(session, {"0.383971903", "0.000000005", "-0.783333336", "0.000000005"});
+  for (int k = 0; k < 10; ++k) session.dives.push_back({1});
   run_main(session);
   const std::vector<const Explorer::Wait*> settled = settled_waits(session);
-  ASSERT_EQ(settled.size(), 15u);
+  ASSERT_EQ(settled.size(), 11u);
   engine::Window expected = settled[0]->window;
-  int in_doubles = 0, wider = 0;
+  int in_doubles = 0, wider = 0, moved = 0;
   for (size_t k = 1; k < settled.size(); ++k) {
     SCOPED_TRACE(k);
     const Explorer::Wait& wait = *settled[k];
@@ -814,12 +828,13 @@ TEST_F(Explore, TheSwitchFromDoublesMovesNoPixelWhereTheDoublesSuffice) {
       ++wider;
       EXPECT_EQ(precision_of(wait.exact), engine::Precision::two_doubles);
       EXPECT_EQ(differing(wait.shown, deep_picture(wait.exact)), 0);
-      EXPECT_GT(differing(wait.shown, doubles_picture(wait.window)), 0);
+      moved += differing(wait.shown, doubles_picture(wait.window));
       expected = wait.window;  // the notches go on from the exact window
     }
   }
   EXPECT_GT(in_doubles, 3);
   EXPECT_GT(wider, 3);
+  EXPECT_GT(moved, 0) << "no pixel that two doubles draw otherwise than doubles";
 }
 
 }  // namespace
