@@ -12,12 +12,14 @@
 #include <string>
 
 #include "cli/film.h"
+#include "cli/filmmodule.h"
 #include "cli/gifwriter.h"
 #include "cli/image.h"
 #include "cli/options.h"
 #include "cli/outputfile.h"
 #include "cli/pngwriter.h"
 #include "cli/progress.h"
+#include "cli/zoom.h"
 #include "engine/palette.h"
 #include "packaging/licence_notice.h"
 
@@ -27,59 +29,45 @@ constexpr int status_written = 0;
 constexpr int status_failed = 1;
 constexpr int status_badusage = 2;
 
-int complain(const std::string& problem, int status) {
-  std::fprintf(stderr, "vortalis-render: %s\n", problem.c_str());
+int complain(const Problem& problem, int status) {
+  std::fprintf(stderr, "vortalis-render: %s\n", problem.text.c_str());
   return status;
 }
 
-}  // namespace
+void tell(const std::string& note) {
+  if (!note.empty()) std::fprintf(stderr, "vortalis-render: %s\n", note.c_str());
+}
 
-int main(int argc, char** argv) {
-  Options options;
-  const CommandLine line = read_command_line(argc, argv, options);
-  switch (line.request) {
-    case Request::help:
-      std::fputs(usage, stdout);
-      return status_written;
-    case Request::version:
-      std::printf("vortalis-render %s\n%s", VORTALIS_VERSION, licence_notice);
-      return status_written;
-    case Request::bad_usage:
-      return complain(line.problem, status_badusage);
-    case Request::render:
-      break;
-  }
-  for (const std::string& warning : line.warnings) complain("warning: " + warning, 0);
+// The problem of a run that failed once its output was made: that output
+// removed, and anything that could not be told at the end of the line.
+template <typename Output>
+int failed(const Problem& problem, Output& output, int status) {
+  return complain(Problem{problem.text + output.abandon()}, status);
+}
 
-  if (options.zoom) {
-    Progress progress;
-    progress_setup(progress, options.quiet);
-    std::string problem;
-    switch (make_film(options, progress, problem)) {
-      case FilmOutcome::written:
-        return status_written;
-      case FilmOutcome::refused:
-        return complain(problem, status_badusage);
-      case FilmOutcome::failed:
-        return complain(problem, status_failed);
-    }
-  }
+int film(const Options& options) {
+  // Before anything is made: a film that the program cannot code here.
+  if (options.format == Format::mp4 || options.format == Format::webm)
+    if (Result<const FilmModule*> module = film_module(); !module)
+      return complain(module.problem(), status_failed);
+  Result<FilmOutput> output = open_film(options);
+  if (!output) return complain(output.problem(), status_badusage);
+  tell(output->note());
+  const std::string problem = resolution_problem(film_zoom(options), options.width, options.height);
+  if (!problem.empty()) return failed(Problem{problem}, *output, status_badusage);
+  Progress progress;
+  progress_setup(progress, options.quiet);
+  if (Result<> made = make_film(options, *output, progress); !made)
+    return failed(made.problem(), *output, status_failed);
+  return status_written;
+}
 
-  auto file = std::make_unique<OutputFile>();
-  std::string problem;
-  if (!open_output(*file, options.output, options.force, problem))
-    return complain(problem, status_badusage);
-  guard_output(*file);
-
-  Image image;
-  if (!allocate_image(image, options.width, options.height)) {
-    abandon_output(*file);
-    const double mib = static_cast<double>(options.width) * options.height / (1024.0 * 1024.0);
-    char text[128];
-    std::snprintf(text, sizeof text, "not enough memory for a %d x %d picture (%.0f MiB)",
-                  options.width, options.height, mib);
-    return complain(text, status_failed);
-  }
+int picture(const Options& options) {
+  Result<std::unique_ptr<OutputFile>> file = OutputFile::create(options.output, options.force);
+  if (!file) return complain(file.problem(), status_badusage);
+  tell((*file)->note());
+  Result<Image> image = make_image(options.width, options.height);
+  if (!image) return failed(image.problem(), **file, status_failed);
 
   Progress progress;
   progress_setup(progress, options.quiet);
@@ -89,18 +77,36 @@ int main(int argc, char** argv) {
   progress_setup(unseen, true);
   uint8_t colors[256][3];
   engine::rotated_palette(options.rotate, colors);
-  const bool coded = render_and_write(options, image, progress, [&] {
+  OutputFile& output = **file;
+  const Result<> coded = render_and_write(options, *image, progress, [&] {
     if (options.format == Format::png)
-      return write_png(*file, image, colors, describe_picture(options), unseen, problem);
+      return write_png(output, *image, colors, describe_picture(options), unseen);
     if (options.cycle > 0)
-      return write_cycling_gif(*file, image, options.rotate, options.cycle,
-                               describe_picture(options), unseen, problem);
-    return write_gif(*file, image, colors, unseen, problem);
+      return write_cycling_gif(output, *image, options.rotate, options.cycle,
+                               describe_picture(options), unseen);
+    return write_gif(output, *image, colors, unseen);
   });
-  if (!coded) {
-    abandon_output(*file);
-    return complain(problem, status_failed);
-  }
-  if (!finish_output(*file, problem)) return complain(problem, status_failed);
+  if (!coded) return failed(coded.problem(), output, status_failed);
+  if (Result<> finished = output.finish(); !finished)
+    return complain(finished.problem(), status_failed);
   return status_written;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const Result<CommandLine> line = read_command_line(argc, argv);
+  if (!line) return complain(line.problem(), status_badusage);
+  switch (line->request) {
+    case Request::help:
+      std::fputs(usage_text().c_str(), stdout);
+      return status_written;
+    case Request::version:
+      std::printf("vortalis-render %s\n%s", VORTALIS_VERSION, licence_notice);
+      return status_written;
+    case Request::render:
+      break;
+  }
+  for (const std::string& warning : line->warnings) complain(Problem{"warning: " + warning}, 0);
+  return line->options.zoom ? film(line->options) : picture(line->options);
 }

@@ -22,7 +22,9 @@
 #include "cli/filmwriter.h"
 #include "cli/image.h"
 #include "cli/options.h"
+#include "cli/outputfile.h"
 #include "engine/palette.h"
+#include "engine/processors.h"
 #include "options.h"
 
 namespace {
@@ -51,8 +53,9 @@ Options options_of(const Case& c, const std::string& output) {
                              "-o", output});
   std::vector<const char*> argv;
   for (const std::string& word : words) argv.push_back(word.c_str());
-  Options options;
-  read_command_line(int(argv.size()), argv.data(), options);
+  const Result<CommandLine> line = read_command_line(int(argv.size()), argv.data());
+  if (!line) return Options{};
+  Options options = line->options;
   options.threads = thread_setting;
   return options;
 }
@@ -61,33 +64,39 @@ double seconds_since(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-bool code_frame(void* context, int, const Image& image, int rotation, std::string& problem) {
+Result<> code_frame(void* context, int, const Image& image, int rotation) {
   uint8_t colors[256][3];
   engine::rotated_palette(rotation, colors);
-  return film_frame(*static_cast<FilmWriter*>(context), image, colors, problem);
+  return static_cast<FilmWriter*>(context)->frame(image.pixels.get(), colors);
 }
 
-bool ignore_frame(void*, int, const Image&, int, std::string&) { return true; }
+Result<> ignore_frame(void*, int, const Image&, int) { return {}; }
 
 // The film of `options` into `path` through the pipeline, or (with
 // `frames`) the frames given coded one after another on this thread.
-bool code(const Options& options, const std::string& path, const std::vector<Image>* frames) {
-  std::string problem;
-  const FilmSettings settings{
-      Format::mp4, options.width, options.height, options.frames_per_second, options.crf, "", path};
-  FilmWriter* writer = film_open(path, settings, problem);
-  if (writer == nullptr) return false;
+Result<> code(const Options& options, const std::string& path, const std::vector<Image>* frames) {
+  const FilmSettings settings{Video::mp4,
+                              options.width,
+                              options.height,
+                              options.frames_per_second,
+                              options.crf,
+                              engine::usable_processors(),
+                              "",
+                              path};
+  Result<std::unique_ptr<OutputFile>> file = OutputFile::create(path, true);
+  if (!file) return file.problem();
+  Result<std::unique_ptr<FilmWriter>> writer = start_film((*file)->descriptor(), settings);
+  if (!writer) return writer.problem();
   Progress quiet;
-  bool made = true;
   if (frames == nullptr) {
-    made = make_frames(options, FrameSink{code_frame, writer}, quiet, problem);
+    if (Result<> made = make_frames(options, FrameSink{code_frame, writer->get()}, quiet); !made)
+      return made;
   } else {
-    for (size_t k = 0; k < frames->size() && made; ++k)
-      made = code_frame(writer, int(k), (*frames)[k], 0, problem);
+    for (size_t k = 0; k < frames->size(); ++k)
+      if (Result<> coded = code_frame(writer->get(), int(k), (*frames)[k], 0); !coded) return coded;
   }
-  made = made && film_finish(*writer, problem);
-  film_close(writer);
-  return made;
+  if (Result<> finished = (*writer)->finish(); !finished) return finished;
+  return (*file)->finish();
 }
 
 void film(benchmark::State& bench, const Case& c) {
@@ -102,24 +111,32 @@ void film(benchmark::State& bench, const Case& c) {
   double film_s = 0, compute_s = 0, encode_s = 0;
   for (auto _ : bench) {
     auto start = std::chrono::steady_clock::now();
-    if (!code(options, path, nullptr)) bench.SkipWithError("the film failed");
+    if (Result<> made = code(options, path, nullptr); !made)
+      bench.SkipWithError(made.problem().text.c_str());
     film_s += seconds_since(start);
     bench.SetIterationTime(seconds_since(start));
 
     Progress quiet;
-    std::string problem;
     start = std::chrono::steady_clock::now();
-    make_frames(options, FrameSink{ignore_frame, nullptr}, quiet, problem);
+    if (Result<> computed = make_frames(options, FrameSink{ignore_frame, nullptr}, quiet);
+        !computed)
+      bench.SkipWithError(computed.problem().text.c_str());
     compute_s += seconds_since(start);
 
-    std::vector<Image> frames(size_t(zoom.frame_count));
+    std::vector<Image> frames;
     for (int k = 0; k < zoom.frame_count; ++k) {
-      allocate_image(frames[size_t(k)], options.width, options.height);
-      render_frame(options_picture(options, engine::zoom_window(zoom, k)),
-                   frames[size_t(k)].pixels.get(), size_t(options.width), nullptr);
+      Result<Image> frame = make_image(options.width, options.height);
+      if (!frame) {
+        bench.SkipWithError(frame.problem().text.c_str());
+        return;
+      }
+      render_frame(options_picture(options, engine::zoom_window(zoom, k)), frame->pixels.get(),
+                   size_t(options.width), nullptr);
+      frames.push_back(std::move(*frame));
     }
     start = std::chrono::steady_clock::now();
-    if (!code(options, path, &frames)) bench.SkipWithError("the coding failed");
+    if (Result<> coded = code(options, path, &frames); !coded)
+      bench.SkipWithError(coded.problem().text.c_str());
     encode_s += seconds_since(start);
   }
   unlink(path.c_str());

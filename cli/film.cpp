@@ -3,18 +3,20 @@
 // one frame sent to the video encoder.
 #include "cli/film.h"
 
-#include <cstring>
 #include <memory>
 #include <system_error>
 #include <thread>
+#include <vector>
 
+#include "cli/filmmodule.h"
 #include "cli/filmwriter.h"
-#include "cli/framering.h"
 #include "cli/gifwriter.h"
 #include "cli/outputfile.h"
 #include "cli/pngwriter.h"
 #include "cli/stillnames.h"
 #include "engine/palette.h"
+#include "engine/processors.h"
+#include "engine/ring.h"
 
 namespace {
 
@@ -24,10 +26,10 @@ constexpr int centiseconds_per_second = 100;
 
 struct Stills {
   const Options* options;
-  OutputStills* output;
+  const OutputStills* output;
 };
 
-bool write_still(void* context, int frame, const Image& image, int rotation, std::string& problem) {
+Result<> write_still(void* context, int frame, const Image& image, int rotation) {
   const Stills& stills = *static_cast<Stills*>(context);
   // The still is the picture of its own window: its description and the
   // command in it make the same file again.
@@ -42,22 +44,19 @@ bool write_still(void* context, int frame, const Image& image, int rotation, std
   still.zoom = false;
   still.crf = -1;
 
-  auto file = std::make_unique<OutputFile>();
-  if (!open_still(*stills.output, size_t(frame), *file, problem)) return false;
+  Result<std::unique_ptr<OutputFile>> file = stills.output->still(size_t(frame));
+  if (!file) return file.problem();
   uint8_t colors[256][3];
   engine::rotated_palette(rotation, colors);
   Progress quiet;
-  const bool coded = still.format == Format::png
-                         ? write_png(*file, image, colors, describe_picture(still), quiet, problem)
-                         : write_gif(*file, image, colors, quiet, problem);
-  if (!coded) {
-    abandon_output(*file);
-    return false;
-  }
-  return finish_output(*file, problem);
+  const Result<> coded = still.format == Format::png
+                             ? write_png(**file, image, colors, describe_picture(still), quiet)
+                             : write_gif(**file, image, colors, quiet);
+  if (!coded) return coded;
+  return (*file)->finish();
 }
 
-FilmOutcome make_stills(const Options& options, Progress& progress, std::string& problem) {
+Result<std::unique_ptr<OutputStills>> open_stills(const Options& options) {
   std::vector<std::string> names;
   std::string directory;
   for (int frame = 0; frame < options.frame_count; ++frame) {
@@ -66,16 +65,14 @@ FilmOutcome make_stills(const Options& options, Progress& progress, std::string&
     directory = slash == std::string::npos ? "" : name.substr(0, slash + 1);
     names.push_back(name.substr(directory.size()));
   }
-  OutputStills output;
-  if (!open_stills(output, directory, std::move(names), options.force, problem))
-    return FilmOutcome::refused;
-  guard_stills(output);
+  return OutputStills::create(directory, std::move(names), options.force);
+}
+
+Result<> make_stills(const Options& options, OutputStills& output, Progress& progress) {
   Stills stills{&options, &output};
-  if (!make_frames(options, FrameSink{write_still, &stills}, progress, problem)) {
-    abandon_stills(output);
-    return FilmOutcome::failed;
-  }
-  return finish_stills(output, problem) ? FilmOutcome::written : FilmOutcome::failed;
+  if (Result<> made = make_frames(options, FrameSink{write_still, &stills}, progress); !made)
+    return made;
+  return output.finish();
 }
 
 // ---- A GIF film ------------------------------------------------------------------
@@ -85,8 +82,7 @@ struct GifFilm {
   OutputFile* file;
 };
 
-bool write_gif_frame(void* context, int frame, const Image& image, int rotation,
-                     std::string& problem) {
+Result<> write_gif_frame(void* context, int frame, const Image& image, int rotation) {
   const GifFilm& film = *static_cast<GifFilm*>(context);
   // Each frame ends where the film's clock says: the delays, in whole
   // hundredths, add up to the film's time.
@@ -96,82 +92,86 @@ bool write_gif_frame(void* context, int frame, const Image& image, int rotation,
   uint8_t colors[256][3];
   engine::rotated_palette(rotation, colors);
   const bool turning = film.options->cycle > 0;
-  if (!gif_film_frame(*film.file, image, delay_cs, turning ? colors : nullptr, problem))
-    return false;
+  if (Result<> coded = gif_film_frame(*film.file, image, delay_cs, turning ? colors : nullptr);
+      !coded)
+    return coded;
   // A write that failed fails the film now rather than after every frame.
-  if (film.file->failed)
-    problem = "cannot write " + film.options->output + ": " + std::strerror(film.file->error);
-  return !film.file->failed;
+  if (film.file->failed()) return film.file->write_problem();
+  return {};
 }
 
-bool make_gif_film(const Options& options, OutputFile& file, Progress& progress,
-                   std::string& problem) {
+Result<> make_gif_film(const Options& options, OutputFile& file, Progress& progress) {
   uint8_t colors[256][3];
   engine::rotated_palette(options.rotate, colors);
   gif_film_begin(file, options.width, options.height, colors, describe_picture(options));
   GifFilm film{&options, &file};
-  if (!make_frames(options, FrameSink{write_gif_frame, &film}, progress, problem)) return false;
+  if (Result<> made = make_frames(options, FrameSink{write_gif_frame, &film}, progress); !made)
+    return made;
   gif_film_end(file);
-  return true;
+  return {};
 }
 
 // ---- An MP4 or WebM film -------------------------------------------------------------
 
-bool write_video_frame(void* context, int, const Image& image, int rotation, std::string& problem) {
+Result<> write_video_frame(void* context, int, const Image& image, int rotation) {
   uint8_t colors[256][3];
   engine::rotated_palette(rotation, colors);
-  return film_frame(*static_cast<FilmWriter*>(context), image, colors, problem);
+  return static_cast<FilmWriter*>(context)->frame(image.pixels.get(), colors);
 }
 
-bool make_video(const Options& options, OutputFile& file, Progress& progress,
-                std::string& problem) {
-  const FilmSettings settings{options.format, options.width,
-                              options.height, options.frames_per_second,
-                              options.crf,    describe_picture(options),
+Result<> make_video(const Options& options, OutputFile& file, Progress& progress) {
+  Result<const FilmModule*> module = film_module();
+  if (!module) return module.problem();
+  const FilmSettings settings{options.format == Format::mp4 ? Video::mp4 : Video::webm,
+                              options.width,
+                              options.height,
+                              options.frames_per_second,
+                              options.crf,
+                              engine::usable_processors(),
+                              describe_picture(options),
                               options.output};
-  FilmWriter* writer = film_open(file.written, settings, problem);
-  if (writer == nullptr) return false;
-  const bool made = make_frames(options, FrameSink{write_video_frame, writer}, progress, problem) &&
-                    film_finish(*writer, problem);
-  film_close(writer);
-  return made;
+  Result<std::unique_ptr<FilmWriter>> writer = (*module)->start(file.descriptor(), settings);
+  if (!writer) return writer.problem();
+  if (Result<> made = make_frames(options, FrameSink{write_video_frame, writer->get()}, progress);
+      !made)
+    return made;
+  return (*writer)->finish();
 }
 
 }  // namespace
 
-bool make_frames(const Options& options, FrameSink sink, Progress& progress, std::string& problem) {
-  FrameRing ring;
-  if (!ring.allocate(frames_in_flight, options.width, options.height)) {
-    problem = "not enough memory for " + std::to_string(frames_in_flight) + " frames of " +
-              std::to_string(options.width) + " x " + std::to_string(options.height);
-    return false;
+Result<> make_frames(const Options& options, FrameSink sink, Progress& progress) {
+  // The ring's places: a picture each.
+  std::vector<Image> frames;
+  for (int k = 0; k < frames_in_flight; ++k) {
+    Result<Image> frame = make_image(options.width, options.height);
+    if (!frame)
+      return Problem{"not enough memory for " + std::to_string(frames_in_flight) + " frames of " +
+                     std::to_string(options.width) + " x " + std::to_string(options.height)};
+    frames.push_back(std::move(*frame));
   }
-  engine::set_render_threads(options.threads);
+  engine::Ring ring(frames_in_flight);
+  engine::set_render_threads(picture_threads(options));
   const engine::Zoom zoom = film_zoom(options);
   std::thread producer;
   try {
     producer = std::thread([&] {
-      for (int frame = 0; frame < zoom.frame_count; ++frame) {
-        Image* image = ring.claim(frame);
-        if (image == nullptr) return;
-        render_frame(options_picture(options, engine::zoom_window(zoom, frame)),
-                     image->pixels.get(), size_t(image->width), nullptr);
+      for (int frame = 0; frame < zoom.frame_count && ring.claim(frame); ++frame) {
+        Image& image = frames[size_t(ring.place(frame))];
+        render_frame(options_picture(options, engine::zoom_window(zoom, frame)), image.pixels.get(),
+                     size_t(image.width), nullptr);
         ring.publish(frame);
       }
     });
   } catch (const std::system_error& error) {
-    problem = std::string("cannot start a thread to compute the frames: ") + error.what();
-    return false;
+    return Problem{std::string("cannot start a thread to compute the frames: ") + error.what()};
   }
 
   progress_begin(progress, "film", "frames", uint64_t(zoom.frame_count));
-  bool made = true;
-  for (int frame = 0; frame < zoom.frame_count && made; ++frame) {
-    const Image* image = ring.take(frame);
-    if (image == nullptr) break;
-    made =
-        sink.frame(sink.context, frame, *image,
-                   frame_rotation(options.rotate, options.cycle, frame, zoom.frame_count), problem);
+  Result<> made;
+  for (int frame = 0; frame < zoom.frame_count && made && ring.take(frame); ++frame) {
+    made = sink.frame(sink.context, frame, frames[size_t(ring.place(frame))],
+                      frame_rotation(options.rotate, options.cycle, frame, zoom.frame_count));
     ring.release(frame);
     progress_advance(progress, 1);
   }
@@ -181,16 +181,25 @@ bool make_frames(const Options& options, FrameSink sink, Progress& progress, std
   return made;
 }
 
-FilmOutcome make_film(const Options& options, Progress& progress, std::string& problem) {
-  if (options.stills) return make_stills(options, progress, problem);
-  auto file = std::make_unique<OutputFile>();
-  if (!open_output(*file, options.output, options.force, problem)) return FilmOutcome::refused;
-  guard_output(*file);
-  const bool made = options.format == Format::gif ? make_gif_film(options, *file, progress, problem)
-                                                  : make_video(options, *file, progress, problem);
-  if (!made) {
-    abandon_output(*file);
-    return FilmOutcome::failed;
+Result<FilmOutput> open_film(const Options& options) {
+  FilmOutput output;
+  if (options.stills) {
+    Result<std::unique_ptr<OutputStills>> stills = open_stills(options);
+    if (!stills) return stills.problem();
+    output.stills = std::move(*stills);
+  } else {
+    Result<std::unique_ptr<OutputFile>> file = OutputFile::create(options.output, options.force);
+    if (!file) return file.problem();
+    output.file = std::move(*file);
   }
-  return finish_output(*file, problem) ? FilmOutcome::written : FilmOutcome::failed;
+  return output;
+}
+
+Result<> make_film(const Options& options, FilmOutput& output, Progress& progress) {
+  if (output.stills) return make_stills(options, *output.stills, progress);
+  OutputFile& file = *output.file;
+  const Result<> made = options.format == Format::gif ? make_gif_film(options, file, progress)
+                                                      : make_video(options, file, progress);
+  if (!made) return made;
+  return file.finish();
 }

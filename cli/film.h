@@ -2,36 +2,51 @@
 // order, and coded into an MP4, WebM or GIF film or one still a frame.
 //
 // One thread computes the frames one after another, each with all of the
-// renderer's worker threads, into a ring of a few pictures (framering.h);
-// the calling thread codes them in order as they come and frees their
-// slots. So the coding of one frame overlaps the computing of the next ones
-// and memory is that of the ring whatever the film's length.
+// renderer's worker threads, into a few pictures that engine/ring.h hands
+// round; the calling thread codes them in order as they come and frees
+// their places. So the coding of one frame overlaps the computing of the
+// next ones and memory is that of the ring whatever the film's length.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "cli/image.h"
 #include "cli/options.h"
+#include "cli/outputfile.h"
 #include "cli/progress.h"
+#include "cli/result.h"
 
 inline constexpr int frames_in_flight = 3;  // one coded, one waiting, one computed
 
 // Where the frames of a film go, one after another from frame 0, on the
 // calling thread: `image` shows frame `frame` in the colours of rotation
-// `rotation`. False, with `problem`, stops the film.
+// `rotation`. A problem stops the film.
 struct FrameSink {
-  bool (*frame)(void* context, int frame, const Image& image, int rotation, std::string& problem);
+  Result<> (*frame)(void* context, int frame, const Image& image, int rotation);
   void* context;
 };
 
 // Computes the frames of the zoom of `options` and hands them to `sink`;
-// the progress bar counts the frames coded. False with `problem` when the
-// memory for the frames or a thread cannot be had, or the sink fails.
-bool make_frames(const Options& options, FrameSink sink, Progress& progress, std::string& problem);
+// the progress bar counts the frames coded. The problem when the memory for
+// the frames or a thread cannot be had, or the sink's.
+Result<> make_frames(const Options& options, FrameSink sink, Progress& progress);
 
-enum class FilmOutcome { written, refused, failed };
+// Where a film goes, made before any frame is computed: its file, or the
+// set of its stills.
+struct FilmOutput {
+  std::unique_ptr<OutputFile> file;
+  std::unique_ptr<OutputStills> stills;
 
-// The whole film of `options` into its output, with the output-file rules:
-// refused (with `problem`) when the output may not be made, failed when it
-// could not be made (nothing is left behind), or written.
-FilmOutcome make_film(const Options& options, Progress& progress, std::string& problem);
+  // As the file's or the stills' own.
+  const std::string& note() const { return file ? file->note() : stills->note(); }
+  std::string abandon() { return file ? file->abandon() : stills->abandon(); }
+};
+
+// The output of the film of `options`, with the output-file rules; the
+// problem when it may not or cannot be made.
+Result<FilmOutput> open_film(const Options& options);
+
+// The whole film of `options` into `output`; the problem when it could not
+// be made (and then nothing is left behind).
+Result<> make_film(const Options& options, FilmOutput& output, Progress& progress);

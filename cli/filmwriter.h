@@ -7,36 +7,56 @@
 // They become yuv420p (BT.709, limited range, as players assume for video)
 // through tables made once per colour table: the luma of every pixel from
 // its colour, the chroma of each 2 x 2 block as the mean of its colours'.
+//
+// The writer is a module of its own (vortalis-render-film.so, cli/filmmodule.h)
+// that vortalis-render loads only for such a film, so that the program does
+// not load FFmpeg's many libraries for every picture. This header is all
+// that the two share: plain types, and the one table the module exports.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
-#include "cli/image.h"
-#include "cli/options.h"
+#include "cli/result.h"
+
+enum class Video { mp4, webm };
 
 struct FilmSettings {
-  Format format;  // mp4 or webm
+  Video video;
   int width, height;
   int frames_per_second;
   int crf;
+  int threads;          // the encoder's, at most
   std::string comment;  // kept in the file's metadata
   std::string name;     // the file's name for messages
 };
 
-struct FilmWriter;
+// A film being written; destroyed unfinished, it leaves the file to its
+// owner to remove.
+class FilmWriter {
+ public:
+  virtual ~FilmWriter() = default;
 
-// Starts the film in the file at `path`, which is there already and is
-// written over; null with a one-line `problem` when it cannot be started.
-FilmWriter* film_open(const std::string& path, const FilmSettings& settings, std::string& problem);
+  // The next frame: `pixels`, the settings' width by height, row after row
+  // from the top, in `colors` (6-bit red, green, blue, shown shifted left
+  // by 2 as in the PNG and GIF files).
+  virtual Result<> frame(const uint8_t* pixels, const uint8_t colors[256][3]) = 0;
 
-// The next frame: `image` (the settings' size) in `colors` (6-bit red, green,
-// blue, shown shifted left by 2 as in the PNG and GIF files).
-bool film_frame(FilmWriter& writer, const Image& image, const uint8_t colors[256][3],
-                std::string& problem);
+  // Drains the encoder, writes the trailer and closes the file.
+  virtual Result<> finish() = 0;
+};
 
-// Drains the encoder, writes the trailer and closes the file.
-bool film_finish(FilmWriter& writer, std::string& problem);
+// Starts the film in the empty file open at `fd`, read and written there
+// alone; the problem, one line, when it cannot be started.
+Result<std::unique_ptr<FilmWriter>> start_film(int fd, const FilmSettings& settings);
 
-// Frees the writer, finished or not.
-void film_close(FilmWriter* writer);
+// What the module exports, under the name film_module_symbol: the version
+// of vortalis-render it was built with, which must be the program's, and
+// its start_film.
+struct FilmModule {
+  const char* version;
+  Result<std::unique_ptr<FilmWriter>> (*start)(int fd, const FilmSettings& settings);
+};
+
+inline constexpr char film_module_symbol[] = "vortalis_film_module";

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <new>
 #include <optional>
+#include <vector>
 
 #include "engine/blocks.h"
 #include "engine/lzw.h"
@@ -23,7 +24,7 @@ namespace {
 constexpr size_t copy_bytes = 1 << 16;
 
 void to_file(void* context, const uint8_t* bytes, size_t count) {
-  output_write(*static_cast<OutputFile*>(context), bytes, count);
+  static_cast<OutputFile*>(context)->write(bytes, count);
 }
 
 engine::GifSink sink_of(OutputFile& file) { return {to_file, &file}; }
@@ -31,82 +32,77 @@ engine::GifSink sink_of(OutputFile& file) { return {to_file, &file}; }
 // ---- Image data: the LZW minimum code size, sub-blocks, block terminator ------------
 
 // `progress`, when there is one, counts the pixels.
-bool write_image_data(OutputFile& file, const Image& image, Progress* progress,
-                      std::string& problem) {
+Result<> write_image_data(OutputFile& file, const Image& image, Progress* progress) {
   std::optional<engine::LzwCoder> coder = engine::LzwCoder::make();
-  if (!coder) {
-    problem = "not enough memory for the GIF coder";
-    return false;
-  }
+  if (!coder) return Problem{"not enough memory for the GIF coder"};
   coder->begin(sink_of(file));
   const size_t width = static_cast<size_t>(image.width);
   if (progress != nullptr)
     progress_begin(*progress, "encode", "px",
                    static_cast<uint64_t>(width) * static_cast<uint64_t>(image.height));
-  for (int row = 0; row < image.height && !file.failed; ++row) {
+  for (int row = 0; row < image.height && !file.failed(); ++row) {
     coder->code(image_row(image, row), width);
     if (progress != nullptr) progress_advance(*progress, width);
   }
   coder->end();
   if (progress != nullptr) progress_end(*progress);
-  return true;
+  return {};
+}
+
+// The data of the frame written from `start` to `end`, again at the end.
+void repeat_data(OutputFile& file, uint64_t start, uint64_t end, uint8_t* copy) {
+  for (uint64_t at = start; at < end && !file.failed();) {
+    const size_t part = static_cast<size_t>(std::min<uint64_t>(copy_bytes, end - at));
+    if (!file.read_back(at, copy, part)) return;
+    file.write(copy, part);
+    at += part;
+  }
 }
 
 }  // namespace
 
-bool write_gif(OutputFile& file, const Image& image, const uint8_t colors[256][3],
-               Progress& progress, std::string& problem) {
+Result<> write_gif(OutputFile& file, const Image& image, const uint8_t colors[256][3],
+                   Progress& progress) {
   engine::write_header(sink_of(file), engine::gif87a, image.width, image.height);
   engine::write_color_table(sink_of(file), colors);
   engine::write_image_descriptor(sink_of(file), image.width, image.height,
                                  engine::no_local_color_table);
-  if (!write_image_data(file, image, &progress, problem)) return false;
+  if (Result<> data = write_image_data(file, image, &progress); !data) return data;
   engine::write_trailer(sink_of(file));
-  return true;
+  return {};
 }
 
-bool write_cycling_gif(OutputFile& file, const Image& image, int rotate, int frames,
-                       const std::string& comment, Progress& progress, std::string& problem) {
+Result<> write_cycling_gif(OutputFile& file, const Image& image, int rotate, int frames,
+                           const std::string& comment, Progress& progress) {
   uint8_t colors[256][3];
   engine::rotated_palette(rotate, colors);
+  gif_film_begin(file, image.width, image.height, colors, comment);
   const engine::GifSink sink = sink_of(file);
-  engine::write_header(sink, engine::gif89a, image.width, image.height);
-  engine::write_color_table(sink, colors);
-  engine::write_loop_extension(sink);
-  engine::write_comment(sink, comment);
-
   uint64_t data_start = 0, data_end = 0;
-  uint8_t* copy = nullptr;
-  for (int frame = 0; frame < frames && !file.failed; ++frame) {
+  std::vector<uint8_t> copy;
+  for (int frame = 0; frame < frames && !file.failed(); ++frame) {
     engine::rotated_palette((rotate + frame) % engine::cycle_ring_size, colors);
     engine::write_graphic_control(sink, cycle_step_cs);
     engine::write_image_descriptor(sink, image.width, image.height, engine::local_color_table);
     engine::write_color_table(sink, colors);
     if (frame == 0) {
-      data_start = file.offset;
-      if (!write_image_data(file, image, &progress, problem)) return false;
-      data_end = file.offset;
-      copy = new (std::nothrow) uint8_t[copy_bytes];
-      if (copy == nullptr) {
-        problem = "not enough memory to repeat the frames";
-        return false;
+      data_start = file.offset();
+      if (Result<> data = write_image_data(file, image, &progress); !data) return data;
+      data_end = file.offset();
+      try {
+        copy.resize(copy_bytes);
+      } catch (const std::bad_alloc&) {
+        return Problem{"not enough memory to repeat the frames"};
       }
       progress_begin(progress, "frames", "frames", static_cast<uint64_t>(frames));
-      progress_advance(progress, 1);
-      continue;
-    }
-    for (uint64_t at = data_start; at < data_end && !file.failed;) {
-      const size_t part = static_cast<size_t>(std::min<uint64_t>(copy_bytes, data_end - at));
-      if (!output_read_back(file, at, copy, part)) break;
-      output_write(file, copy, part);
-      at += part;
+    } else {
+      repeat_data(file, data_start, data_end, copy.data());
     }
     progress_advance(progress, 1);
   }
-  delete[] copy;
   progress_end(progress);
   engine::write_trailer(sink);
-  return true;
+  return {};
 }
 
 void gif_film_begin(OutputFile& file, int width, int height, const uint8_t colors[256][3],
@@ -118,8 +114,8 @@ void gif_film_begin(OutputFile& file, int width, int height, const uint8_t color
   engine::write_comment(sink, comment);
 }
 
-bool gif_film_frame(OutputFile& file, const Image& image, int delay_cs, const uint8_t (*colors)[3],
-                    std::string& problem) {
+Result<> gif_film_frame(OutputFile& file, const Image& image, int delay_cs,
+                        const uint8_t (*colors)[3]) {
   const engine::GifSink sink = sink_of(file);
   engine::write_graphic_control(sink, delay_cs);
   if (colors == nullptr) {
@@ -128,7 +124,7 @@ bool gif_film_frame(OutputFile& file, const Image& image, int delay_cs, const ui
     engine::write_image_descriptor(sink, image.width, image.height, engine::local_color_table);
     engine::write_color_table(sink, colors);
   }
-  return write_image_data(file, image, nullptr, problem);
+  return write_image_data(file, image, nullptr);
 }
 
 void gif_film_end(OutputFile& file) { engine::write_trailer(sink_of(file)); }

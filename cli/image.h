@@ -7,51 +7,56 @@
 // longer, and little when it does not.
 #pragma once
 
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 
 #include "cli/options.h"
 #include "cli/progress.h"
+#include "cli/result.h"
 #include "engine/catalogue.h"
 #include "engine/picture.h"
-
-// The rows of a picture that one thread draws while another writes them:
-// rows 0 to drawn - 1 are whole, the writer has taken rows 0 to written - 1,
-// and `finished` once it has taken all it will.
-struct RowGate {
-  std::mutex lock;
-  std::condition_variable changed;
-  int drawn = 0;
-  int written = 0;
-  bool finished = false;
-};
+#include "engine/ring.h"
 
 struct Image {
   int width = 0, height = 0;
   std::unique_ptr<uint8_t[]> pixels;  // row after row from the top, `width` bytes each
-  RowGate* gate = nullptr;            // while it is being drawn; null once whole
+  // While it is drawn and written at once: its rows as the ring's items, a
+  // place each, published by the drawing as they are whole and released by
+  // the writer as it has written them; stopped when the writer ends. Null
+  // otherwise.
+  engine::Ring* rows = nullptr;
 };
 
 // Row `row` of `image`, once it is whole. The writers take their rows
 // through here, in order from the top.
 const uint8_t* image_row(const Image& image, int row);
 
-// Takes width × height bytes; false when the memory cannot be had.
-bool allocate_image(Image& image, int width, int height);
+// A picture of width × height bytes, left as the allocator gives them; the
+// problem when the memory cannot be had.
+Result<Image> make_image(int width, int height);
 
 // The picture of `options` into `image` (allocated at options' size): the
 // same pixels as the program's own renderer draws on the screen. Rows are
-// let through image.gate as they are finished, when there is one.
+// published to image.rows as they are finished, when it is there; the
+// drawing stops once the ring is stopped.
 void render_image(const Options& options, Image& image, Progress& progress);
 
 // Writes `image` with `write`, on a thread of its own, while render_image
 // draws it on this one; then shows the writing's progress until it ends.
 // Returns what `write` returned.
-bool render_and_write(const Options& options, Image& image, Progress& progress,
-                      const std::function<bool()>& write);
+Result<> render_and_write(const Options& options, Image& image, Progress& progress,
+                          const std::function<Result<>()>& write);
+
+// Pictures of fewer pixels are computed on the calling thread alone: a
+// 128 x 128 picture of formula a takes about as long as starting a worker.
+inline constexpr int least_shared_pixels = 128 * 128;
+
+// The threads that compute the pictures of `options`: --threads, or by
+// default the renderer's own choice, but for a picture too small to share
+// out, which the calling thread computes sooner alone than workers could
+// be started for it.
+int picture_threads(const Options& options);
 
 // The picture of the formula, scheme and inversion of `options`, at its
 // size, for the plane window `window`.

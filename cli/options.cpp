@@ -1,4 +1,10 @@
-// The command line, read into OPTIONS.
+// The command line, read in three passes: parsed (each option and its
+// value, with the ranges of the option itself), checked (the options
+// together: formats, lengths, what only a zoom takes) and derived (the frame
+// count, the default quality, the window within the dialogue's limits).
+//
+// Each range is written once, in the tables below, and the help text and
+// the messages take their numbers from there.
 //
 // Numbers are read strictly: an integer is digits only, a window value is a
 // decimal number (sign, digits, point, exponent) read to its end by strtod
@@ -8,89 +14,181 @@
 #include "cli/options.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
+#include <optional>
 #include <string_view>
+#include <utility>
 
+#include "cli/gifwriter.h"
+#include "cli/image.h"
 #include "cli/stillnames.h"
 #include "engine/catalogue.h"
 #include "engine/palette.h"
-
-const char usage[] =
-    "Usage: vortalis-render [options] -o FILE\n"
-    "Renders one of the 24 Newton's-method fractals of vortalis into a PNG or GIF\n"
-    "file, or a zoom into one as an MP4, WebM or GIF film, with no window and no\n"
-    "dialogue.\n"
-    "\n"
-    "  --formula LETTER   the formula, a to x, as in the fractal type menu (required)\n"
-    "  --scheme NAME      standard (the default) or level (level decomposition)\n"
-    "  --inversion        move each point by the inversion mapping first\n"
-    "  --window XCORNER XSIDE YCORNER YSIDE\n"
-    "                     the plane window, in the dialogue's order: the real part\n"
-    "                     at the left edge, the width, the imaginary part at the top\n"
-    "                     edge, the height; the formula group's default when left\n"
-    "                     out. The dialogue's limits apply (|XCORNER| <= 8,\n"
-    "                     |XSIDE| <= 16, |YCORNER| <= 6, |YSIDE| <= 12), with a warning\n"
-    "                     for each value they change\n"
-    "  --size WxH         picture size in pixels, each side 1 to 16384 (640x480)\n"
-    "  --rotate N         colours as colour cycling shows them after N steps, 0 to 254\n"
-    "                     (0, the palette as loaded)\n"
-    "  --cycle FRAMES     write the colour cycling as a looping animated GIF of FRAMES\n"
-    "                     frames (1 to 255) of 100 ms each, from the --rotate offset on\n"
-    "  --threads N        threads that compute the picture (default: one per core);\n"
-    "                     the pixels do not depend on it\n"
-    "  -o, --output FILE  the file to write; FILE.png is an 8-bit indexed PNG,\n"
-    "                     FILE.gif a GIF87a file as vortalis saves it (GIF89a with\n"
-    "                     --cycle)\n"
-    "  --force            replace FILE if it exists (otherwise it is never touched)\n"
-    "  -q, --quiet        no progress bar (it is shown only on a terminal anyway)\n"
-    "  -h, --help         show this text and exit\n"
-    "  --version          show the version and exit\n"
-    "\n"
-    "Zoom films:\n"
-    "  --zoom-to XCORNER XSIDE YCORNER YSIDE\n"
-    "                     film a zoom from --window (or the default window) to this\n"
-    "                     one, within the dialogue's limits: each side changes by the\n"
-    "                     same factor from frame to frame, about the point that stays\n"
-    "                     in place, and the last frame is this window exactly\n"
-    "  --duration SECONDS the film's length, or\n"
-    "  --frames N         its number of frames, 2 to 1000000\n"
-    "  --fps N            frames a second, 1 to 120 (30); at most 50 in a GIF\n"
-    "  --ease NAME        none (the default), in, out or in-out: the zoom starts\n"
-    "                     slowly, ends slowly, or both\n"
-    "  --crf N            the film's quality, lower is better and larger: 0 to 51 for\n"
-    "                     MP4 (20), 0 to 63 for WebM (31)\n"
-    "  --cycle STEPS      the colours turn STEPS steps of the colour cycling over the\n"
-    "                     whole film, 1 to 65535 (255 is one whole turn)\n"
-    "  -o FILE            FILE.mp4 is H.264 (yuv420p: even sides), FILE.webm VP9,\n"
-    "                     FILE.gif an animated GIF89a; a name with a frame number,\n"
-    "                     such as frame-%05d.png or frame-%d.gif, one picture a frame\n"
-    "                     from 0 on, each the picture of --window at its frame's\n"
-    "                     window (in its description). Up to 3840x2160 either way\n"
-    "\n"
-    "Examples:\n"
-    "  vortalis-render --formula a -o third.png\n"
-    "  vortalis-render --formula v --scheme level --size 3840x2160 -o wallpaper.png\n"
-    "  vortalis-render --formula h --inversion --window -6.4 12.8 -4.8 9.6 -o h.gif\n"
-    "  vortalis-render --formula c --size 320x200 --cycle 255 -o cycling.gif\n"
-    "  vortalis-render --formula a --window -2.1333333333333333 4.2666666666666667 \\\n"
-    "                  -1.2 2.4 --zoom-to -0.7945 0.0016 -0.00045 0.0009 \\\n"
-    "                  --duration 10 --ease in-out --size 1920x1080 -o zoom.mp4\n"
-    "\n"
-    "Exit status: 0 written, 1 the file could not be written (nothing is left\n"
-    "behind), 2 a mistake on the command line or an output that may not be made.\n";
 
 namespace {
 
 using std::string_view;
 
-struct ArgumentReader {
-  int argc;
-  const char* const* argv;
-  int next;  // the argument to read next
+std::string text_of(int value) { return std::to_string(value); }
+
+// `pattern` with each "{}" replaced by the next of `values`.
+std::string fill(string_view pattern, std::initializer_list<std::string> values) {
+  std::string text;
+  const std::string* value = values.begin();
+  for (size_t at = 0; at < pattern.size(); ++at) {
+    if (pattern.compare(at, 2, "{}") == 0 && value != values.end()) {
+      text += *value++;
+      ++at;
+    } else {
+      text += pattern[at];
+    }
+  }
+  return text;
+}
+
+std::string quoted(string_view text) { return "'" + std::string(text) + "'"; }
+
+// "a to x"
+std::string letters_text() {
+  return std::string(1, engine::catalogue[0].letter) + " to " +
+         engine::catalogue[engine::formula_count - 1].letter;
+}
+
+// ---- The tables --------------------------------------------------------------------
+
+constexpr int least_frames = 2;
+constexpr int least_crf = 0;
+
+struct FormatInfo {
+  Format format;
+  const char* extension;  // matched in any case
+  const char* name;
+  const char* article;           // before the name: "an MP4"
+  int highest_crf, default_crf;  // films coded with a quality setting; 0 for the others
 };
+
+// clang-format off
+constexpr FormatInfo formats[] = {
+  // format        extension  name    article  highest crf  default crf
+  {Format::png,  ".png",    "PNG",  "a",      0,           0},
+  {Format::gif,  ".gif",    "GIF",  "a",      0,           0},
+  {Format::mp4,  ".mp4",    "MP4",  "an",    51,          20},
+  {Format::webm, ".webm",   "WebM", "a",     63,          31},
+};
+// clang-format on
+
+constexpr const FormatInfo& format_info(Format format) {
+  for (const FormatInfo& info : formats)
+    if (info.format == format) return info;
+  return formats[0];
+}
+
+constexpr const FormatInfo& mp4 = format_info(Format::mp4);
+constexpr const FormatInfo& webm = format_info(Format::webm);
+
+// The values an integer option takes; an option that takes another range in
+// a zoom or for another format has two, the widest reading both.
+struct Range {
+  int lowest, highest;
+  const char* unit;  // told after the range: " frames a second"
+};
+
+struct IntegerOption {
+  const char* name;
+  int Options::*field;
+  bool film_only;  // only a zoom takes it
+  Range ranges[2];
+};
+
+// clang-format off
+const IntegerOption integer_options[] = {
+  // name        field                        film only  ranges
+  {"--rotate",  &Options::rotate,            false,     {{0, rotations - 1, ""}}},
+  {"--cycle",   &Options::cycle,             false,     {{1, largest_cycle, " frames"},
+                                                         {1, most_cycle_steps,
+                                                          " steps in a zoom"}}},
+  {"--threads", &Options::threads,           false,     {{1, most_threads, ""}}},
+  {"--frames",  &Options::frame_count,       true,      {{least_frames, most_frames, ""}}},
+  {"--fps",     &Options::frames_per_second, true,      {{1, most_frames_per_second,
+                                                           " frames a second"}}},
+  {"--crf",     &Options::crf,               true,      {{least_crf, mp4.highest_crf, " for MP4"},
+                                                         {least_crf, webm.highest_crf,
+                                                          " for WebM"}}},
+};
+// clang-format on
+
+const IntegerOption& integer_option(string_view name) {
+  for (const IntegerOption& option : integer_options)
+    if (name == option.name) return option;
+  std::abort();
+}
+
+std::string range_text(const Range& range) {
+  return text_of(range.lowest) + " to " + text_of(range.highest);
+}
+
+// "0 to 51 for MP4, 0 to 63 for WebM"
+std::string ranges_text(const IntegerOption& option) {
+  std::string text;
+  for (const Range& range : option.ranges) {
+    if (range.unit == nullptr) break;
+    if (!text.empty()) text += ", ";
+    text += range_text(range) + range.unit;
+  }
+  return text;
+}
+
+struct FieldLimit {
+  const char* name;
+  double Options::*field;
+  engine::Limit limit;
+};
+
+// clang-format off
+const FieldLimit limits[] = {
+  // name       field              limit
+  {"XCORNER", &Options::xcorner, engine::xcorner_limit},
+  {"XSIDE",   &Options::xside,   engine::xside_limit},
+  {"YCORNER", &Options::ycorner, engine::ycorner_limit},
+  {"YSIDE",   &Options::yside,   engine::yside_limit},
+};
+// clang-format on
+
+struct Name {
+  const char* word;
+  int value;
+};
+
+const Name schemes[] = {{"standard", int(engine::Scheme::standard)},
+                        {"level", int(engine::Scheme::level_decomposition)}};
+const Name eases[] = {{"none", int(engine::Ease::none)},
+                      {"in", int(engine::Ease::in)},
+                      {"out", int(engine::Ease::out)},
+                      {"in-out", int(engine::Ease::in_out)}};
+
+// "none, in, out or in-out"
+template <size_t count>
+std::string choices_text(const Name (&names)[count]) {
+  std::string text;
+  for (size_t k = 0; k < count; ++k)
+    text += (k == 0 ? "" : k + 1 == count ? " or " : ", ") + std::string(names[k].word);
+  return text;
+}
+
+template <size_t count>
+const char* word_of(const Name (&names)[count], int value) {
+  for (const Name& name : names)
+    if (name.value == value) return name.word;
+  return "";
+}
+
+// ---- Numbers -------------------------------------------------------------------
 
 bool is_digits(string_view text) {
   if (text.empty()) return false;
@@ -99,44 +197,38 @@ bool is_digits(string_view text) {
   return true;
 }
 
-// A minus sign and digits: a whole number, only out of range.
-bool is_negative(string_view text) {
-  return text.size() > 1 && text[0] == '-' && is_digits(text.substr(1));
-}
-
-// A whole number of digits only, within low..high; false otherwise, with
-// `out_of_range` telling which way it failed.
-bool read_integer(string_view text, int low, int high, int& value, bool& out_of_range) {
-  out_of_range = false;
-  if (!is_digits(text)) return false;
+// A whole number of digits only within `low` to `high`; nullopt when it is
+// none, with `out_of_range` set when it is a number (a negative one too).
+std::optional<int> read_integer(string_view text, int low, int high, bool& out_of_range) {
+  out_of_range = text.size() > 1 && text[0] == '-' && is_digits(text.substr(1));
+  if (!is_digits(text)) return std::nullopt;
+  out_of_range = true;
   // Leading zeros aside, more than nine digits is out of any range here.
   while (text.size() > 1 && text.front() == '0') text.remove_prefix(1);
-  if (text.size() > 9) {
-    out_of_range = true;
-    return false;
-  }
+  if (text.size() > 9) return std::nullopt;
   int number = 0;
   std::from_chars(text.data(), text.data() + text.size(), number);
-  if (number < low || number > high) {
-    out_of_range = true;
-    return false;
-  }
-  value = number;
-  return true;
+  if (number < low || number > high) return std::nullopt;
+  out_of_range = false;
+  return number;
 }
 
-bool read_decimal(const std::string& text, double& value) {
-  if (text.empty()) return false;
+// A decimal number read whole; the problem names it, and the caller says
+// what it was for.
+Result<double> read_decimal(const std::string& text) {
+  const Problem malformed{"malformed number " + quoted(text)};
+  if (text.empty()) return malformed;
   for (char c : text)
-    if (std::strchr("0123456789+-.eE", c) == nullptr) return false;
+    if (std::strchr("0123456789+-.eE", c) == nullptr) return malformed;
   char* end = nullptr;
+  errno = 0;
   const double number = std::strtod(text.c_str(), &end);
-  if (end != text.c_str() + text.size() || !std::isfinite(number)) return false;
-  value = number;
-  return true;
+  if (end != text.c_str() + text.size() || !std::isfinite(number)) return malformed;
+  // Past the smallest double strtod gives 0 or a rounded denormal.
+  if (errno == ERANGE)
+    return Problem{"number " + quoted(text) + " is nearer 0 than a double can tell"};
+  return number;
 }
-
-std::string quoted(string_view text) { return "'" + std::string(text) + "'"; }
 
 bool ends_with(const std::string& text, const char* suffix) {
   const size_t n = std::strlen(suffix);
@@ -155,359 +247,394 @@ bool is_option(string_view text) {
   return text.size() > 1 && text[0] == '-' && !(text[1] >= '0' && text[1] <= '9') && text[1] != '.';
 }
 
-const char* const counted[] = {"none", "one", "two", "three"};
-
-struct FieldLimit {
-  const char* name;
-  double Options::*field;
-  engine::Limit limit;
-};
-
-const FieldLimit limits[] = {
-    // clang-format off
-    // name       field              limit
-    {"XCORNER", &Options::xcorner, engine::xcorner_limit},
-    {"XSIDE",   &Options::xside,   engine::xside_limit},
-    {"YCORNER", &Options::ycorner, engine::ycorner_limit},
-    {"YSIDE",   &Options::yside,   engine::yside_limit},
-    // clang-format on
-};
-
-// The four numbers of --window or --zoom-to, in the limits' order.
-bool read_window(ArgumentReader& reader, const std::string& option, double window[4],
-                 std::string& problem) {
-  for (int k = 0; k < 4; ++k) {
-    if (reader.next >= reader.argc || is_option(reader.argv[reader.next])) {
-      problem = option + " takes four numbers, XCORNER XSIDE YCORNER YSIDE, and got " + counted[k];
-      return false;
-    }
-    const std::string number = reader.argv[reader.next++];
-    if (!read_decimal(number, window[k])) {
-      problem = "malformed number " + quoted(number) + " for " + limits[k].name + " in " + option;
-      return false;
-    }
-  }
-  return true;
+// Whether `text` names an option, where a number may also stand: a long
+// option, or one of the short ones. "-inf" is a number, if a malformed one.
+bool names_option(string_view text) {
+  return text.rfind("--", 0) == 0 || text == "-o" || text == "-q" || text == "-h";
 }
 
-engine::Window as_window(const double window[4]) {
-  return engine::Window{window[0], window[1], window[2], window[3]};
-}
+// ---- Parsed ------------------------------------------------------------------------
 
-// The format an output name asks for; false when it asks for none.
-bool format_of(const std::string& name, Format& format) {
-  const struct {
-    const char* extension;
-    Format format;
-  } formats[] = {
-      {".png", Format::png}, {".gif", Format::gif}, {".mp4", Format::mp4}, {".webm", Format::webm}};
-  for (const auto& known : formats)
-    if (ends_with(name, known.extension)) {
-      format = known.format;
-      return true;
-    }
-  return false;
-}
-
-const char* format_name(Format format) {
-  switch (format) {
-    case Format::png:
-      return "PNG";
-    case Format::gif:
-      return "GIF";
-    case Format::mp4:
-      return "MP4";
-    case Format::webm:
-      return "WebM";
-  }
-  return "";
-}
-
-const char* ease_name(engine::Ease ease) {
-  switch (ease) {
-    case engine::Ease::none:
-      return "none";
-    case engine::Ease::in:
-      return "in";
-    case engine::Ease::out:
-      return "out";
-    case engine::Ease::in_out:
-      return "in-out";
-  }
-  return "";
-}
-
-struct CrfRange {
-  int lowest, highest, fallback;
-};
-
-CrfRange crf_range(Format format) {
-  return format == Format::webm ? CrfRange{0, 63, 31} : CrfRange{0, 51, 20};
-}
-
-}  // namespace
-
-std::string number_text(double value) {
-  char text[32];
-  auto result = std::to_chars(text, text + sizeof text, value);
-  return std::string(text, result.ptr);
-}
-
-CommandLine read_command_line(int argc, const char* const* argv, Options& options) {
-  CommandLine line;
-  auto fail = [&](std::string problem) {
-    line.request = Request::bad_usage;
-    line.problem = std::move(problem);
-    return line;
-  };
-
-  ArgumentReader reader{argc, argv, 1};
-  bool window_given = false;
+// What the command line gave beyond the options themselves, for the checks.
+struct Given {
+  bool formula = false;
+  bool has_window = false;
   double window[4] = {};
-  bool formula_given = false;
   double zoom_to[4] = {};
   double duration_s = 0;
-  bool frames_given = false;
+  bool frames = false;
+  bool crf = false;
   std::string film_option;  // the last option that only a zoom takes
-  std::string crf_option;
+};
 
-  while (reader.next < reader.argc) {
-    std::string argument = reader.argv[reader.next++];
+class Parser {
+ public:
+  Parser(int argc, const char* const* argv) : argc_(argc), argv_(argv) {}
+
+  // Reads every argument; stops at --help or --version.
+  Result<> parse(CommandLine& line, Given& given);
+
+ private:
+  Result<> parse_option(CommandLine& line, Given& given);
+  // The value of the option being read, or the problem `needs` names.
+  Result<std::string> value(const std::string& needs);
+  Result<> no_value();
+  Result<> read_formula(Options& options);
+  Result<> read_duration(Given& given);
+  Result<> read_integer_option(const IntegerOption& option, Options& options);
+  Result<> read_window(double window[4]);
+  Result<> read_size(Options& options);
+  template <size_t count>
+  Result<int> read_name(const Name (&names)[count], const char* what);
+
+  int argc_;
+  const char* const* argv_;
+  int next_ = 1;                         // the argument to read next
+  std::string option_;                   // the option being read
+  std::optional<std::string> attached_;  // its --name=value
+};
+
+Result<> Parser::parse(CommandLine& line, Given& given) {
+  while (next_ < argc_ && line.request == Request::render) {
+    option_ = argv_[next_++];
+    attached_.reset();
     // --name=value is the same as --name value for the options of one value.
-    std::string inline_value;
-    bool has_inline = false;
-    if (argument.rfind("--", 0) == 0) {
-      const size_t equals = argument.find('=');
+    if (option_.rfind("--", 0) == 0) {
+      const size_t equals = option_.find('=');
       if (equals != std::string::npos) {
-        inline_value = argument.substr(equals + 1);
-        argument.resize(equals);
-        has_inline = true;
+        attached_ = option_.substr(equals + 1);
+        option_.resize(equals);
       }
     }
-    auto value = [&](std::string& into) {
-      if (has_inline) {
-        into = inline_value;
-        has_inline = false;
-        return true;
-      }
-      if (reader.next >= reader.argc) return false;
-      into = reader.argv[reader.next++];
-      return true;
-    };
-    auto no_value = [&] { return !has_inline; };
-
-    std::string text;
-    bool out_of_range = false;
-    if (argument == "-h" || argument == "--help") {
-      line.request = Request::help;
-      return line;
-    } else if (argument == "--version") {
-      line.request = Request::version;
-      return line;
-    } else if (argument == "--formula") {
-      if (!value(text)) return fail("--formula needs a letter, a to x");
-      if (text.size() != 1 || text[0] < 'a' || text[0] > 'x')
-        return fail("unknown formula " + quoted(text) + " (a letter a to x)");
-      options.choice = text[0] - 'a' + 1;
-      formula_given = true;
-    } else if (argument == "--scheme") {
-      if (!value(text)) return fail("--scheme needs a name, standard or level");
-      if (text == "standard")
-        options.scheme = engine::Scheme::standard;
-      else if (text == "level")
-        options.scheme = engine::Scheme::level_decomposition;
-      else
-        return fail("unknown colour scheme " + quoted(text) + " (standard or level)");
-    } else if (argument == "--inversion") {
-      if (!no_value()) return fail("--inversion takes no value");
-      options.invflag = 1;
-    } else if (argument == "--window") {
-      if (has_inline) return fail("--window takes its four numbers as separate arguments");
-      std::string problem;
-      if (!read_window(reader, argument, window, problem)) return fail(problem);
-      window_given = true;
-    } else if (argument == "--zoom-to") {
-      if (has_inline) return fail("--zoom-to takes its four numbers as separate arguments");
-      std::string problem;
-      if (!read_window(reader, argument, zoom_to, problem)) return fail(problem);
-      options.zoom = true;
-    } else if (argument == "--duration") {
-      if (!value(text)) return fail("--duration needs a number of seconds");
-      if (!read_decimal(text, duration_s))
-        return fail("malformed number " + quoted(text) + " for --duration (seconds)");
-      if (!(duration_s > 0))
-        return fail("--duration " + text + ": a film lasts more than 0 seconds");
-      film_option = argument;
-    } else if (argument == "--frames") {
-      if (!value(text)) return fail("--frames needs a number, 2 to 1000000");
-      if (!read_integer(text, 2, most_frames, options.frame_count, out_of_range))
-        return fail(out_of_range || is_negative(text)
-                        ? "--frames " + text + " out of range (2 to 1000000)"
-                        : "malformed number " + quoted(text) + " for --frames (2 to 1000000)");
-      frames_given = true;
-      film_option = argument;
-    } else if (argument == "--fps") {
-      if (!value(text)) return fail("--fps needs a number of frames a second, 1 to 120");
-      if (!read_integer(text, 1, most_frames_per_second, options.frames_per_second, out_of_range))
-        return fail(out_of_range || is_negative(text)
-                        ? "--fps " + text + " out of range (1 to 120 frames a second)"
-                        : "malformed number " + quoted(text) +
-                              " for --fps (1 to 120 frames a second)");
-      film_option = argument;
-    } else if (argument == "--ease") {
-      if (!value(text)) return fail("--ease needs a name: none, in, out or in-out");
-      if (text == "none")
-        options.ease = engine::Ease::none;
-      else if (text == "in")
-        options.ease = engine::Ease::in;
-      else if (text == "out")
-        options.ease = engine::Ease::out;
-      else if (text == "in-out")
-        options.ease = engine::Ease::in_out;
-      else
-        return fail("unknown ease " + quoted(text) + " (none, in, out or in-out)");
-      film_option = argument;
-    } else if (argument == "--crf") {
-      if (!value(text)) return fail("--crf needs a number");
-      if (!read_integer(text, 0, 63, options.crf, out_of_range))
-        return fail(out_of_range
-                        ? "--crf " + text + " out of range (0 to 51 for MP4, 0 to 63 for WebM)"
-                        : "malformed number " + quoted(text) + " for --crf");
-      crf_option = argument + " " + text;
-    } else if (argument == "--size") {
-      if (!value(text)) return fail("--size needs WIDTHxHEIGHT, e.g. 1920x1080");
-      const size_t x = text.find('x');
-      if (x == std::string::npos || !is_digits(string_view(text).substr(0, x)) ||
-          !is_digits(string_view(text).substr(x + 1)))
-        return fail("malformed size " + quoted(text) + " (WIDTHxHEIGHT, e.g. 1920x1080)");
-      int width = 0, height = 0;
-      bool width_out = false, height_out = false;
-      const bool width_ok =
-          read_integer(string_view(text).substr(0, x), 1, largest_side, width, width_out);
-      const bool height_ok =
-          read_integer(string_view(text).substr(x + 1), 1, largest_side, height, height_out);
-      if (!width_ok || !height_ok)
-        return fail("size " + text + " out of range: each side is 1 to " +
-                    std::to_string(largest_side) + " pixels");
-      options.width = width;
-      options.height = height;
-    } else if (argument == "--rotate") {
-      if (!value(text)) return fail("--rotate needs a number, 0 to 254");
-      if (!read_integer(text, 0, rotations - 1, options.rotate, out_of_range))
-        return fail(out_of_range ? "--rotate " + text + " out of range (0 to 254)"
-                                 : "malformed number " + quoted(text) + " for --rotate (0 to 254)");
-    } else if (argument == "--cycle") {
-      if (!value(text)) return fail("--cycle needs a number of frames, 1 to 255");
-      // A zoom takes more steps than the animation takes frames; which one
-      // this is shows only at the end.
-      if (!read_integer(text, 1, most_cycle_steps, options.cycle, out_of_range))
-        return fail(out_of_range ? "--cycle " + text +
-                                       " out of range (1 to 255 frames, 1 to 65535 steps in a zoom)"
-                                 : "malformed number " + quoted(text) + " for --cycle (1 to 255)");
-    } else if (argument == "--threads") {
-      if (!value(text)) return fail("--threads needs a number, 1 to 1024");
-      if (!read_integer(text, 1, most_threads, options.threads, out_of_range))
-        return fail(out_of_range
-                        ? "--threads " + text + " out of range (1 to 1024)"
-                        : "malformed number " + quoted(text) + " for --threads (1 to 1024)");
-    } else if (argument == "-o" || argument == "--output") {
-      if (!value(text) || text.empty()) return fail(argument + " needs a file name");
-      options.output = text;
-    } else if (argument == "--force") {
-      if (!no_value()) return fail("--force takes no value");
-      options.force = true;
-    } else if (argument == "-q" || argument == "--quiet") {
-      if (!no_value()) return fail(argument + " takes no value");
-      options.quiet = true;
-    } else if (is_option(argument)) {
-      return fail("unknown option " + quoted(argument) + " (see --help)");
-    } else {
-      return fail("unexpected argument " + quoted(argument) + " (see --help)");
-    }
+    if (Result<> read = parse_option(line, given); !read) return read;
   }
+  return {};
+}
 
-  if (!formula_given) return fail("no formula given: --formula LETTER, a to x");
-  if (options.output.empty()) return fail("no output file given: -o FILE.png or -o FILE.gif");
+Result<> Parser::parse_option(CommandLine& line, Given& given) {
+  Options& options = line.options;
+  for (const IntegerOption& option : integer_options) {
+    if (option_ != option.name) continue;
+    if (option.film_only) given.film_option = option_;
+    given.frames = given.frames || option.field == &Options::frame_count;
+    given.crf = given.crf || option.field == &Options::crf;
+    return read_integer_option(option, options);
+  }
+  if (option_ == "-h" || option_ == "--help") {
+    line.request = Request::help;
+  } else if (option_ == "--version") {
+    line.request = Request::version;
+  } else if (option_ == "--formula") {
+    given.formula = true;
+    return read_formula(options);
+  } else if (option_ == "--scheme") {
+    const Result<int> scheme = read_name(schemes, "colour scheme");
+    if (!scheme) return scheme.problem();
+    options.scheme = engine::Scheme(*scheme);
+  } else if (option_ == "--ease") {
+    const Result<int> ease = read_name(eases, "ease");
+    if (!ease) return ease.problem();
+    options.ease = engine::Ease(*ease);
+    given.film_option = option_;
+  } else if (option_ == "--window" || option_ == "--zoom-to") {
+    const bool start = option_ == "--window";
+    if (Result<> read = read_window(start ? given.window : given.zoom_to); !read) return read;
+    (start ? given.has_window : options.zoom) = true;
+  } else if (option_ == "--duration") {
+    given.film_option = option_;
+    return read_duration(given);
+  } else if (option_ == "--size") {
+    return read_size(options);
+  } else if (option_ == "-o" || option_ == "--output") {
+    const Result<std::string> name = value(option_ + " needs a file name");
+    if (!name || name->empty()) return Problem{option_ + " needs a file name"};
+    options.output = *name;
+  } else if (option_ == "--inversion" || option_ == "--force" || option_ == "-q" ||
+             option_ == "--quiet") {
+    if (Result<> none = no_value(); !none) return none;
+    if (option_ == "--inversion")
+      options.invflag = 1;
+    else if (option_ == "--force")
+      options.force = true;
+    else
+      options.quiet = true;
+  } else {
+    return Problem{(is_option(option_) ? "unknown option " : "unexpected argument ") +
+                   quoted(option_) + " (see --help)"};
+  }
+  return {};
+}
+
+Result<std::string> Parser::value(const std::string& needs) {
+  if (attached_) return *std::exchange(attached_, std::nullopt);
+  if (next_ >= argc_) return Problem{needs};
+  return std::string(argv_[next_++]);
+}
+
+Result<> Parser::read_formula(Options& options) {
+  const Result<std::string> letter = value("--formula needs a letter, " + letters_text());
+  if (!letter) return letter.problem();
+  for (const engine::Formula& f : engine::catalogue)
+    if (letter->size() == 1 && (*letter)[0] == f.letter) {
+      options.choice = f.choice;
+      return {};
+    }
+  return Problem{"unknown formula " + quoted(*letter) + " (a letter " + letters_text() + ")"};
+}
+
+Result<> Parser::read_duration(Given& given) {
+  const Result<std::string> seconds = value("--duration needs a number of seconds");
+  if (!seconds) return seconds.problem();
+  const Result<double> number = read_decimal(*seconds);
+  if (!number) return Problem{number.problem().text + " for --duration (seconds)"};
+  if (!(*number > 0))
+    return Problem{"--duration " + *seconds + ": a film lasts more than 0 seconds"};
+  given.duration_s = *number;
+  return {};
+}
+
+Result<> Parser::no_value() {
+  if (attached_) return Problem{option_ + " takes no value"};
+  return {};
+}
+
+Result<> Parser::read_integer_option(const IntegerOption& option, Options& options) {
+  const std::string ranges = ranges_text(option);
+  const Result<std::string> text = value(option_ + " needs a number, " + ranges);
+  if (!text) return text.problem();
+  int highest = option.ranges[0].highest;
+  for (const Range& range : option.ranges) highest = std::max(highest, range.highest);
+  bool out_of_range = false;
+  const std::optional<int> number =
+      read_integer(*text, option.ranges[0].lowest, highest, out_of_range);
+  if (!number)
+    return Problem{out_of_range ? option_ + " " + *text + " out of range (" + ranges + ")"
+                                : "malformed number " + quoted(*text) + " for " + option_ + " (" +
+                                      ranges + ")"};
+  options.*option.field = *number;
+  return {};
+}
+
+const char* const counted[] = {"none", "one", "two", "three"};
+
+// The four numbers of --window or --zoom-to, in the limits' order.
+Result<> Parser::read_window(double window[4]) {
+  if (attached_) return Problem{option_ + " takes its four numbers as separate arguments"};
+  for (int k = 0; k < 4; ++k) {
+    if (next_ >= argc_ || names_option(argv_[next_]))
+      return Problem{option_ + " takes four numbers, XCORNER XSIDE YCORNER YSIDE, and got " +
+                     counted[k]};
+    const Result<double> read = read_decimal(argv_[next_++]);
+    if (!read) return Problem{read.problem().text + " for " + limits[k].name + " in " + option_};
+    window[k] = *read;
+  }
+  return {};
+}
+
+Result<> Parser::read_size(Options& options) {
+  const std::string example = "WIDTHxHEIGHT, e.g. 1920x1080";
+  const Result<std::string> text = value("--size needs " + example);
+  if (!text) return text.problem();
+  const size_t x = text->find('x');
+  const string_view width_text = string_view(*text).substr(0, x),
+                    height_text = string_view(*text).substr(x + 1);
+  if (x == std::string::npos || !is_digits(width_text) || !is_digits(height_text))
+    return Problem{"malformed size " + quoted(*text) + " (" + example + ")"};
+  bool out_of_range = false;
+  const std::optional<int> width = read_integer(width_text, 1, largest_side, out_of_range);
+  const std::optional<int> height = read_integer(height_text, 1, largest_side, out_of_range);
+  if (!width || !height)
+    return Problem{"size " + *text + " out of range: each side is 1 to " + text_of(largest_side) +
+                   " pixels"};
+  options.width = *width;
+  options.height = *height;
+  return {};
+}
+
+template <size_t count>
+Result<int> Parser::read_name(const Name (&names)[count], const char* what) {
+  const std::string choices = choices_text(names);
+  const Result<std::string> word = value(option_ + " needs a name: " + choices);
+  if (!word) return word.problem();
+  for (const Name& name : names)
+    if (*word == name.word) return name.value;
+  return Problem{std::string("unknown ") + what + " " + quoted(*word) + " (" + choices + ")"};
+}
+
+// ---- Checked -----------------------------------------------------------------------
+
+// The format an output name asks for.
+std::optional<Format> format_of(const std::string& name) {
+  for (const FormatInfo& info : formats)
+    if (ends_with(name, info.extension)) return info.format;
+  return std::nullopt;
+}
+
+bool is_video(Format format) { return format == Format::mp4 || format == Format::webm; }
+
+std::string size_text(int width, int height) { return text_of(width) + "x" + text_of(height); }
+
+Result<> check_picture(const Options& options, const Given& given) {
+  const FormatInfo& format = format_info(options.format);
+  if (is_video(options.format))
+    return Problem{std::string(format.article) + " " + format.name +
+                   " file is a zoom film: add --zoom-to XCORNER XSIDE YCORNER YSIDE"};
+  if (!given.film_option.empty())
+    return Problem{given.film_option + " is for a zoom film: add --zoom-to"};
+  if (options.cycle > largest_cycle)
+    return Problem{"--cycle " + text_of(options.cycle) + " out of range (" +
+                   range_text(integer_option("--cycle").ranges[0]) + " frames)"};
+  if (options.cycle > 0 && options.format != Format::gif)
+    return Problem{"--cycle makes an animated GIF: the output name must end in .gif"};
+  return {};
+}
+
+Result<> check_zoom_output(const Options& options) {
+  if (options.format == Format::png && !options.stills)
+    return Problem{
+        "a zoom makes one picture a frame: name them with a frame number, such as "
+        "frame-%05d.png, or make a film (.mp4, .webm, .gif)"};
+  if (!options.stills) return {};
+  if (const std::string problem = still_pattern_problem(options.output); !problem.empty())
+    return Problem{problem};
+  if (options.format != Format::png && options.format != Format::gif)
+    return Problem{
+        "the stills of a zoom are PNG or GIF pictures: the name must end in .png or .gif"};
+  return {};
+}
+
+Result<> check_zoom(const Options& options, const Given& given) {
+  if (Result<> output = check_zoom_output(options); !output) return output;
+  if (given.frames == (given.duration_s > 0))
+    return Problem{given.frames ? "--duration and --frames both give the length: give one"
+                                : "a zoom needs its length: --duration SECONDS or --frames N"};
+  if (options.format == Format::gif && !options.stills &&
+      options.frames_per_second > most_gif_frames_per_second)
+    return Problem{
+        fill("--fps {} is too fast for a GIF: its delays are in hundredths of a second, "
+             "and viewers slow those under 2; at most {}",
+             {text_of(options.frames_per_second), text_of(most_gif_frames_per_second)})};
+  const FormatInfo& format = format_info(options.format);
+  if (given.crf) {
+    if (!is_video(options.format) || options.stills)
+      return Problem{"--crf sets the quality of an MP4 or WebM film"};
+    if (options.crf > format.highest_crf)
+      return Problem{fill(
+          "--crf {} out of range for {} ({} to {})",
+          {text_of(options.crf), format.name, text_of(least_crf), text_of(format.highest_crf)})};
+  }
+  const int longer = std::max(options.width, options.height),
+            shorter = std::min(options.width, options.height);
+  if (longer > film_longer_side || shorter > film_shorter_side)
+    return Problem{fill(
+        "size {} is too large for a zoom: at most {} or {}",
+        {size_text(options.width, options.height), size_text(film_longer_side, film_shorter_side),
+         size_text(film_shorter_side, film_longer_side)})};
+  if (options.format == Format::mp4 && !options.stills &&
+      (options.width % 2 != 0 || options.height % 2 != 0))
+    return Problem{
+        fill("size {}: an MP4 film needs even sides, since yuv420p keeps its colours at "
+             "half size; use {}",
+             {size_text(options.width, options.height),
+              size_text(options.width + options.width % 2, options.height + options.height % 2)})};
+  for (int k = 0; k < 4; ++k) {
+    const FieldLimit& limit = limits[k];
+    if (engine::limited(limit.limit, given.zoom_to[k]) != given.zoom_to[k])
+      return Problem{"--zoom-to " + std::string(limit.name) + " " + number_text(given.zoom_to[k]) +
+                     " is outside the dialogue's limits (at most " +
+                     number_text(limit.limit.bound) + " in magnitude)"};
+  }
+  return {};
+}
+
+Result<> check(Options& options, const Given& given) {
+  if (!given.formula) return Problem{"no formula given: --formula LETTER, " + letters_text()};
+  if (options.output.empty()) return Problem{"no output file given: -o FILE.png or -o FILE.gif"};
   // Only a zoom reads a frame number into the name; a picture's name is
   // taken as it is, percent signs and all.
   options.stills = options.zoom && options.output.find('%') != std::string::npos;
-  if (!format_of(options.output, options.format))
-    return fail("cannot tell the format of " + quoted(options.output) +
-                ": the name must end in .png, .gif, .mp4 or .webm");
-  const std::string format = format_name(options.format);
-  if (!options.zoom) {
-    if (options.format == Format::mp4 || options.format == Format::webm)
-      return fail("an " + format +
-                  " file is a zoom film: add --zoom-to XCORNER XSIDE YCORNER YSIDE");
-    if (!film_option.empty() || !crf_option.empty())
-      return fail((film_option.empty() ? "--crf" : film_option) +
-                  " is for a zoom film: add --zoom-to");
-    if (options.cycle > largest_cycle)
-      return fail("--cycle " + std::to_string(options.cycle) + " out of range (1 to 255 frames)");
-    if (options.cycle > 0 && options.format != Format::gif)
-      return fail("--cycle makes an animated GIF: the output name must end in .gif");
-  } else {
-    if (options.format == Format::png && !options.stills)
-      return fail(
-          "a zoom makes one picture a frame: name them with a frame number, such as "
-          "frame-%05d.png, or make a film (.mp4, .webm, .gif)");
-    if (options.stills) {
-      const std::string problem = still_pattern_problem(options.output);
-      if (!problem.empty()) return fail(problem);
-      if (options.format != Format::png && options.format != Format::gif)
-        return fail(
-            "the stills of a zoom are PNG or GIF pictures: the name must end in .png or .gif");
-    }
-    if (frames_given == (duration_s > 0))
-      return fail(frames_given ? "--duration and --frames both give the length: give one"
-                               : "a zoom needs its length: --duration SECONDS or --frames N");
-    if (!frames_given) {
-      const double frames = std::round(duration_s * options.frames_per_second);
-      if (frames < 2 || frames > most_frames)
-        return fail("--duration " + number_text(duration_s) + " at " +
-                    std::to_string(options.frames_per_second) + " frames a second makes " +
-                    number_text(frames) + " frames; a zoom has 2 to 1000000");
-      options.frame_count = static_cast<int>(frames);
-    }
-    const bool gif = options.format == Format::gif && !options.stills;
-    if (gif && options.frames_per_second > most_gif_frames_per_second)
-      return fail("--fps " + std::to_string(options.frames_per_second) +
-                  " is too fast for a GIF: its delays are in hundredths of a second, and viewers "
-                  "slow those under 2; at most 50");
-    const bool video = options.format == Format::mp4 || options.format == Format::webm;
-    if (!crf_option.empty()) {
-      if (!video || options.stills) return fail("--crf sets the quality of an MP4 or WebM film");
-      const CrfRange range = crf_range(options.format);
-      if (options.crf > range.highest)
-        return fail(crf_option + " out of range for " + format + " (" +
-                    std::to_string(range.lowest) + " to " + std::to_string(range.highest) + ")");
-    } else if (video) {
-      options.crf = crf_range(options.format).fallback;
-    }
-    const int longer = std::max(options.width, options.height),
-              shorter = std::min(options.width, options.height);
-    if (longer > film_longer_side || shorter > film_shorter_side)
-      return fail("size " + std::to_string(options.width) + "x" + std::to_string(options.height) +
-                  " is too large for a zoom: at most 3840x2160 or 2160x3840");
-    if (options.format == Format::mp4 && !options.stills &&
-        (options.width % 2 != 0 || options.height % 2 != 0))
-      return fail(
-          "size " + std::to_string(options.width) + "x" + std::to_string(options.height) +
-          ": an MP4 film needs even sides, since yuv420p keeps its colours at half size; use " +
-          std::to_string(options.width + options.width % 2) + "x" +
-          std::to_string(options.height + options.height % 2));
-    for (int k = 0; k < 4; ++k) {
-      const FieldLimit& limit = limits[k];
-      if (engine::limited(limit.limit, zoom_to[k]) != zoom_to[k])
-        return fail("--zoom-to " + std::string(limit.name) + " " + number_text(zoom_to[k]) +
-                    " is outside the dialogue's limits (at most " + number_text(limit.limit.bound) +
-                    " in magnitude)");
-    }
-    options.zoom_to = as_window(zoom_to);
-  }
+  const std::optional<Format> format = format_of(options.output);
+  if (!format)
+    return Problem{"cannot tell the format of " + quoted(options.output) +
+                   ": the name must end in .png, .gif, .mp4 or .webm"};
+  options.format = *format;
+  return options.zoom ? check_zoom(options, given) : check_picture(options, given);
+}
 
-  if (!window_given) {
-    const engine::Window home = engine::default_window(engine::default_group(options.choice));
+// ---- Derived -----------------------------------------------------------------------
+
+Result<> derive_film(Options& options, const Given& given) {
+  if (!given.frames) {
+    const double frames = std::round(given.duration_s * options.frames_per_second);
+    if (frames < least_frames || frames > most_frames)
+      return Problem{fill("--duration {} at {} frames a second makes {} frames; a zoom has {}",
+                          {number_text(given.duration_s), text_of(options.frames_per_second),
+                           number_text(frames), range_text(integer_option("--frames").ranges[0])})};
+    options.frame_count = static_cast<int>(frames);
+  }
+  if (!given.crf && is_video(options.format)) options.crf = format_info(options.format).default_crf;
+  options.zoom_to =
+      engine::Window{given.zoom_to[0], given.zoom_to[1], given.zoom_to[2], given.zoom_to[3]};
+  return {};
+}
+
+// Shapes nearer than this are the same: two sizes of up to 16384 pixels
+// a side that differ by a pixel differ by far more.
+constexpr double same_shape = 1e-12;
+
+// Makes `side` about as long as `wanted` about the same centre, but no
+// longer than the dialogue's limits let a side from that centre be.
+void widen(double& corner, double& side, double wanted, double corner_bound, double side_bound) {
+  const double centre = corner + side / 2;
+  side = std::min({wanted, side_bound, 2 * (corner_bound + centre)});
+  corner = centre - side / 2;
+}
+
+// The formula's default window at the picture's shape: widened across or
+// down about its centre, within the dialogue's limits. A picture of the
+// window's own shape gets it exactly.
+engine::Window widened_default(int choice, int width, int height) {
+  engine::Window window = engine::default_window(engine::default_group(choice));
+  const double shape = double(width) / double(height);
+  const double own_shape = window.xside / window.yside;
+  if (std::fabs(shape / own_shape - 1) < same_shape) return window;
+  if (shape > own_shape)
+    widen(window.xcorner, window.xside, window.yside * width / height, limits[0].limit.bound,
+          limits[1].limit.bound);
+  else
+    widen(window.ycorner, window.yside, window.xside * height / width, limits[2].limit.bound,
+          limits[3].limit.bound);
+  return window;
+}
+
+// "" when the picture of `window` at width x height shows the plane in its
+// own shape (to within a pixel over the longer side), else a warning that
+// says how much it is stretched; `source` names the window.
+std::string stretch_warning(const std::string& source, const engine::Window& window, int width,
+                            int height) {
+  const double across = std::fabs(window.xside) / width, down = std::fabs(window.yside) / height;
+  if (across == 0 || down == 0) return "";
+  const double factor = std::max(across, down) / std::min(across, down);
+  if ((factor - 1) * std::max(width, height) < 1) return "";
+  char text[160];
+  std::snprintf(text, sizeof text,
+                "%s is not the shape of %dx%d: the picture is stretched %.*f times %s",
+                source.c_str(), width, height,
+                factor < 10    ? 2
+                : factor < 100 ? 1
+                               : 0,
+                factor, across > down ? "down" : "across");
+  return text;
+}
+
+// The window within the dialogue's limits, each value they change told, and
+// any stretching of the picture.
+void derive_window(Options& options, const Given& given, std::vector<std::string>& warnings) {
+  double window[4];
+  if (given.has_window) {
+    std::copy_n(given.window, 4, window);
+  } else {
+    const engine::Window home = widened_default(options.choice, options.width, options.height);
     window[0] = home.xcorner;
     window[1] = home.xside;
     window[2] = home.ycorner;
@@ -517,18 +644,148 @@ CommandLine read_command_line(int argc, const char* const* argv, Options& option
     const FieldLimit& limit = limits[k];
     const double limited = engine::limited(limit.limit, window[k]);
     if (limited != window[k])
-      line.warnings.push_back(std::string(limit.name) + " " + number_text(window[k]) + " exceeds " +
-                              number_text(limit.limit.bound) + " in magnitude: using " +
-                              number_text(limited));
+      warnings.push_back(std::string(limit.name) + " " + number_text(window[k]) + " exceeds " +
+                         number_text(limit.limit.bound) + " in magnitude: using " +
+                         number_text(limited));
     options.*limit.field = limited;
   }
-  if (options.zoom) {
-    const std::string problem = zoom_problem(film_zoom(options), options.width, options.height);
-    if (!problem.empty()) {
-      line.warnings.clear();
-      return fail(problem);
-    }
-  }
+  const engine::Window start{options.xcorner, options.xside, options.ycorner, options.yside};
+  const std::string shown =
+      given.has_window ? "--window"
+                       : "the default window, widened as far as the dialogue's limits allow,";
+  for (const std::string& warning :
+       {stretch_warning(shown, start, options.width, options.height),
+        options.zoom ? stretch_warning("--zoom-to", options.zoom_to, options.width, options.height)
+                     : std::string()})
+    if (!warning.empty()) warnings.push_back(warning);
+}
+
+// The --help text, its numbers each a "{}" filled in from the tables.
+const char usage_pattern[] =
+    "Usage: vortalis-render [options] -o FILE\n"
+    "Renders one of the {} Newton's-method fractals of vortalis into a PNG or GIF\n"
+    "file, or a zoom into one as an MP4, WebM or GIF film, with no window and no\n"
+    "dialogue. An option's value is the next argument or follows an equals sign\n"
+    "(--size=1920x1080), but for the four numbers of --window and --zoom-to.\n"
+    "\n"
+    "  --formula LETTER   the formula, {}, as in the fractal type menu (required)\n"
+    "  --scheme NAME      {} (the default) or {} (level decomposition)\n"
+    "  --inversion        move each point by the inversion mapping first\n"
+    "  --window XCORNER XSIDE YCORNER YSIDE\n"
+    "                     the plane window, in the dialogue's order: the real part\n"
+    "                     at the left edge, the width, the imaginary part at the top\n"
+    "                     edge, the height. Left out, the formula group's default,\n"
+    "                     widened to the picture's shape about its centre. The\n"
+    "                     dialogue's limits apply (|XCORNER| <= {}, |XSIDE| <= {},\n"
+    "                     |YCORNER| <= {}, |YSIDE| <= {}), with a warning for each\n"
+    "                     value they change, and another when the picture is\n"
+    "                     stretched\n"
+    "  --size WxH         picture size in pixels, each side 1 to {} ({})\n"
+    "  --rotate N         colours as colour cycling shows them after N steps, {}\n"
+    "                     (0, the palette as loaded)\n"
+    "  --cycle FRAMES     write the colour cycling as a looping animated GIF of FRAMES\n"
+    "                     frames ({}) of {} ms each, from the --rotate offset on\n"
+    "  --threads N        threads that compute the picture, {} (default: one per\n"
+    "                     processor it may use, one for a picture under {} pixels);\n"
+    "                     the pixels do not depend on it\n"
+    "  -o, --output FILE  the file to write; FILE.png is an 8-bit indexed PNG,\n"
+    "                     FILE.gif a GIF87a file as vortalis saves it (GIF89a with\n"
+    "                     --cycle)\n"
+    "  --force            replace FILE if it exists (otherwise it is never touched)\n"
+    "  -q, --quiet        no progress bar (it is shown only on a terminal anyway)\n"
+    "  -h, --help         show this text and exit\n"
+    "  --version          show the version and exit\n"
+    "\n"
+    "Zoom films:\n"
+    "  --zoom-to XCORNER XSIDE YCORNER YSIDE\n"
+    "                     film a zoom from --window (or the default window) to this\n"
+    "                     one, within the dialogue's limits: each side changes by the\n"
+    "                     same factor from frame to frame, about the point that stays\n"
+    "                     in place, and the last frame is this window exactly\n"
+    "  --duration SECONDS the film's length, or\n"
+    "  --frames N         its number of frames, {}\n"
+    "  --fps N            frames a second, {} ({}); at most {} in a GIF\n"
+    "  --ease NAME        {} (the default), {}, {} or {}: the zoom starts\n"
+    "                     slowly, ends slowly, or both\n"
+    "  --crf N            the film's quality, lower is better and larger: {} for\n"
+    "                     MP4 ({}), {} for WebM ({})\n"
+    "  --cycle STEPS      the colours turn STEPS steps of the colour cycling over the\n"
+    "                     whole film, {} ({} is one whole turn)\n"
+    "  -o FILE            FILE.mp4 is H.264 (yuv420p: even sides), FILE.webm VP9,\n"
+    "                     FILE.gif an animated GIF89a; a name with a frame number,\n"
+    "                     such as frame-%05d.png or frame-%d.gif, one picture a frame\n"
+    "                     from 0 on, each the picture of --window at its frame's\n"
+    "                     window (in its description). Up to {} either way\n"
+    "\n"
+    "Examples:\n"
+    "  vortalis-render --formula a -o third.png\n"
+    "  vortalis-render --formula v --scheme level --size 3840x2160 -o wallpaper.png\n"
+    "  vortalis-render --formula h --inversion --window -6.4 12.8 -4.8 9.6 -o h.gif\n"
+    "  vortalis-render --formula c --size 320x200 --cycle 255 -o cycling.gif\n"
+    "  vortalis-render --formula a --window -2.1333333333333333 4.2666666666666667 \\\n"
+    "                  -1.2 2.4 --zoom-to -0.7945 0.0016 -0.00045 0.0009 \\\n"
+    "                  --duration 10 --ease in-out --size 1920x1080 -o zoom.mp4\n"
+    "\n"
+    "Exit status: 0 written, 1 the file could not be written (nothing is left\n"
+    "behind), 2 a mistake on the command line or an output that may not be made.\n";
+
+}  // namespace
+
+std::string usage_text() {
+  const Range cycle_frames = integer_option("--cycle").ranges[0];
+  const Range cycle_steps = integer_option("--cycle").ranges[1];
+  return fill(usage_pattern, {text_of(engine::formula_count),
+                              letters_text(),
+                              schemes[0].word,
+                              schemes[1].word,
+                              number_text(limits[0].limit.bound),
+                              number_text(limits[1].limit.bound),
+                              number_text(limits[2].limit.bound),
+                              number_text(limits[3].limit.bound),
+                              text_of(largest_side),
+                              size_text(default_width, default_height),
+                              ranges_text(integer_option("--rotate")),
+                              range_text(cycle_frames),
+                              text_of(cycle_step_cs * 10),
+                              ranges_text(integer_option("--threads")),
+                              text_of(least_shared_pixels),
+                              range_text(integer_option("--frames").ranges[0]),
+                              range_text(integer_option("--fps").ranges[0]),
+                              text_of(default_frames_per_second),
+                              text_of(most_gif_frames_per_second),
+                              eases[0].word,
+                              eases[1].word,
+                              eases[2].word,
+                              eases[3].word,
+                              range_text(integer_option("--crf").ranges[0]),
+                              text_of(mp4.default_crf),
+                              range_text(integer_option("--crf").ranges[1]),
+                              text_of(webm.default_crf),
+                              range_text(cycle_steps),
+                              text_of(engine::cycle_ring_size),
+                              size_text(film_longer_side, film_shorter_side)});
+}
+
+std::string number_text(double value) {
+  char text[32];
+  auto result = std::to_chars(text, text + sizeof text, value);
+  return std::string(text, result.ptr);
+}
+
+Result<CommandLine> read_command_line(int argc, const char* const* argv) {
+  CommandLine line;
+  Given given;
+  Parser parser(argc, argv);
+  if (Result<> parsed = parser.parse(line, given); !parsed) return parsed.problem();
+  if (line.request != Request::render) return line;
+  Options& options = line.options;
+  if (Result<> checked = check(options, given); !checked) return checked.problem();
+  if (options.zoom)
+    if (Result<> derived = derive_film(options, given); !derived) return derived.problem();
+  derive_window(options, given, line.warnings);
+  if (options.zoom)
+    if (const std::string problem = zoom_problem(film_zoom(options)); !problem.empty())
+      return Problem{problem};
   return line;
 }
 
@@ -541,21 +798,20 @@ engine::Zoom film_zoom(const Options& options) {
 std::string remake_command(const Options& options) {
   std::string command = "vortalis-render --formula ";
   command += static_cast<char>('a' + options.choice - 1);
-  command += options.scheme == engine::Scheme::level_decomposition ? " --scheme level"
-                                                                   : " --scheme standard";
+  command += std::string(" --scheme ") + word_of(schemes, int(options.scheme));
   if (options.invflag != 0) command += " --inversion";
   command += " --window " + number_text(options.xcorner) + " " + number_text(options.xside) + " " +
              number_text(options.ycorner) + " " + number_text(options.yside);
-  command += " --size " + std::to_string(options.width) + "x" + std::to_string(options.height);
-  command += " --rotate " + std::to_string(options.rotate);
-  if (options.cycle > 0) command += " --cycle " + std::to_string(options.cycle);
+  command += " --size " + size_text(options.width, options.height);
+  command += " --rotate " + text_of(options.rotate);
+  if (options.cycle > 0) command += " --cycle " + text_of(options.cycle);
   if (options.zoom) {
     const engine::Window& end = options.zoom_to;
     command += " --zoom-to " + number_text(end.xcorner) + " " + number_text(end.xside) + " " +
                number_text(end.ycorner) + " " + number_text(end.yside);
-    command += " --frames " + std::to_string(options.frame_count) + " --fps " +
-               std::to_string(options.frames_per_second) + " --ease " + ease_name(options.ease);
-    if (options.crf >= 0) command += " --crf " + std::to_string(options.crf);
+    command += " --frames " + text_of(options.frame_count) + " --fps " +
+               text_of(options.frames_per_second) + " --ease " + word_of(eases, int(options.ease));
+    if (options.crf >= 0) command += " --crf " + text_of(options.crf);
   }
   return command;
 }
@@ -564,12 +820,11 @@ std::string describe_picture(const Options& options) {
   const engine::Formula& f = engine::formula(options.choice);
   std::string text = "vortalis-render " VORTALIS_VERSION "\n";
   text += std::string("formula: ") + f.letter + " (" + f.name + ")\n";
-  text += options.scheme == engine::Scheme::level_decomposition ? "scheme: level\n"
-                                                                : "scheme: standard\n";
+  text += std::string("scheme: ") + word_of(schemes, int(options.scheme)) + "\n";
   text += options.invflag != 0 ? "inversion: on\n" : "inversion: off\n";
   text += "window: " + number_text(options.xcorner) + " " + number_text(options.xside) + " " +
           number_text(options.ycorner) + " " + number_text(options.yside) + "\n";
-  text += "rotation: " + std::to_string(options.rotate) + "\n";
+  text += "rotation: " + text_of(options.rotate) + "\n";
   text += "command: " + remake_command(options);
   return text;
 }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/result.h"
 #include "cli/zoom.h"
 #include "engine/palette.h"
 #include "engine/picture.h"
@@ -42,7 +43,7 @@ struct Options {
   int width = default_width, height = default_height;
   int rotate = 0;   // colour rotation offset, 0 to 254
   int cycle = 0;    // frames of the cycling animation; 0 for a still picture
-  int threads = 0;  // 0 for one per core
+  int threads = 0;  // 0 for the default (picture_threads)
   bool force = false;
   bool quiet = false;
   std::string output;
@@ -62,19 +63,21 @@ struct Options {
 // The zoom of `options` (with zoom set).
 engine::Zoom film_zoom(const Options& options);
 
-enum class Request { render, help, version, bad_usage };
+enum class Request { render, help, version };
 
 struct CommandLine {
   Request request = Request::render;
-  std::string problem;                // for bad_usage: one line naming it
+  Options options;
   std::vector<std::string> warnings;  // values the limits changed
 };
 
-// Reads argv[1] on into `options`.
-CommandLine read_command_line(int argc, const char* const* argv, Options& options);
+// Reads argv[1] on; the problem is the one line that names a mistake. A
+// zoom's frames are not looked at here: zoom_problem (cli/zoom.h) does that,
+// which takes long for a long film, once its output is known to be possible.
+Result<CommandLine> read_command_line(int argc, const char* const* argv);
 
 // The --help text.
-extern const char usage[];
+std::string usage_text();
 
 // A double as the shortest text that reads back as the same double.
 std::string number_text(double value);

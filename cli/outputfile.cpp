@@ -1,100 +1,36 @@
-// The output file through plain POSIX calls: lstat, mkostemp, mkdtemp,
-// write, pread, fsync, renameat2 (or link), unlink.
+// The output file through plain POSIX calls on descriptors: openat with
+// O_TMPFILE (or mkdirat and openat), write, pread, fchmod, fsync, linkat,
+// renameat2 (or linkat), unlinkat.
 #include "cli/outputfile.h"
 
-#include <dirent.h>
 #include <fcntl.h>
-#include <limits.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>  // renameat2
 #include <cstring>
+#include <utility>
+
+#include "cli/guard.h"
+#include "cli/hidden.h"
 
 namespace {
 
-// What the signal handler removes: a copy of the name in static storage,
-// since the handler may use nothing else.
-enum Guard : int { unguarded, guarding_file, guarding_directory };
-char guarded_name[PATH_MAX + 1];
-volatile sig_atomic_t guarded = unguarded;
-
-// Empties and removes a directory with calls that are safe in a signal
-// handler: no opendir (it allocates), only getdents64 on a plain buffer.
-// Entries are removed while the directory is read, so it is read again
-// until nothing is left.
-void remove_directory(const char* path) {
-  constexpr int most_passes = 16;
-  const int fd = open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd >= 0) {
-    alignas(dirent64) char entries[4096];
-    for (int pass = 0; pass < most_passes; ++pass) {
-      bool removed = false;
-      lseek(fd, 0, SEEK_SET);
-      for (ssize_t n; (n = getdents64(fd, entries, sizeof entries)) > 0;) {
-        for (ssize_t at = 0; at < n;) {
-          const auto* entry = reinterpret_cast<const dirent64*>(entries + at);
-          at += entry->d_reclen;
-          if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
-            continue;
-          removed = unlinkat(fd, entry->d_name, 0) == 0 || removed;
-        }
-      }
-      if (!removed) break;
-    }
-    close(fd);
-  }
-  rmdir(path);
-}
-
-void on_signal(int signal) {
-  if (guarded == guarding_file) unlink(guarded_name);
-  if (guarded == guarding_directory) remove_directory(guarded_name);
-  // The handler was reset to the default on entry: raising the signal
-  // again ends the program the way the signal would have.
-  raise(signal);
-}
-
-// Stops guarding `path`; a guard on anything else (the stills' directory
-// while one of its stills is finished) stays.
-void unguard(const std::string& path) {
-  if (guarded != unguarded && path == guarded_name) guarded = unguarded;
-}
-
-void guard(const std::string& path, Guard kind) {
-  // Past the size limit write() then fails with EFBIG, and the file is
-  // removed like any other that could not be written.
-  signal(SIGXFSZ, SIG_IGN);
-  if (path.size() > PATH_MAX) return;
-  guarded = unguarded;
-  std::memcpy(guarded_name, path.c_str(), path.size() + 1);
-  guarded = kind;
-  struct sigaction action {};
-  action.sa_handler = on_signal;
-  action.sa_flags = SA_RESETHAND;
-  sigemptyset(&action.sa_mask);
-  // A signal ignored by whoever started the program (nohup, a background
-  // job) stays ignored.
-  for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
-    struct sigaction previous {};
-    if (sigaction(signal, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN) continue;
-    sigaction(signal, &action, nullptr);
-  }
-}
+// The file's name inside its private directory.
+constexpr char private_name[] = "file";
+// Hidden names tried for the link that --force renames, should others
+// have taken them.
+constexpr int hidden_tries = 100;
+// Permission bits that a replaced file passes on (not set-id or sticky).
+constexpr mode_t kept_mode_bits = 0777;
 
 std::string reason(int error) { return std::strerror(error); }
 
-mode_t creation_mode() {
-  const mode_t mask = umask(0);
-  umask(mask);
-  return 0666 & ~mask;
-}
-
 bool write_all(int fd, const uint8_t* bytes, size_t count, int& error) {
   while (count > 0) {
-    const ssize_t n = write(fd, bytes, count);
+    const ssize_t n = ::write(fd, bytes, count);
     if (n < 0) {
       if (errno == EINTR) continue;
       error = errno;
@@ -106,106 +42,173 @@ bool write_all(int fd, const uint8_t* bytes, size_t count, int& error) {
   return true;
 }
 
-void flush_buffer(OutputFile& file) {
-  if (file.failed || file.used == 0) {
-    file.used = 0;
-    return;
-  }
-  if (!write_all(file.fd, file.buffer, file.used, file.error)) file.failed = true;
-  file.used = 0;
+struct Place {
+  std::string shown_as;  // the directory as the path gives it: "" or ending in '/'
+  std::string base;      // the name in it
+};
+
+Place place_of(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return Place{"", path};
+  return Place{path.substr(0, slash + 1), path.substr(slash + 1)};
 }
 
-void remove_written(OutputFile& file) {
-  unguard(file.written);
-  if (file.fd >= 0) close(file.fd);
-  file.fd = -1;
-  unlink(file.written.c_str());
+// The directory, opened once; `path` names the output for the message.
+Result<Descriptor> open_directory(const std::string& shown_as, const std::string& path) {
+  const char* name = shown_as.empty() ? "." : shown_as.c_str();
+  int fd = open(name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  // A directory that may be written but not read: no fsync then.
+  if (fd < 0 && errno == EACCES) fd = open(name, O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return Problem{"cannot create " + path + ": " + reason(errno)};
+  return Descriptor(fd);
 }
 
-// Whether `path` may be made: free, or with --force anything but a
+// Whether `base` may be made: free, or with --force anything but a
 // directory. Without --force any entry takes the name, a dangling symbolic
 // link included.
-bool name_free(const std::string& path, bool force, std::string& problem) {
+Result<> name_free(int directory, const std::string& base, const std::string& path, bool force) {
   struct stat target;
   if (!force) {
-    if (lstat(path.c_str(), &target) != 0) return true;
-    problem = path + " exists; --force replaces it";
-    return false;
+    if (fstatat(directory, base.c_str(), &target, AT_SYMLINK_NOFOLLOW) != 0) return {};
+    return Problem{path + " exists; --force replaces it"};
   }
-  if (stat(path.c_str(), &target) == 0 && S_ISDIR(target.st_mode)) {
-    problem = "cannot replace " + path + ": it is a directory";
-    return false;
-  }
-  return true;
+  if (fstatat(directory, base.c_str(), &target, 0) == 0 && S_ISDIR(target.st_mode))
+    return Problem{"cannot replace " + path + ": it is a directory"};
+  return {};
 }
 
-// Gives the finished file `from` the name `to`; false with errno set.
-// Without `replace` an existing `to` is never touched: renameat2 refuses it,
-// and where the file system has no such rename a hard link does.
-bool give_name(const std::string& from, const std::string& to, bool replace) {
-  if (replace) return rename(from.c_str(), to.c_str()) == 0;
-  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
-  if (errno != EINVAL && errno != ENOSYS) return false;
-  if (link(from.c_str(), to.c_str()) != 0) return false;
-  unlink(from.c_str());
-  return true;
+// An anonymous file can be linked through /proc/self/fd only where that is
+// mounted.
+bool can_link_anonymous() {
+  static const bool mounted = access("/proc/self/fd", X_OK) == 0;
+  return mounted;
 }
 
-std::string naming_problem(const std::string& path, int error) {
+bool unsupported(int error) {
+  return error == EOPNOTSUPP || error == EISDIR || error == EINVAL || error == ENOENT;
+}
+
+// Gives the anonymous file `fd` the name `name` in `directory`, which must
+// be free; 0 or the errno.
+int link_anonymous(int fd, int directory, const std::string& name) {
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  return linkat(AT_FDCWD, self.c_str(), directory, name.c_str(), AT_SYMLINK_FOLLOW) == 0 ? 0
+                                                                                         : errno;
+}
+
+// Gives the finished file `from` in `from_directory` the name `to`; 0 or the
+// errno. Without `replace` an existing `to` is never touched: renameat2
+// refuses it, and where the file system has no such rename a link does.
+int give_name(int from_directory, const char* from, int to_directory, const char* to,
+              bool replace) {
+  if (replace) return renameat(from_directory, from, to_directory, to) == 0 ? 0 : errno;
+  if (renameat2(from_directory, from, to_directory, to, RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return errno;
+  if (linkat(from_directory, from, to_directory, to, 0) != 0) return errno;
+  unlinkat(from_directory, from, 0);
+  return 0;
+}
+
+Problem naming_problem(const std::string& path, int error) {
   if (error == EEXIST)
-    return path + " was made by someone else meanwhile; it is left as it is (--force replaces it)";
-  return "cannot name " + path + ": " + reason(error);
+    return Problem{
+        path + " was made by someone else meanwhile; it is left as it is (--force replaces it)"};
+  return Problem{"cannot name " + path + ": " + reason(error)};
 }
+
+// Puts the directory's entries on disk; a directory opened O_PATH cannot be.
+int sync_directory(int directory) {
+  if (fsync(directory) == 0 || errno == EBADF || errno == EINVAL) return 0;
+  return errno;
+}
+
+// The backup of the file that still `index` replaces, in the hidden
+// directory: a name no still has, since theirs end in an extension.
+std::string backup_name(size_t index) { return ".old-" + std::to_string(index); }
 
 }  // namespace
 
-bool open_output(OutputFile& file, const std::string& path, bool force, std::string& problem) {
-  file.path = path;
-  file.replace = force;
-  if (!name_free(path, force, problem)) return false;
-  const size_t slash = path.rfind('/');
-  const std::string directory = slash == std::string::npos ? "" : path.substr(0, slash + 1);
-  const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-  if (base.empty()) {
-    problem = "cannot create " + path + ": no file name";
-    return false;
+// ---- One file --------------------------------------------------------------------
+
+Result<std::unique_ptr<OutputFile>> OutputFile::create(const std::string& path, bool force,
+                                                       Temporary temporary) {
+  const Place place = place_of(path);
+  if (place.base.empty()) return Problem{"cannot create " + path + ": no file name"};
+  Result<Descriptor> directory = open_directory(place.shown_as, path);
+  if (!directory) return directory.problem();
+  if (Result<> free = name_free(directory->get(), place.base, path, force); !free)
+    return free.problem();
+  take_signals();
+  std::unique_ptr<OutputFile> file(new OutputFile);
+  file->note_ = remove_leftovers(directory->get(), place.shown_as);
+  file->directory_ = std::move(*directory);
+  file->path_ = path;
+  file->shown_as_ = place.shown_as;
+  file->base_ = place.base;
+  file->replace_ = force;
+  const int dir = file->directory_.get();
+  if (temporary == Temporary::anonymous && can_link_anonymous()) {
+    const int fd = openat(dir, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+      file->fd_ = Descriptor(fd);
+      file->anonymous_ = true;
+      return file;
+    }
+    if (!unsupported(errno)) return Problem{"cannot create " + path + ": " + reason(errno)};
   }
-  std::string pattern = directory + "." + base + ".XXXXXX";
-  file.fd = mkostemp(pattern.data(), O_CLOEXEC);
-  if (file.fd < 0) {
-    problem = "cannot create " + path + ": " + reason(errno);
-    return false;
+  Result<HiddenDirectory> hidden = HiddenDirectory::make(dir, path);
+  if (!hidden) return hidden.problem();
+  file->hidden_ = std::move(*hidden);
+  // Made as any new file is made: the kernel gives it the mode of the umask
+  // or the default ACL, and the private directory keeps it to its owner.
+  const int fd =
+      openat(file->hidden_.fd(), private_name, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    const int error = errno;
+    file->abandon();
+    return Problem{"cannot create " + path + ": " + reason(error)};
   }
-  file.written = pattern;
-  return true;
+  file->fd_ = Descriptor(fd);
+  return file;
 }
 
-void output_write(OutputFile& file, const void* bytes, size_t count) {
-  if (file.failed) return;
-  file.offset += count;
+OutputFile::~OutputFile() { abandon(); }
+
+void OutputFile::fail(int error) {
+  if (failed_) return;
+  failed_ = true;
+  error_ = error;
+}
+
+void OutputFile::flush() {
+  if (!failed_ && used_ > 0 && !write_all(fd_.get(), buffer_, used_, error_)) failed_ = true;
+  used_ = 0;
+}
+
+void OutputFile::write(const void* bytes, size_t count) {
+  if (failed_) return;
+  offset_ += count;
   const auto* from = static_cast<const uint8_t*>(bytes);
   while (count > 0) {
-    const size_t room = sizeof file.buffer - file.used;
-    const size_t part = count < room ? count : room;
-    std::memcpy(file.buffer + file.used, from, part);
-    file.used += part;
+    const size_t part = std::min(count, sizeof buffer_ - used_);
+    std::memcpy(buffer_ + used_, from, part);
+    used_ += part;
     from += part;
     count -= part;
-    if (file.used == sizeof file.buffer) flush_buffer(file);
-    if (file.failed) return;
+    if (used_ == sizeof buffer_) flush();
+    if (failed_) return;
   }
 }
 
-bool output_read_back(OutputFile& file, uint64_t at, void* into, size_t count) {
-  flush_buffer(file);
-  if (file.failed) return false;
+bool OutputFile::read_back(uint64_t at, void* into, size_t count) {
+  flush();
+  if (failed_) return false;
   auto* to = static_cast<uint8_t*>(into);
   while (count > 0) {
-    const ssize_t n = pread(file.fd, to, count, static_cast<off_t>(at));
+    const ssize_t n = pread(fd_.get(), to, count, static_cast<off_t>(at));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
-      file.failed = true;
-      file.error = n < 0 ? errno : EIO;
+      fail(n < 0 ? errno : EIO);
       return false;
     }
     to += n;
@@ -215,96 +218,183 @@ bool output_read_back(OutputFile& file, uint64_t at, void* into, size_t count) {
   return true;
 }
 
-bool finish_output(OutputFile& file, std::string& problem) {
-  flush_buffer(file);
-  // The temporary was made for its owner alone.
-  if (!file.failed && fchmod(file.fd, creation_mode()) != 0) {
-    file.failed = true;
-    file.error = errno;
-  }
-  // Errors of delayed writing show only here.
-  if (!file.failed && fsync(file.fd) != 0) {
-    file.failed = true;
-    file.error = errno;
-  }
-  if (file.failed) {
-    problem = "cannot write " + file.path + ": " + reason(file.error);
-    remove_written(file);
-    return false;
-  }
-  const int fd = file.fd;
-  file.fd = -1;
-  if (close(fd) != 0) {
-    problem = "cannot write " + file.path + ": " + reason(errno);
-    unguard(file.written);
-    unlink(file.written.c_str());
-    return false;
-  }
-  if (!file.deferred && !give_name(file.written, file.path, file.replace)) {
-    problem = naming_problem(file.path, errno);
-    unguard(file.written);
-    unlink(file.written.c_str());
-    return false;
-  }
-  unguard(file.written);
-  return true;
+Problem OutputFile::write_problem() const {
+  return Problem{"cannot write " + path_ + ": " + reason(error_)};
 }
 
-void abandon_output(OutputFile& file) {
-  if (file.fd >= 0) remove_written(file);
+// With --force over a file: its mode, and its group where this user may
+// give that group (else the new file keeps the user's own).
+void OutputFile::keep_replaced_mode() {
+  struct stat old, now;
+  if (!replace_ || fstatat(directory_.get(), base_.c_str(), &old, AT_SYMLINK_NOFOLLOW) != 0 ||
+      !S_ISREG(old.st_mode) || fstat(fd_.get(), &now) != 0)
+    return;
+  if (now.st_gid != old.st_gid && fchown(fd_.get(), uid_t(-1), old.st_gid) != 0 && errno != EPERM)
+    fail(errno);
+  if (!failed_ && fchmod(fd_.get(), old.st_mode & kept_mode_bits) != 0) fail(errno);
 }
 
-void guard_output(const OutputFile& file) { guard(file.written, guarding_file); }
+// 0 or the errno of the naming.
+int OutputFile::give_name() {
+  const int dir = directory_.get();
+  if (!anonymous_) {
+    if (const int closed = fd_.close(); closed != 0) return closed;
+    return ::give_name(hidden_.fd(), private_name, dir, base_.c_str(), replace_);
+  }
+  if (!replace_) return link_anonymous(fd_.get(), dir, base_);
+  // A link cannot replace: the file gets a hidden name of its own first,
+  // and that is renamed over the old file.
+  // (Guarded once it is ours: an entry of that name that someone else
+  // made is never touched.)
+  for (int attempt = 0; attempt < hidden_tries; ++attempt) {
+    const std::string name = next_hidden_name();
+    const int linked = link_anonymous(fd_.get(), dir, name);
+    if (linked == EEXIST) continue;
+    if (linked != 0) return linked;
+    guard_hidden(dir, name);
+    const int named = ::give_name(dir, name.c_str(), dir, base_.c_str(), true);
+    if (named != 0) unlinkat(dir, name.c_str(), 0);
+    unguard_hidden();
+    return named;
+  }
+  return EEXIST;
+}
+
+Result<> OutputFile::finish() {
+  flush();
+  if (!failed_) keep_replaced_mode();
+  // Errors of delayed writing show only here. A set of stills is synced
+  // all at once before it is named.
+  if (!failed_ && !still_ && fsync(fd_.get()) != 0) fail(errno);
+  if (!failed_ && still_ && fd_.close() != 0) fail(errno);
+  if (failed_) return Problem{write_problem().text + abandon()};
+  if (still_) {
+    finished_ = true;
+    return {};
+  }
+  const int named = give_name();
+  if (named != 0) {
+    const Problem problem = named == EIO || named == ENOSPC || named == EDQUOT
+                                ? Problem{"cannot write " + path_ + ": " + reason(named)}
+                                : naming_problem(path_, named);
+    return Problem{problem.text + abandon()};
+  }
+  finished_ = true;
+  // The private directory is empty now, and a later run removes it should
+  // that fail.
+  (void)abandon();
+  if (const int synced = sync_directory(directory_.get()); synced != 0)
+    return Problem{"cannot put " + path_ + " on disk: " + reason(synced)};
+  return {};
+}
+
+std::string OutputFile::abandon() {
+  if (!finished_) fd_.close();
+  return hidden_.remove(directory_.get(), shown_as_);
+}
 
 // ---- A set of stills -------------------------------------------------------------
 
-bool open_stills(OutputStills& stills, const std::string& directory, std::vector<std::string> names,
-                 bool force, std::string& problem) {
-  stills.directory = directory;
-  stills.names = std::move(names);
-  stills.replace = force;
-  for (const std::string& name : stills.names)
-    if (!name_free(directory + name, force, problem)) return false;
-  std::string pattern = directory + ".vortalis-render.XXXXXX";
-  if (mkdtemp(pattern.data()) == nullptr) {
-    const std::string first = stills.names.empty() ? directory : directory + stills.names.front();
-    problem = "cannot create " + first + ": " + reason(errno);
-    return false;
+Result<std::unique_ptr<OutputStills>> OutputStills::create(const std::string& directory,
+                                                           std::vector<std::string> names,
+                                                           bool force) {
+  const std::string first = names.empty() ? directory : directory + names.front();
+  Result<Descriptor> opened = open_directory(directory, first);
+  if (!opened) return opened.problem();
+  for (const std::string& name : names)
+    if (Result<> free = name_free(opened->get(), name, directory + name, force); !free)
+      return free.problem();
+  take_signals();
+  std::unique_ptr<OutputStills> stills(new OutputStills);
+  stills->note_ = remove_leftovers(opened->get(), directory);
+  stills->directory_ = std::move(*opened);
+  stills->shown_as_ = directory;
+  stills->names_ = std::move(names);
+  stills->replace_ = force;
+  Result<HiddenDirectory> hidden = HiddenDirectory::make(stills->directory_.get(), first);
+  if (!hidden) return hidden.problem();
+  stills->hidden_ = std::move(*hidden);
+  return stills;
+}
+
+OutputStills::~OutputStills() { abandon(); }
+
+std::string OutputStills::abandon() { return hidden_.remove(directory_.get(), shown_as_); }
+
+Result<std::unique_ptr<OutputFile>> OutputStills::still(size_t index) const {
+  std::unique_ptr<OutputFile> file(new OutputFile);
+  file->path_ = shown_as_ + names_[index];
+  file->shown_as_ = shown_as_;
+  file->base_ = names_[index];
+  file->replace_ = replace_;
+  file->still_ = true;
+  const int directory = fcntl(directory_.get(), F_DUPFD_CLOEXEC, 0);
+  const int fd = openat(hidden_.fd(), names_[index].c_str(),
+                        O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  file->directory_ = Descriptor(directory);
+  file->fd_ = Descriptor(fd);
+  if (directory < 0 || fd < 0)
+    return Problem{"cannot create " + file->path_ + ": " + reason(errno)};
+  return file;
+}
+
+// Names still `index`; with --force the file it replaces is linked into the
+// hidden directory first, so that it can be put back. 0 or the errno.
+int OutputStills::name_still(size_t index, bool& backed_up) {
+  const int dir = directory_.get(), hidden = hidden_.fd();
+  const char* name = names_[index].c_str();
+  backed_up = false;
+  if (replace_ && linkat(dir, name, hidden, backup_name(index).c_str(), 0) != 0) {
+    // A directory cannot be linked, nor replaced by a still.
+    struct stat target;
+    if (errno == EPERM && fstatat(dir, name, &target, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISDIR(target.st_mode))
+      return EISDIR;
+    if (errno != ENOENT) return errno;
+  } else {
+    backed_up = replace_;
   }
-  stills.hidden = pattern;
-  return true;
+  return give_name(hidden, name, dir, name, replace_);
 }
 
-bool open_still(const OutputStills& stills, size_t index, OutputFile& file, std::string& problem) {
-  file.path = stills.directory + stills.names[index];
-  file.written = stills.hidden + "/" + stills.names[index];
-  file.replace = false;
-  file.deferred = true;
-  file.fd = open(file.written.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-  if (file.fd >= 0) return true;
-  problem = "cannot create " + file.path + ": " + reason(errno);
-  return false;
-}
-
-bool finish_stills(OutputStills& stills, std::string& problem) {
-  for (size_t k = 0; k < stills.names.size(); ++k) {
-    const std::string name = stills.directory + stills.names[k];
-    if (give_name(stills.hidden + "/" + stills.names[k], name, stills.replace)) continue;
-    problem = naming_problem(name, errno);
-    if (!stills.replace)
-      for (size_t named = 0; named < k; ++named)
-        unlink((stills.directory + stills.names[named]).c_str());
-    abandon_stills(stills);
-    return false;
+// Takes back stills 0 to named - 1, newest first: each put back as the file
+// it replaced, or removed. The count of those that could not be.
+size_t OutputStills::take_back(size_t named, const std::vector<bool>& backed_up) {
+  size_t failed = 0;
+  for (size_t k = named; k-- > 0;) {
+    const char* name = names_[k].c_str();
+    const bool undone =
+        backed_up[k] ? renameat(hidden_.fd(), backup_name(k).c_str(), directory_.get(), name) == 0
+                     : unlinkat(directory_.get(), name, 0) == 0;
+    if (!undone) ++failed;
   }
-  abandon_stills(stills);
-  return true;
+  return failed;
 }
 
-void abandon_stills(OutputStills& stills) {
-  unguard(stills.hidden);
-  if (!stills.hidden.empty()) remove_directory(stills.hidden.c_str());
-  stills.hidden.clear();
+Result<> OutputStills::finish() {
+  // On disk before any is named: one sync of their file system rather than
+  // one a still.
+  if (syncfs(hidden_.fd()) != 0)
+    return Problem{"cannot write " + shown_as_ + names_.front() +
+                   " and the stills after it: " + reason(errno) + abandon()};
+  SignalHold hold;
+  std::vector<bool> backed_up(names_.size());
+  for (size_t k = 0; k < names_.size(); ++k) {
+    bool backed = false;
+    const int error = name_still(k, backed);
+    backed_up[k] = backed;
+    if (error == 0 && !hold.interrupted()) continue;
+    const size_t failed = take_back(error == 0 ? k + 1 : k, backed_up);
+    std::string text = naming_problem(shown_as_ + names_[k], error).text;
+    if (failed > 0)
+      text +=
+          "; " + std::to_string(failed) + " of the stills named before it could not be taken back";
+    return Problem{text + abandon()};
+  }
+  // What is left in the hidden directory now are the backups of the files
+  // replaced, and a later run removes it should that fail.
+  (void)abandon();
+  if (const int synced = sync_directory(directory_.get()); synced != 0)
+    return Problem{"cannot put the stills on disk: " + reason(synced)};
+  return {};
 }
-
-void guard_stills(const OutputStills& stills) { guard(stills.hidden, guarding_directory); }

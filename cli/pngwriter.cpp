@@ -19,25 +19,20 @@ struct PngTarget {
 
 void write_bytes(png_structp png, png_bytep bytes, png_size_t count) {
   auto* target = static_cast<PngTarget*>(png_get_io_ptr(png));
-  output_write(*target->file, bytes, count);
+  target->file->write(bytes, count);
 }
 
 void flush_bytes(png_structp) {}
 
 }  // namespace
 
-bool write_png(OutputFile& file, const Image& image, const uint8_t colors[256][3],
-               const std::string& description, Progress& progress, std::string& problem) {
+Result<> write_png(OutputFile& file, const Image& image, const uint8_t colors[256][3],
+                   const std::string& description, Progress& progress) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  if (png == nullptr) {
-    problem = "not enough memory for the PNG coder";
-    return false;
-  }
-  png_infop info = png_create_info_struct(png);
+  png_infop info = png == nullptr ? nullptr : png_create_info_struct(png);
   if (info == nullptr) {
     png_destroy_write_struct(&png, nullptr);
-    problem = "not enough memory for the PNG coder";
-    return false;
+    return Problem{"not enough memory for the PNG coder"};
   }
 
   PngTarget target{&file};
@@ -60,8 +55,7 @@ bool write_png(OutputFile& file, const Image& image, const uint8_t colors[256][3
   if (setjmp(png_jmpbuf(png))) {
     png_destroy_write_struct(&png, &info);
     progress_end(progress);
-    problem = "the PNG coder failed (not enough memory?)";
-    return false;
+    return Problem{"the PNG coder failed (not enough memory?)"};
   }
   png_set_write_fn(png, &target, write_bytes, flush_bytes);
   png_set_IHDR(png, info, static_cast<png_uint_32>(image.width),
@@ -74,12 +68,12 @@ bool write_png(OutputFile& file, const Image& image, const uint8_t colors[256][3
   png_write_info(png, info);
   progress_begin(progress, "encode", "px",
                  static_cast<uint64_t>(width) * static_cast<uint64_t>(image.height));
-  for (int row = 0; row < image.height && !file.failed; ++row) {
+  for (int row = 0; row < image.height && !file.failed(); ++row) {
     png_write_row(png, image_row(image, row));
     progress_advance(progress, width);
   }
-  if (!file.failed) png_write_end(png, info);
+  if (!file.failed()) png_write_end(png, info);
   png_destroy_write_struct(&png, &info);
   progress_end(progress);
-  return true;
+  return {};
 }

@@ -30,6 +30,11 @@ Reading read_pattern(std::string_view pattern, int frame) {
     const size_t start = at++;
     const bool zeros = at < pattern.size() && pattern[at] == '0';
     if (zeros) ++at;
+    // One zero flag, then a width that begins with a digit 1 to 9.
+    if (at < pattern.size() && pattern[at] == '0') {
+      reading.wrong = true;
+      return reading;
+    }
     int width = 0;
     while (at < pattern.size() && pattern[at] >= '0' && pattern[at] <= '9' &&
            width <= widest_number)

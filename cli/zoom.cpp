@@ -1,21 +1,29 @@
-// The zoom's checks for a film: sides of one sign and every frame's lines
-// told apart by the doubles; and the colour rotation of each frame.
+// The zoom's checks for a film: sides above zero, an end that is not the
+// start, and every frame's lines told apart by the doubles; and the colour
+// rotation of each frame.
 #include "cli/zoom.h"
 
 #include "cli/options.h"
 #include "engine/palette.h"
 
-std::string zoom_problem(const engine::Zoom& zoom, int columns, int rows) {
+std::string zoom_problem(const engine::Zoom& zoom) {
   const struct {
     const char* name;
     double from, to;
   } sides[] = {{"XSIDE", zoom.start.xside, zoom.end.xside},
                {"YSIDE", zoom.start.yside, zoom.end.yside}};
   for (const auto& side : sides)
-    if (side.from == 0 || side.to == 0 || (side.from < 0) != (side.to < 0))
-      return std::string("a zoom needs sides of one sign, never zero: ") + side.name +
-             " goes from " + number_text(side.from) + " to " + number_text(side.to);
+    if (!(side.from > 0) || !(side.to > 0))
+      return std::string("a zoom needs sides above zero: ") + side.name + " goes from " +
+             number_text(side.from) + " to " + number_text(side.to);
+  const engine::Window &start = zoom.start, &end = zoom.end;
+  if (start.xcorner == end.xcorner && start.xside == end.xside && start.ycorner == end.ycorner &&
+      start.yside == end.yside)
+    return "the zoom goes nowhere: its end window is its start window";
+  return "";
+}
 
+std::string resolution_problem(const engine::Zoom& zoom, int columns, int rows) {
   for (int frame = 0; frame < zoom.frame_count; ++frame) {
     const engine::Window window = engine::zoom_window(zoom, frame);
     const int column = engine::first_repeated_start(window.xcorner, window.xside, columns);

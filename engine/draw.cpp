@@ -170,7 +170,8 @@ class PieceBoard {
     }
   }
 
-  // The calling thread's part: the finished rows, in order, into `sink`.
+  // The calling thread's part: the finished rows, in order, into `sink`,
+  // until the sink says stop; the workers then take no more pieces.
   void report(RowSink sink) {
     int told = 0;
     while (told < picture_.rows) {
@@ -180,7 +181,11 @@ class PieceBoard {
         progress_.wait(guard, [&] { return finished_rows() > told; });
         rows = finished_rows();
       }
-      sink.rows(sink.context, told, rows - told);
+      if (!sink.rows(sink.context, told, rows - told)) {
+        std::lock_guard guard(lock_);
+        next_ = pieces_;
+        return;
+      }
       told = rows;
     }
   }

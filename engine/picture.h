@@ -86,18 +86,20 @@ void draw_picture(const Picture& picture, ColumnSink sink);
 void draw_picture_plain(const Picture& picture, ColumnSink sink);
 
 // Told, on the calling thread and in order from the top, of rows that are
-// finished: rows `first` to first + count - 1.
+// finished: rows `first` to first + count - 1; returns whether the picture
+// goes on (false: no more is computed).
 struct RowSink {
-  void (*rows)(void* context, int first, int count);
+  bool (*rows)(void* context, int first, int count);
   void* context;
 };
 
 // The picture straight into `pixels` (rows `pitch` bytes apart from the
 // top, the low 8 bits of each colour value), cut into pieces that the
-// workers take and write whole. No column order and no stop: for pictures
-// that nobody watches grow. Returns when every row is written; `finished`,
-// when given, hears of the rows as they are done, so that a caller can pass
-// them on (to a file, say) while the rest are computed.
+// workers take and write whole. No column order: for pictures that nobody
+// watches grow. Returns when every row is written; `finished`, when given,
+// hears of the rows as they are done, so that a caller can pass them on (to
+// a file, say) while the rest are computed, and stop the picture when that
+// fails (the rows not yet told are then left unfinished).
 void draw_picture_into(const Picture& picture, uint8_t* pixels, size_t pitch,
                        RowSink finished = {});
 

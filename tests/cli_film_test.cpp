@@ -1,61 +1,28 @@
 // Zoom films of vortalis-render: the stills against single pictures of
 // their windows, the GIF film frame by frame, the MP4 and WebM films read
 // back through FFmpeg's libraries, the zoom's windows, the limits and the
-// mistakes on the command line, interrupted and failed runs; and the ring
-// that carries the frames from the thread that computes them.
+// mistakes on the command line, interrupted and failed runs, the film
+// module; and the frames computed ahead of the coding, in order.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <chrono>
 #include <cmath>
-#include <condition_variable>
 #include <cstdio>
-#include <mutex>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
 #include <sstream>
-#include <thread>
 
 #include "cli/film.h"
-#include "cli/framering.h"
+#include "cli/stillnames.h"
 #include "cli/zoom.h"
 #include "cli_run.h"
 #include "film_reader.h"
 #include "scratch.h"
+#include "watchdog.h"
 
 namespace {
-
-// Ends the test program, naming the test, when the test has not finished in
-// time: a wait that never ends would otherwise show only as ctest's timeout.
-class Watchdog {
- public:
-  explicit Watchdog(int seconds) {
-    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    name_ = std::string(test->test_suite_name()) + "." + test->name();
-    thread_ = std::thread([this, seconds] {
-      std::unique_lock guard(lock_);
-      if (!finished_changed_.wait_for(guard, std::chrono::seconds(seconds),
-                                      [&] { return finished_; })) {
-        std::fprintf(stderr, "%s: still waiting after %d s, so it never will\n", name_.c_str(),
-                     seconds);
-        std::abort();
-      }
-    });
-  }
-  ~Watchdog() {
-    {
-      std::lock_guard guard(lock_);
-      finished_ = true;
-    }
-    finished_changed_.notify_one();
-    thread_.join();
-  }
-
- private:
-  std::string name_;
-  std::mutex lock_;
-  std::condition_variable finished_changed_;
-  bool finished_ = false;
-  std::thread thread_;
-};
 
 class Film : public ::testing::Test {
  protected:
@@ -66,10 +33,9 @@ class Film : public ::testing::Test {
 Options options_of(const std::vector<std::string>& arguments) {
   std::vector<const char*> argv = {"vortalis-render"};
   for (const std::string& word : arguments) argv.push_back(word.c_str());
-  Options options;
-  const CommandLine line = read_command_line(int(argv.size()), argv.data(), options);
-  EXPECT_EQ(line.request, Request::render) << line.problem;
-  return options;
+  const Result<CommandLine> line = read_command_line(int(argv.size()), argv.data());
+  EXPECT_TRUE(line) << line.problem().text;
+  return line ? line->options : Options{};
 }
 
 std::vector<std::string> window_arguments(const engine::Window& w) {
@@ -141,7 +107,7 @@ std::vector<std::string> with(std::vector<std::string> arguments,
 // Formula a from its default window towards a point of its boundary where
 // six arms meet.
 const std::vector<std::string> zoom = {"--formula", "a",        "--zoom-to", "-0.7945",
-                                       "0.0016",    "-0.00045", "0.0009"};
+                                       "0.0016",    "-0.00045", "0.0012"};
 
 // ---- The zoom's windows ----------------------------------------------------------------
 
@@ -209,7 +175,7 @@ TEST(ZoomWindows, TheColoursTurnTheStepsAskedForOverTheFilm) {
 // ---- The stills ----------------------------------------------------------------------
 
 TEST_F(Film, EachStillIsThePictureOfItsFramesWindow) {
-  Watchdog watchdog(300);
+  Watchdog watchdog(std::chrono::seconds(300));
   const std::vector<std::string> arguments =
       with(zoom, {"--frames", "6", "--ease", "in-out", "--cycle", "100", "--rotate", "3", "--size",
                   "48x36", "-o", "f-%02d.png"});
@@ -248,7 +214,7 @@ TEST_F(Film, EachStillIsThePictureOfItsFramesWindow) {
   EXPECT_NE(png_text(read_png("f-00.png"), "Description").find("window: -1.6 3.2 -1.2 2.4\n"),
             std::string::npos);
   EXPECT_NE(png_text(read_png("f-05.png"), "Description")
-                .find("window: -0.7945 0.0016 -0.00045 " + number_text(0.0009) + "\n"),
+                .find("window: -0.7945 0.0016 -0.00045 " + number_text(0.0012) + "\n"),
             std::string::npos);
 
   // GIF stills hold the same pixels as GIF pictures.
@@ -269,7 +235,7 @@ TEST_F(Film, EachStillIsThePictureOfItsFramesWindow) {
 // ---- A GIF film --------------------------------------------------------------------------
 
 TEST_F(Film, AGifFilmShowsEveryFrameExactlyForItsTime) {
-  Watchdog watchdog(300);
+  Watchdog watchdog(std::chrono::seconds(300));
   const std::vector<std::string> arguments =
       with(zoom,
            {"--duration", "0.5", "--fps", "14", "--cycle", "20", "--size", "40x30", "-o", "z.gif"});
@@ -282,7 +248,7 @@ TEST_F(Film, AGifFilmShowsEveryFrameExactlyForItsTime) {
   EXPECT_EQ(gif.width, 40);
   EXPECT_EQ(gif.height, 30);
   EXPECT_TRUE(gif.loops);
-  EXPECT_NE(gif.comment.find("--zoom-to -0.7945 0.0016 -0.00045 " + number_text(0.0009) +
+  EXPECT_NE(gif.comment.find("--zoom-to -0.7945 0.0016 -0.00045 " + number_text(0.0012) +
                              " --frames 7 --fps 14"),
             std::string::npos)
       << gif.comment;
@@ -322,7 +288,7 @@ struct Video {
 };
 
 TEST_F(Film, MP4AndWebMFilmsOpenWithTheFramesSizeRateAndPictures) {
-  Watchdog watchdog(300);
+  Watchdog watchdog(std::chrono::seconds(300));
   const Video videos[] = {
       {"z.mp4", "h264", "mp4", 64, 48},
       {"z.webm", "vp9", "webm", 64, 48},
@@ -348,7 +314,7 @@ TEST_F(Film, MP4AndWebMFilmsOpenWithTheFramesSizeRateAndPictures) {
     EXPECT_EQ(film.pixels, AV_PIX_FMT_YUV420P);
     EXPECT_EQ(film.color_space, AVCOL_SPC_BT709);
     EXPECT_EQ(film.range, AVCOL_RANGE_MPEG);
-    EXPECT_NE(film.comment.find("--zoom-to -0.7945 0.0016 -0.00045 " + number_text(0.0009) +
+    EXPECT_NE(film.comment.find("--zoom-to -0.7945 0.0016 -0.00045 " + number_text(0.0012) +
                                 " --frames 8 --fps 24"),
               std::string::npos)
         << film.comment;
@@ -374,7 +340,7 @@ TEST_F(Film, MP4AndWebMFilmsOpenWithTheFramesSizeRateAndPictures) {
 }
 
 TEST_F(Film, AnMP4IsH264HighProfileWithItsIndexFirstAndAWebMMayHaveOddSides) {
-  Watchdog watchdog(120);
+  Watchdog watchdog(std::chrono::seconds(120));
   ASSERT_EQ(run(with(zoom, {"--frames", "3", "--size", "32x32", "-o", "z.mp4"})).status, 0);
   const FilmFile film = read_film("z.mp4", {});
   ASSERT_TRUE(film.read);
@@ -428,20 +394,28 @@ TEST_F(Film, EachMistakeGetsOneLineStatus2AndNoFile) {
     {with(zoom, {"--frames", "10", "--size", "2200x2200", "-o", "z-%d.png"}),             "is too large for a zoom"},
     {with(zoom, {"--frames", "10", "--crf", "52", "-o", "z.mp4"}),                        "--crf 52 out of range for MP4 (0 to 51)"},
     {with(zoom, {"--frames", "10", "--crf", "64", "-o", "z.webm"}),                       "--crf 64 out of range (0 to 51 for MP4, 0 to 63 for WebM)"},
+    {with(zoom, {"--frames", "10", "--crf", "-1", "-o", "z.webm"}),                       "--crf -1 out of range (0 to 51 for MP4, 0 to 63 for WebM)"},
     {with(zoom, {"--frames", "10", "--crf", "20", "-o", "z.gif"}),                        "--crf sets the quality of an MP4 or WebM film"},
     {with(zoom, {"--frames", "10", "--ease", "slow", "-o", "z.mp4"}),                     "unknown ease 'slow' (none, in, out or in-out)"},
     {{"--formula", "a", "--zoom-to", "1", "2", "3", "-o", "z.mp4"},                       "--zoom-to takes four numbers, XCORNER XSIDE YCORNER YSIDE, and got three"},
     {{"--formula", "a", "--zoom-to", "-9", "2", "0", "1", "--frames", "9", "-o", "z.mp4"}, "--zoom-to XCORNER -9 is outside the dialogue's limits (at most 8 in magnitude)"},
     {{"--formula", "a", "--zoom-to", "0", "2", "0", "12.5", "--frames", "9", "-o", "z.mp4"}, "--zoom-to YSIDE 12.5 is outside the dialogue's limits (at most 12 in magnitude)"},
-    {{"--formula", "a", "--zoom-to", "0", "-2", "0", "1", "--frames", "9", "-o", "z.mp4"},  "a zoom needs sides of one sign, never zero: XSIDE goes from 3.2 to -2"},
-    {{"--formula", "a", "--zoom-to", "0", "2", "0", "0", "--frames", "9", "-o", "z.mp4"},   "a zoom needs sides of one sign, never zero: YSIDE goes from 2.4 to 0"},
+    {{"--formula", "a", "--zoom-to", "0", "-2", "0", "1", "--frames", "9", "-o", "z.mp4"},  "a zoom needs sides above zero: XSIDE goes from 3.2 to -2"},
+    {{"--formula", "a", "--zoom-to", "0", "2", "0", "0", "--frames", "9", "-o", "z.mp4"},   "a zoom needs sides above zero: YSIDE goes from 2.4 to 0"},
+    {{"--formula", "a", "--window", "1.6", "-3.2", "1.2", "-2.4", "--zoom-to", "1", "-1", "1", "-1", "--frames", "9", "-o", "z.mp4"},
+     "a zoom needs sides above zero: XSIDE goes from -3.2 to -1"},
+    {{"--formula", "a", "--zoom-to", "-1.6", "3.2", "-1.2", "2.4", "--frames", "9", "-o", "z.mp4"}, "the zoom goes nowhere: its end window is its start window"},
+    {with(zoom, {"--frames", "10", "-o", "z-%0000000009d.png"}),                        "needs one frame number"},
+    // The directory is looked at before the frames, which take seconds here.
+    {{"--formula", "a", "--zoom-to", "0.3", "2e-15", "0.2", "2e-15", "--frames", "1000000", "--size", "2160x2160", "-o", "missing/z.mp4"},
+     "cannot create missing/z.mp4: No such file or directory"},
     // 64 columns over 2e-15 of the plane at 0.3: half a double's step apart.
     {{"--formula", "a", "--zoom-to", "0.3", "2e-15", "0.2", "2e-15", "--frames", "100", "--size", "64x64", "-o", "z.mp4"},
      "the zoom passes the resolution of a double at frame "},
     {{"--formula", "a", "--frames", "10", "-o", "z.png"},                                 "--frames is for a zoom film: add --zoom-to"},
     {{"--formula", "a", "--frames", "10", "-o", "z.mp4"},                                 "an MP4 file is a zoom film: add --zoom-to"},
     {{"--formula", "a", "--crf", "10", "-o", "z.png"},                                    "--crf is for a zoom film: add --zoom-to"},
-    {{"--formula", "a", "-o", "z.webm"},                                                  "an WebM file is a zoom film: add --zoom-to"},
+    {{"--formula", "a", "-o", "z.webm"},                                                  "a WebM file is a zoom film: add --zoom-to"},
     {{"--formula", "a", "--cycle", "300", "-o", "z.gif"},                                 "--cycle 300 out of range (1 to 255 frames)"},
     {with(zoom, {"--frames", "10", "--cycle", "65536", "-o", "z.gif"}),                   "--cycle 65536 out of range"},
     {with(zoom, {"--frames", "10", "-o", "taken.mp4"}),                                   "taken.mp4 exists; --force replaces it"},
@@ -471,32 +445,13 @@ TEST_F(Film, TheResolutionLimitNamesTheFrameWhereColumnsMeet) {
       run({"--formula", "a", "--window", "0.29", "0.02", "0.19", "0.02", "--zoom-to", "0.3",
            "1e-15", "0.2", "1e-15", "--frames", "41", "--size", "64x8", "-o", "z.mp4"});
   EXPECT_EQ(outcome.status, 2);
-  Options options;
-  const std::vector<const char*> argv = {"vortalis-render",
-                                         "--formula",
-                                         "a",
-                                         "--window",
-                                         "0.29",
-                                         "0.02",
-                                         "0.19",
-                                         "0.02",
-                                         "--zoom-to",
-                                         "0.3",
-                                         "1e-15",
-                                         "0.2",
-                                         "1e-15",
-                                         "--frames",
-                                         "41",
-                                         "--size",
-                                         "64x8",
-                                         "-o",
-                                         "z.mp4"};
-  read_command_line(int(argv.size()), argv.data(), options);
+  const engine::Zoom zoom{engine::Window{0.29, 0.02, 0.19, 0.02},
+                          engine::Window{0.3, 1e-15, 0.2, 1e-15}, 41, engine::Ease::none};
   // The frame named is the first whose columns meet, as draw_picture
   // computes them.
   int first = -1;
   for (int frame = 0; frame < 41 && first < 0; ++frame) {
-    const engine::Window w = engine::zoom_window(film_zoom(options), frame);
+    const engine::Window w = engine::zoom_window(zoom, frame);
     for (int col = 1; col < 64 && first < 0; ++col)
       if (col * (w.xside / 64) + w.xcorner == (col - 1) * (w.xside / 64) + w.xcorner) first = frame;
   }
@@ -511,7 +466,7 @@ TEST_F(Film, TheResolutionLimitNamesTheFrameWhereColumnsMeet) {
 // ---- Interrupted and failed runs ----------------------------------------------------------
 
 TEST_F(Film, AnInterruptedFilmLeavesNothingAndTheOldFileWhole) {
-  Watchdog watchdog(300);
+  Watchdog watchdog(std::chrono::seconds(300));
   for (const char* name : {"long.mp4", "long-%04d.png", "long.gif"}) {
     for (int signal : {SIGINT, SIGTERM}) {
       for (bool force : {false, true}) {
@@ -523,8 +478,8 @@ TEST_F(Film, AnInterruptedFilmLeavesNothingAndTheOldFileWhole) {
             zoom, {"--frames", "20000", "--size", "1920x1080", "--threads", "2", "-q", "-o", name});
         if (force) arguments.push_back("--force");
         Child child = start(arguments);
-        // Until the hidden file or directory is there, nothing is computed.
-        for (int k = 0; k < 500 && listing(".").size() < (force ? 2u : 1u); ++k) usleep(10'000);
+        // Until the output is made, nothing is computed.
+        EXPECT_TRUE(wait_for_output(child));
         usleep(300'000);
         kill(child.pid, signal);
         const Outcome outcome = finish(child);
@@ -542,11 +497,11 @@ TEST_F(Film, AnInterruptedFilmLeavesNothingAndTheOldFileWhole) {
 }
 
 TEST_F(Film, AFailedWriteLeavesNothing) {
-  Watchdog watchdog(300);
+  Watchdog watchdog(std::chrono::seconds(300));
   for (const char* name : {"big.mp4", "big.webm", "big.gif", "big-%d.png"}) {
     SCOPED_TRACE(name);
     const Outcome outcome =
-        run(with(zoom, {"--frames", "30", "--size", "320x240", "-o", name}), 20000);
+        run(with(zoom, {"--frames", "30", "--size", "320x240", "-o", name}), {.file_size = 20000});
     EXPECT_EQ(outcome.status, 1);
     // The stills are each far smaller than the film: the first too large is
     // one of the deep frames, and those before it go too.
@@ -559,13 +514,52 @@ TEST_F(Film, AFailedWriteLeavesNothing) {
   }
 }
 
+TEST_F(Film, AFullDiskIsReportedAndLeavesNothing) {
+  Watchdog watchdog(std::chrono::seconds(300));
+  for (const char* name : {"big.mp4", "big.gif", "big-%d.png"}) {
+    SCOPED_TRACE(name);
+    const SmallDisk disk = run_on_small_disk(
+        with(zoom, {"--frames", "30", "--size", "320x240", "-o", name}), 64 << 10);
+    if (!disk.made) GTEST_SKIP() << "no small disk to fill: " << disk.why;
+    EXPECT_EQ(disk.outcome.status, 1);
+    EXPECT_EQ(disk.outcome.err.rfind("vortalis-render: cannot write big", 0), 0u)
+        << disk.outcome.err;
+    EXPECT_NE(disk.outcome.err.find(": No space left on device\n"), std::string::npos)
+        << disk.outcome.err;
+    EXPECT_TRUE(disk.left.empty()) << disk.left.front();
+  }
+}
+
+TEST_F(Film, StillsWhoseDirectoryLosesItsWritePermissionSayWhatIsLeft) {
+  Watchdog watchdog(std::chrono::seconds(120));
+  give_to_nobody(".");
+  Child child = start(with(zoom, {"--frames", "40", "--size", "64x48", "-o", "s-%d.png"}),
+                      {.as_nobody = true});
+  ASSERT_TRUE(wait_for_output(child));
+  kill(child.pid, SIGSTOP);
+  std::vector<std::string> hidden = listing(".");
+  ASSERT_EQ(hidden.size(), 1u);
+  ASSERT_EQ(chmod(".", 0555), 0);
+  kill(child.pid, SIGCONT);
+  const Outcome outcome = finish(child);
+  ASSERT_EQ(chmod(".", 0755), 0);
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_EQ(outcome.err, "vortalis-render: cannot name s-0.png: Permission denied; " + hidden[0] +
+                             " is left behind (Permission denied), for a later run to remove\n");
+  // The hidden directory, emptied, and nothing named.
+  EXPECT_EQ(listing("."), hidden);
+  EXPECT_TRUE(listing(hidden[0]).empty());
+}
+
 TEST_F(Film, StillsAreNamedAllTogetherAndForceReplacesThem) {
-  Watchdog watchdog(120);
+  Watchdog watchdog(std::chrono::seconds(120));
   write_file("s-1.png", "an older picture");
   ASSERT_EQ(
       run(with(zoom, {"--frames", "3", "--size", "16x16", "--force", "-o", "s-%d.png"})).status, 0);
   EXPECT_EQ(listing("."), (std::vector<std::string>{"s-0.png", "s-1.png", "s-2.png"}));
   EXPECT_TRUE(read_png("s-1.png").read);
+  // Each made as a new file is made.
+  EXPECT_EQ(fs::status("s-2.png").permissions(), fs::perms(0666 & ~current_umask()));
   // In a directory of their own, made beside them.
   fs::create_directory("frames");
   ASSERT_EQ(run(with(zoom, {"--frames", "2", "--size", "16x16", "-o", "frames/%03d.png"})).status,
@@ -573,58 +567,209 @@ TEST_F(Film, StillsAreNamedAllTogetherAndForceReplacesThem) {
   EXPECT_EQ(listing("frames"), (std::vector<std::string>{"000.png", "001.png"}));
 }
 
-// ---- The ring of frames --------------------------------------------------------------------
+// Stills of 1 x 1, many, so that their naming takes a while.
+std::vector<std::string> many_stills(int count, const char* pattern) {
+  return with(zoom, {"--frames", std::to_string(count), "--size", "1x1", "--threads", "1", "-q",
+                     "-o", pattern});
+}
 
-TEST(FrameRing, TheProducerStaysWithinTheRingAndTheFramesComeInOrder) {
-  Watchdog watchdog(60);
-  constexpr int slots = 3, frames = 200;
-  FrameRing ring;
-  ASSERT_TRUE(ring.allocate(slots, 4, 2));
-  std::atomic<int> claimed{-1};
-  std::thread producer([&] {
-    for (int frame = 0; frame < frames; ++frame) {
-      Image* image = ring.claim(frame);
-      if (image == nullptr) return;
-      claimed.store(frame);
-      image->pixels[0] = uint8_t(frame);
-      ring.publish(frame);
-    }
-  });
-  for (int frame = 0; frame < frames; ++frame) {
-    const Image* image = ring.take(frame);
-    ASSERT_NE(image, nullptr);
-    EXPECT_EQ(image->pixels[0], uint8_t(frame));
-    // Frames not yet released hold their slots: the producer is at most a
-    // ring ahead of the frame being coded.
-    EXPECT_LT(claimed.load(), frame + slots);
-    if (frame % 17 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    ring.release(frame);
+std::vector<std::string> stills_in(const fs::path& directory) {
+  std::vector<std::string> stills;
+  for (const std::string& name : listing(directory))
+    if (name.rfind("s-", 0) == 0) stills.push_back(name);
+  return stills;
+}
+
+TEST_F(Film, StillsInterruptedWhileTheyAreNamedAreNamedWholeOrNotAtAll) {
+  Watchdog watchdog(std::chrono::seconds(300));
+  constexpr int count = 10000;
+  Child child = start(many_stills(count, "s-%05d.gif"));
+  // The first name is given first: the naming has begun.
+  for (int k = 0; k < 60'000'000 && !fs::exists("s-00000.gif"); ++k) {
+    siginfo_t info{};
+    if (waitid(P_PID, id_t(child.pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid != 0)
+      break;
   }
-  producer.join();
+  kill(child.pid, SIGINT);
+  const Outcome outcome = finish(child);
+  // Interrupted, none is named; or the naming ended before the signal came.
+  const size_t named = stills_in(".").size();
+  EXPECT_TRUE((outcome.status == 128 + SIGINT && named == 0) ||
+              (outcome.status == 0 && named == size_t(count)))
+      << "status " << outcome.status << ", " << named << " stills named";
+  for (const std::string& name : listing(".")) EXPECT_FALSE(is_hidden(name)) << name;
 }
 
-TEST(FrameRing, StopEndsTheWaitsOfBothSides) {
-  Watchdog watchdog(60);
-  FrameRing ring;
-  ASSERT_TRUE(ring.allocate(2, 1, 1));
-  // A producer waiting for room and a consumer waiting for a frame.
-  ASSERT_NE(ring.claim(0), nullptr);
-  ring.publish(0);
-  ASSERT_NE(ring.claim(1), nullptr);
-  ring.publish(1);
-  std::thread producer([&] { EXPECT_EQ(ring.claim(2), nullptr); });
-  FrameRing empty;
-  ASSERT_TRUE(empty.allocate(2, 1, 1));
-  std::thread consumer([&] { EXPECT_EQ(empty.take(0), nullptr); });
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  ring.stop();
-  empty.stop();
-  producer.join();
-  consumer.join();
-  // And every wait after it.
-  EXPECT_EQ(ring.claim(5), nullptr);
-  EXPECT_EQ(empty.take(0), nullptr);
+TEST_F(Film, StillsThatCannotAllBeNamedLeaveTheOldSetWhole) {
+  Watchdog watchdog(std::chrono::seconds(300));
+  constexpr int count = 2000;
+  for (bool force : {false, true}) {
+    SCOPED_TRACE(force ? "--force over an old set" : "new");
+    for (const auto& entry : fs::directory_iterator(".")) fs::remove_all(entry.path());
+    if (force)
+      for (int k = 0; k < count; ++k) write_file(still_name("s-%04d.gif", k), "an older picture");
+    std::vector<std::string> arguments = many_stills(count, "s-%04d.gif");
+    if (force) arguments.push_back("--force");
+    Child child = start(arguments);
+    ASSERT_TRUE(wait_for_output(child));
+    kill(child.pid, SIGSTOP);
+    // A name in the middle taken meanwhile: by a directory, which --force
+    // cannot replace, or by someone else's file.
+    if (force) {
+      fs::remove("s-1000.gif");
+      fs::create_directory("s-1000.gif");
+    } else {
+      write_file("s-1000.gif", "someone else's");
+    }
+    kill(child.pid, SIGCONT);
+    const Outcome outcome = finish(child);
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.err.rfind(force ? "vortalis-render: cannot name s-1000.gif: Is a directory"
+                                      : "vortalis-render: s-1000.gif was made by someone else",
+                                0),
+              0u)
+        << outcome.err;
+    const std::vector<std::string> left = stills_in(".");
+    EXPECT_EQ(left.size(), force ? size_t(count) : 1u);
+    for (const std::string& name : left)
+      EXPECT_TRUE(name == "s-1000.gif" || read_file(name).size() == 16u) << name;
+    for (const std::string& name : listing(".")) EXPECT_FALSE(is_hidden(name)) << name;
+  }
 }
+
+TEST_F(Film, EverySignalThatEndsARunRemovesItsStills) {
+  Watchdog watchdog(std::chrono::seconds(300));
+  const std::vector<std::string> arguments = with(
+      zoom, {"--frames", "20000", "--size", "320x240", "--threads", "1", "-q", "-o", "s-%05d.png"});
+  for (int signal : {SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGPIPE, SIGALRM, SIGRTMIN}) {
+    SCOPED_TRACE(strsignal(signal));
+    Child child = start(arguments);
+    EXPECT_TRUE(wait_for_output(child));
+    usleep(200'000);
+    kill(child.pid, signal);
+    EXPECT_EQ(finish(child).status, 128 + signal);
+    EXPECT_TRUE(listing(".").empty());
+  }
+  // And past its processor time.
+  const Outcome outcome = run(arguments, {.cpu_seconds = 1});
+  EXPECT_EQ(outcome.status, 128 + SIGXCPU);
+  EXPECT_TRUE(listing(".").empty());
+}
+
+TEST_F(Film, WhatAKilledRunLeftIsRemovedByTheNextOneWithOneLine) {
+  Watchdog watchdog(std::chrono::seconds(120));
+  Child child = start(with(zoom, {"--frames", "20000", "--size", "320x240", "--threads", "1", "-q",
+                                  "-o", "s-%05d.png"}));
+  EXPECT_TRUE(wait_for_output(child));
+  usleep(200'000);
+  kill(child.pid, SIGKILL);
+  EXPECT_EQ(finish(child).status, 128 + SIGKILL);
+  const std::vector<std::string> left = listing(".");
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_TRUE(is_hidden(left[0])) << left[0];
+
+  const Outcome next = run(with(zoom, {"--frames", "2", "--size", "8x6", "-o", "z.gif"}));
+  EXPECT_EQ(next.status, 0);
+  EXPECT_EQ(next.err, "vortalis-render: removed " + left[0] + ", left by a run that ended\n");
+  EXPECT_EQ(listing("."), std::vector<std::string>{"z.gif"});
+}
+
+TEST_F(Film, ALinkPlantedBesideTheFilmIsNeverFollowed) {
+  Watchdog watchdog(std::chrono::seconds(120));
+  for (bool force : {false, true}) {
+    SCOPED_TRACE(force ? "--force" : "new");
+    for (const auto& entry : fs::directory_iterator(".")) fs::remove_all(entry.path());
+    write_file("victim", "someone else's file");
+    if (force) write_file("z.mp4", "an older film");
+    std::vector<std::string> arguments =
+        with(zoom, {"--frames", "30", "--size", "320x240", "--threads", "1", "-o", "z.mp4"});
+    if (force) arguments.push_back("--force");
+    Child child = start(arguments);
+    ASSERT_TRUE(wait_for_output(child));
+    kill(child.pid, SIGSTOP);
+    // Whoever may write the directory replaces whatever the run has there
+    // with links to their victim, and plants more under the names it would
+    // take next.
+    for (const std::string& name : listing("."))
+      if (is_hidden(name)) fs::remove_all(name);
+    for (int k = 0; k < 10; ++k)
+      fs::create_symlink("victim",
+                         ".vortalis-render-" + std::to_string(child.pid) + "-" + std::to_string(k));
+    kill(child.pid, SIGCONT);
+    const Outcome outcome = finish(child);
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(read_file("victim").size(), 19u);
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status("z.mp4")));
+    const FilmFile film = read_film("z.mp4", {});
+    EXPECT_TRUE(film.read);
+    EXPECT_EQ(film.frames, 30);
+  }
+}
+
+// ---- The film module ---------------------------------------------------------------
+
+// The libraries that the process of a run has loaded, by the file names in
+// its memory map.
+std::string mapped_files(pid_t pid) {
+  std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+  return std::string(std::istreambuf_iterator<char>(maps), std::istreambuf_iterator<char>());
+}
+
+TEST_F(Film, FFmpegIsLoadedOnlyForAnMP4OrWebMFilm) {
+  Watchdog watchdog(std::chrono::seconds(120));
+  struct Run {
+    std::vector<std::string> arguments;
+    bool loads;
+  };
+  const Run runs[] = {
+      {{"--formula", "a", "--size", "4096x2048", "--threads", "1", "-o", "a.png"}, false},
+      {with(zoom, {"--frames", "200", "--size", "640x480", "--threads", "1", "-o", "z.gif"}),
+       false},
+      {with(zoom, {"--frames", "200", "--size", "640x480", "--threads", "1", "-o", "z.mp4"}), true},
+  };
+  for (const Run& run : runs) {
+    SCOPED_TRACE(run.arguments.back());
+    Child child = start(run.arguments);
+    ASSERT_TRUE(wait_for_output(child));
+    // Past the making of the output, the module is loaded if it is.
+    usleep(100'000);
+    kill(child.pid, SIGSTOP);
+    const std::string mapped = mapped_files(child.pid);
+    kill(child.pid, SIGKILL);
+    finish(child);
+    EXPECT_EQ(mapped.find("/vortalis-render-film.so") != std::string::npos, run.loads);
+    EXPECT_EQ(mapped.find("/libavcodec.so") != std::string::npos, run.loads);
+  }
+}
+
+TEST_F(Film, WithoutItsModuleTheProgramSaysSoAndMakesEverythingButVideo) {
+  Watchdog watchdog(std::chrono::seconds(120));
+  // The program alone, as if its module had not been installed.
+  fs::copy_file(VORTALIS_RENDER, "alone");
+  const auto alone = [](std::vector<std::string> arguments) {
+    std::vector<std::string> words = {"./alone"};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::string command;
+    for (const std::string& word : words) command += " '" + word + "'";
+    return std::system((command + " 2> said").c_str());
+  };
+  const int film = alone(with(zoom, {"--frames", "4", "--size", "16x12", "-o", "z.mp4"}));
+  EXPECT_TRUE(WIFEXITED(film) && WEXITSTATUS(film) == 1) << film;
+  const std::string message = read_file("said");
+  EXPECT_EQ(message.rfind("vortalis-render: MP4 and WebM films need the film module, "
+                          "vortalis-render-film.so, which is neither in ",
+                          0),
+            0u)
+      << message;
+  EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
+  EXPECT_FALSE(fs::exists("z.mp4"));
+  EXPECT_EQ(alone({"--formula", "a", "--size", "16x12", "-o", "a.png"}), 0);
+  EXPECT_EQ(alone(with(zoom, {"--frames", "4", "--size", "16x12", "-o", "z.gif"})), 0);
+  EXPECT_TRUE(read_png("a.png").read);
+  EXPECT_TRUE(read_gif("z.gif").read);
+}
+
+// ---- The frames computed ahead -------------------------------------------------------------
 
 struct Record {
   std::vector<int> frames;
@@ -632,26 +777,22 @@ struct Record {
   int fail_at = -1;
 };
 
-bool record_frame(void* context, int frame, const Image& image, int, std::string& problem) {
+Result<> record_frame(void* context, int frame, const Image& image, int) {
   Record& record = *static_cast<Record*>(context);
   record.frames.push_back(frame);
   record.pixels.emplace_back(image.pixels.get(),
                              image.pixels.get() + size_t(image.width) * size_t(image.height));
-  if (frame == record.fail_at) {
-    problem = "the sink gave up";
-    return false;
-  }
-  return true;
+  if (frame == record.fail_at) return Problem{"the sink gave up"};
+  return {};
 }
 
 TEST(FramePipeline, EveryFrameComputedAheadArrivesInOrderAndAFailureStopsIt) {
-  Watchdog watchdog(120);
+  Watchdog watchdog(std::chrono::seconds(120));
   const Options options =
       options_of(with(zoom, {"--frames", "12", "--size", "24x16", "-o", "x.gif"}));
   Record record;
   Progress quiet;
-  std::string problem;
-  ASSERT_TRUE(make_frames(options, FrameSink{record_frame, &record}, quiet, problem));
+  ASSERT_TRUE(make_frames(options, FrameSink{record_frame, &record}, quiet));
   ASSERT_EQ(record.frames.size(), 12u);
   for (int frame = 0; frame < 12; ++frame) {
     EXPECT_EQ(record.frames[size_t(frame)], frame);
@@ -660,8 +801,9 @@ TEST(FramePipeline, EveryFrameComputedAheadArrivesInOrderAndAFailureStopsIt) {
 
   Record failing;
   failing.fail_at = 4;
-  EXPECT_FALSE(make_frames(options, FrameSink{record_frame, &failing}, quiet, problem));
-  EXPECT_EQ(problem, "the sink gave up");
+  const Result<> failed = make_frames(options, FrameSink{record_frame, &failing}, quiet);
+  ASSERT_FALSE(failed);
+  EXPECT_EQ(failed.problem().text, "the sink gave up");
   EXPECT_EQ(failing.frames, (std::vector<int>{0, 1, 2, 3, 4}));
 }
 

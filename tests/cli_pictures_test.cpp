@@ -90,23 +90,30 @@ Options options_of(const Mode& mode, const Choices& c, int rotate = 0) {
                                     "x.gif"};
   if (c.level) words.insert(words.end(), {"--scheme", "level"});
   if (c.inversion) words.push_back("--inversion");
-  if (!c.window.empty()) {
-    words.push_back("--window");
+  // The program's screens show the group's default window at every size.
+  words.push_back("--window");
+  if (c.window.empty()) {
+    const engine::Window home =
+        engine::default_window(engine::default_group(engine::formula(c.formula - 'a' + 1).choice));
+    for (double value : {home.xcorner, home.xside, home.ycorner, home.yside})
+      words.push_back(number_text(value));
+  } else {
     words.insert(words.end(), c.window.begin(), c.window.end());
   }
   std::vector<const char*> argv;
   for (const std::string& w : words) argv.push_back(w.c_str());
-  Options options;
-  EXPECT_EQ(read_command_line(int(argv.size()), argv.data(), options).request, Request::render);
-  return options;
+  const Result<CommandLine> line = read_command_line(int(argv.size()), argv.data());
+  EXPECT_TRUE(line) << line.problem().text;
+  return line ? line->options : Options{};
 }
 
 Image rendered(const Options& options) {
-  Image image;
-  EXPECT_TRUE(allocate_image(image, options.width, options.height));
+  Result<Image> image = make_image(options.width, options.height);
+  EXPECT_TRUE(image) << image.problem().text;
+  if (!image) return Image{};
   Progress quiet;
-  render_image(options, image, quiet);
-  return image;
+  render_image(options, *image, quiet);
+  return std::move(*image);
 }
 
 // ---- Pixels ------------------------------------------------------------------------------
@@ -206,12 +213,12 @@ TEST(SameAsTheProgram, TheGifIsByteForByteTheProgramsSave) {
       const Image image = rendered(options);
       uint8_t colors[256][3];
       engine::rotated_palette(rotate, colors);
-      auto file = std::make_unique<OutputFile>();
-      std::string problem;
-      ASSERT_TRUE(open_output(*file, "mine.gif", false, problem)) << problem;
+      Result<std::unique_ptr<OutputFile>> file = OutputFile::create("mine.gif", false);
+      ASSERT_TRUE(file) << file.problem().text;
       Progress quiet;
-      ASSERT_TRUE(write_gif(*file, image, colors, quiet, problem));
-      ASSERT_TRUE(finish_output(*file, problem)) << problem;
+      ASSERT_TRUE(write_gif(**file, image, colors, quiet));
+      const Result<> finished = (*file)->finish();
+      ASSERT_TRUE(finished) << finished.problem().text;
       const Bytes mine = read_file<Bytes>("mine.gif");
       EXPECT_EQ(mine.size(), theirs.size());
       EXPECT_TRUE(mine == theirs);

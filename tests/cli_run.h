@@ -6,11 +6,15 @@
 
 #include <fcntl.h>
 #include <gif_lib.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <png.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,11 +25,13 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "cli/image.h"
 #include "cli/options.h"
+#include "cli/outputfile.h"
 #include "cli/progress.h"
 #include "engine/catalogue.h"
 #include "engine/palette.h"
@@ -49,12 +55,24 @@ struct Child {
   int outfd, errfd;
 };
 
-Child start(const std::vector<std::string>& arguments, rlim_t filesizelimit = RLIM_INFINITY) {
+// The user that the permission tests run the program as when they are
+// root, since root may write anywhere.
+constexpr uid_t nobody = 65534;
+
+// What a run is started under.
+struct Conditions {
+  rlim_t file_size = RLIM_INFINITY;    // bytes, RLIMIT_FSIZE
+  rlim_t cpu_seconds = RLIM_INFINITY;  // RLIMIT_CPU
+  bool as_nobody = false;              // as nobody when this is root
+};
+
+Child start(const std::vector<std::string>& arguments, const Conditions& conditions = {}) {
   std::vector<std::string> words = {VORTALIS_RENDER};
   words.insert(words.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
+  const bool become_nobody = conditions.as_nobody && geteuid() == 0;
   int out[2], err[2];
   if (pipe(out) != 0 || pipe(err) != 0) std::abort();
   const pid_t pid = fork();
@@ -67,11 +85,12 @@ Child start(const std::vector<std::string>& arguments, rlim_t filesizelimit = RL
     close(out[0]);
     close(err[0]);
     // As from an interactive shell, whatever this test was started from.
-    for (int signal : {SIGINT, SIGTERM, SIGHUP}) ::signal(signal, SIG_DFL);
-    if (filesizelimit != RLIM_INFINITY) {
-      rlimit limit{filesizelimit, filesizelimit};
-      setrlimit(RLIMIT_FSIZE, &limit);
-    }
+    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) ::signal(signal, SIG_DFL);
+    const rlimit file_size{conditions.file_size, conditions.file_size};
+    const rlimit cpu{conditions.cpu_seconds, RLIM_INFINITY};
+    if (setrlimit(RLIMIT_FSIZE, &file_size) != 0 || setrlimit(RLIMIT_CPU, &cpu) != 0) _exit(126);
+    if (become_nobody && (setgroups(0, nullptr) != 0 || setgid(nobody) != 0 || setuid(nobody) != 0))
+      _exit(126);
     execv(argv[0], argv.data());
     _exit(127);
   }
@@ -122,8 +141,31 @@ Outcome finish(Child child) {
   return outcome;
 }
 
-Outcome run(const std::vector<std::string>& arguments, rlim_t filesizelimit = RLIM_INFINITY) {
-  return finish(start(arguments, filesizelimit));
+Outcome run(const std::vector<std::string>& arguments, const Conditions& conditions = {}) {
+  return finish(start(arguments, conditions));
+}
+
+// Whether the run has made its output in `directory`: a file of it open
+// there (an anonymous one shows as "DIRECTORY/#INODE (deleted)") or a
+// hidden directory of its own.
+bool making_output(const Child& child, const fs::path& directory) {
+  const std::string inside = fs::canonical(directory).string() + "/";
+  std::error_code error;
+  const fs::path descriptors = "/proc/" + std::to_string(child.pid) + "/fd";
+  for (const auto& entry : fs::directory_iterator(descriptors, error)) {
+    const fs::path target = fs::read_symlink(entry.path(), error);
+    if (!error && target.string().rfind(inside, 0) == 0) return true;
+  }
+  return false;
+}
+
+// Waits up to 5 s for making_output; whether it came.
+bool wait_for_output(const Child& child, const fs::path& directory = ".") {
+  for (int k = 0; k < 5000; ++k) {
+    if (making_output(child, directory)) return true;
+    usleep(1'000);
+  }
+  return false;
 }
 
 // Names in the directory, so that no temporary file is missed.
@@ -135,21 +177,98 @@ std::vector<std::string> listing(const fs::path& directory) {
   return names;
 }
 
+// Whether `name` is one of the hidden entries a run makes beside its output.
+bool is_hidden(const std::string& name) { return name.rfind(".vortalis-render-", 0) == 0; }
+
+// The directory given to nobody, when this is root, so that a run as nobody
+// may write there.
+void give_to_nobody(const fs::path& directory) {
+  if (geteuid() == 0 && chown(directory.c_str(), nobody, nobody) != 0) std::abort();
+}
+
+// The umask, read without changing it (this process has threads).
+mode_t current_umask() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("Umask:", 0) == 0) return mode_t(std::stoul(line.substr(6), nullptr, 8));
+  ADD_FAILURE() << "no Umask line in /proc/self/status";
+  return 022;
+}
+
+// ---- On a small disk -----------------------------------------------------------------
+
+// A run on a disk of `bytes` that it fills: a tmpfs mounted for it alone,
+// in a mount namespace of its own, in a child process that reports what the
+// run wrote and what it left on the disk. Made only as root.
+struct SmallDisk {
+  bool made = false;
+  std::string why;  // when not made
+  Outcome outcome{};
+  std::vector<std::string> left;
+};
+
+SmallDisk run_on_small_disk(const std::vector<std::string>& arguments, size_t bytes) {
+  SmallDisk disk;
+  if (geteuid() != 0) {
+    disk.why = "mounting a file system takes root";
+    return disk;
+  }
+  std::fflush(nullptr);
+  const pid_t child = fork();
+  if (child == 0) {
+    // The account goes beside the disk, which goes with the namespace.
+    std::ofstream account("disk-account", std::ios::binary);
+    const std::string size = "size=" + std::to_string(bytes);
+    if (unshare(CLONE_NEWNS) != 0 ||
+        mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        (mkdir("disk", 0755) != 0 && errno != EEXIST) ||
+        mount("tmpfs", "disk", "tmpfs", 0, size.c_str()) != 0 || chdir("disk") != 0) {
+      account << "no mount namespace with a tmpfs: " << std::strerror(errno);
+      account.close();
+      _exit(0);
+    }
+    const Outcome outcome = run(arguments);
+    account << "made\n" << outcome.status << "\n" << outcome.err.size() << "\n" << outcome.err;
+    for (const std::string& name : listing(".")) account << name << "\n";
+    account.close();
+    _exit(0);
+  }
+  waitpid(child, nullptr, 0);
+  const std::string text = read_file("disk-account");
+  fs::remove("disk-account");
+  fs::remove("disk");
+  if (text.rfind("made\n", 0) != 0) {
+    disk.why = text;
+    return disk;
+  }
+  std::istringstream lines(text.substr(5));
+  size_t err_size = 0;
+  lines >> disk.outcome.status >> err_size;
+  lines.get();
+  disk.outcome.err.resize(err_size);
+  lines.read(disk.outcome.err.data(), std::streamsize(err_size));
+  for (std::string name; std::getline(lines, name);) disk.left.push_back(name);
+  disk.made = true;
+  return disk;
+}
+
 // ---- What the files should hold ------------------------------------------------------
 
 // The picture of a command line, computed here in this process.
 Bytes expected_pixels(const std::vector<std::string>& arguments) {
   std::vector<const char*> argv = {"vortalis-render"};
   for (const std::string& word : arguments) argv.push_back(word.c_str());
-  Options options;
-  const CommandLine line = read_command_line(static_cast<int>(argv.size()), argv.data(), options);
-  EXPECT_EQ(line.request, Request::render);
-  Image image;
-  EXPECT_TRUE(allocate_image(image, options.width, options.height));
+  const Result<CommandLine> line = read_command_line(static_cast<int>(argv.size()), argv.data());
+  EXPECT_TRUE(line) << line.problem().text;
+  if (!line) return {};
+  const Options& options = line->options;
+  Result<Image> image = make_image(options.width, options.height);
+  EXPECT_TRUE(image) << image.problem().text;
+  if (!image) return {};
   Progress quiet;
-  render_image(options, image, quiet);
-  return Bytes(image.pixels.get(),
-               image.pixels.get() + size_t(options.width) * size_t(options.height));
+  render_image(options, *image, quiet);
+  return Bytes(image->pixels.get(),
+               image->pixels.get() + size_t(options.width) * size_t(options.height));
 }
 
 // The colour table of rotation `offset` in 8 bits, from the cycling's rule:

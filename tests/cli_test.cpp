@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,9 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "cli/outputfile.h"
 #include "cli/progress.h"
 #include "cli_run.h"
-#include "display/palette.h"
 #include "scratch.h"
 
 namespace {
@@ -41,10 +42,10 @@ TEST_F(Render, CommandLinesAndTheirOutcome) {
     {{"--formula", "a", "--size", "32x24", "-o", "a.png"},                    0, "",                                          "a.png"},
     {{"--formula=k", "--size=32x24", "--output=k.gif"},                        0, "",                                          "k.gif"},
     {{"--formula", "x", "--scheme", "level", "--inversion", "--rotate", "254",
-      "--threads", "3", "--size", "16384x1", "-q", "-o", "X.PNG"},             0, "",                                          "X.PNG"},
-    {{"--formula", "b", "--size", "1x16384", "--cycle", "2", "-o", "b.gif"},   0, "",                                          "b.gif"},
+      "--threads", "3", "--size", "16384x1", "-q", "-o", "X.PNG"},             0, "warning: the default window, widened as far as the dialogue's limits allow, is not the shape of 16384x1: the picture is stretched 1229 times across", "X.PNG"},
+    {{"--formula", "b", "--size", "1x16384", "--cycle", "2", "-o", "b.gif"},   0, "stretched 4369 times down",                 "b.gif"},
     {{"--formula", "a", "--window", "-8", "16", "-6", "12", "--size", "8x8",
-      "-o", "edge.png"},                                                       0, "",                                          "edge.png"},
+      "-o", "edge.png"},                                                       0, "stretched 1.33 times down",                 "edge.png"},
     {{"--formula", "a", "--window", "8.5", "-20", "7", "12.01", "--size", "8x8",
       "-o", "limited.png"},                                                    0, "XCORNER 8.5 exceeds 8 in magnitude: using -8", "limited.png"},
     {{},                                                                       2, "no formula given",                          ""},
@@ -59,12 +60,14 @@ TEST_F(Render, CommandLinesAndTheirOutcome) {
     {{"--formula", "a", "--window", "1", "2", "3", "-o", "a.png"},             2, "--window takes four numbers, XCORNER XSIDE YCORNER YSIDE, and got three", ""},
     {{"--formula", "a", "--window", "-o", "a.png"},                            2, "--window takes four numbers, XCORNER XSIDE YCORNER YSIDE, and got none", ""},
     {{"--formula", "a", "--window", "-1", "-.5", "-3", "4", "--size", "8x8",
-      "-o", "negative.png"},                                                   0, "",                                          "negative.png"},
+      "-o", "negative.png"},                                                   0, "stretched 8.00 times across",               "negative.png"},
     {{"--formula", "a", "--window", "1", "2", "x", "4", "-o", "a.png"},        2, "malformed number 'x' for YCORNER",          ""},
     {{"--formula", "a", "--window", "nan", "2", "3", "4", "-o", "a.png"},      2, "malformed number 'nan' for XCORNER",        ""},
     {{"--formula", "a", "--window", "1", "inf", "3", "4", "-o", "a.png"},      2, "malformed number 'inf' for XSIDE",          ""},
     {{"--formula", "a", "--window", "1", "2", "3", "1e999", "-o", "a.png"},    2, "malformed number '1e999' for YSIDE",        ""},
     {{"--formula", "a", "--window", "0x1p3", "2", "3", "4", "-o", "a.png"},    2, "malformed number '0x1p3'",                  ""},
+    {{"--formula", "a", "--window", "-inf", "2", "3", "4", "-o", "a.png"},     2, "malformed number '-inf' for XCORNER in --window", ""},
+    {{"--formula", "a", "--window", "1e-400", "2", "3", "4", "-o", "a.png"},   2, "number '1e-400' is nearer 0 than a double can tell for XCORNER in --window", ""},
     {{"--formula", "a", "--window", "3.2.1", "2", "3", "4", "-o", "a.png"},    2, "malformed number '3.2.1'",                  ""},
     {{"--formula", "a", "--size", "0x480", "-o", "a.png"},                     2, "size 0x480 out of range",                   ""},
     {{"--formula", "a", "--size", "640x0", "-o", "a.png"},                     2, "size 640x0 out of range",                   ""},
@@ -75,7 +78,7 @@ TEST_F(Render, CommandLinesAndTheirOutcome) {
     {{"--formula", "a", "--size", "-640x480", "-o", "a.png"},                  2, "malformed size '-640x480'",                 ""},
     {{"--formula", "a", "--size", "640X480", "-o", "a.png"},                   2, "malformed size '640X480'",                  ""},
     {{"--formula", "a", "--rotate", "255", "-o", "a.png"},                     2, "--rotate 255 out of range (0 to 254)",      ""},
-    {{"--formula", "a", "--rotate", "-1", "-o", "a.png"},                      2, "malformed number '-1' for --rotate",        ""},
+    {{"--formula", "a", "--rotate", "-1", "-o", "a.png"},                      2, "--rotate -1 out of range (0 to 254)",       ""},
     {{"--formula", "a", "--rotate", "1.5", "-o", "a.png"},                     2, "malformed number '1.5' for --rotate",       ""},
     {{"--formula", "a", "--threads", "0", "-o", "a.png"},                      2, "--threads 0 out of range",                  ""},
     {{"--formula", "a", "--threads", "many", "-o", "a.png"},                   2, "malformed number 'many' for --threads",     ""},
@@ -136,6 +139,49 @@ TEST_F(Render, EachValueTheLimitsChangeIsReportedAndTheLimitedWindowDrawn) {
   EXPECT_EQ(png.pixels, expected_pixels({"--formula", "h", "--window", "-8", "16", "-6", "12",
                                          "--size", "40x30", "-o", "x.png"}));
   EXPECT_NE(png_text(png, "Description").find("window: -8 16 -6 12\n"), std::string::npos);
+}
+
+TEST_F(Render, WithoutAWindowTheDefaultIsWidenedToThePicturesShape) {
+  struct Shape {
+    const char* size;
+    const char* window;  // in the description
+  };
+  // clang-format off
+  const Shape shapes[] = {
+    // size        window
+    {"640x480",   "-1.6 3.2 -1.2 2.4"},
+    {"1024x768",  "-1.6 3.2 -1.2 2.4"},
+    {"640x360",   "-2.1333333333333333 4.266666666666667 -1.2 2.4"},
+    {"480x640",   "-1.6 3.2 -2.1333333333333333 4.266666666666667"},
+    {"1280x1024", "-1.6 3.2 -1.28 2.56"},
+  };
+  // clang-format on
+  for (const Shape& shape : shapes) {
+    SCOPED_TRACE(shape.size);
+    const Outcome outcome = run({"--formula", "a", "--size", shape.size, "-o", "a.png"});
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.err, "");
+    const PngFile png = read_png("a.png");
+    const std::string description = png_text(png, "Description");
+    EXPECT_NE(description.find("window: " + std::string(shape.window) + "\n"), std::string::npos)
+        << description;
+    std::vector<std::string> explicitly = {"--formula", "a", "--size", shape.size, "--window"};
+    std::istringstream values(shape.window);
+    for (std::string value; values >> value;) explicitly.push_back(value);
+    explicitly.insert(explicitly.end(), {"-o", "x.png"});
+    EXPECT_EQ(png.pixels, expected_pixels(explicitly));
+    fs::remove("a.png");
+  }
+  // A window given is kept as it is, with a line that says how much the
+  // picture is stretched.
+  const Outcome stretched = run({"--formula", "a", "--size", "640x360", "--window", "-1.6", "3.2",
+                                 "-1.2", "2.4", "-o", "s.png"});
+  EXPECT_EQ(stretched.status, 0);
+  EXPECT_EQ(stretched.err,
+            "vortalis-render: warning: --window is not the shape of 640x360: the picture is "
+            "stretched 1.33 times across\n");
+  EXPECT_NE(png_text(read_png("s.png"), "Description").find("window: -1.6 3.2 -1.2 2.4\n"),
+            std::string::npos);
 }
 
 TEST_F(Render, HelpAndVersion) {
@@ -266,25 +312,76 @@ TEST_F(Render, ForceReplacesOnlyWithAWholeFileAndLeavesNothingElse) {
   EXPECT_EQ(read_png("old.png").pixels,
             expected_pixels({"--formula", "d", "--size", "64x48", "-o", "x.png"}));
   EXPECT_EQ(listing(scratch.path()), std::vector<std::string>{"old.png"});
-  // Made as a new file is made: mode 0666 less the umask.
-  const mode_t mask = umask(0);
-  umask(mask);
-  EXPECT_EQ(fs::status("old.png").permissions(), fs::perms(0666 & ~mask));
 
-  // --force on a file that is not there yet simply makes it.
+  // --force on a file that is not there yet simply makes it, as a new file
+  // is made: mode 0666 less the umask.
   EXPECT_EQ(run({"--formula", "d", "--size", "64x48", "--force", "-o", "new.gif"}).status, 0);
   EXPECT_EQ(listing(scratch.path()), (std::vector<std::string>{"new.gif", "old.png"}));
+  EXPECT_EQ(fs::status("new.gif").permissions(), fs::perms(0666 & ~current_umask()));
+}
+
+struct Replaced {
+  const char* what;
+  mode_t mode;
+  gid_t group;       // of the old file
+  gid_t kept_group;  // of the new one
+  bool as_nobody;    // run as nobody (when this is root)
+};
+
+TEST_F(Render, ForceKeepsTheReplacedFilesModeAndGroupWhereTheUserMayGiveIt) {
+  give_to_nobody(scratch.path());
+  const bool root = geteuid() == 0;
+  // Unprivileged, the runner is nobody as root and the user otherwise.
+  const uid_t user = root ? nobody : geteuid();
+  const gid_t own = root ? nobody : getegid();
+  std::vector<Replaced> cases = {
+      {"private, own group", 0600, own, own, true},
+      {"group-readable, own group", 0640, own, own, true},
+  };
+  if (root) {
+    // Root may give any group; nobody may not give root's.
+    cases.push_back({"as root, another group", 0604, 4242, 4242, false});
+    cases.push_back({"a group the user is not in", 0640, 0, nobody, true});
+  }
+  for (const Replaced& c : cases) {
+    SCOPED_TRACE(c.what);
+    write_file("old.png", "an older picture");
+    ASSERT_EQ(chown("old.png", c.as_nobody ? user : 0, c.group), 0);
+    ASSERT_EQ(chmod("old.png", c.mode), 0);
+    const Outcome outcome = run({"--formula", "d", "--size", "16x8", "--force", "-o", "old.png"},
+                                {.as_nobody = c.as_nobody});
+    ASSERT_EQ(outcome.status, 0) << outcome.err;
+    struct stat made;
+    ASSERT_EQ(stat("old.png", &made), 0);
+    EXPECT_EQ(made.st_mode & 07777, c.mode);
+    EXPECT_EQ(made.st_gid, c.kept_group);
+    EXPECT_TRUE(read_png("old.png").read);
+    EXPECT_EQ(listing(scratch.path()), std::vector<std::string>{"old.png"});
+    fs::remove("old.png");
+  }
+}
+
+TEST_F(Render, ANameAsLongAsTheFileSystemTakesIsWritten) {
+  const std::string name = std::string(251, 'n') + ".png";  // 255 bytes, the most
+  for (bool force : {false, true}) {
+    SCOPED_TRACE(force ? "--force" : "new");
+    std::vector<std::string> arguments = {"--formula", "a", "--size", "8x8", "-o", name};
+    if (force) arguments.push_back("--force");
+    const Outcome outcome = run(arguments);
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(listing(scratch.path()), std::vector<std::string>{name});
+  }
 }
 
 TEST_F(Render, AFailedWriteLeavesNoFileAndTheOldOneWhole) {
-  // 2000 x 1500 of noise-like level colours: far more than 4096 bytes.
+  // 600 x 400 of noise-like level colours: far more than 4096 bytes.
   const std::vector<std::string> picture = {"--formula",   "n",      "--scheme", "level",
                                             "--inversion", "--size", "600x400"};
   for (const char* name : {"big.png", "big.gif"}) {
     SCOPED_TRACE(name);
     std::vector<std::string> arguments = picture;
     arguments.insert(arguments.end(), {"-o", name});
-    Outcome outcome = run(arguments, 4096);
+    Outcome outcome = run(arguments, {.file_size = 4096});
     EXPECT_EQ(outcome.status, 1);
     EXPECT_EQ(outcome.err,
               std::string("vortalis-render: cannot write ") + name + ": File too large\n");
@@ -292,7 +389,7 @@ TEST_F(Render, AFailedWriteLeavesNoFileAndTheOldOneWhole) {
 
     write_file(name, "an older picture");
     arguments.push_back("--force");
-    outcome = run(arguments, 4096);
+    outcome = run(arguments, {.file_size = 4096});
     EXPECT_EQ(outcome.status, 1);
     EXPECT_EQ(listing(scratch.path()), std::vector<std::string>{name});
     EXPECT_EQ(read_file(name).size(), 16u);
@@ -300,41 +397,53 @@ TEST_F(Render, AFailedWriteLeavesNoFileAndTheOldOneWhole) {
   }
   // The animation reads its frames back from the file: a limit in the
   // middle of them fails the same way.
-  const Outcome cycling =
-      run({"--formula", "a", "--size", "64x48", "--cycle", "50", "-o", "c.gif"}, 60000);
+  const Outcome cycling = run({"--formula", "a", "--size", "64x48", "--cycle", "50", "-o", "c.gif"},
+                              {.file_size = 60000});
   EXPECT_EQ(cycling.status, 1);
   EXPECT_TRUE(listing(scratch.path()).empty());
 }
 
+TEST_F(Render, AFullDiskIsReportedAndLeavesNothing) {
+  for (const char* name : {"big.png", "big.gif"}) {
+    SCOPED_TRACE(name);
+    const SmallDisk disk = run_on_small_disk(
+        {"--formula", "n", "--scheme", "level", "--inversion", "--size", "1600x1200", "-o", name},
+        64 << 10);
+    if (!disk.made) GTEST_SKIP() << "no small disk to fill: " << disk.why;
+    EXPECT_EQ(disk.outcome.status, 1);
+    EXPECT_EQ(disk.outcome.err,
+              std::string("vortalis-render: cannot write ") + name + ": No space left on device\n");
+    EXPECT_TRUE(disk.left.empty()) << disk.left.front();
+  }
+}
+
 // A run that renders for a while (a tenth of a second as released, some
-// seconds under the sanitizers), returned stopped (SIGSTOP) as soon as its
-// hidden file is there, so that the test acts while the picture is made.
-Child start_stopped() {
+// seconds under the sanitizers), returned stopped (SIGSTOP) as soon as it
+// has made its output, so that the test acts while the picture is made.
+Child start_stopped(const Conditions& conditions = {}) {
   Child child =
-      start({"--formula", "a", "--size", "4096x2048", "--threads", "1", "-q", "-o", "slow.png"});
-  for (int k = 0; k < 5000 && listing(".").empty(); ++k) usleep(1'000);
+      start({"--formula", "a", "--size", "4096x2048", "--threads", "1", "-q", "-o", "slow.png"},
+            conditions);
+  if (!wait_for_output(child)) ADD_FAILURE() << "no output was made within 5 s";
   kill(child.pid, SIGSTOP);
   return child;
 }
 
 TEST_F(Render, TheNameStandsOnlyForAWholeFile) {
   Child child = start_stopped();
-  const std::vector<std::string> during = listing(scratch.path());
-  // Killed outright, it can remove nothing; the name is still free.
+  // Killed outright, it can remove nothing; the name is still free, and
+  // nothing but a hidden entry can be left.
   kill(child.pid, SIGKILL);
   EXPECT_EQ(finish(child).status, 128 + SIGKILL);
-  ASSERT_EQ(during.size(), 1u) << "no file was made within 5 s";
-  EXPECT_EQ(during[0].rfind(".slow.png.", 0), 0u) << during[0];
   EXPECT_FALSE(fs::exists("slow.png"));
+  for (const std::string& name : listing(scratch.path())) EXPECT_TRUE(is_hidden(name)) << name;
 }
 
 TEST_F(Render, AFileThatTakesTheNameMeanwhileIsLeftAsItIs) {
   Child child = start_stopped();
-  const size_t during = listing(scratch.path()).size();
   write_file("slow.png", "someone else's");
   kill(child.pid, SIGCONT);
   const Outcome outcome = finish(child);
-  ASSERT_EQ(during, 1u) << "no file was made within 5 s";
   EXPECT_EQ(outcome.status, 1);
   EXPECT_EQ(outcome.err,
             "vortalis-render: slow.png was made by someone else meanwhile; it is left as it is "
@@ -343,31 +452,45 @@ TEST_F(Render, AFileThatTakesTheNameMeanwhileIsLeftAsItIs) {
   EXPECT_EQ(read_file("slow.png").size(), 14u);
 }
 
+TEST_F(Render, ADirectoryThatLosesItsWritePermissionMeanwhileIsReportedAndLeftClean) {
+  give_to_nobody(scratch.path());
+  Child child = start_stopped({.as_nobody = true});
+  ASSERT_EQ(chmod(scratch.path().c_str(), 0555), 0);
+  kill(child.pid, SIGCONT);
+  const Outcome outcome = finish(child);
+  ASSERT_EQ(chmod(scratch.path().c_str(), 0755), 0);
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_EQ(outcome.err, "vortalis-render: cannot name slow.png: Permission denied\n");
+  EXPECT_TRUE(listing(scratch.path()).empty());
+}
+
+// Ends a run with `signal` once it has begun to render; the status it
+// ended with.
+int interrupt(Child child, int signal) {
+  if (!wait_for_output(child)) ADD_FAILURE() << "no output was made within 5 s";
+  usleep(100'000);
+  kill(child.pid, signal);
+  // A run that ignored the signal would go on for minutes.
+  auto ended = [&] {
+    siginfo_t info{};
+    return waitid(P_PID, id_t(child.pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+           info.si_pid != 0;
+  };
+  int waited = 0;
+  for (; waited < 1000 && !ended(); ++waited) usleep(10'000);
+  if (waited == 1000) kill(child.pid, SIGKILL);
+  return finish(child).status;
+}
+
 TEST_F(Render, AnInterruptedRunLeavesNoFile) {
-  for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+  for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1}) {
     for (bool force : {false, true}) {
-      SCOPED_TRACE(std::to_string(signal) + (force ? " --force" : ""));
+      SCOPED_TRACE(std::string(strsignal(signal)) + (force ? " --force" : ""));
       if (force) write_file("slow.png", "an older picture");
       std::vector<std::string> arguments = {"--formula", "g",  "--size", "16384x16384", "--threads",
                                             "1",         "-q", "-o",     "slow.png"};
       if (force) arguments.push_back("--force");
-      Child child = start(arguments);
-      // Until the file is there, the program has not begun to render.
-      for (int k = 0; k < 500 && listing(scratch.path()).size() < (force ? 2u : 1u); ++k)
-        usleep(10'000);
-      usleep(100'000);
-      kill(child.pid, signal);
-      // A run that ignored the signal would go on for minutes.
-      auto ended = [&] {
-        siginfo_t info{};
-        return waitid(P_PID, id_t(child.pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
-               info.si_pid != 0;
-      };
-      int waited = 0;
-      for (; waited < 1000 && !ended(); ++waited) usleep(10'000);
-      if (waited == 1000) kill(child.pid, SIGKILL);
-      const Outcome outcome = finish(child);
-      EXPECT_EQ(outcome.status, 128 + signal);
+      EXPECT_EQ(interrupt(start(arguments), signal), 128 + signal);
       if (force) {
         EXPECT_EQ(listing(scratch.path()), std::vector<std::string>{"slow.png"});
         EXPECT_EQ(read_file("slow.png").size(), 16u);
@@ -377,6 +500,61 @@ TEST_F(Render, AnInterruptedRunLeavesNoFile) {
       }
     }
   }
+}
+
+// ---- A file in a private directory, where the file system has no anonymous files ------
+
+TEST_F(Render, APrivateDirectoryNamesTheFileAsAnAnonymousFileDoes) {
+  for (bool force : {false, true}) {
+    SCOPED_TRACE(force ? "--force" : "new");
+    const std::string name = std::string(251, 'p') + ".gif";
+    if (force) {
+      write_file(name, "an older picture");
+      ASSERT_EQ(chmod(name.c_str(), 0604), 0);
+    }
+    Result<std::unique_ptr<OutputFile>> file =
+        OutputFile::create(name, force, Temporary::private_directory);
+    ASSERT_TRUE(file) << file.problem().text;
+    (*file)->write("GIF87a", 6);
+    // Beside the target, hidden, while it is written.
+    const std::vector<std::string> during = listing(scratch.path());
+    EXPECT_EQ(std::count_if(during.begin(), during.end(), is_hidden), 1);
+    const Result<> finished = (*file)->finish();
+    ASSERT_TRUE(finished) << finished.problem().text;
+    EXPECT_EQ(listing(scratch.path()), std::vector<std::string>{name});
+    EXPECT_EQ(read_file(name), "GIF87a");
+    EXPECT_EQ(fs::status(name).permissions(), fs::perms(force ? 0604 : 0666 & ~current_umask()));
+  }
+}
+
+TEST_F(Render, WhatAKilledRunLeftIsRemovedByTheNextOneWithOneLine) {
+  // This process's own private directory, of a file still being written.
+  Result<std::unique_ptr<OutputFile>> mine =
+      OutputFile::create("mine.png", false, Temporary::private_directory);
+  ASSERT_TRUE(mine) << mine.problem().text;
+  // A run that dies with its private directory there.
+  const pid_t child = fork();
+  if (child == 0) {
+    Result<std::unique_ptr<OutputFile>> file =
+        OutputFile::create("lost.png", false, Temporary::private_directory);
+    if (file) (*file)->write("half a picture", 14);
+    _exit(file ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_EQ(status, 0);
+  std::string left;
+  for (const std::string& name : listing(scratch.path()))
+    if (name.rfind(".vortalis-render-" + std::to_string(child) + "-", 0) == 0) left = name;
+  ASSERT_FALSE(left.empty());
+
+  const Outcome outcome = run({"--formula", "a", "--size", "8x8", "-o", "next.png"});
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(outcome.err, "vortalis-render: removed " + left + ", left by a run that ended\n");
+  // What a run that goes on holds is left alone.
+  const std::vector<std::string> now = listing(scratch.path());
+  EXPECT_EQ(std::count_if(now.begin(), now.end(), is_hidden), 1);
+  EXPECT_FALSE(fs::exists(left));
 }
 
 // What a run writes to standard error when that is a terminal.

@@ -448,13 +448,16 @@ struct RowReports {
   int columns;
   const std::vector<int>* plain;  // column after column
   int rows;
-  int next = 0;  // the first row not yet reported
+  int next = 0;           // the first row not yet reported
+  int stop_after = rows;  // the sink says stop once told of this many rows
+  int calls = 0;
   bool in_order = true, other_thread = false, unfinished = false;
   std::thread::id caller = std::this_thread::get_id();
 };
 
-void rows_finished(void* context, int first, int count) {
+bool rows_finished(void* context, int first, int count) {
   auto& r = *static_cast<RowReports*>(context);
+  ++r.calls;
   r.in_order &= first == r.next && count > 0;
   r.next = first + count;
   r.other_thread |= std::this_thread::get_id() != r.caller;
@@ -463,6 +466,7 @@ void rows_finished(void* context, int first, int count) {
     for (int col = 0; col < r.columns; ++col)
       r.unfinished |= r.image[size_t(row) * r.pitch + size_t(col)] !=
                       uint8_t((*r.plain)[size_t(col) * size_t(r.rows) + size_t(row)]);
+  return r.next < r.stop_after;
 }
 
 TEST(DrawPictureInto, RowsAreReportedInOrderOnTheCallingThreadOnceWritten) {
@@ -485,6 +489,21 @@ TEST(DrawPictureInto, RowsAreReportedInOrderOnTheCallingThreadOnceWritten) {
       EXPECT_FALSE(reports.other_thread) << what;
       EXPECT_FALSE(reports.unfinished) << what;
     }
+  }
+}
+
+TEST(DrawPictureInto, ASinkThatSaysStopIsToldOfNoMoreRows) {
+  const engine::Picture picture = default_picture_of(7, 64, 2000, false, false);
+  const std::vector<int> plain = plain_values(picture);
+  for (int threads : {0, 1, 3}) {
+    std::vector<uint8_t> image(size_t(64) * 2000);
+    RowReports reports{image.data(), 64, 64, &plain, 2000};
+    reports.stop_after = 1;
+    engine::set_render_threads(threads);
+    engine::draw_picture_into(picture, image.data(), 64, engine::RowSink{rows_finished, &reports});
+    engine::set_render_threads(0);
+    EXPECT_EQ(reports.calls, 1) << "on " << threads << " threads";
+    EXPECT_FALSE(reports.unfinished);
   }
 }
 

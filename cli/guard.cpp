@@ -1,0 +1,94 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The handler reads only what is in static storage here: the directory's
+// descriptor and a copy of the name, set while no signal can see them half
+// made (the entry is unguarded while they change, and the flag's store
+// orders them before it).
+#include "cli/guard.h"
+
+#include <limits.h>
+#include <signal.h>
+
+#include <atomic>
+#include <cstring>
+#include <mutex>
+
+#include "cli/hidden.h"
+
+namespace {
+
+// Lock-free atomics, so that the handler may read them on any thread.
+std::atomic<bool> guarded{false};  // the entry below is guarded
+int guarded_directory = -1;
+char guarded_name[NAME_MAX + 1];
+std::atomic<bool> holding{false};
+std::atomic<int> held_signal{0};
+
+// The signals whose default ends the program, but for those of a fault in
+// it (SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGTRAP, SIGSYS), which are
+// left to the default and to the sanitizers; and the real-time ones.
+constexpr int ending_signals[] = {SIGHUP,  SIGINT,  SIGQUIT, SIGTERM,   SIGUSR1,
+                                  SIGUSR2, SIGPIPE, SIGALRM, SIGVTALRM, SIGPROF,
+                                  SIGXCPU, SIGIO,   SIGPWR,  SIGSTKFLT};
+
+void end_program(int signal) {
+  if (guarded) remove_hidden(guarded_directory, guarded_name);
+  struct sigaction fallback {};
+  fallback.sa_handler = SIG_DFL;
+  sigemptyset(&fallback.sa_mask);
+  sigaction(signal, &fallback, nullptr);
+  // Blocked until the handler returns, then acted on as by default.
+  raise(signal);
+}
+
+void on_signal(int signal) {
+  if (holding) {
+    held_signal = signal;
+    return;
+  }
+  end_program(signal);
+}
+
+void take_signal(int signal) {
+  struct sigaction previous {};
+  if (sigaction(signal, nullptr, &previous) != 0 || previous.sa_handler == SIG_IGN) return;
+  struct sigaction action {};
+  action.sa_handler = on_signal;
+  sigfillset(&action.sa_mask);
+  sigaction(signal, &action, nullptr);
+}
+
+void take_all() {
+  signal(SIGXFSZ, SIG_IGN);
+  for (int signal : ending_signals) take_signal(signal);
+  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) take_signal(signal);
+}
+
+std::once_flag taken;
+
+}  // namespace
+
+void take_signals() { std::call_once(taken, take_all); }
+
+void guard_hidden(int directory, const std::string& name) {
+  take_signals();
+  guarded = false;
+  if (name.size() > NAME_MAX) return;
+  guarded_directory = directory;
+  std::memcpy(guarded_name, name.c_str(), name.size() + 1);
+  guarded = true;
+}
+
+void unguard_hidden() { guarded = false; }
+
+SignalHold::SignalHold() {
+  take_signals();
+  held_signal = 0;
+  holding = true;
+}
+
+SignalHold::~SignalHold() {
+  holding = false;
+  if (held_signal != 0) end_program(held_signal);
+}
+
+bool SignalHold::interrupted() const { return held_signal != 0; }
