@@ -12,6 +12,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <sstream>
 
 #include "cli/film.h"
@@ -283,6 +284,69 @@ TEST_F(Film, AGifFilmShowsEveryFrameExactlyForItsTime) {
   EXPECT_EQ(still.frames[0].delay_cs, 3);
   EXPECT_EQ(still.frames[1].delay_cs, 4);
   EXPECT_EQ(still.frames[2].delay_cs, 3);
+}
+
+// ---- A deep film ------------------------------------------------------------------------
+
+TEST_F(Film, ADeepFilmDrawsEachFrameInTheTypeItNeedsAndRecordsIt) {
+  Watchdog watchdog(std::chrono::seconds(300));
+  // From a side of 1e-6 about a boundary point of formula a to one of
+  // 1e-40 in 8 frames over 16 x 12: doubles, then two, three and four.
+  const std::vector<std::string> deep = {
+      "--formula",
+      "a",
+      "--window",
+      "0.383971405014640306254640670975053382109110915788721429385",
+      "1e-6",
+      "-0.78333370833333321490954404",
+      "7.5e-7",
+      "--zoom-to",
+      "0.3839719050146403062546406709750533821090629991220547627183333333",
+      "1e-40",
+      "-0.7833333333333332149095440400000000000000354166666666666666666667",
+      "7.5e-41",
+      "--frames",
+      "8",
+      "--size",
+      "16x12"};
+  ASSERT_EQ(run(with(deep, {"-o", "d-%d.png"})).status, 0);
+  ASSERT_EQ(run(with(deep, {"-o", "d.gif"})).status, 0);
+  const GifFile film = read_gif("d.gif");
+  ASSERT_EQ(film.frames.size(), 8u);
+  const engine::WideZoom zoom = film_zoom(options_of(with(deep, {"-o", "d.gif"})));
+  std::set<engine::Precision> types;
+  for (int frame = 0; frame < 8; ++frame) {
+    SCOPED_TRACE(frame);
+    const std::string name = "d-" + std::to_string(frame) + ".png";
+    const PngFile still = read_png(name);
+    ASSERT_TRUE(still.read);
+    EXPECT_EQ(film.frames[size_t(frame)].pixels, still.pixels);
+    const engine::WideWindow window = frame_window(zoom, frame, 16, 12);
+    types.insert(engine::precision_needed(window, 16, 12));
+    // The still's record makes it again, to the byte.
+    const std::string description = png_text(still, "Description");
+    const size_t at = description.find("command: vortalis-render ");
+    ASSERT_NE(at, std::string::npos);
+    std::istringstream words(description.substr(at + std::strlen("command: vortalis-render ")));
+    std::vector<std::string> again;
+    for (std::string word; words >> word;) again.push_back(word);
+    ASSERT_EQ(run(with(again, {"-o", "again.png"})).status, 0);
+    EXPECT_EQ(read_file("again.png"), read_file(name));
+    fs::remove("again.png");
+    // Where the doubles show blocks, the frame does not.
+    const engine::Window nearest = engine::double_window(window);
+    if (engine::first_repeated_start(nearest.xcorner, nearest.xside, 16) >= 0)
+      EXPECT_NE(still.pixels, pixels_in_doubles(with(again, {"-o", "x.png"})));
+  }
+  EXPECT_EQ(types, (std::set<engine::Precision>{
+                       engine::Precision::doubles, engine::Precision::two_doubles,
+                       engine::Precision::three_doubles, engine::Precision::four_doubles}));
+  // The last still's record holds the end of the zoom as it was typed.
+  EXPECT_NE(png_text(read_png("d-7.png"), "Description")
+                .find("window: 0.3839719050146403062546406709750533821090629991220547627183333333 "
+                      "1e-40 -0.7833333333333332149095440400000000000000354166666666666666666667 "
+                      "7.5e-41\n"),
+            std::string::npos);
 }
 
 // ---- MP4 and WebM films ------------------------------------------------------------------

@@ -271,6 +271,24 @@ Bytes expected_pixels(const std::vector<std::string>& arguments) {
                image->pixels.get() + size_t(options.width) * size_t(options.height));
 }
 
+// The picture of a command line drawn in doubles, from the doubles nearest
+// its window: what a deep window's digits would be lost to.
+Bytes pixels_in_doubles(const std::vector<std::string>& arguments) {
+  std::vector<const char*> argv = {"vortalis-render"};
+  for (const std::string& word : arguments) argv.push_back(word.c_str());
+  const Result<CommandLine> line = read_command_line(static_cast<int>(argv.size()), argv.data());
+  EXPECT_TRUE(line) << line.problem().text;
+  if (!line) return {};
+  const Options& o = line->options;
+  const engine::Window w = engine::double_window(o.window);
+  const engine::Picture picture =
+      engine::formula_picture(o.choice, w.xcorner, w.xside, w.ycorner, w.yside, o.width, o.height,
+                              o.invflag != 0, o.scheme);
+  Bytes pixels(size_t(o.width) * size_t(o.height));
+  engine::draw_picture_into(picture, pixels.data(), size_t(o.width));
+  return pixels;
+}
+
 // The colour table of rotation `offset` in 8 bits, from the cycling's rule:
 // entry z of 1 to 255 shows palette[z + offset], less 255 past 255.
 Bytes rotated_table(int offset) {

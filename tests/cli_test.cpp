@@ -317,23 +317,6 @@ const DeepWindow deep_windows[] = {
 };
 // clang-format on
 
-// The picture of `arguments` drawn in doubles, from the doubles nearest its
-// window: what the window's digits would be lost to.
-Bytes pixels_in_doubles(const std::vector<std::string>& arguments) {
-  std::vector<const char*> argv = {"vortalis-render"};
-  for (const std::string& word : arguments) argv.push_back(word.c_str());
-  const Result<CommandLine> line = read_command_line(int(argv.size()), argv.data());
-  if (!line) return {};
-  const Options& o = line->options;
-  const engine::Window w = engine::double_window(o.window);
-  const engine::Picture picture =
-      engine::formula_picture(o.choice, w.xcorner, w.xside, w.ycorner, w.yside, o.width, o.height,
-                              o.invflag != 0, o.scheme);
-  Bytes pixels(size_t(o.width) * size_t(o.height));
-  engine::draw_picture_into(picture, pixels.data(), size_t(o.width));
-  return pixels;
-}
-
 TEST_F(Render, LongDecimalsAreCarriedIntoTheRecordAndMadeAgainFromIt) {
   for (const DeepWindow& deep : deep_windows) {
     SCOPED_TRACE(deep.window[1]);
