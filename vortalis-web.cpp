@@ -1,12 +1,39 @@
 // VORTALIS in a web page: the program on the web front-end, built to
 // WebAssembly (scripts/web). The page passes its query as the command line,
-// so index.html?g selects the BIOS pixel reader.
+// so index.html?g selects the BIOS pixel reader. One argument is the page's
+// own: threads=N (index.html?threads=1&g) computes pictures on N threads
+// instead of one for each processor that the browser reports.
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
 #include "engine/picture.h"
 #include "flow/program.h"
 #include "platform/web/frontend.h"
 
+namespace {
+
+constexpr const char* threads_option = "threads=";
+
+// The program's arguments, the page's own taken out.
+std::vector<char*> take_page_options(int argc, char** argv) {
+  std::vector<char*> program;
+  for (int i = 0; i < argc; ++i) {
+    if (i > 0 && std::strncmp(argv[i], threads_option, std::strlen(threads_option)) == 0)
+      engine::set_render_threads(std::atoi(argv[i] + std::strlen(threads_option)));
+    else
+      program.push_back(argv[i]);
+  }
+  program.push_back(nullptr);
+  return program;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  // The page has one thread: the renderer computes on the program's.
-  engine::set_render_threads(1);
-  return pc::web::run([&] { return run_program(argc, argv); });
+  // The arguments outlive main, which returns at once where the program
+  // has a thread of its own.
+  static std::vector<char*> arguments = take_page_options(argc, argv);
+  pc::web::start([] { return run_program(int(arguments.size()) - 1, arguments.data()); });
+  return 0;
 }

@@ -2,8 +2,11 @@
 // procedure (one pixel after another, scalar, on the calling thread)
 // against draw_picture on one thread and on all threads, for formulas a, g,
 // h, o and x in their default windows, under both colour schemes, with and
-// without the inversion mapping. Then formula a at 4096 x 4096 straight
-// into memory (draw_picture_into) on 1, 2, 4 and 8 threads and by default.
+// without the inversion mapping. Then the lanes alone: formulas a, g and x
+// on one thread, line after line into memory, on each vector unit that
+// this CPU runs and one pixel at a time. Then formula a at 4096 x 4096
+// straight into memory (draw_picture_into) on 1, 2, 4 and 8 threads and by
+// default.
 //
 // Counters: updates_per_second (updates of all pixels over the wall time)
 // or pixels_per_second, and the threads that computed. "default" is
@@ -20,6 +23,8 @@
 #include "display/framebuffer.h"
 #include "display/video.h"
 #include "engine/catalogue.h"
+#include "engine/dispatch.h"
+#include "engine/linework.h"
 #include "engine/picture.h"
 #include "options.h"
 #include "platform/headless/session.h"
@@ -71,14 +76,23 @@ int64_t updates_of(const Case& c) {
   return counted[key] = counting;
 }
 
-void draw_case(benchmark::State& bench, Case c) {
-  int64_t updates = 0;
+// `body` on a headless machine in the 1280 x 1024 mode, where plot draws.
+template <class Body>
+void on_screen(const Body& body) {
   pc::headless::Session session;
   state = ProgramState{};
   session.run([&] {
     if (initvesa() != 0) state.vesaflag = 1;
     state.mode = 0x107;
     setmode(0x107);
+    body();
+    return 0;
+  });
+}
+
+void draw_case(benchmark::State& bench, Case c) {
+  int64_t updates = 0;
+  on_screen([&] {
     updates = updates_of(c);
     const engine::Picture p = picture_of(c);
     engine::set_render_threads(c.threads);
@@ -89,13 +103,28 @@ void draw_case(benchmark::State& bench, Case c) {
         engine::draw_picture(p, plot_sink(KeyTest::after_each_column));
     }
     engine::set_render_threads(0);
-    return 0;
   });
   bench.counters["updates_per_second"] =
       benchmark::Counter(double(updates) * double(bench.iterations()), benchmark::Counter::kIsRate);
   bench.counters["threads"] = c.path == Path::plain ? 1
                               : c.threads == 0      ? engine::render_threads() - 1
                                                     : c.threads;
+}
+
+// The picture of a case computed column by column on the calling thread
+// with `kernels`, as a worker computes its columns, without plot: the
+// lanes' own speed, unit against unit.
+void lanes_case(benchmark::State& bench, Case c, const engine::KernelSet* kernels) {
+  int64_t updates = 0;
+  on_screen([&] { updates = updates_of(c); });
+  const engine::Picture p = picture_of(c);
+  engine::LineScratch scratch;
+  std::vector<int> colors(size_t(p.rows));
+  for (auto _ : bench)
+    for (int col = 0; col < p.columns; ++col)
+      engine::compute_column(p, *kernels, col, scratch, colors.data());
+  bench.counters["updates_per_second"] =
+      benchmark::Counter(double(updates) * double(bench.iterations()), benchmark::Counter::kIsRate);
 }
 
 // Formula a's default window straight into memory at `side` x `side`, on
@@ -137,6 +166,17 @@ int main(int argc, char** argv) {
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
       }
+  for (char letter : {'a', 'g', 'x'}) {
+    const Case c{letter, false, false, Path::fast, 1};
+    std::vector<const engine::KernelSet*> sets = {&engine::pixel_kernels()};
+    for (const engine::LaneUnit& unit : engine::lane_units())
+      if (const engine::KernelSet* kernels = engine::runnable(unit)) sets.push_back(kernels);
+    for (const engine::KernelSet* kernels : sets)
+      benchmark::RegisterBenchmark((std::string("lanes/") + letter + "/" + kernels->name).c_str(),
+                                   lanes_case, c, kernels)
+          ->Unit(benchmark::kMillisecond)
+          ->UseRealTime();
+  }
   for (int threads : {1, 2, 4, 8, 0}) {
     const std::string name =
         "into/a/4096x4096/" +

@@ -10,6 +10,8 @@ namespace {
 
 Lanes lane_setting = Lanes::best;
 
+bool every_cpu() { return true; }
+
 bool cpu_has_avx2() {
 #if defined(__x86_64__)
   return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
@@ -17,6 +19,28 @@ bool cpu_has_avx2() {
   return false;
 #endif
 }
+
+// The three parts of AVX-512 that the lanes use: the 512-bit arithmetic and
+// its masks (F), the masks' logic (DQ), and masked operations on 256-bit
+// vectors, which hold the step counts (VL).
+bool cpu_has_avx512() {
+#if defined(__x86_64__)
+  return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq") &&
+         __builtin_cpu_supports("avx512vl");
+#else
+  return false;
+#endif
+}
+
+// SSE2 and NEON are part of every CPU of their kind, and a WebAssembly
+// engine that loaded the module at all runs its SIMD: those need no test.
+constexpr std::array<LaneUnit, 5> units = {{
+    {"sse2", "x86-64", "SSE2", &sse2_kernels, &every_cpu},
+    {"avx2", "x86-64", "AVX2 and FMA", &avx2_kernels, &cpu_has_avx2},
+    {"avx512", "x86-64", "AVX-512 F, DQ and VL", &avx512_kernels, &cpu_has_avx512},
+    {"neon", "AArch64", "NEON", &neon_kernels, &every_cpu},
+    {"wasm", "WebAssembly with SIMD (-msimd128)", "SIMD128", &wasm_kernels, &every_cpu},
+}};
 
 // The iteration of every formula one pixel at a time, as kernels.
 template <class F>
@@ -73,13 +97,24 @@ constexpr KernelSet one_pixel_at_a_time = pixel_kernel_set(CatalogueFormulas{});
 
 }  // namespace
 
+std::span<const LaneUnit> lane_units() { return units; }
+
+const KernelSet* runnable(const LaneUnit& unit) {
+  const KernelSet* kernels = unit.kernels();
+  return kernels != nullptr && unit.present() ? kernels : nullptr;
+}
+
 const KernelSet& pixel_kernels() { return one_pixel_at_a_time; }
 
 const KernelSet& kernels_in_force() {
-  if (lane_setting != Lanes::sse2 && avx2_kernels() != nullptr && cpu_has_avx2())
-    return *avx2_kernels();
-  if (sse2_kernels() != nullptr) return *sse2_kernels();
-  return one_pixel_at_a_time;
+  static const KernelSet& widest = []() -> const KernelSet& {
+    for (auto unit = units.rbegin(); unit != units.rend(); ++unit)
+      if (const KernelSet* kernels = runnable(*unit)) return *kernels;
+    return one_pixel_at_a_time;
+  }();
+  if (lane_setting == Lanes::sse2)
+    if (const KernelSet* sse2 = runnable(units.front())) return *sse2;
+  return widest;
 }
 
 void set_render_lanes(Lanes lanes) { lane_setting = lanes; }

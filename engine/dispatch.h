@@ -1,12 +1,15 @@
 // The vector units the pixel lanes run on, chosen once from what the CPU has.
 //
-// Each instruction set has its own file (lanes_sse2.cpp, lanes_avx2.cpp)
-// that compiles the lane loop of lanes.h for its vector type and exports one
-// table of it. The table in force is the widest that the CPU runs; a build
+// Each instruction set has its own file (lanes_sse2.cpp, lanes_avx2.cpp and
+// lanes_avx512.cpp for x86-64, lanes_neon.cpp for AArch64, lanes_wasm.cpp
+// for WebAssembly) that compiles the lane loop of lanes.h for its vector
+// type and exports one table of it, or null in a build for another kind of
+// processor. The table in force is the widest that the CPU runs; a build
 // without vector units iterates one pixel at a time through the same table.
 #pragma once
 
 #include <array>
+#include <span>
 
 #include "engine/catalogue.h"
 
@@ -46,11 +49,33 @@ struct KernelSet {
   const WideKernelSet* wide;  // the wider types on the same vector unit
 };
 
-// Null where the build has no such unit. avx2_kernels may be called only on
-// a CPU with AVX2 and FMA (which CPUs report apart; the wider types' exact
-// products use it).
+// An instruction set that the lanes are written for.
+struct LaneUnit {
+  const char* name;        // as its kernels are named
+  const char* processors;  // the kind of processor a build must be for to have it
+  const char* needs;       // what the CPU must have to run it
+  // Its kernels, null in a build for other processors. They may be called
+  // only where `present` says the CPU has the unit.
+  const KernelSet* (*kernels)();
+  bool (*present)();
+};
+
+// Every unit, narrowest first: SSE2, AVX2, AVX-512 (x86-64), NEON
+// (AArch64), SIMD128 (WebAssembly).
+std::span<const LaneUnit> lane_units();
+
+// The unit's kernels where this build has them and this CPU runs them;
+// null elsewhere.
+const KernelSet* runnable(const LaneUnit& unit);
+
+// The kernels of each unit, null in a build for other processors. The AVX2
+// unit needs FMA too (which CPUs report apart): the wider types' exact
+// products use it.
 const KernelSet* sse2_kernels();
 const KernelSet* avx2_kernels();
+const KernelSet* avx512_kernels();
+const KernelSet* neon_kernels();
+const KernelSet* wasm_kernels();
 // One pixel at a time, on any CPU.
 const KernelSet& pixel_kernels();
 

@@ -180,14 +180,36 @@ struct Bundle {
   }
 };
 
+// F's update of a bundle of wide vectors, flattened into a function of its
+// own. Not in the sanitized builds, which define VORTALIS_UNFLATTENED_WIDE
+// (engine/CMakeLists.txt): there every inlined operation brings its own
+// checks, and the flattened updates took minutes to compile; the
+// arithmetic is the same either way.
+#if defined(VORTALIS_UNFLATTENED_WIDE)
+#define VORTALIS_WIDE_UPDATE [[gnu::noinline]]
+#else
+#define VORTALIS_WIDE_UPDATE [[gnu::flatten, gnu::noinline]]
+#endif
+template <class F, class B>
+VORTALIS_WIDE_UPDATE void update_out_of_line(B& x, B& y) {
+  F::update(x, y);
+}
+
+// F's update: inline for doubles, out of line for the wider types.
+template <class F, class V, class B>
+inline void update_of(B& x, B& y) {
+  if constexpr (WideLanes<V>)
+    update_out_of_line<F>(x, y);
+  else
+    F::update(x, y);
+}
+
 // Iterates pixels 0 to count - 1 from (start_x, start_y); leaves in step,
 // last_x and last_y what iterate<F> leaves for each, a wide value's parts
-// `stride` apart. Flattened: the update and every operation of the bundle
-// inlined into the loop (but the four-double sums and products, which stay
-// calls), without which the bundle would pass through memory at every call.
+// `stride` apart.
 template <class F, class V, int vector_count>
-[[gnu::flatten]] void iterate_strided(const double* start_x, const double* start_y, int count,
-                                      int stride, int* step, double* last_x, double* last_y) {
+inline void lane_loop(const double* start_x, const double* start_y, int count, int stride,
+                      int* step, double* last_x, double* last_y) {
   constexpr int width = V::width;
   using LaneBundle = Bundle<V, vector_count>;
 
@@ -219,7 +241,7 @@ template <class F, class V, int vector_count>
     // The first update and its test; a lane that converges at once stops
     // with step 0.
     V nx = load_lanes<V>(start_x + next, stride), ny = load_lanes<V>(start_y + next, stride);
-    F::update(nx, ny);
+    update_of<F, V>(nx, ny);
     const V previous{first_previous};
     const auto converged = agree(previous, nx, previous, ny);
     x.part[k] = nx;
@@ -251,7 +273,7 @@ template <class F, class V, int vector_count>
 
   while (live > 0) {
     LaneBundle nx = x, ny = y;
-    F::update(nx, ny);
+    update_of<F, V>(nx, ny);
     const auto converged = agree(x, nx, y, ny);
     x = select(running, nx, x);
     y = select(running, ny, y);
@@ -269,11 +291,24 @@ template <class F, class V, int vector_count>
   }
 }
 
-// The lane loop of doubles, as a LaneKernel.
+// The lane loop of doubles, as a LaneKernel. Flattened: the update and
+// every operation of the bundle inlined into the loop, without which the
+// bundle would pass through memory at every call.
 template <class F, class V, int vector_count = bundle_vectors>
-void iterate_lanes(const double* start_x, const double* start_y, int count, int* step,
-                   double* last_x, double* last_y) {
-  iterate_strided<F, V, vector_count>(start_x, start_y, count, 0, step, last_x, last_y);
+[[gnu::flatten]] void iterate_lanes(const double* start_x, const double* start_y, int count,
+                                    int* step, double* last_x, double* last_y) {
+  lane_loop<F, V, vector_count>(start_x, start_y, count, 0, step, last_x, last_y);
+}
+
+// The lane loop of a wider type, as a WideKernel. The update is flattened
+// on its own (every operation inlined into it, but the three- and
+// four-double sums and products, which stay calls) and called from the loop,
+// whose own operations are few: all of it flattened into every formula's
+// loop took many minutes to compile, for no more speed.
+template <class F, class V, int vector_count>
+void iterate_wide(const double* start_x, const double* start_y, int count, int stride, int* step,
+                  double* last_x, double* last_y) {
+  lane_loop<F, V, vector_count>(start_x, start_y, count, stride, step, last_x, last_y);
 }
 
 // Vectors in a bundle of two, three and four doubles: a wide update has the
@@ -282,7 +317,7 @@ inline constexpr int wide_bundle_vectors[] = {2, 2, 2};
 
 template <class V, int parts, class... F>
 constexpr std::array<WideKernel, formula_count> wide_lane_kernels(FormulaList<F...>) {
-  return {&iterate_strided<F, Expansion<V, parts>, wide_bundle_vectors[parts - 2]>...};
+  return {&iterate_wide<F, Expansion<V, parts>, wide_bundle_vectors[parts - 2]>...};
 }
 
 // The kernels of two, three and four doubles a lane on V, named `name`.
@@ -292,6 +327,20 @@ constexpr WideKernelSet wide_lane_kernels(const char* name) {
       name,
       {wide_lane_kernels<V, 2>(CatalogueFormulas{}), wide_lane_kernels<V, 3>(CatalogueFormulas{}),
        wide_lane_kernels<V, 4>(CatalogueFormulas{})}};
+}
+
+// The table of the kernels on V, named `name`, each iterating a bundle of
+// `vector_count` vectors; `wide`, the wider types' kernels on the same
+// unit, or null where they run one pixel at a time.
+template <class V, int vector_count, class... F>
+constexpr KernelSet lane_kernels(const char* name, const WideKernelSet* wide, FormulaList<F...>) {
+  static_assert(lane_padding % V::width == 0, "the padded arrays must hold whole vectors");
+  return {name, {&iterate_lanes<F, V, vector_count>...}, &divide_lanes<V>, wide};
+}
+
+template <class V, int vector_count = bundle_vectors>
+constexpr KernelSet lane_kernels(const char* name, const WideKernelSet* wide = nullptr) {
+  return lane_kernels<V, vector_count>(name, wide, CatalogueFormulas{});
 }
 
 }  // namespace

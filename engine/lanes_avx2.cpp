@@ -1,16 +1,17 @@
 // The pixel lanes on AVX2 with FMA: four doubles a vector.
 //
 // Everything from the formulas down is compiled here for AVX2, and only
-// here: a target region (a pragma pair that GCC and clang each spell their
-// own way, as Google Highway does) gives every function declared inside it
-// the AVX2 target, and the vector type and the lane loop live in an unnamed
-// namespace, so every template instantiated for them stays in this file.
+// here: a target region (engine/target_region.h) gives every function
+// declared inside it the AVX2 target, and the vector type and the lane
+// loop live in an unnamed namespace, so every template instantiated for
+// them stays in this file.
 // The one symbol exported, avx2_kernels, is called only once the CPU has
 // said it has AVX2 and FMA, which CPUs report apart: the doubles' kernels
 // use no fused operation (the compiler is never allowed to contract one),
-// the wider types' exact products do. The standard headers come before the region and keep
-// their ordinary code; the formula headers come inside it and must not be
-// included earlier, or their templates would be compiled without AVX2.
+// the wider types' exact products do. The standard headers come before the
+// region and keep their ordinary code; the formula headers come inside it
+// and must not be included earlier, or their templates would be compiled
+// without AVX2.
 //
 // Why intrinsics in a target region: the formulas stay plain C++ templates
 // that any vector type with the arithmetic operators can run, the code for
@@ -19,6 +20,7 @@
 // whose rounding is IEEE's (add, subtract, multiply, divide, compare,
 // blend, max): no approximation can slip in.
 #include "engine/dispatch.h"
+#include "engine/target_region.h"
 
 #if defined(__x86_64__)
 
@@ -29,12 +31,7 @@
 #include <type_traits>
 #include <utility>
 
-#if defined(__clang__)
-#pragma clang attribute push(__attribute__((target("avx2,fma"))), apply_to = function)
-#else
-#pragma GCC push_options
-#pragma GCC target("avx2,fma")
-#endif
+VORTALIS_TARGET_BEGIN("avx2,fma")
 
 #include "engine/lanes.h"
 
@@ -122,13 +119,7 @@ inline constexpr bool has_fused_multiply_add<Lanes4> = true;
 namespace {
 
 constexpr WideKernelSet wide_kernels = wide_lane_kernels<Lanes4>("avx2");
-
-template <class... F>
-constexpr KernelSet kernel_set(FormulaList<F...>) {
-  return {"avx2", {&iterate_lanes<F, Lanes4>...}, &divide_lanes<Lanes4>, &wide_kernels};
-}
-
-constexpr KernelSet kernels = kernel_set(CatalogueFormulas{});
+constexpr KernelSet kernels = lane_kernels<Lanes4>("avx2", &wide_kernels);
 
 }  // namespace
 
@@ -136,11 +127,7 @@ const KernelSet* avx2_kernels() { return &kernels; }
 
 }  // namespace engine
 
-#if defined(__clang__)
-#pragma clang attribute pop
-#else
-#pragma GCC pop_options
-#endif
+VORTALIS_TARGET_END
 
 #else
 

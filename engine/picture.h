@@ -113,8 +113,8 @@ void set_render_threads(int count);
 // The threads that compute draw_picture_into's pictures under the setting.
 int render_threads();
 
-// The vector unit for the lanes: the widest the CPU has (AVX2, or else
-// SSE2), or SSE2 even where AVX2 is there.
+// The vector unit for the lanes: the widest the CPU has (on x86-64
+// AVX-512, AVX2 or SSE2), or SSE2 even where a wider one is there.
 enum class Lanes { best, sse2 };
 void set_render_lanes(Lanes lanes);
 

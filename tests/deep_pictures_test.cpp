@@ -79,18 +79,6 @@ reference::Colors mpfr_picture(const Deep& d, const engine::WideWindow& w) {
       columns, rows, d.inversion);
 }
 
-// The picture's colour values, column after column, by the plain procedure.
-std::vector<int> plain_values(const engine::Picture& picture) {
-  std::vector<int> values;
-  engine::draw_picture_plain(picture, {[](void* context, int, const int* colors, int count) {
-                                         auto& v = *static_cast<std::vector<int>*>(context);
-                                         v.insert(v.end(), colors, colors + count);
-                                         return true;
-                                       },
-                                       &values});
-  return values;
-}
-
 // The picture's pixels (the low 8 bits), column after column, drawn into
 // memory on the workers and the lanes.
 std::vector<int> drawn_pixels(const engine::Picture& picture) {
@@ -220,8 +208,12 @@ TEST(PrecisionNeeded, DoublesWhereverTheyTellEveryLineApartByTheMargin) {
     const engine::Precision p =
         engine::precision_needed(engine::wide_window(w), width, width * 3 / 4);
     const double least = least_line_distance(w, width, width * 3 / 4);
-    if (least >= margin + 1) EXPECT_EQ(p, engine::Precision::doubles) << side;
-    if (p == engine::Precision::doubles) EXPECT_GE(least, margin - 1) << side;
+    if (least >= margin + 1) {
+      EXPECT_EQ(p, engine::Precision::doubles) << side;
+    }
+    if (p == engine::Precision::doubles) {
+      EXPECT_GE(least, margin - 1) << side;
+    }
     (p == engine::Precision::doubles ? doubles : wider) += 1;
   }
   EXPECT_GT(doubles, 100);

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <ostream>
 #include <random>
 #include <string>
 #include <type_traits>
@@ -18,42 +19,54 @@
 #include "engine/inversion.h"
 #include "engine/pixel.h"
 #include "engine/wide_pixel.h"
+#include "formula_by_choice.h"
+
+namespace engine {
+
+// A unit is named by its name in the tests' parameters.
+void PrintTo(const LaneUnit& unit, std::ostream* out) { *out << unit.name; }
+
+}  // namespace engine
 
 namespace {
 
 bool same(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
-bool has_avx2() {
+// A NaN's sign and payload are not part of a pixel's outcome; its being a
+// NaN is.
+bool agrees(double a, double b) { return same(a, b) || (std::isnan(a) && std::isnan(b)); }
+
+// The kind of processor this test is built for, as the lane units name it.
+constexpr const char* this_build =
 #if defined(__x86_64__)
-  return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+    "x86-64";
+#elif defined(__aarch64__)
+    "AArch64";
 #else
-  return false;
+    "another processor";
 #endif
-}
 
-// The kernels this CPU can run, with their names.
-std::vector<std::pair<std::string, const engine::KernelSet*>> runnable_kernels() {
-  std::vector<std::pair<std::string, const engine::KernelSet*>> kernels;
-  if (engine::sse2_kernels() != nullptr) kernels.push_back({"sse2", engine::sse2_kernels()});
-  if (has_avx2() && engine::avx2_kernels() != nullptr)
-    kernels.push_back({"avx2", engine::avx2_kernels()});
-  return kernels;
-}
-
-// Where the CPU has none of the lane kernels the pixel loop is all there
-// is, and there is nothing to compare it with.
-class Lanes : public testing::Test {
+// Each test runs on the kernels of one lane unit, and is skipped, saying
+// why, where the build is for another processor or the CPU lacks the unit.
+// A unit of this build's own processor must have kernels.
+class EveryUnit : public testing::TestWithParam<engine::LaneUnit> {
  protected:
   void SetUp() override {
-    if (runnable_kernels().empty())
-      GTEST_SKIP() << "no lane kernels for this CPU: its pictures are the pixel loop's own";
+    const engine::LaneUnit& unit = GetParam();
+    if (unit.kernels() == nullptr) {
+      ASSERT_STRNE(unit.processors, this_build)
+          << "a build for " << this_build << " without " << unit.name << " kernels";
+      GTEST_SKIP() << "no " << unit.name << " lanes in a build for " << this_build
+                   << ": they are built for " << unit.processors;
+    }
+    if (!unit.present()) GTEST_SKIP() << "this CPU lacks " << unit.needs;
+    kernels = unit.kernels();
+    name = unit.name;
   }
-};
 
-template <class... F>
-void each_formula(engine::FormulaList<F...>, const auto& body) {
-  (body.template operator()<F>(), ...);
-}
+  const engine::KernelSet* kernels = nullptr;
+  std::string name;
+};
 
 // Start points of every kind: a grid over the plane, the axes, the origin,
 // points under the floor, far out, and out of the double range.
@@ -85,7 +98,7 @@ std::vector<std::pair<double, double>> start_points() {
   return points;
 }
 
-TEST_F(Lanes, EveryKernelEndsEachPixelAsThePixelLoop) {
+TEST_P(EveryUnit, EveryKernelEndsEachPixelAsThePixelLoop) {
   const auto points = start_points();
   // Counts that leave partial vectors and idle slots at the end.
   for (int count : {int(points.size()), 1, 3, 5, 37}) {
@@ -93,34 +106,25 @@ TEST_F(Lanes, EveryKernelEndsEachPixelAsThePixelLoop) {
     std::vector<double> start_x(size_t(size), 0.0), start_y(size_t(size), 0.0);
     for (int i = 0; i < count; ++i)
       std::tie(start_x[size_t(i)], start_y[size_t(i)]) = points[size_t(i)];
-    for (const auto& entry : runnable_kernels()) {
-      const std::string& name = entry.first;
-      const engine::KernelSet* kernels = entry.second;
-      each_formula(engine::CatalogueFormulas{}, [&]<class F>() {
-        std::vector<int> step(size_t(size), -1);
-        std::vector<double> last_x(static_cast<size_t>(size)), last_y(static_cast<size_t>(size));
-        kernels->formulas[size_t(engine::choice_of<F> - 1)](
-            start_x.data(), start_y.data(), count, step.data(), last_x.data(), last_y.data());
-        int wrong = 0;
-        for (int i = 0; i < count; ++i) {
-          const engine::Pixel pixel = engine::iterate<F>(start_x[size_t(i)], start_y[size_t(i)]);
-          // A NaN's sign and payload are not part of the outcome; its
-          // being a NaN is.
-          auto agrees = [](double a, double b) {
-            return same(a, b) || (std::isnan(a) && std::isnan(b));
-          };
-          if ((pixel.step != step[size_t(i)] || !agrees(pixel.x, last_x[size_t(i)]) ||
-               !agrees(pixel.y, last_y[size_t(i)])) &&
-              ++wrong <= 3)
-            ADD_FAILURE() << name << " " << engine::formula(engine::choice_of<F>).name << " from ("
-                          << start_x[size_t(i)] << ", " << start_y[size_t(i)] << "): step "
-                          << step[size_t(i)] << " at (" << last_x[size_t(i)] << ", "
-                          << last_y[size_t(i)] << "), the loop gives " << pixel.step << " at ("
-                          << pixel.x << ", " << pixel.y << ")";
-        }
-        EXPECT_EQ(wrong, 0) << name << " " << engine::formula(engine::choice_of<F>).name;
-      });
-    }
+    each_formula(engine::CatalogueFormulas{}, [&]<class F>() {
+      std::vector<int> step(size_t(size), -1);
+      std::vector<double> last_x(static_cast<size_t>(size)), last_y(static_cast<size_t>(size));
+      kernels->formulas[size_t(engine::choice_of<F> - 1)](
+          start_x.data(), start_y.data(), count, step.data(), last_x.data(), last_y.data());
+      int wrong = 0;
+      for (int i = 0; i < count; ++i) {
+        const engine::Pixel pixel = engine::iterate<F>(start_x[size_t(i)], start_y[size_t(i)]);
+        if ((pixel.step != step[size_t(i)] || !agrees(pixel.x, last_x[size_t(i)]) ||
+             !agrees(pixel.y, last_y[size_t(i)])) &&
+            ++wrong <= 3)
+          ADD_FAILURE() << name << " " << engine::formula(engine::choice_of<F>).name << " from ("
+                        << start_x[size_t(i)] << ", " << start_y[size_t(i)] << "): step "
+                        << step[size_t(i)] << " at (" << last_x[size_t(i)] << ", "
+                        << last_y[size_t(i)] << "), the loop gives " << pixel.step << " at ("
+                        << pixel.x << ", " << pixel.y << ")";
+      }
+      EXPECT_EQ(wrong, 0) << name << " " << engine::formula(engine::choice_of<F>).name;
+    });
   }
 }
 
@@ -147,7 +151,7 @@ std::pair<double, double> first_step_converges() {
   return {x, y};
 }
 
-TEST_F(Lanes, RefilledLanesEndAsThePixelLoop) {
+TEST_P(EveryUnit, RefilledLanesEndAsThePixelLoop) {
   // Columns built of pixels that stop at once (step 0), at the second
   // update (the origin, a fixed point: step 1), never (a NaN: 256 steps)
   // and ordinary ones, in runs and mixtures, shorter and longer than the
@@ -184,27 +188,20 @@ TEST_F(Lanes, RefilledLanesEndAsThePixelLoop) {
             for (int i = 0; i < count; ++i)
               std::tie(start_x[size_t(i)], start_y[size_t(i)]) =
                   kinds[pattern[size_t(i) % pattern.size()]];
-            for (const auto& entry : runnable_kernels()) {
-              const std::string& name = entry.first;
-              const engine::KernelSet* kernels = entry.second;
-              std::vector<int> step(size_t(size), -1);
-              std::vector<double> last_x(static_cast<size_t>(size)),
-                  last_y(static_cast<size_t>(size));
-              kernels->formulas[size_t(engine::choice_of<F> - 1)](
-                  start_x.data(), start_y.data(), count, step.data(), last_x.data(), last_y.data());
-              int wrong = 0;
-              for (int i = 0; i < count; ++i) {
-                const engine::Pixel pixel =
-                    engine::iterate<F>(start_x[size_t(i)], start_y[size_t(i)]);
-                auto agrees = [](double a, double b) {
-                  return same(a, b) || (std::isnan(a) && std::isnan(b));
-                };
-                wrong += pixel.step != step[size_t(i)] || !agrees(pixel.x, last_x[size_t(i)]) ||
-                         !agrees(pixel.y, last_y[size_t(i)]);
-              }
-              EXPECT_EQ(wrong, 0) << name << " " << engine::formula(engine::choice_of<F>).name
-                                  << " count " << count << " pattern of " << pattern.size();
+            std::vector<int> step(size_t(size), -1);
+            std::vector<double> last_x(static_cast<size_t>(size)),
+                last_y(static_cast<size_t>(size));
+            kernels->formulas[size_t(engine::choice_of<F> - 1)](
+                start_x.data(), start_y.data(), count, step.data(), last_x.data(), last_y.data());
+            int wrong = 0;
+            for (int i = 0; i < count; ++i) {
+              const engine::Pixel pixel =
+                  engine::iterate<F>(start_x[size_t(i)], start_y[size_t(i)]);
+              wrong += pixel.step != step[size_t(i)] || !agrees(pixel.x, last_x[size_t(i)]) ||
+                       !agrees(pixel.y, last_y[size_t(i)]);
             }
+            EXPECT_EQ(wrong, 0) << name << " " << engine::formula(engine::choice_of<F>).name
+                                << " count " << count << " pattern of " << pattern.size();
           }
       });
 }
@@ -263,20 +260,19 @@ struct WideLine {
   }
 };
 
-// The wide kernels this CPU can run, with their names.
-std::vector<std::pair<std::string, const engine::WideKernelSet*>> runnable_wide_kernels() {
-  std::vector<std::pair<std::string, const engine::WideKernelSet*>> sets;
-  for (const auto& [name, kernels] : runnable_kernels())
-    if (kernels->wide != nullptr) sets.push_back({name, kernels->wide});
-  return sets;
-}
-
-class WideLanes : public testing::Test {
+// The wider types' kernels of one lane unit, skipped where the unit is,
+// or where the wider types run one pixel at a time on it.
+class EveryWideUnit : public EveryUnit {
  protected:
   void SetUp() override {
-    if (runnable_wide_kernels().empty())
-      GTEST_SKIP() << "no lanes of the wider types for this CPU: they run one pixel at a time";
+    EveryUnit::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    if (kernels->wide == nullptr)
+      GTEST_SKIP() << "the wider types run one pixel at a time on " << name;
+    wide = kernels->wide;
   }
+
+  const engine::WideKernelSet* wide = nullptr;
 };
 
 // Start points in n doubles: the doubles' start points of every kind, and
@@ -301,27 +297,26 @@ wide_start_points() {
 }
 
 template <int n>
-void check_every_wide_kernel() {
+void check_every_wide_kernel(const engine::WideKernelSet& set, const std::string& name) {
   const auto points = wide_start_points<n>();
   for (int count : {int(points.size()), 1, 3, 37}) {
     const WideLine<n> line({points.begin(), points.begin() + count});
-    for (const auto& entry : runnable_wide_kernels())
-      each_formula(engine::CatalogueFormulas{}, [&]<class F>() {
-        EXPECT_EQ(line.template wrong<F>(*entry.second), 0)
-            << entry.first << " " << n << " doubles "
-            << engine::formula(engine::choice_of<F>).name << " count " << count;
-      });
+    each_formula(engine::CatalogueFormulas{}, [&]<class F>() {
+      EXPECT_EQ(line.template wrong<F>(set), 0)
+          << name << " " << n << " doubles " << engine::formula(engine::choice_of<F>).name
+          << " count " << count;
+    });
   }
 }
 
-TEST_F(WideLanes, EveryKernelEndsEachPixelAsTheWidePixelLoop) {
-  check_every_wide_kernel<2>();
-  check_every_wide_kernel<3>();
-  check_every_wide_kernel<4>();
+TEST_P(EveryWideUnit, EveryKernelEndsEachPixelAsTheWidePixelLoop) {
+  check_every_wide_kernel<2>(*wide, name);
+  check_every_wide_kernel<3>(*wide, name);
+  check_every_wide_kernel<4>(*wide, name);
 }
 
 template <int n>
-void check_refilled_wide_lanes() {
+void check_refilled_wide_lanes(const engine::WideKernelSet& set, const std::string& name) {
   using Wide = engine::Expansion<double, n>;
   const double nan = std::numeric_limits<double>::quiet_NaN();
   each_formula(engine::FormulaList<engine::Standard<3>, engine::Standard<9>,
@@ -346,19 +341,32 @@ void check_refilled_wide_lanes() {
                      for (int i = 0; i < count; ++i)
                        points.push_back(kinds[pattern[size_t(i) % pattern.size()]]);
                      const WideLine<n> line(points);
-                     for (const auto& [name, set] : runnable_wide_kernels())
-                       EXPECT_EQ(line.template wrong<F>(*set), 0)
-                           << name << " " << n << " doubles "
-                           << engine::formula(engine::choice_of<F>).name << " count " << count
-                           << " pattern of " << pattern.size();
+                     EXPECT_EQ(line.template wrong<F>(set), 0)
+                         << name << " " << n << " doubles "
+                         << engine::formula(engine::choice_of<F>).name << " count " << count
+                         << " pattern of " << pattern.size();
                    }
                });
 }
 
-TEST_F(WideLanes, RefilledLanesEndAsTheWidePixelLoop) {
-  check_refilled_wide_lanes<2>();
-  check_refilled_wide_lanes<3>();
-  check_refilled_wide_lanes<4>();
+TEST_P(EveryWideUnit, RefilledLanesEndAsTheWidePixelLoop) {
+  check_refilled_wide_lanes<2>(*wide, name);
+  check_refilled_wide_lanes<3>(*wide, name);
+  check_refilled_wide_lanes<4>(*wide, name);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lanes, EveryUnit, testing::ValuesIn(engine::lane_units()),
+                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(WideLanes, EveryWideUnit, testing::ValuesIn(engine::lane_units()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The kernels in force are the widest unit's that this CPU runs.
+TEST(Lanes, TheWidestUnitTheCPURunsIsInForce) {
+  const engine::KernelSet* widest = &engine::pixel_kernels();
+  for (const engine::LaneUnit& unit : engine::lane_units())
+    if (const engine::KernelSet* kernels = engine::runnable(unit)) widest = kernels;
+  EXPECT_STREQ(engine::kernels_in_force().name, widest->name);
+  EXPECT_STRNE(widest->name, "pixel") << "a build for " << this_build << " without lanes";
 }
 
 }  // namespace

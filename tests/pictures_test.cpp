@@ -1,17 +1,19 @@
-// Whole pictures of all 24 formulas against a second, deliberately naive
-// transcription of their arithmetic: every polynomial typed out term by
-// term as the formula tables read, every pixel computed on its own.
+// Whole pictures of all 24 formulas, drawn as the program draws them (on
+// the worker threads and the vector lanes), against a second, deliberately
+// naive transcription of their arithmetic: every polynomial typed out term
+// by term as the formula tables read, every pixel computed on its own.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <ostream>
 #include <string>
+#include <tuple>
+#include <vector>
 
-#include "core/state.h"
-#include "display/framebuffer.h"
-#include "display/video.h"
 #include "engine/catalogue.h"
-#include "platform/headless/session.h"
-#include "render/render.h"
+#include "engine/picture.h"
 
 namespace {
 
@@ -199,7 +201,7 @@ Pixel reference_pixel(const engine::Formula& f, double x, double y, bool inverte
   if (banded && f.order == 3) color = x > 0 ? step % 45 : y > 0 ? step % 45 + 45 : step % 45 + 90;
   if (banded && f.order == 4) color = std::fabs(y) > std::fabs(x) ? step % 45 : step % 45 + 90;
   if (level) color += level_offset(f.order, x, y);
-  return {color & 0xFF, finite};
+  return {color, finite};
 }
 
 struct View {
@@ -207,10 +209,32 @@ struct View {
   double xcorner, xside, ycorner, yside;  // NaN: the formula's default
 };
 
-class Pictures : public ::testing::TestWithParam<int> {};
+// The size of mode 13h, and one small enough for the tests of a build for
+// another processor, which run under an emulator.
+struct Size {
+  int columns, rows;
+};
+constexpr Size sizes[] = {{320, 200}, {32, 20}};
+
+void PrintTo(const Size& size, std::ostream* out) { *out << size.columns << " x " << size.rows; }
+
+// The colour values of the picture by draw_picture, column after column.
+std::vector<int> drawn(const engine::Picture& picture) {
+  std::vector<int> colors(size_t(picture.columns) * size_t(picture.rows));
+  auto keep = [](void* context, int col, const int* column, int rows) {
+    std::copy(column, column + rows,
+              static_cast<std::vector<int>*>(context)->begin() + std::ptrdiff_t(col) * rows);
+    return true;
+  };
+  engine::draw_picture(picture, {keep, &colors});
+  return colors;
+}
+
+class Pictures : public ::testing::TestWithParam<std::tuple<int, Size>> {};
 
 TEST_P(Pictures, EveryPixelAsTheFormulaReads) {
-  const engine::Formula& f = engine::formula(GetParam());
+  const engine::Formula& f = engine::formula(std::get<0>(GetParam()));
+  const Size size = std::get<1>(GetParam());
   const engine::Window home = engine::default_window(engine::default_group(f.choice));
   const View views[] = {
       {"default", home.xcorner, home.xside, home.ycorner, home.yside},
@@ -221,27 +245,18 @@ TEST_P(Pictures, EveryPixelAsTheFormulaReads) {
   for (const View& view : views) {
     for (bool inverted : {false, true}) {
       for (bool level : {false, true}) {
-        pc::headless::Session session;
-        session.run([&] {
-          state = ProgramState{};
-          state.vesaflag = int16_t(initvesa() != 0);
-          state.mode = 0x13;
-          setmode(0x13);
-          cls(120);
-          state.invflag = inverted;
-          state.colorflag = level ? 2 : 1;
-          renderer_of(f.choice)(view.xcorner, view.xside, view.ycorner, view.yside);
-          return 0;
-        });
-        const double deltax = view.xside / 320, deltay = view.yside / 200;
+        const std::vector<int> colors = drawn(engine::formula_picture(
+            f.choice, view.xcorner, view.xside, view.ycorner, view.yside, size.columns, size.rows,
+            inverted, level ? engine::Scheme::level_decomposition : engine::Scheme::standard));
+        const double deltax = view.xside / size.columns, deltay = view.yside / size.rows;
         int differing = 0;
         std::string first;
-        for (int col = 0; col < 320; ++col) {
-          for (int row = 0; row < 200; ++row) {
+        for (int col = 0; col < size.columns; ++col) {
+          for (int row = 0; row < size.rows; ++row) {
             Pixel want = reference_pixel(f, col * deltax + view.xcorner,
                                          row * deltay + view.ycorner, inverted, level);
             if (!want.finite) continue;
-            int got = session.pixel(col, row);
+            const int got = colors[size_t(col) * size_t(size.rows) + size_t(row)];
             if (got != want.color && differing++ == 0)
               first = "(" + std::to_string(col) + ", " + std::to_string(row) +
                       "): " + std::to_string(got) + " instead of " + std::to_string(want.color);
@@ -254,9 +269,14 @@ TEST_P(Pictures, EveryPixelAsTheFormulaReads) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(AllFormulas, Pictures, ::testing::Range(1, engine::formula_count + 1),
+INSTANTIATE_TEST_SUITE_P(AllFormulas, Pictures,
+                         ::testing::Combine(::testing::Range(1, engine::formula_count + 1),
+                                            ::testing::ValuesIn(sizes)),
                          [](const auto& info) {
-                           return std::string(1, engine::formula(info.param).letter);
+                           const Size size = std::get<1>(info.param);
+                           return std::string(1, engine::formula(std::get<0>(info.param)).letter) +
+                                  "_" + std::to_string(size.columns) + "x" +
+                                  std::to_string(size.rows);
                          });
 
 }  // namespace

@@ -1,18 +1,18 @@
 // The web front-end. A page has one thread for its script, its events and
-// its drawing, and the program runs on it too, through pc::run. The
-// program's waits (a key, a pause, and now and then a key test while it
-// computes) hand the thread back to the browser: Asyncify unwinds the
-// program's stack into memory and winds it up again when the wait is over,
-// so the program's loops stay as they are and the page stays alive.
+// its drawing. The program runs either on it too, its waits handing the
+// thread back to the browser, or on a worker of its own, its waits blocking
+// there (private/host.h: the page is built both ways, and index.html loads
+// the threaded build where the page may share memory with its workers).
 //
-// Between the program's steps the browser delivers key events, which press
-// keys on the machine and wake a program that waits for one; mouse events,
+// On the page's thread the browser delivers key events, which press keys
+// on the machine and wake a program that waits for one; mouse events,
 // which move the mouse driver's pointer, press its buttons and turn its
 // wheel (a click also gives the canvas the keyboard; while a button is held
 // the canvas has the pointer's events wherever it goes, as library.js
 // captures it); and animation frames, which are the display's retraces too,
 // each of which draws the whole screen afresh from the machine into an RGBA
-// image, unless it would show what is already shown.
+// image, unless it would show what is already shown, and are counted for a
+// program that waits for one.
 // The page enlarges that image by whole factors without smoothing into its
 // canvas, and the browser scales the canvas smoothly to its place: sharp at
 // any size, as the desktop window does it (see platform/output/layout.h).
@@ -26,6 +26,8 @@
 
 #include <cmath>
 #include <cstdint>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/machine.h"
@@ -33,14 +35,11 @@
 #include "platform/output/picture.h"
 #include "platform/output/speaker.h"
 #include "platform/web/keys.h"
+#include "platform/web/private/host.h"
 
 extern "C" {
-// library.js. The first two wait: they return once the browser has run.
-void web_sleep_until_woken();
-void web_yield();
-void web_await_frame();
+// library.js.
 void web_pointer(int cross);
-void web_wake();
 void web_start_page(float volume, float ramp_ms);
 void web_start_audio();
 void web_tone(int frequency_hz);
@@ -56,57 +55,8 @@ namespace {
 
 constexpr const char* canvas_selector = "#screen";
 constexpr const char* area_selector = "#screen-area";
-// The longest the program computes before the page has its turn: about a
-// frame, so that the picture grows visibly and keys are seen at once.
-constexpr double yield_interval_ms = 15;
 // A wheel's notch, in the browser's units: pixels, or lines.
 constexpr double notch_pixels = 100, notch_lines = 3;
-
-// ---- The host: the program's waits -------------------------------------------
-
-class PageHost : public Host {
- public:
-  explicit PageHost(Machine& machine) : machine_(machine) {}
-
-  void await_key() override {
-    while (!machine_.key_waiting()) web_sleep_until_woken();
-    yielded();
-  }
-  void await_input() override {
-    while (!machine_.key_waiting() && !machine_.mouse_news()) web_sleep_until_woken();
-    yielded();
-  }
-  void retrace() override {
-    web_await_frame();
-    yielded();
-  }
-  void key_test() override {
-    if (emscripten_get_now() - last_yield_ms_ >= yield_interval_ms) {
-      web_yield();
-      yielded();
-    }
-  }
-  void pause(int milliseconds) override {
-    emscripten_sleep(unsigned(milliseconds > 0 ? milliseconds : 0));
-    yielded();
-  }
-  void tone(int frequency_hz) override { web_tone(frequency_hz); }
-  // The beep is the speaker's tone meanwhile.
-  void bell() override { pause(bell_ms); }
-
-  // From the page's events.
-  void press(const KeyPress& keys) {
-    machine_.press(keys);
-    web_wake();
-  }
-  void mouse_changed() { web_wake(); }
-
- private:
-  void yielded() { last_yield_ms_ = emscripten_get_now(); }
-
-  Machine& machine_;
-  double last_yield_ms_ = 0;
-};
 
 // ---- The screen: frames into the canvas -------------------------------------
 
@@ -174,12 +124,14 @@ class Screen {
 
 struct Page {
   Machine machine;
-  PageHost host{machine};
+  std::unique_ptr<PageHost> host = make_host(machine);
   Screen screen{machine};
 };
 
 EM_BOOL on_frame(double now_ms, void* user) {
-  static_cast<Page*>(user)->screen.frame(now_ms);
+  Page& page = *static_cast<Page*>(user);
+  page.screen.frame(now_ms);
+  page.host->frame_shown();
   return EM_TRUE;
 }
 
@@ -206,9 +158,12 @@ EM_BOOL on_key(int, const EmscriptenKeyboardEvent* event, void* user) {
     case KeyPress::Action::toggle_fullscreen:
       if (!event->repeat) toggle_fullscreen();
       return EM_TRUE;
-    case KeyPress::Action::press:
-      static_cast<Page*>(user)->host.press(keys);
+    case KeyPress::Action::press: {
+      Page& page = *static_cast<Page*>(user);
+      page.machine.press(keys);
+      page.host->woken();
       return EM_TRUE;
+    }
   }
   return EM_FALSE;
 }
@@ -237,7 +192,7 @@ EM_BOOL on_mouse(int type, const EmscriptenMouseEvent* event, void* user) {
     web_start_audio();
     web_focus();
   }
-  page.host.mouse_changed();
+  page.host->woken();
   return type == EMSCRIPTEN_EVENT_MOUSEMOVE ? EM_FALSE : EM_TRUE;
 }
 
@@ -253,7 +208,7 @@ EM_BOOL on_wheel(int, const EmscriptenWheelEvent* event, void* user) {
   const int steps = int(turned);
   turned -= steps;
   if (steps != 0) page.machine.mouse_wheel_turned(steps);
-  page.host.mouse_changed();
+  page.host->woken();
   return EM_TRUE;
 }
 
@@ -268,16 +223,18 @@ void listen(Page& page) {
 
 }  // namespace
 
-int run(const std::function<int()>& program) {
+void program_ended() {
+  web_tone(0);
+  web_ended();
+}
+
+void start(std::function<int()> program) {
   // The page outlives the program: it goes on showing the last screen.
   static Page page;
   web_start_page(output::speaker_volume, output::ramp_ms);
   listen(page);
   web_focus();
-  const int status = pc::run(page.machine, page.host, program);
-  web_tone(0);
-  web_ended();
-  return status;
+  start_program(page.machine, *page.host, std::move(program));
 }
 
 }  // namespace pc::web

@@ -1,5 +1,5 @@
-// The web front-end: the machine in a page, with keyboard, speaker and
-// blinking text, as the browser build runs it.
+// The web front-end: the machine in a page, with keyboard, mouse, speaker
+// and blinking text, as the browser build runs it.
 #pragma once
 
 #include <functional>
@@ -7,9 +7,10 @@
 namespace pc::web {
 
 // Shows the machine in the page's canvas `#screen` (laid out in its
-// container `#screen-area`), runs `program` on a machine with the standard
-// adapter, and returns its exit status once it ends. The page goes on
-// showing the machine's last screen after that.
-int run(const std::function<int()>& program);
+// container `#screen-area`) and starts `program` on a machine with the
+// standard adapter. Returns once the program has ended where it runs on
+// the page's thread, at once where it has a thread of its own. The page
+// goes on showing the machine's last screen after the program's end.
+void start(std::function<int()> program);
 
 }  // namespace pc::web

@@ -1,12 +1,11 @@
-// The page's side of the web front-end (frontend.cpp): the waits that hand
-// the page's thread back to the browser, the canvas, the speaker, and the
-// download of the pictures that the program saves.
+// The page's side of the web front-end (frontend.cpp), in both builds: the
+// canvas, the speaker, and the download of the pictures that the program
+// saves; asyncify.js has the one-thread build's waits. Everything here runs
+// on the page's thread: the calls that the threaded build's program makes
+// from its own (the tone, the end) are sent there without waiting.
 //
-// The waits go through Asyncify: the program's stack is put away, the
-// browser runs, and the callback given to Asyncify.handleSleep resumes the
-// program. A wait for a key is woken by the key's event, a yield by a
-// message to the page itself (a timer of 0 ms is held to 4 ms once timers
-// nest, which would cost a quarter of the time of a picture).
+// The canvas is drawn from a copy of the screen's pixels: a picture cannot
+// be made straight from memory that the page shares with its workers.
 //
 // The speaker is one square-wave oscillator (the browser's is band-limited)
 // behind a gain that ramps in and out, so that notes start and stop without
@@ -18,24 +17,16 @@
 // when the program closes it.
 mergeInto(LibraryManager.library, {
   $page: {
-    wake: null,        // resumes a program that waits for a key
-    resume: null,      // resumes a program that yielded
-    channel: null,
     speaker: {volume: 0, rampSeconds: 0},
     audio: null,       // {context, oscillator, gain}, from the first gesture on
     toneHz: 0,
     source: null,      // the screen at its own size, before enlarging
+    image: null,       // its pixels
   },
 
   web_start_page__deps: ['$page', '$FS', '$offerDownload'],
   web_start_page: function(volume, rampMs) {
     page.speaker = {volume: volume, rampSeconds: rampMs / 1000};
-    page.channel = new MessageChannel();
-    page.channel.port1.onmessage = function() {
-      var resume = page.resume;
-      page.resume = null;
-      if (resume) resume();
-    };
     // The right button and the back and forward buttons are the program's:
     // no menu, no going through the browser's history.
     var screen = document.getElementById('screen');
@@ -71,37 +62,9 @@ mergeInto(LibraryManager.library, {
     setTimeout(function() { URL.revokeObjectURL(link.href); }, 60000);
   },
 
-  web_sleep_until_woken__deps: ['$page', '$Asyncify'],
-  web_sleep_until_woken: function() {
-    Asyncify.handleSleep(function(wakeUp) { page.wake = wakeUp; });
-  },
-
-  // The event that woke the program is still being handled: it resumes
-  // once that is done.
-  web_wake__deps: ['$page'],
-  web_wake: function() {
-    var wake = page.wake;
-    page.wake = null;
-    if (wake) queueMicrotask(wake);
-  },
-
-  // The display's next frame: the program waits for it as for a retrace.
-  web_await_frame__deps: ['$Asyncify'],
-  web_await_frame: function() {
-    Asyncify.handleSleep(function(wakeUp) { requestAnimationFrame(function() { wakeUp(); }); });
-  },
-
   // The pointer over the screen: a cross over a picture, nothing over text.
   web_pointer: function(cross) {
     document.getElementById('screen').style.cursor = cross ? 'crosshair' : 'none';
-  },
-
-  web_yield__deps: ['$page', '$Asyncify'],
-  web_yield: function() {
-    Asyncify.handleSleep(function(wakeUp) {
-      page.resume = wakeUp;
-      page.channel.port2.postMessage(0);
-    });
   },
 
   web_focus: function() {
@@ -118,8 +81,10 @@ mergeInto(LibraryManager.library, {
       source.width = width;
       source.height = height;
     }
-    var pixels = new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4);
-    source.getContext('2d').putImageData(new ImageData(pixels, width, height), 0, 0);
+    if (!page.image || page.image.width !== width || page.image.height !== height)
+      page.image = new ImageData(width, height);
+    page.image.data.set(HEAPU8.subarray(rgba, rgba + width * height * 4));
+    source.getContext('2d').putImageData(page.image, 0, 0);
     var sharpWidth = width * factorX, sharpHeight = height * factorY;
     if (canvas.width !== sharpWidth || canvas.height !== sharpHeight) {
       canvas.width = sharpWidth;
@@ -171,12 +136,14 @@ mergeInto(LibraryManager.library, {
     speakerApply();
   },
 
+  web_tone__proxy: 'async',
   web_tone__deps: ['$page', '$speakerApply'],
   web_tone: function(frequencyHz) {
     page.toneHz = frequencyHz;
     speakerApply();
   },
 
+  web_ended__proxy: 'async',
   web_ended: function() {
     document.body.classList.add('ended');
   },

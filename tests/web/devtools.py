@@ -3,7 +3,7 @@ Python's standard library: the browser is started with a fresh profile and
 every network feature that would reach beyond this machine turned off, the
 protocol runs over a WebSocket of our own (the client half of RFC 6455, text
 frames only, as DevTools uses), and the page is served from a local folder
-on 127.0.0.1.
+on 127.0.0.1 (serve.py's Server).
 
     with Browser(window=(1300, 1000)) as browser, Server(folder) as server:
         page = browser.open_page()
@@ -12,8 +12,6 @@ on 127.0.0.1.
 """
 
 import base64
-import functools
-import http.server
 import json
 import os
 import shutil
@@ -21,7 +19,6 @@ import socket
 import struct
 import subprocess
 import tempfile
-import threading
 import time
 
 
@@ -257,32 +254,4 @@ class Browser:
             self.process.kill()
             self.process.wait()
         shutil.rmtree(self.profile, ignore_errors=True)
-        return False
-
-
-class Server:
-    """A folder served on 127.0.0.1, on a free port, from a thread."""
-
-    class Handler(http.server.SimpleHTTPRequestHandler):
-        extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map,
-                          ".wasm": "application/wasm", ".js": "text/javascript"}
-
-        def log_message(self, *arguments):
-            pass
-
-    def __init__(self, folder):
-        self.folder = folder
-
-    def __enter__(self):
-        handler = functools.partial(self.Handler, directory=self.folder)
-        self.httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
-        threading.Thread(target=self.httpd.serve_forever, daemon=True).start()
-        return self
-
-    def url(self, path):
-        return f"http://127.0.0.1:{self.httpd.server_address[1]}/{path}"
-
-    def __exit__(self, *exception):
-        self.httpd.shutdown()
-        self.httpd.server_close()
         return False

@@ -1,17 +1,22 @@
 #!/usr/bin/env python3
-"""The web page in headless Chromium, typed into as a user would: the page
+"""The web page in headless Chromium, typed into as a user would, served
+cross-origin isolated (the threaded build, on every core) or, with
+--plain, as a plain static host serves it (the one-thread build, which
+must say so in its line below the screen): the page
 loads and shows the intro; keys through the menus give the picture of
 formula a at 640 x 480, whose every pixel must equal the desktop window's
 (web-reference writes it, from the headless machine and the desktop
-front-end's own drawing); a box dragged with the mouse must give the
+front-end's own drawing), the threaded page with the engine's workers
+running beside the program; a box dragged with the mouse must give the
 desktop's picture of its window, and so must a second box let go beside
 the canvas (the page sees the button let go wherever that is, as the
 window does); TAB must then bring a download named newton01.gif with the
-bytes the desktop program saves of it. Each 2 x 2 block of
+bytes the desktop program saves of it; and ESC at the menu must end the
+program, which the page must say. Each 2 x 2 block of
 the canvas must be one screen pixel (the window is sized for a factor of
 2), and the page must throw nothing. Nothing leaves 127.0.0.1.
 
-    page_test.py --page BUILD-WEB --reference WEB-REFERENCE
+    page_test.py --page BUILD-WEB --reference WEB-REFERENCE [--plain]
 """
 
 import argparse
@@ -23,7 +28,8 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from devtools import Browser, Failure, Server  # noqa: E402
+from devtools import Browser, Failure  # noqa: E402
+from serve import Server  # noqa: E402
 
 SKIPPED = 77
 KEYS_TO_THE_PICTURE = " baaa\r\r\r\ra"  # as web-reference types them
@@ -143,7 +149,45 @@ def drag(page, width, start, moves, band_shown):
     mouse("mouseReleased", moves[-1], button="left", buttons=0, clickCount=1)
 
 
-def run(page_folder, reference_tool):
+# Which build the page loaded, and what its line below the screen says.
+WHICH_BUILD = """(() => ({
+  isolated: self.crossOriginIsolated,
+  script: [...document.scripts].map(s => s.src.split('/').pop()).filter(Boolean).join(' '),
+  line: (() => {
+    const line = document.getElementById('one-thread');
+    return getComputedStyle(line).display === 'none' ? '' : line.textContent;
+  })(),
+}))()"""
+ONE_THREAD_LINE = "This page is not cross-origin isolated, so VORTALIS computes on one thread here."
+
+
+def check_build(page, isolated):
+    """The page runs the build that its server allows, and says so where it
+    is the one-thread build."""
+    found = page.evaluate(WHICH_BUILD)
+    script = "vortalis-threads.js" if isolated else "vortalis.js"
+    line = "" if isolated else ONE_THREAD_LINE
+    if found["isolated"] != isolated or found["script"] != script or found["line"] != line:
+        raise Failure(f"served {'isolated' if isolated else 'plain'}, the page is "
+                      f"{'' if found['isolated'] else 'not '}isolated, loaded {found['script']} "
+                      f"and its line says {found['line']!r}; expected {script} and {line!r}")
+
+
+def check_workers(page):
+    """The threaded page runs the engine's workers beside the program's
+    thread (emscripten's runtime keeps the workers that run threads in
+    PThread.runningWorkers)."""
+    running = page.evaluate("Module.PThread.runningWorkers.length")
+    if running < 2:
+        raise Failure(f"the threaded page runs {running} threads, not the program's and the "
+                      "engine's workers")
+
+
+def test_name(isolated):
+    return "web_page" if isolated else "web_page_plain"
+
+
+def run(page_folder, reference_tool, isolated):
     with tempfile.TemporaryDirectory(prefix="vortalis-web-") as work:
         reference = os.path.join(work, "reference")
         downloads = os.path.join(work, "downloads")
@@ -159,8 +203,8 @@ def run(page_folder, reference_tool):
         with open(os.path.join(reference, "newton01.gif"), "rb") as f:
             saved = f.read()
 
-        with Browser("web_page", TEST_LIMIT_S, downloads=downloads) as browser, \
-                Server(page_folder) as server:
+        with Browser(test_name(isolated), TEST_LIMIT_S, downloads=downloads) as browser, \
+                Server(page_folder, isolated) as server:
             page = browser.open_page()
             # A viewport in which 640 x 480 is enlarged twice, then scaled a
             # little, with bars left and right of it.
@@ -170,6 +214,7 @@ def run(page_folder, reference_tool):
             wait_for(browser, page, "the intro (320 x 200)",
                      lambda: page.evaluate("document.getElementById('screen')?.dataset.screen")
                      == "320x200")
+            check_build(page, isolated)
             page.type(KEYS_TO_THE_PICTURE)
 
             last = {}
@@ -193,6 +238,8 @@ def run(page_folder, reference_tool):
                     raise
 
             await_picture("the picture of formula a at 640 x 480", picture)
+            if isolated:
+                check_workers(page)
             if (last["fx"], last["fy"]) != (2, 2) or last["mixed"]:
                 raise Failure(f"the canvas enlarges by {last['fx']} x {last['fy']}, not 2 x 2, "
                               f"or has {last['mixed']} blocks of more than one colour")
@@ -224,25 +271,33 @@ def run(page_folder, reference_tool):
             if got != saved:
                 raise Failure(f"newton01.gif from the page ({len(got)} bytes) differs from the "
                               f"desktop's ({len(saved)} bytes)")
+            # A key after the save's tune, one to take the report away, and
+            # ESC at the mode menu ends the program (the power switch, an
+            # exception caught where the program runs): the page says so.
+            page.type("  \x1b")
+            wait_for(browser, page, "the page's note that the program has ended",
+                     lambda: page.evaluate("document.body.classList.contains('ended')"))
             problems = page.problems()
             if problems:
                 raise Failure(f"the page reported problems: {problems}")
-    print("web_page: the picture, the boxes dragged over it (one let go beside the canvas) and "
-          "newton01.gif are the desktop's")
+    print(f"{test_name(isolated)}: the picture, the boxes dragged over it (one let go beside "
+          "the canvas) and newton01.gif are the desktop's, and the page has ended")
 
 
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--page", required=True)
     parser.add_argument("--reference", required=True)
+    parser.add_argument("--plain", action="store_true",
+                        help="served without the cross-origin isolation headers")
     args = parser.parse_args()
     if not os.path.exists(os.path.join(args.page, "vortalis.wasm")):
         print(f"no web page in {args.page}: scripts/web builds it")
         return SKIPPED
     try:
-        run(args.page, args.reference)
+        run(args.page, args.reference, not args.plain)
     except Failure as failure:
-        print(f"web_page FAILED: {failure}")
+        print(f"{test_name(not args.plain)} FAILED: {failure}")
         return 1
     return 0
 

@@ -1,17 +1,26 @@
 // vortalis-pictures: every formula's picture of its default window at
-// 640 x 480, by the plain procedure on a headless machine, as raw colour
-// indices, and deep pictures in the wider types at 160 x 120; built both for
-// this machine and for the browser's (run by node), so that the two can be
-// compared pixel for pixel (compare_pictures.py).
+// 640 x 480, drawn as the program draws it (on the vector lanes that this
+// machine has) on a headless machine, as raw colour indices, and deep
+// pictures in the wider types at 160 x 120 by the plain procedure; built
+// both for this machine and for the browser's (run by node), so that the
+// two can be compared pixel for pixel (compare_pictures.py).
 //
 //   vortalis-pictures DIRECTORY           writes a-direct.raw, a-inverted.raw, ... x-inverted.raw
 //                                         and deep-a-1e-30-direct.raw ... deep-g-1e-24-inverted.raw
+//                                         and prints the lanes and threads they were computed on
 //   vortalis-pictures --time LETTERS      prints each picture's time on the plain procedure
+//   vortalis-pictures --time-lanes LETTERS   the same, drawn as the program draws it
+//
+// Either timing may be followed by --size WIDTHxHEIGHT (one of the screen
+// modes' sizes; 640x480 by default) and --threads N (the program's own
+// number of threads by default).
 //
 // Standard colours throughout: the inversion mapping is where the C
 // libraries' acos, cos and sin come in; in the wider types it needs none.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -20,18 +29,22 @@
 #include "display/video.h"
 #include "engine/catalogue.h"
 #include "engine/decimal.h"
+#include "engine/dispatch.h"
 #include "engine/picture.h"
 #include "platform/headless/session.h"
 #include "render/render.h"
 
 namespace {
 
-constexpr int picture_mode = vesa_mode_640x480;
 constexpr int repetitions = 3;
+
+int picture_mode = vesa_mode_640x480;
+
+using Drawing = void (*)(const engine::Picture& picture, engine::ColumnSink sink);
 
 // The picture of formula `letter`, drawn `times` times on a fresh machine;
 // leaves its pixels in `pixels` and returns the fastest drawing's time.
-double draw_plain(char letter, bool inversion, int times, std::vector<uint8_t>& pixels) {
+double draw(Drawing drawing, char letter, bool inversion, int times, std::vector<uint8_t>& pixels) {
   const int choice = letter - 'a' + 1;
   pc::headless::Session session;
   state = ProgramState{};
@@ -46,7 +59,7 @@ double draw_plain(char letter, bool inversion, int times, std::vector<uint8_t>& 
                                 state.yres, inversion, engine::Scheme::standard);
     for (int k = 0; k < times; ++k) {
       const auto start = std::chrono::steady_clock::now();
-      engine::draw_picture_plain(picture, plot_sink(KeyTest::none));
+      drawing(picture, plot_sink(KeyTest::none));
       const std::chrono::duration<double, std::milli> spent =
           std::chrono::steady_clock::now() - start;
       if (k == 0 || spent.count() < fastest_ms) fastest_ms = spent.count();
@@ -105,10 +118,12 @@ bool write(const std::string& path, const std::vector<uint8_t>& pixels) {
 }
 
 int write_all(const std::string& directory) {
+  std::printf("lanes: %s\nthreads: %d\n", engine::kernels_in_force().name,
+              engine::render_threads());
   std::vector<uint8_t> pixels;
   for (const engine::Formula& f : engine::catalogue)
     for (bool inversion : {false, true}) {
-      draw_plain(f.letter, inversion, 1, pixels);
+      draw(engine::draw_picture, f.letter, inversion, 1, pixels);
       if (!write(directory + "/" + f.letter + (inversion ? "-inverted.raw" : "-direct.raw"),
                  pixels))
         return 1;
@@ -124,11 +139,29 @@ int write_all(const std::string& directory) {
   return 0;
 }
 
-int time_each(const char* letters) {
+// The options after --time's letters; false when one is not understood.
+bool read_timing_options(int count, char** options) {
+  for (int i = 0; i + 1 < count; i += 2) {
+    const std::string option = options[i], value = options[i + 1];
+    if (option == "--threads") {
+      engine::set_render_threads(std::atoi(value.c_str()));
+      continue;
+    }
+    if (option != "--size") return false;
+    const auto mode = std::find_if(std::begin(resolutions), std::end(resolutions), [&](auto& m) {
+      return value == std::to_string(m.xres) + "x" + std::to_string(m.yres);
+    });
+    if (mode == std::end(resolutions)) return false;
+    picture_mode = mode->mode;
+  }
+  return count % 2 == 0;
+}
+
+int time_each(Drawing drawing, const char* letters) {
   std::vector<uint8_t> pixels;
   for (const char* c = letters; *c != '\0'; ++c) {
     if (*c < 'a' || *c > 'x') continue;
-    std::printf("%c %.1f ms\n", *c, draw_plain(*c, false, repetitions, pixels));
+    std::printf("%c %.1f ms\n", *c, draw(drawing, *c, false, repetitions, pixels));
   }
   return 0;
 }
@@ -136,8 +169,15 @@ int time_each(const char* letters) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 3 && std::strcmp(argv[1], "--time") == 0) return time_each(argv[2]);
+  const bool timing = argc >= 3 && read_timing_options(argc - 3, argv + 3);
+  if (timing && std::strcmp(argv[1], "--time") == 0)
+    return time_each(engine::draw_picture_plain, argv[2]);
+  if (timing && std::strcmp(argv[1], "--time-lanes") == 0)
+    return time_each(engine::draw_picture, argv[2]);
   if (argc == 2 && argv[1][0] != '-') return write_all(argv[1]);
-  std::fputs("usage: vortalis-pictures DIRECTORY | --time LETTERS\n", stderr);
+  std::fputs(
+      "usage: vortalis-pictures DIRECTORY | --time LETTERS | --time-lanes LETTERS "
+      "[--size WIDTHxHEIGHT] [--threads N]\n",
+      stderr);
   return 2;
 }
