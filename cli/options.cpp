@@ -29,6 +29,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <limits>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -871,7 +872,18 @@ const char usage_pattern[] =
     "                     dialogue's limits apply (|XCORNER| <= {}, |XSIDE| <= {},\n"
     "                     |YCORNER| <= {}, |YSIDE| <= {}), with a warning for each\n"
     "                     value they change, and another when the picture is\n"
-    "                     stretched\n"
+    "                     stretched. Each value is a decimal of up to {}\n"
+    "                     significant digits, in e-notation too (7.5e-31), carried\n"
+    "                     whole: doubles draw the picture where they tell its\n"
+    "                     pixels apart, two, three or four doubles deeper, each\n"
+    "                     slower than the one before, and deep pictures take more\n"
+    "                     steps a pixel. The sides are above zero, and a window\n"
+    "                     whose pixels four doubles cannot tell apart (under about\n"
+    "                     {} at coordinates of magnitude 0.5 to 1) is refused\n"
+    "  --from PICTURE.png the picture recorded in a PNG file that vortalis-render\n"
+    "                     made: its formula, inversion and window, and its scheme,\n"
+    "                     rotation and size unless given; with --frames or\n"
+    "                     --duration, the end of a zoom from --window\n"
     "  --size WxH         picture size in pixels, each side 1 to {} ({})\n"
     "  --rotate N         colours as colour cycling shows them after N steps, {}\n"
     "                     (0, the palette as loaded)\n"
@@ -893,7 +905,8 @@ const char usage_pattern[] =
     "                     film a zoom from --window (or the default window) to this\n"
     "                     one, within the dialogue's limits: each side changes by the\n"
     "                     same factor from frame to frame, about the point that stays\n"
-    "                     in place, and the last frame is this window exactly\n"
+    "                     in place, and the last frame is this window exactly;\n"
+    "                     each frame is drawn in the number type it needs\n"
     "  --duration SECONDS the film's length, or\n"
     "  --frames N         its number of frames, {}\n"
     "  --fps N            frames a second, {} ({}); at most {} in a GIF\n"
@@ -917,6 +930,11 @@ const char usage_pattern[] =
     "  vortalis-render --formula a --window -2.1333333333333333 4.2666666666666667 \\\n"
     "                  -1.2 2.4 --zoom-to -0.7945 0.0016 -0.00045 0.0009 \\\n"
     "                  --duration 10 --ease in-out --size 1920x1080 -o zoom.mp4\n"
+    "  vortalis-render --formula a --size 320x240 --window \\\n"
+    "                  0.66058834187149243164234001856638612989466467446305829526 \\\n"
+    "                  1e-30 0.81666666666666665186369300499962604166666666666666666667 \\\n"
+    "                  7.5e-31 -o deep.png\n"
+    "  vortalis-render --from deep.png --size 3840x2880 -o poster.png\n"
     "\n"
     "Exit status: 0 written, 1 the file could not be written (nothing is left\n"
     "behind), 2 a mistake on the command line or an output that may not be made.\n";
@@ -926,6 +944,13 @@ const char usage_pattern[] =
 std::string usage_text() {
   const Range cycle_frames = integer_option("--cycle").ranges[0];
   const Range cycle_steps = integer_option("--cycle").ranges[1];
+  // The smallest pixel that four doubles tell apart where the last place is
+  // that of 0.5 to 1 (engine/wide_window.h).
+  char finest[16];
+  std::snprintf(finest, sizeof finest, "%.0e",
+                std::ldexp(1.0, engine::wide_margin_bits -
+                                    std::numeric_limits<double>::digits *
+                                        engine::parts_of(engine::Precision::four_doubles)));
   return fill(usage_pattern, {text_of(engine::formula_count),
                               letters_text(),
                               schemes[0].word,
@@ -934,6 +959,8 @@ std::string usage_text() {
                               number_text(limits[1].limit.bound),
                               number_text(limits[2].limit.bound),
                               number_text(limits[3].limit.bound),
+                              text_of(most_window_digits),
+                              finest,
                               text_of(largest_side),
                               size_text(default_width, default_height),
                               ranges_text(integer_option("--rotate")),
