@@ -30,15 +30,6 @@ class Film : public ::testing::Test {
   ScratchDirectory scratch;
 };
 
-// The options of a command line, read here.
-Options options_of(const std::vector<std::string>& arguments) {
-  std::vector<const char*> argv = {"vortalis-render"};
-  for (const std::string& word : arguments) argv.push_back(word.c_str());
-  const Result<CommandLine> line = read_command_line(int(argv.size()), argv.data());
-  EXPECT_TRUE(line) << line.problem().text;
-  return line ? line->options : Options{};
-}
-
 // --window and the values of `w` as the record of a picture at `columns` x
 // `rows` has them.
 std::vector<std::string> window_arguments(const engine::WideWindow& w, int columns, int rows) {
