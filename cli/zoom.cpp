@@ -38,17 +38,23 @@ engine::WideWindow frame_window(const engine::WideZoom& zoom, int frame, int col
 }
 
 std::string depth_problem(const engine::WideZoom& zoom, int columns, int rows) {
+  // The type a frame needs hangs on the size of its pixels and the
+  // magnitude of its largest coordinate alone, which the doubles' zoom
+  // between the ends' nearest doubles gives to a double's precision, at a
+  // small part of the cost of the wide zoom's exact windows over a million
+  // frames.
+  const engine::Zoom nearest{engine::double_window(zoom.start), engine::double_window(zoom.end),
+                             zoom.frame_count, zoom.ease};
   for (int frame = 0; frame < zoom.frame_count; ++frame) {
-    // The zoom's own window: rounded to a hundredth of a pixel, as
-    // frame_window rounds it, it needs the same type, and this is the
-    // cheaper over a million frames.
-    const engine::WideWindow window = engine::zoom_window(zoom, frame);
-    if (engine::precision_needed(window, columns, rows) != engine::Precision::beyond) continue;
+    const engine::Window window = engine::zoom_window(nearest, frame);
+    if (engine::precision_needed(engine::wide_window(window), columns, rows) !=
+        engine::Precision::beyond)
+      continue;
     return "the zoom goes deeper than four doubles, the widest numbers here, tell pixels apart "
            "at frame " +
            std::to_string(frame) + " of 0 to " + std::to_string(zoom.frame_count - 1) + " (XSIDE " +
-           number_text(window.xside.part[0]) + ", YSIDE " + number_text(window.yside.part[0]) +
-           " over " + std::to_string(columns) + "x" + std::to_string(rows) +
+           number_text(window.xside) + ", YSIDE " + number_text(window.yside) + " over " +
+           std::to_string(columns) + "x" + std::to_string(rows) +
            "); end on a wider window or use a smaller size";
   }
   return "";

@@ -19,7 +19,7 @@ engine::WideWindow frame_window(const engine::WideZoom& zoom, int frame, int col
 
 // Why the zoom cannot be filmed at `columns` x `rows`, or "" when it can: a
 // frame whose pixels even four doubles, the widest number type, no longer
-// tell apart. It looks at every frame, which takes a second for a long film.
+// tell apart. It looks at every frame, which takes seconds for a long film.
 std::string depth_problem(const engine::WideZoom& zoom, int columns, int rows);
 
 // The colour rotation of frame `frame`: from `rotate` on, `cycle_steps`
