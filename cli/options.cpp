@@ -717,7 +717,9 @@ Result<> check_zoom(const Options& options, const Given& given) {
 }
 
 Result<> check(Options& options, const Given& given) {
-  if (!given.formula) return Problem{"no formula given: --formula LETTER, " + letters_text()};
+  if (!given.formula)
+    return Problem{"no formula given: --formula LETTER, " + letters_text() +
+                   ", or --from PICTURE.png"};
   if (options.output.empty()) return Problem{"no output file given: -o FILE.png or -o FILE.gif"};
   // Only a zoom reads a frame number into the name; a picture's name is
   // taken as it is, percent signs and all.
@@ -861,7 +863,8 @@ const char usage_pattern[] =
     "dialogue. An option's value is the next argument or follows an equals sign\n"
     "(--size=1920x1080), but for the four numbers of --window and --zoom-to.\n"
     "\n"
-    "  --formula LETTER   the formula, {}, as in the fractal type menu (required)\n"
+    "  --formula LETTER   the formula, {}, as in the fractal type menu (required,\n"
+    "                     but with --from)\n"
     "  --scheme NAME      {} (the default) or {} (level decomposition)\n"
     "  --inversion        move each point by the inversion mapping first\n"
     "  --window XCORNER XSIDE YCORNER YSIDE\n"
