@@ -332,12 +332,21 @@ TEST_F(Film, ADeepFilmDrawsEachFrameInTheTypeItNeedsAndRecordsIt) {
   EXPECT_EQ(types, (std::set<engine::Precision>{
                        engine::Precision::doubles, engine::Precision::two_doubles,
                        engine::Precision::three_doubles, engine::Precision::four_doubles}));
-  // The last still's record holds the end of the zoom as it was typed.
+  // The last still's record holds the end of the zoom as it was typed, and
+  // --from it, as the end of a zoom from the same start, makes the same
+  // stills again.
   EXPECT_NE(png_text(read_png("d-7.png"), "Description")
                 .find("window: 0.3839719050146403062546406709750533821090629991220547627183333333 "
                       "1e-40 -0.7833333333333332149095440400000000000000354166666666666666666667 "
                       "7.5e-41\n"),
             std::string::npos);
+  const Outcome again = run({"--from", "d-7.png", "--window", deep[3], deep[4], deep[5], deep[6],
+                             "--frames", "8", "-o", "e-%d.png"});
+  ASSERT_EQ(again.status, 0) << again.err;
+  for (int frame = 0; frame < 8; ++frame)
+    EXPECT_EQ(read_file("e-" + std::to_string(frame) + ".png"),
+              read_file("d-" + std::to_string(frame) + ".png"))
+        << frame;
 }
 
 // ---- MP4 and WebM films ------------------------------------------------------------------
