@@ -182,8 +182,13 @@ struct Bundle {
   friend Bundle operator*(const Bundle& a, double b) {
     return each([&](int k) { return a.part[k] * b; });
   }
+  // A wider type's quotient is the product by the divisor's reciprocal, as
+  // one value at a time: the products in one call, as above.
   friend Bundle operator/(const Bundle& a, const Bundle& b) {
-    return each([&](int k) { return a.part[k] / b.part[k]; });
+    if constexpr (WideLanes<V>)
+      return a * each([&](int k) { return reciprocal(b.part[k]); });
+    else
+      return each([&](int k) { return a.part[k] / b.part[k]; });
   }
   friend Bundle absolute(const Bundle& a) {
     return each([&](int k) { return absolute(a.part[k]); });
