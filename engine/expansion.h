@@ -312,17 +312,24 @@ namespace expansion_steps {
 // independent of one another, overlap in the core. Each call is flattened,
 // or the compiler leaves a product's levels as calls of their own.
 inline constexpr int called_from_parts = 3;
+// Not flattened in the sanitized builds (engine/CMakeLists.txt), where every
+// inlined operation brings its own checks.
+#if defined(VORTALIS_UNFLATTENED_WIDE)
+#define VORTALIS_CALLED_WIDE [[gnu::noinline]]
+#else
+#define VORTALIS_CALLED_WIDE [[gnu::noinline, gnu::flatten]]
+#endif
 
 template <bool subtract, class D, int n, int count>
-[[gnu::noinline, gnu::flatten]] void called_sums(const Expansion<D, n>* a, const Expansion<D, n>* b,
-                                                 Expansion<D, n>* r) {
+VORTALIS_CALLED_WIDE void called_sums(const Expansion<D, n>* a, const Expansion<D, n>* b,
+                                      Expansion<D, n>* r) {
 #pragma GCC unroll 4
   for (int k = 0; k < count; ++k) r[k] = sum<subtract>(a[k], b[k]);
 }
 
 template <class D, int n, int count>
-[[gnu::noinline, gnu::flatten]] void called_products(const Expansion<D, n>* a,
-                                                     const Expansion<D, n>* b, Expansion<D, n>* r) {
+VORTALIS_CALLED_WIDE void called_products(const Expansion<D, n>* a, const Expansion<D, n>* b,
+                                          Expansion<D, n>* r) {
 #pragma GCC unroll 4
   for (int k = 0; k < count; ++k) r[k] = product<n, n, n>(a[k].part, b[k].part);
 }
