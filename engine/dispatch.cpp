@@ -3,6 +3,7 @@
 #include "engine/formulas.h"
 #include "engine/picture.h"
 #include "engine/pixel.h"
+#include "engine/wide_pixel.h"
 
 namespace engine {
 namespace {
@@ -13,7 +14,7 @@ bool every_cpu() { return true; }
 
 bool cpu_has_avx2() {
 #if defined(__x86_64__)
-  return __builtin_cpu_supports("avx2");
+  return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
 #else
   return false;
 #endif
@@ -35,7 +36,7 @@ bool cpu_has_avx512() {
 // engine that loaded the module at all runs its SIMD: those need no test.
 constexpr std::array<LaneUnit, 5> units = {{
     {"sse2", "x86-64", "SSE2", &sse2_kernels, &every_cpu},
-    {"avx2", "x86-64", "AVX2", &avx2_kernels, &cpu_has_avx2},
+    {"avx2", "x86-64", "AVX2 and FMA", &avx2_kernels, &cpu_has_avx2},
     {"avx512", "x86-64", "AVX-512 F, DQ and VL", &avx512_kernels, &cpu_has_avx512},
     {"neon", "AArch64", "NEON", &neon_kernels, &every_cpu},
     {"wasm", "WebAssembly with SIMD (-msimd128)", "SIMD128", &wasm_kernels, &every_cpu},
@@ -57,9 +58,39 @@ void divide_each(const double* values, int count, double divisor, double* quotie
   for (int i = 0; i < count; ++i) quotients[i] = values[i] / divisor;
 }
 
+// The same in n doubles.
+template <class F, int n>
+void wide_pixel_kernel(const double* start_x, const double* start_y, int count, int stride,
+                       int* step, double* last_x, double* last_y) {
+  using Wide = Expansion<double, n>;
+  for (int i = 0; i < count; ++i) {
+    Wide x, y;
+    for (int k = 0; k < n; ++k) {
+      x.part[k] = start_x[k * stride + i];
+      y.part[k] = start_y[k * stride + i];
+    }
+    const WidePixel<n> pixel = iterate<F>(x, y);
+    step[i] = pixel.step;
+    for (int k = 0; k < n; ++k) {
+      last_x[k * stride + i] = pixel.x.part[k];
+      last_y[k * stride + i] = pixel.y.part[k];
+    }
+  }
+}
+
+template <class... F>
+constexpr WideKernelSet wide_pixel_kernel_set(FormulaList<F...>) {
+  return {"pixel",
+          {{{&wide_pixel_kernel<F, 2>...},
+            {&wide_pixel_kernel<F, 3>...},
+            {&wide_pixel_kernel<F, 4>...}}}};
+}
+
+constexpr WideKernelSet wide_one_pixel_at_a_time = wide_pixel_kernel_set(CatalogueFormulas{});
+
 template <class... F>
 constexpr KernelSet pixel_kernel_set(FormulaList<F...>) {
-  return {"pixel", {&pixel_kernel<F>...}, &divide_each};
+  return {"pixel", {&pixel_kernel<F>...}, &divide_each, &wide_one_pixel_at_a_time};
 }
 
 constexpr KernelSet one_pixel_at_a_time = pixel_kernel_set(CatalogueFormulas{});

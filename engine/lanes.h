@@ -19,7 +19,11 @@
 // + - * /; and, found with it, less_than, both, but_not, any_set, select,
 // absolute, maximum, store; and for step counts held as integers,
 // first_counts(mask) (1 in the set lanes, 0 elsewhere), count_where(counts,
-// mask) (one more in the set lanes), below(counts, n) and store_steps.
+// mask) (one more in the set lanes), below(counts, n) and store_steps. For
+// the wider number types the same loop runs on expansions of such vectors
+// (engine/expansion.h), one part of every lane's number in each, which V
+// serves with equal and, where it has one, fused_multiply_subtract; their
+// start and last points are held part by part, `stride` apart.
 //
 // Included by one file per instruction set, which compiles everything here
 // for its own vector type inside that set's target region. Everything is in
@@ -27,10 +31,12 @@
 // nothing compiled for one instruction set can be linked in for another.
 #pragma once
 
+#include <type_traits>
 #include <utility>
 
 #include "engine/dispatch.h"
 #include "engine/formulas.h"
+#include "engine/wide_pixel.h"
 
 namespace engine {
 namespace {
@@ -55,6 +61,42 @@ inline V floor_denominator(const V& d) {
 template <LaneVector V>
 inline V floor_nonnegative(const V& d) {
   return maximum(V(denominator_floor), d);
+}
+
+// The test that ends a lane's iteration; expansions have their own.
+template <LaneVector V>
+inline auto agree(const V& xx, const V& x, const V& yy, const V& y) {
+  const V tolerance(convergence);
+  return both(less_than(absolute(xx - x), tolerance), less_than(absolute(yy - y), tolerance));
+}
+
+// Lane vectors of a wider number type.
+template <class V>
+concept WideLanes = requires {
+  V::parts;
+};
+
+// The lanes' values from an array; a wide value's parts `stride` apart.
+template <class V>
+inline V load_lanes(const double* values, int stride) {
+  if constexpr (WideLanes<V>) {
+    V v;
+#pragma GCC unroll 4
+    for (int k = 0; k < V::parts; ++k) v.part[k] = V::Part::load(values + k * stride);
+    return v;
+  } else {
+    return V::load(values);
+  }
+}
+
+template <class V>
+inline void store_lanes(double* values, int stride, const V& v) {
+  if constexpr (WideLanes<V>) {
+#pragma GCC unroll 4
+    for (int k = 0; k < V::parts; ++k) store(values + k * stride, v.part[k]);
+  } else {
+    store(values, v);
+  }
 }
 
 // values[i] / divisor, a vector at a time; both arrays padded to the width.
@@ -128,18 +170,46 @@ struct Bundle {
   friend Bundle select(const Masks<V, count>& m, const Bundle& a, const Bundle& b) {
     return each([&](int k) { return select(m.part[k], a.part[k], b.part[k]); });
   }
+  friend Masks<V, count> agree(const Bundle& xx, const Bundle& x, const Bundle& yy,
+                               const Bundle& y) {
+    return Masks<V, count>::each(
+        [&](int k) { return agree(xx.part[k], x.part[k], yy.part[k], y.part[k]); });
+  }
   friend Masks<V, count> less_than(const Bundle& a, const Bundle& b) {
     return Masks<V, count>::each([&](int k) { return less_than(a.part[k], b.part[k]); });
   }
 };
 
+// F's update of a bundle of wide vectors, flattened into a function of its
+// own. Not in the sanitized builds, which define VORTALIS_UNFLATTENED_WIDE
+// (engine/CMakeLists.txt): there every inlined operation brings its own
+// checks, and the flattened updates took minutes to compile; the
+// arithmetic is the same either way.
+#if defined(VORTALIS_UNFLATTENED_WIDE)
+#define VORTALIS_WIDE_UPDATE [[gnu::noinline]]
+#else
+#define VORTALIS_WIDE_UPDATE [[gnu::flatten, gnu::noinline]]
+#endif
+template <class F, class B>
+VORTALIS_WIDE_UPDATE void update_out_of_line(B& x, B& y) {
+  F::update(x, y);
+}
+
+// F's update: inline for doubles, out of line for the wider types.
+template <class F, class V, class B>
+inline void update_of(B& x, B& y) {
+  if constexpr (WideLanes<V>)
+    update_out_of_line<F>(x, y);
+  else
+    F::update(x, y);
+}
+
 // Iterates pixels 0 to count - 1 from (start_x, start_y); leaves in step,
-// last_x and last_y what iterate<F> leaves for each. Flattened: the update
-// and every operation of the bundle inlined into the loop, without which the
-// bundle would pass through memory at every call.
-template <class F, class V, int vector_count = bundle_vectors>
-[[gnu::flatten]] void iterate_lanes(const double* start_x, const double* start_y, int count,
-                                    int* step, double* last_x, double* last_y) {
+// last_x and last_y what iterate<F> leaves for each, a wide value's parts
+// `stride` apart.
+template <class F, class V, int vector_count>
+inline void lane_loop(const double* start_x, const double* start_y, int count, int stride,
+                      int* step, double* last_x, double* last_y) {
   constexpr int width = V::width;
   using LaneBundle = Bundle<V, vector_count>;
 
@@ -170,11 +240,10 @@ template <class F, class V, int vector_count = bundle_vectors>
     }
     // The first update and its test; a lane that converges at once stops
     // with step 0.
-    V nx = V::load(start_x + next), ny = V::load(start_y + next);
-    F::update(nx, ny);
-    const V previous{first_previous}, tolerance{convergence};
-    const auto converged = both(less_than(absolute(previous - nx), tolerance),
-                                less_than(absolute(previous - ny), tolerance));
+    V nx = load_lanes<V>(start_x + next, stride), ny = load_lanes<V>(start_y + next, stride);
+    update_of<F, V>(nx, ny);
+    const V previous{first_previous};
+    const auto converged = agree(previous, nx, previous, ny);
     x.part[k] = nx;
     y.part[k] = ny;
     running.part[k] = but_not(V::lanes_below(count - next), converged);
@@ -186,8 +255,8 @@ template <class F, class V, int vector_count = bundle_vectors>
   int live = 0;
   auto refill = [&]<int k>() {
     if (any_set(running.part[k]) || first[k] >= count) return;
-    store(last_x + first[k], x.part[k]);
-    store(last_y + first[k], y.part[k]);
+    store_lanes(last_x + first[k], stride, x.part[k]);
+    store_lanes(last_y + first[k], stride, y.part[k]);
     store_steps(step + first[k], steps[k]);
     take.template operator()<k>();
     if (first[k] >= count) --live;
@@ -202,12 +271,10 @@ template <class F, class V, int vector_count = bundle_vectors>
     if (first[k] < count) ++live;
   });
 
-  const LaneBundle tolerance{convergence};
   while (live > 0) {
     LaneBundle nx = x, ny = y;
-    F::update(nx, ny);
-    const auto converged =
-        both(less_than(absolute(x - nx), tolerance), less_than(absolute(y - ny), tolerance));
+    update_of<F, V>(nx, ny);
+    const auto converged = agree(x, nx, y, ny);
     x = select(running, nx, x);
     y = select(running, ny, y);
     running = but_not(running, converged);
@@ -224,17 +291,56 @@ template <class F, class V, int vector_count = bundle_vectors>
   }
 }
 
+// The lane loop of doubles, as a LaneKernel. Flattened: the update and
+// every operation of the bundle inlined into the loop, without which the
+// bundle would pass through memory at every call.
+template <class F, class V, int vector_count = bundle_vectors>
+[[gnu::flatten]] void iterate_lanes(const double* start_x, const double* start_y, int count,
+                                    int* step, double* last_x, double* last_y) {
+  lane_loop<F, V, vector_count>(start_x, start_y, count, 0, step, last_x, last_y);
+}
+
+// The lane loop of a wider type, as a WideKernel. The update is flattened
+// on its own (every operation inlined into it, but the three- and
+// four-double sums and products, which stay calls) and called from the loop,
+// whose own operations are few: all of it flattened into every formula's
+// loop took many minutes to compile, for no more speed.
+template <class F, class V, int vector_count>
+void iterate_wide(const double* start_x, const double* start_y, int count, int stride, int* step,
+                  double* last_x, double* last_y) {
+  lane_loop<F, V, vector_count>(start_x, start_y, count, stride, step, last_x, last_y);
+}
+
+// Vectors in a bundle of two, three and four doubles: a wide update has the
+// instructions to keep a core busy in fewer vectors, and more would spill.
+inline constexpr int wide_bundle_vectors[] = {2, 2, 2};
+
+template <class V, int parts, class... F>
+constexpr std::array<WideKernel, formula_count> wide_lane_kernels(FormulaList<F...>) {
+  return {&iterate_wide<F, Expansion<V, parts>, wide_bundle_vectors[parts - 2]>...};
+}
+
+// The kernels of two, three and four doubles a lane on V, named `name`.
+template <class V>
+constexpr WideKernelSet wide_lane_kernels(const char* name) {
+  return {
+      name,
+      {wide_lane_kernels<V, 2>(CatalogueFormulas{}), wide_lane_kernels<V, 3>(CatalogueFormulas{}),
+       wide_lane_kernels<V, 4>(CatalogueFormulas{})}};
+}
+
 // The table of the kernels on V, named `name`, each iterating a bundle of
-// `vector_count` vectors.
+// `vector_count` vectors; `wide`, the wider types' kernels on the same
+// unit, or null where they run one pixel at a time.
 template <class V, int vector_count, class... F>
-constexpr KernelSet lane_kernels(const char* name, FormulaList<F...>) {
+constexpr KernelSet lane_kernels(const char* name, const WideKernelSet* wide, FormulaList<F...>) {
   static_assert(lane_padding % V::width == 0, "the padded arrays must hold whole vectors");
-  return {name, {&iterate_lanes<F, V, vector_count>...}, &divide_lanes<V>};
+  return {name, {&iterate_lanes<F, V, vector_count>...}, &divide_lanes<V>, wide};
 }
 
 template <class V, int vector_count = bundle_vectors>
-constexpr KernelSet lane_kernels(const char* name) {
-  return lane_kernels<V, vector_count>(name, CatalogueFormulas{});
+constexpr KernelSet lane_kernels(const char* name, const WideKernelSet* wide = nullptr) {
+  return lane_kernels<V, vector_count>(name, wide, CatalogueFormulas{});
 }
 
 }  // namespace

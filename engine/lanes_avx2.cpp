@@ -1,4 +1,4 @@
-// The pixel lanes on AVX2: four doubles a vector.
+// The pixel lanes on AVX2 with FMA: four doubles a vector.
 //
 // Everything from the formulas down is compiled here for AVX2, and only
 // here: a target region (engine/target_region.h) gives every function
@@ -6,9 +6,12 @@
 // loop live in an unnamed namespace, so every template instantiated for
 // them stays in this file.
 // The one symbol exported, avx2_kernels, is called only once the CPU has
-// said it has AVX2. The standard headers come before the region and keep
-// their ordinary code; the formula headers come inside it and must not be
-// included earlier, or their templates would be compiled without AVX2.
+// said it has AVX2 and FMA, which CPUs report apart: the doubles' kernels
+// use no fused operation (the compiler is never allowed to contract one),
+// the wider types' exact products do. The standard headers come before the
+// region and keep their ordinary code; the formula headers come inside it
+// and must not be included earlier, or their templates would be compiled
+// without AVX2.
 //
 // Why intrinsics in a target region: the formulas stay plain C++ templates
 // that any vector type with the arithmetic operators can run, the code for
@@ -28,7 +31,7 @@
 #include <type_traits>
 #include <utility>
 
-VORTALIS_TARGET_BEGIN("avx2")
+VORTALIS_TARGET_BEGIN("avx2,fma")
 
 #include "engine/lanes.h"
 
@@ -59,8 +62,15 @@ inline Lanes4 operator-(Lanes4 a, Lanes4 b) { return Lanes4(_mm256_sub_pd(a.v, b
 inline Lanes4 operator*(Lanes4 a, Lanes4 b) { return Lanes4(_mm256_mul_pd(a.v, b.v)); }
 inline Lanes4 operator/(Lanes4 a, Lanes4 b) { return Lanes4(_mm256_div_pd(a.v, b.v)); }
 
-// Ordered comparison: a NaN lane compares false, as it does in C++.
+// a · b - c with one rounding, for the exact errors of the wider types'
+// products (engine/error_free.h).
+inline Lanes4 fused_multiply_subtract(Lanes4 a, Lanes4 b, Lanes4 c) {
+  return Lanes4(_mm256_fmsub_pd(a.v, b.v, c.v));
+}
+
+// Ordered comparisons: a NaN lane compares false, as it does in C++.
 inline Mask4 less_than(Lanes4 a, Lanes4 b) { return {_mm256_cmp_pd(a.v, b.v, _CMP_LT_OQ)}; }
+inline Mask4 equal(Lanes4 a, Lanes4 b) { return {_mm256_cmp_pd(a.v, b.v, _CMP_EQ_OQ)}; }
 inline Mask4 both(Mask4 a, Mask4 b) { return {_mm256_and_pd(a.bits, b.bits)}; }
 inline Mask4 but_not(Mask4 a, Mask4 b) { return {_mm256_andnot_pd(b.bits, a.bits)}; }
 inline bool any_set(Mask4 m) { return _mm256_movemask_pd(m.bits) != 0; }
@@ -101,7 +111,15 @@ inline void store_steps(int* p, Counts4 c) {
   _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm256_castsi256_si128(low));
 }
 
-constexpr KernelSet kernels = lane_kernels<Lanes4>("avx2");
+}  // namespace
+
+template <>
+inline constexpr bool has_fused_multiply_add<Lanes4> = true;
+
+namespace {
+
+constexpr WideKernelSet wide_kernels = wide_lane_kernels<Lanes4>("avx2");
+constexpr KernelSet kernels = lane_kernels<Lanes4>("avx2", &wide_kernels);
 
 }  // namespace
 

@@ -10,6 +10,8 @@
 // one instruction on it, where AVX2 needs a vector of all-ones lanes and a
 // move of their sign bits. The step counts are 32-bit integers in a
 // 256-bit vector, eight to a vector as the points are, stored as they are.
+// The wider types run here too: AVX-512 F has the fused multiply-subtract
+// that their exact products take.
 #include "engine/dispatch.h"
 #include "engine/target_region.h"
 
@@ -62,8 +64,15 @@ inline Lanes8 operator-(Lanes8 a, Lanes8 b) { return Lanes8(_mm512_sub_pd(a.v, b
 inline Lanes8 operator*(Lanes8 a, Lanes8 b) { return Lanes8(_mm512_mul_pd(a.v, b.v)); }
 inline Lanes8 operator/(Lanes8 a, Lanes8 b) { return Lanes8(_mm512_div_pd(a.v, b.v)); }
 
+// a · b - c with one rounding (AVX-512 F has it), for the exact errors of
+// the wider types' products (engine/error_free.h).
+inline Lanes8 fused_multiply_subtract(Lanes8 a, Lanes8 b, Lanes8 c) {
+  return Lanes8(_mm512_fmsub_pd(a.v, b.v, c.v));
+}
+
 // Ordered comparison: a NaN lane compares false, as it does in C++.
 inline Mask8 less_than(Lanes8 a, Lanes8 b) { return {_mm512_cmp_pd_mask(a.v, b.v, _CMP_LT_OQ)}; }
+inline Mask8 equal(Lanes8 a, Lanes8 b) { return {_mm512_cmp_pd_mask(a.v, b.v, _CMP_EQ_OQ)}; }
 inline Mask8 both(Mask8 a, Mask8 b) { return {_kand_mask8(a.bits, b.bits)}; }
 inline Mask8 but_not(Mask8 a, Mask8 b) { return {_kandn_mask8(b.bits, a.bits)}; }
 inline bool any_set(Mask8 m) { return _kortestz_mask8_u8(m.bits, m.bits) == 0; }
@@ -92,7 +101,15 @@ inline void store_steps(int* p, Counts8 c) {
   _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), c.v);
 }
 
-constexpr KernelSet kernels = lane_kernels<Lanes8>("avx512");
+}  // namespace
+
+template <>
+inline constexpr bool has_fused_multiply_add<Lanes8> = true;
+
+namespace {
+
+constexpr WideKernelSet wide_kernels = wide_lane_kernels<Lanes8>("avx512");
+constexpr KernelSet kernels = lane_kernels<Lanes8>("avx512", &wide_kernels);
 
 }  // namespace
 

@@ -4,7 +4,8 @@
 // A line's start points are computed one pixel at a time exactly as the
 // plain procedure computes them (the inversion with the C library, since a
 // vector acos or sine would round differently), then iterated on the lanes,
-// then coloured by the picture's rule.
+// then coloured by the picture's rule. In a wider number type likewise, in
+// that type.
 #pragma once
 
 #include <cstdint>
@@ -27,13 +28,16 @@ struct LineStarts {
   const double* along(int first, int count, double delta, double corner);
 };
 
-// A worker's room for one line.
+// A worker's room for one line. The wider types' points are held part by
+// part, padded(count) apart.
 struct LineScratch {
   std::vector<double> start_x, start_y, last_x, last_y, quotient_x, quotient_y;
+  std::vector<double> wide_start_x, wide_start_y, wide_last_x, wide_last_y;
   std::vector<int> step;
   LineStarts starts;
 
   void fit(int count);
+  void fit_wide(int count);
 };
 
 // Colour values of rows 0 to picture.rows - 1 of column `col`.

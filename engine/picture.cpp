@@ -14,6 +14,7 @@
 #include "engine/formulas.h"
 #include "engine/inversion.h"
 #include "engine/pixel.h"
+#include "engine/wide_pixel.h"
 
 namespace engine {
 namespace {
@@ -23,6 +24,27 @@ namespace {
 // fails, and no such value is ever converted to an integer.
 static_assert(std::numeric_limits<double>::is_iec559);
 
+// The colour value of a pixel of n doubles, by the picture's rule.
+template <class F, int n>
+int plain_color(const Picture& picture, const WidePixel<n>& pixel) {
+  if (picture.own_colors != nullptr)
+    return picture.own_colors(pixel.step, pixel.x.part[0], pixel.y.part[0]);
+  if (picture.scheme == Scheme::level_decomposition)
+    return formula_color<F, true>(pixel.step, pixel.x, pixel.y);
+  return formula_color<F, false>(pixel.step, pixel.x, pixel.y);
+}
+
+// The colour value of the pixel at (col, row) in n doubles.
+template <class F, int n>
+int plain_wide_pixel(const Picture& picture, int col, int row) {
+  Expansion<double, n> x =
+      wide_axis<n>(picture.window.xcorner, picture.window.xside, picture.columns).at(col);
+  Expansion<double, n> y =
+      wide_axis<n>(picture.window.ycorner, picture.window.yside, picture.rows).at(row);
+  if (picture.inversion) invert(x, y);
+  return plain_color<F>(picture, iterate<F>(x, y));
+}
+
 template <class F>
 void plain_picture(const Picture& picture, ColumnSink sink) {
   const ColorRule rule = picture.own_colors != nullptr
@@ -31,11 +53,26 @@ void plain_picture(const Picture& picture, ColumnSink sink) {
   std::vector<int> colors(size_t(picture.rows > 0 ? picture.rows : 0));
   for (int col = 0; col < picture.columns; ++col) {
     for (int row = 0; row < picture.rows; ++row) {
-      double x = col * picture.deltax + picture.xcorner;
-      double y = row * picture.deltay + picture.ycorner;
-      if (picture.inversion) invert(x, y);
-      const Pixel pixel = iterate<F>(x, y);
-      colors[size_t(row)] = rule(pixel.step, pixel.x, pixel.y);
+      switch (picture.precision) {
+        case Precision::doubles: {
+          double x = col * picture.deltax + picture.xcorner;
+          double y = row * picture.deltay + picture.ycorner;
+          if (picture.inversion) invert(x, y);
+          const Pixel pixel = iterate<F>(x, y);
+          colors[size_t(row)] = rule(pixel.step, pixel.x, pixel.y);
+          break;
+        }
+        case Precision::two_doubles:
+          colors[size_t(row)] = plain_wide_pixel<F, 2>(picture, col, row);
+          break;
+        case Precision::three_doubles:
+          colors[size_t(row)] = plain_wide_pixel<F, 3>(picture, col, row);
+          break;
+        case Precision::four_doubles:
+        case Precision::beyond:
+          colors[size_t(row)] = plain_wide_pixel<F, 4>(picture, col, row);
+          break;
+      }
     }
     if (!sink.column(sink.context, col, colors.data(), picture.rows)) break;
   }
@@ -79,6 +116,20 @@ Picture formula_picture(int choice, double xcorner, double xside, double ycorner
   picture.inversion = inversion;
   picture.scheme = scheme;
   picture.own_colors = nullptr;
+  picture.precision = Precision::doubles;
+  picture.window = wide_window({xcorner, xside, ycorner, yside});
+  return picture;
+}
+
+Picture formula_picture(int choice, const WideWindow& window, int columns, int rows, bool inversion,
+                        Scheme scheme) {
+  const WideWindow exact = canonical(window);
+  const Window w = double_window(exact);
+  Picture picture = formula_picture(choice, w.xcorner, w.xside, w.ycorner, w.yside, columns, rows,
+                                    inversion, scheme);
+  picture.window = exact;
+  const Precision needed = precision_needed(exact, columns, rows);
+  picture.precision = needed == Precision::beyond ? Precision::four_doubles : needed;
   return picture;
 }
 

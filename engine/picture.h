@@ -12,6 +12,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/wide_window.h"
+
 namespace engine {
 
 // The colour value of a pixel from its outcome: `step`, the updates made
@@ -38,12 +40,28 @@ struct Picture {
   bool inversion;          // each start point moved by invert first
   Scheme scheme;           // the formula's colours
   ColorRule own_colors;    // a rule of the picture's own in place of the formula's, or null
+  // The number type of the iteration. In doubles the start points are the
+  // above; in a wider type they are wide_axis(window...).at(col) and at(row)
+  // in that type, from the window's exact values, and an own colour rule
+  // hears the first parts of the last point.
+  Precision precision = Precision::doubles;
+  WideWindow window{};
 };
 
 // Formula `choice`'s picture of the plane window from (xcorner, ycorner),
-// xside wide and yside high, over columns x rows pixels, in its own colours.
+// xside wide and yside high, over columns x rows pixels, in its own colours,
+// in doubles.
 Picture formula_picture(int choice, double xcorner, double xside, double ycorner, double yside,
                         int columns, int rows, bool inversion, Scheme scheme);
+
+// Formula `choice`'s picture of a window of any depth, in the number type
+// that precision_needed chooses for it (four doubles where even they cannot
+// tell its lines apart). Where that is doubles, the picture is the one above
+// of the doubles nearest the window's values, pixel for pixel. A caller may
+// set another precision (but doubles) on the picture: its window holds
+// what every type needs.
+Picture formula_picture(int choice, const WideWindow& window, int columns, int rows, bool inversion,
+                        Scheme scheme);
 
 // The colour rule of formula `choice` under `scheme`.
 ColorRule formula_color_rule(int choice, Scheme scheme);

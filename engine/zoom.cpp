@@ -41,6 +41,44 @@ Axis along(double corner0, double side0, double corner1, double side1, double t)
   return axis;
 }
 
+// The same in four doubles. The share w of the way from c0 to c1, and 1 - w,
+// each to a double's precision of itself: c0 + (c1 - c0) w while w is at
+// most a half, c1 - (c1 - c0)(1 - w) after, whose error is then a double's
+// rounding of the frame's distance from the nearer end's corner, which
+// shrinks as its side does.
+struct FrameAxis {
+  QuadDouble corner, side;
+};
+
+QuadDouble clamped(const QuadDouble& v, const QuadDouble& a, const QuadDouble& b) {
+  const QuadDouble& low = a < b ? a : b;
+  const QuadDouble& high = a < b ? b : a;
+  return v < low ? low : high < v ? high : v;
+}
+
+FrameAxis wide_along(const QuadDouble& corner0, const QuadDouble& side0, const QuadDouble& corner1,
+                    const QuadDouble& side1, double t) {
+  const double log_factor = std::log(side1.part[0] / side0.part[0]);
+  const QuadDouble span = corner1 - corner0;
+  QuadDouble corner;
+  if (log_factor == 0) {
+    corner = t <= 0.5 ? corner0 + span * t : corner1 - span * (1 - t);
+  } else {
+    const double w = std::expm1(t * log_factor) / std::expm1(log_factor);
+    const double rest =
+        std::exp(t * log_factor) * std::expm1((1 - t) * log_factor) / std::expm1(log_factor);
+    corner = w <= 0.5 ? corner0 + span * w : corner1 - span * rest;
+  }
+  const QuadDouble side = side0 * std::exp(t * log_factor);
+  return {canonical(clamped(corner, corner0, corner1)), canonical(clamped(side, side0, side1))};
+}
+
+bool of_doubles(const WideWindow& w) {
+  for (const QuadDouble* v : {&w.xcorner, &w.xside, &w.ycorner, &w.yside})
+    if (v->part[1] != 0 || v->part[2] != 0 || v->part[3] != 0) return false;
+  return true;
+}
+
 }  // namespace
 
 int first_repeated_start(double corner, double side, int count) {
@@ -61,6 +99,19 @@ Window zoom_window(const Zoom& zoom, int frame) {
   const Axis x = along(zoom.start.xcorner, zoom.start.xside, zoom.end.xcorner, zoom.end.xside, t);
   const Axis y = along(zoom.start.ycorner, zoom.start.yside, zoom.end.ycorner, zoom.end.yside, t);
   return Window{x.corner, x.side, y.corner, y.side};
+}
+
+WideWindow zoom_window(const WideZoom& zoom, int frame) {
+  const WideWindow start = canonical(zoom.start), end = canonical(zoom.end);
+  if (of_doubles(start) && of_doubles(end))
+    return wide_window(zoom_window(
+        Zoom{double_window(start), double_window(end), zoom.frame_count, zoom.ease}, frame));
+  if (frame <= 0) return start;
+  if (frame >= zoom.frame_count - 1) return end;
+  const double t = eased(zoom.ease, double(frame) / double(zoom.frame_count - 1));
+  const FrameAxis x = wide_along(start.xcorner, start.xside, end.xcorner, end.xside, t);
+  const FrameAxis y = wide_along(start.ycorner, start.yside, end.ycorner, end.yside, t);
+  return {x.corner, x.side, y.corner, y.side};
 }
 
 }  // namespace engine

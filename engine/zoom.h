@@ -11,6 +11,7 @@
 #pragma once
 
 #include "engine/catalogue.h"
+#include "engine/wide_window.h"
 
 namespace engine {
 
@@ -24,6 +25,20 @@ struct Zoom {
 
 // The plane window of frame `frame`, 0 to frame_count - 1.
 Window zoom_window(const Zoom& zoom, int frame);
+
+// The same between windows of any depth, every frame's corners in four
+// doubles: the corners come from the nearer end, so that each frame keeps
+// its place to a small part of its own pixels however deep it lies, and the
+// sides from the start's by the geometric factor, to a double's precision
+// (their own scale needs no more). Between windows of doubles, the frames
+// are those of the zoom above, exactly.
+struct WideZoom {
+  WideWindow start, end;
+  int frame_count;  // 2 or more
+  Ease ease;
+};
+
+WideWindow zoom_window(const WideZoom& zoom, int frame);
 
 // The first of `count` lines of pixels (columns or rows), 0 to count - 2,
 // whose start point equals the next one's as a picture of the window side

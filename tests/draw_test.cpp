@@ -18,6 +18,7 @@
 #include "display/framebuffer.h"
 #include "display/video.h"
 #include "engine/catalogue.h"
+#include "engine/decimal.h"
 #include "engine/picture.h"
 #include "platform/headless/session.h"
 #include "render/render.h"
@@ -209,6 +210,15 @@ TEST_P(EveryFormula, DrawnAsThePlainProcedureDrawsIt) {
                                  (inversion ? " inverted" : "") + (level ? " level" : "");
         expect_both_ways(picture_of(choice, view, 32, 20, inversion, level), {1, 3}, what);
       }
+  // In each wider type: the default window's points in two, three and four
+  // doubles.
+  for (engine::Precision precision :
+       {engine::Precision::two_doubles, engine::Precision::three_doubles,
+        engine::Precision::four_doubles}) {
+    engine::Picture picture = picture_of(choice, views[0], 16, 10, true, true);
+    picture.precision = precision;
+    expect_both_ways(picture, {1, 3}, std::to_string(engine::parts_of(precision)) + " doubles");
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Renderers, EveryFormula, testing::Range(1, engine::formula_count + 1),
@@ -227,6 +237,42 @@ TEST(DrawPicture, AnyShapeOnAnyNumberOfThreads) {
     expect_both_ways(default_picture_of(shape.choice, shape.columns, shape.rows, true, true),
                      {0, 1, 2, 5, 16},
                      std::to_string(shape.columns) + " x " + std::to_string(shape.rows));
+}
+
+TEST(DrawPicture, DeepPicturesInTheWiderTypes) {
+  // Windows whose lines only a wider type tells apart, about points of the
+  // basins' boundaries, each in the type it needs and in the next.
+  const struct {
+    int choice;
+    const char* xcorner;
+    const char* side;
+    const char* ycorner;
+    engine::Precision needed;
+  } deep[] = {
+      {1, "-0.760659547736156498076737139", "1e-21", "0.1666666666666665",
+       engine::Precision::two_doubles},
+      {7, "0.2254884602826021708336827253593485", "3e-34", "-0.78333333333333321490954403",
+       engine::Precision::three_doubles},
+      {24, "-0.0172537071438262138606854412342909407999589801298", "1e-45",
+       "-0.116666666666666696272613990004174411296844", engine::Precision::four_doubles},
+      {15, "-1.01227116232963495456400963742606438", "1e-20", "-0.866666666666666696",
+       engine::Precision::two_doubles},
+  };
+  for (const auto& d : deep) {
+    const engine::QuadDouble side = engine::read_decimal(d.side).value;
+    const engine::WideWindow window{engine::read_decimal(d.xcorner).value, side,
+                                    engine::read_decimal(d.ycorner).value, side * 0.75};
+    for (bool inversion : {false, true}) {
+      engine::Picture picture = engine::formula_picture(d.choice, window, 12, 9, inversion,
+                                                        engine::Scheme::level_decomposition);
+      EXPECT_EQ(picture.precision, d.needed) << d.choice;
+      expect_both_ways(picture, {1, 4}, std::string(d.side) + (inversion ? " inverted" : ""));
+      if (d.needed != engine::Precision::four_doubles) {
+        picture.precision = engine::Precision(engine::parts_of(d.needed) + 1);
+        expect_both_ways(picture, {2}, std::string(d.side) + " in the next type");
+      }
+    }
+  }
 }
 
 TEST(DrawPicture, PicturesTallerThanAnyScreenGoRoundTheRingOfColumnsAhead) {

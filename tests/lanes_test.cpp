@@ -18,6 +18,7 @@
 #include "engine/formulas.h"
 #include "engine/inversion.h"
 #include "engine/pixel.h"
+#include "engine/wide_pixel.h"
 #include "formula_by_choice.h"
 
 namespace engine {
@@ -205,7 +206,158 @@ TEST_P(EveryUnit, RefilledLanesEndAsThePixelLoop) {
       });
 }
 
+// ---- The wider types ------------------------------------------------------------------
+
+// A line of start points in n doubles as the wide kernels take it, part by
+// part, and the wide pixel loop's outcomes to compare with theirs.
+template <int n>
+struct WideLine {
+  using Wide = engine::Expansion<double, n>;
+  int count, stride;
+  std::vector<double> x, y;
+
+  explicit WideLine(const std::vector<std::pair<Wide, Wide>>& points)
+      : count(int(points.size())),
+        stride(engine::padded(count)),
+        x(size_t(n * stride), 0.0),
+        y(size_t(n * stride), 0.0) {
+    for (int i = 0; i < count; ++i)
+      for (int k = 0; k < n; ++k) {
+        x[size_t(k * stride + i)] = points[size_t(i)].first.part[k];
+        y[size_t(k * stride + i)] = points[size_t(i)].second.part[k];
+      }
+  }
+
+  Wide at(const std::vector<double>& parts, int i) const {
+    Wide v;
+    for (int k = 0; k < n; ++k) v.part[k] = parts[size_t(k * stride + i)];
+    return v;
+  }
+
+  // The pixels where `set`'s kernel of F ends otherwise than the wide pixel
+  // loop (a NaN's sign and payload are not part of the outcome; its being a
+  // NaN is).
+  template <class F>
+  int wrong(const engine::WideKernelSet& set) const {
+    std::vector<int> step(size_t(stride), -1);
+    std::vector<double> last_x(x.size()), last_y(y.size());
+    set.formulas[size_t(n - 2)][size_t(engine::choice_of<F> - 1)](
+        x.data(), y.data(), count, stride, step.data(), last_x.data(), last_y.data());
+    auto agrees = [](const Wide& a, const Wide& b) {
+      if (std::isnan(a.part[0]) || std::isnan(b.part[0]))
+        return std::isnan(a.part[0]) && std::isnan(b.part[0]);
+      for (int k = 0; k < n; ++k)
+        if (!same(a.part[k], b.part[k])) return false;
+      return true;
+    };
+    int wrong = 0;
+    for (int i = 0; i < count; ++i) {
+      const engine::WidePixel<n> pixel = engine::iterate<F>(at(x, i), at(y, i));
+      wrong += pixel.step != step[size_t(i)] || !agrees(pixel.x, at(last_x, i)) ||
+               !agrees(pixel.y, at(last_y, i));
+    }
+    return wrong;
+  }
+};
+
+// The wider types' kernels of one lane unit, skipped where the unit is,
+// or where the wider types run one pixel at a time on it.
+class EveryWideUnit : public EveryUnit {
+ protected:
+  void SetUp() override {
+    EveryUnit::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    if (kernels->wide == nullptr)
+      GTEST_SKIP() << "the wider types run one pixel at a time on " << name;
+    wide = kernels->wide;
+  }
+
+  const engine::WideKernelSet* wide = nullptr;
+};
+
+// Start points in n doubles: the doubles' start points of every kind, and
+// points with parts far below a double's, near and far from the basins'
+// boundaries.
+template <int n>
+std::vector<std::pair<engine::Expansion<double, n>, engine::Expansion<double, n>>>
+wide_start_points() {
+  using Wide = engine::Expansion<double, n>;
+  std::vector<std::pair<Wide, Wide>> points;
+  const auto doubles = start_points();
+  for (size_t i = 0; i < doubles.size(); i += 8)
+    points.push_back({Wide(doubles[i].first), Wide(doubles[i].second)});
+  std::mt19937_64 random(n);
+  std::uniform_real_distribution<double> coordinate(-1.6, 1.6), nudge(-1.0, 1.0);
+  for (int k = 0; k < 120; ++k) {
+    const Wide x = Wide(coordinate(random)) + Wide(nudge(random)) * 1e-25;
+    const Wide y = Wide(coordinate(random)) + Wide(nudge(random)) * 1e-40;
+    points.push_back({x, y});
+  }
+  return points;
+}
+
+template <int n>
+void check_every_wide_kernel(const engine::WideKernelSet& set, const std::string& name) {
+  const auto points = wide_start_points<n>();
+  for (int count : {int(points.size()), 1, 3, 37}) {
+    const WideLine<n> line({points.begin(), points.begin() + count});
+    each_formula(engine::CatalogueFormulas{}, [&]<class F>() {
+      EXPECT_EQ(line.template wrong<F>(set), 0)
+          << name << " " << n << " doubles " << engine::formula(engine::choice_of<F>).name
+          << " count " << count;
+    });
+  }
+}
+
+TEST_P(EveryWideUnit, EveryKernelEndsEachPixelAsTheWidePixelLoop) {
+  check_every_wide_kernel<2>(*wide, name);
+  check_every_wide_kernel<3>(*wide, name);
+  check_every_wide_kernel<4>(*wide, name);
+}
+
+template <int n>
+void check_refilled_wide_lanes(const engine::WideKernelSet& set, const std::string& name) {
+  using Wide = engine::Expansion<double, n>;
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  each_formula(engine::FormulaList<engine::Standard<3>, engine::Standard<9>,
+                                   engine::FirstVariation<5>, engine::Bonus<8>>{},
+               [&]<class F>() {
+                 const auto [ax, ay] = first_step_converges<F>();
+                 const std::pair<Wide, Wide> kinds[] = {{Wide(ax), Wide(ay)},
+                                                        {Wide(0.0), Wide(0.0)},
+                                                        {Wide(nan), Wide(nan)},
+                                                        {Wide(0.9) + Wide(1e-30), Wide(0.4)},
+                                                        {Wide(-0.3), Wide(1.1) - Wide(1e-35)}};
+                 if (std::is_same_v<F, engine::Standard<3>>) {
+                   ASSERT_EQ(engine::iterate<F>(kinds[0].first, kinds[0].second).step, 0);
+                   ASSERT_EQ(engine::iterate<F>(kinds[1].first, kinds[1].second).step, 1);
+                   ASSERT_EQ(engine::iterate<F>(kinds[2].first, kinds[2].second).step, 256);
+                 }
+                 const std::vector<std::vector<int>> patterns = {
+                     {0}, {2}, {0, 2}, {2, 0, 0, 0}, {1, 1, 1, 2, 3}, {3, 4, 0, 1, 2, 0, 0}};
+                 for (const auto& pattern : patterns)
+                   for (int count : {1, 2, 3, 5, 8, 9, 17, 33}) {
+                     std::vector<std::pair<Wide, Wide>> points;
+                     for (int i = 0; i < count; ++i)
+                       points.push_back(kinds[pattern[size_t(i) % pattern.size()]]);
+                     const WideLine<n> line(points);
+                     EXPECT_EQ(line.template wrong<F>(set), 0)
+                         << name << " " << n << " doubles "
+                         << engine::formula(engine::choice_of<F>).name << " count " << count
+                         << " pattern of " << pattern.size();
+                   }
+               });
+}
+
+TEST_P(EveryWideUnit, RefilledLanesEndAsTheWidePixelLoop) {
+  check_refilled_wide_lanes<2>(*wide, name);
+  check_refilled_wide_lanes<3>(*wide, name);
+  check_refilled_wide_lanes<4>(*wide, name);
+}
+
 INSTANTIATE_TEST_SUITE_P(Lanes, EveryUnit, testing::ValuesIn(engine::lane_units()),
+                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(WideLanes, EveryWideUnit, testing::ValuesIn(engine::lane_units()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The kernels in force are the widest unit's that this CPU runs.

@@ -10,6 +10,9 @@ must come out the same. With it, the start points go through the C
 library's acos, cos and sin, which the two libraries may round differently
 in the last place: those counts are printed, and the test holds them to the
 counts that the README states, so that a change in either library shows.
+Deep pictures in the wider types, whose products are Dekker's in
+WebAssembly and fused here and whose inversion needs no C library, must
+come out the same with and without it.
 
     compare_pictures.py --native VORTALIS-PICTURES --web VORTALIS-PICTURES.JS [--web ...]
 """
@@ -73,6 +76,22 @@ def differences(native, web, failures, build):
     return counts
 
 
+def deep_differences(native, web, failures, build):
+    """Every deep picture in `web` against the one in `native`: any pixel
+    that differs is a failure."""
+    for name in sorted(os.listdir(native)):
+        if not name.startswith("deep-"):
+            continue
+        with open(os.path.join(native, name), "rb") as f:
+            here = f.read()
+        with open(os.path.join(web, name), "rb") as f:
+            there = f.read()
+        differ = sum(1 for a, b in zip(here, there) if a != b) + abs(len(here) - len(there))
+        print(f"{build}, {name[:-4]}: {differ} pixels differ")
+        if differ:
+            failures.append(f"{build}, {name[:-4]}: {differ} pixels differ")
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--native", required=True)
@@ -122,6 +141,8 @@ def main():
         for letter in LETTERS:
             print(f"{letter:8} " + "  ".join(f"{c.get(letter)!s:>{len(n)}}"
                                            for c, n in zip(counts, names[1:])))
+        for web, name in zip(webs, names[1:]):
+            deep_differences(native, web, failures, name)
         if failures:
             print("web_pictures FAILED: " + "; ".join(failures))
             return 1

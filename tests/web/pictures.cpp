@@ -1,10 +1,12 @@
 // vortalis-pictures: every formula's picture of its default window at
 // 640 x 480, drawn as the program draws it (on the vector lanes that this
-// machine has) on a headless machine, as raw colour indices; built both for
-// this machine and for the browser's (run by node), so that the two can be
-// compared pixel for pixel (compare_pictures.py).
+// machine has) on a headless machine, as raw colour indices, and deep
+// pictures in the wider types at 160 x 120 by the plain procedure; built
+// both for this machine and for the browser's (run by node), so that the
+// two can be compared pixel for pixel (compare_pictures.py).
 //
 //   vortalis-pictures DIRECTORY           writes a-direct.raw, a-inverted.raw, ... x-inverted.raw
+//                                         and deep-a-1e-30-direct.raw ... deep-g-1e-24-inverted.raw
 //                                         and prints the lanes and threads they were computed on
 //   vortalis-pictures --time LETTERS      prints each picture's time on the plain procedure
 //   vortalis-pictures --time-lanes LETTERS   the same, drawn as the program draws it
@@ -14,7 +16,7 @@
 // number of threads by default).
 //
 // Standard colours throughout: the inversion mapping is where the C
-// libraries' acos, cos and sin come in.
+// libraries' acos, cos and sin come in; in the wider types it needs none.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -26,6 +28,7 @@
 #include "core/state.h"
 #include "display/video.h"
 #include "engine/catalogue.h"
+#include "engine/decimal.h"
 #include "engine/dispatch.h"
 #include "engine/picture.h"
 #include "platform/headless/session.h"
@@ -68,6 +71,52 @@ double draw(Drawing drawing, char letter, bool inversion, int times, std::vector
   return fastest_ms;
 }
 
+// Deep windows about points of basin boundaries, in two, three and four
+// doubles.
+struct Deep {
+  char letter;
+  const char* x;
+  const char* y;
+  const char* side;
+};
+
+constexpr Deep deep_windows[] = {
+    {'a', "0.38397190501464030625464067097505338210911", "-0.78333333333333321490954404", "1e-30"},
+    {'a', "0.38397190501464030625464067097505338210911", "-0.78333333333333321490954404", "1e-45"},
+    {'g', "0.22548846028260217083368272535934858861862", "-0.78333333333333321490954404", "1e-24"},
+};
+
+// The deep picture at 160 x 120 by the plain procedure, into `pixels`.
+void draw_deep(const Deep& d, bool inversion, std::vector<uint8_t>& pixels) {
+  constexpr int columns = 160, rows = 120;
+  const engine::QuadDouble side = engine::read_decimal(d.side).value, height = side * 0.75;
+  const engine::WideWindow window{engine::read_decimal(d.x).value - side * 0.5, side,
+                                  engine::read_decimal(d.y).value - height * 0.5, height};
+  pixels.assign(size_t(columns) * size_t(rows), 0);
+  struct Target {
+    std::vector<uint8_t>& pixels;
+  } target{pixels};
+  engine::draw_picture_plain(engine::formula_picture(d.letter - 'a' + 1, window, columns, rows,
+                                                     inversion, engine::Scheme::standard),
+                             {[](void* context, int col, const int* colors, int count) {
+                                auto& t = *static_cast<Target*>(context);
+                                for (int row = 0; row < count; ++row)
+                                  t.pixels[size_t(row) * columns + size_t(col)] =
+                                      uint8_t(colors[row]);
+                                return true;
+                              },
+                              &target});
+}
+
+bool write(const std::string& path, const std::vector<uint8_t>& pixels) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  const bool written =
+      file != nullptr && std::fwrite(pixels.data(), 1, pixels.size(), file) == pixels.size();
+  if (file != nullptr && std::fclose(file) != 0) return false;
+  if (!written) std::fprintf(stderr, "vortalis-pictures: cannot write %s\n", path.c_str());
+  return written;
+}
+
 int write_all(const std::string& directory) {
   std::printf("lanes: %s\nthreads: %d\n", engine::kernels_in_force().name,
               engine::render_threads());
@@ -75,16 +124,17 @@ int write_all(const std::string& directory) {
   for (const engine::Formula& f : engine::catalogue)
     for (bool inversion : {false, true}) {
       draw(engine::draw_picture, f.letter, inversion, 1, pixels);
-      const std::string path =
-          directory + "/" + f.letter + (inversion ? "-inverted.raw" : "-direct.raw");
-      std::FILE* file = std::fopen(path.c_str(), "wb");
-      const bool written =
-          file != nullptr && std::fwrite(pixels.data(), 1, pixels.size(), file) == pixels.size();
-      if (file != nullptr && std::fclose(file) != 0) return 1;
-      if (!written) {
-        std::fprintf(stderr, "vortalis-pictures: cannot write %s\n", path.c_str());
+      if (!write(directory + "/" + f.letter + (inversion ? "-inverted.raw" : "-direct.raw"),
+                 pixels))
         return 1;
-      }
+    }
+  for (const Deep& d : deep_windows)
+    for (bool inversion : {false, true}) {
+      draw_deep(d, inversion, pixels);
+      if (!write(directory + "/deep-" + d.letter + "-" + d.side +
+                     (inversion ? "-inverted.raw" : "-direct.raw"),
+                 pixels))
+        return 1;
     }
   return 0;
 }

@@ -1,0 +1,160 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Deep pictures' speed.
+//
+// Pictures: formulas a, g and x at sides of 1e-10, 1e-20, 1e-30 and 1e-45
+// about a point of a basin boundary of each, at 640 x 480 and 1280 x 1024,
+// each in the number type it chooses, drawn into memory as the
+// exploration's frames are, on one thread and on all.
+//
+// Types: the same picture (each formula at a side of 1e-10 about its point,
+// 640 x 480, one thread) in doubles and in two, three and four doubles: the
+// ratios of their updates a second are what a wider type costs an update on
+// the same lanes.
+//
+// Goals: a glide's frame of formula a at 1e-20, 640 x 480, on 8 threads; a
+// box at 1e-45, 1280 x 1024, on 8 threads, drawn column by column into a
+// sink as the screen is.
+//
+// Counters: frames_per_second, updates_per_second (of every pixel, counted
+// once per picture and type), parts (of the type: 1 for doubles) and the
+// threads that computed. --render_threads=N replaces "all" by N.
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/decimal.h"
+#include "engine/picture.h"
+#include "options.h"
+
+namespace {
+
+int all_threads = 0;
+
+// A point of a basin boundary of each formula, found by bisection between
+// differently coloured neighbours (tests/deep_agreement.cpp).
+struct Place {
+  char letter;
+  const char* x;
+  const char* y;
+};
+
+// clang-format off
+constexpr Place places[] = {
+  {'a', "0.38397190501464030625464067097505338210911091578872142938505583559",
+        "-0.7833333333333332149095440399833023548126220703125"},
+  {'g', "0.2254884602826021708336827253593485886186173101862201369158120038768",
+        "-0.7833333333333332149095440399833023548126220703125"},
+  {'x', "-0.0172537071438262138606854412342909407999589801298458225130038283854",
+        "-0.116666666666666696272613990004174411296844482421875"},
+};
+// clang-format on
+
+engine::QuadDouble decimal(const char* text) { return engine::read_decimal(text).value; }
+
+// The picture of `side` about the place, `columns` x `rows`, in the type it
+// needs unless `precision` says which.
+engine::Picture picture_at(const Place& place, double side, int columns, int rows,
+                           std::optional<engine::Precision> precision = std::nullopt) {
+  const engine::QuadDouble xside(side), yside = xside * (double(rows) / columns);
+  engine::Picture picture = engine::formula_picture(
+      place.letter - 'a' + 1,
+      {decimal(place.x) - xside * 0.5, xside, decimal(place.y) - yside * 0.5, yside}, columns, rows,
+      false, engine::Scheme::standard);
+  if (precision) picture.precision = *precision;
+  return picture;
+}
+
+// Updates of every pixel of a picture, through a colour rule of the
+// picture's own that counts step + 1 for a pixel that converged and 256 for
+// one that did not, on the workers; once per picture.
+std::atomic<int64_t> counting{0};
+
+int count_updates(int step, double, double) {
+  counting.fetch_add(step < 256 ? step + 1 : 256, std::memory_order_relaxed);
+  return 0;
+}
+
+int64_t updates_of(engine::Picture picture) {
+  picture.own_colors = count_updates;
+  std::vector<uint8_t> image(size_t(picture.columns) * size_t(picture.rows));
+  counting = 0;
+  engine::draw_picture_into(picture, image.data(), size_t(picture.columns));
+  return counting;
+}
+
+void count(benchmark::State& bench, const engine::Picture& picture, int64_t updates, int threads) {
+  const double runs = double(bench.iterations());
+  bench.counters["frames_per_second"] = benchmark::Counter(runs, benchmark::Counter::kIsRate);
+  bench.counters["updates_per_second"] =
+      benchmark::Counter(double(updates) * runs, benchmark::Counter::kIsRate);
+  bench.counters["parts"] = engine::parts_of(picture.precision);
+  bench.counters["threads"] = threads == 0 ? engine::render_threads() : threads;
+}
+
+void into_memory(benchmark::State& bench, const engine::Picture& picture, int threads) {
+  std::vector<uint8_t> image(size_t(picture.columns) * size_t(picture.rows));
+  engine::set_render_threads(threads);
+  const int64_t updates = updates_of(picture);
+  for (auto _ : bench) engine::draw_picture_into(picture, image.data(), size_t(picture.columns));
+  engine::set_render_threads(0);
+  count(bench, picture, updates, threads);
+}
+
+void in_columns(benchmark::State& bench, const engine::Picture& picture, int threads) {
+  engine::set_render_threads(threads);
+  const int64_t updates = updates_of(picture);
+  for (auto _ : bench)
+    engine::draw_picture(picture, {[](void*, int, const int*, int) { return true; }, nullptr});
+  engine::set_render_threads(0);
+  count(bench, picture, updates, threads);
+}
+
+void register_picture(const std::string& name, const engine::Picture& picture, bool columns,
+                      int threads) {
+  auto* b = benchmark::RegisterBenchmark(name.c_str(), [=](benchmark::State& bench) {
+    columns ? in_columns(bench, picture, threads) : into_memory(bench, picture, threads);
+  });
+  b->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+}
+
+std::string threads_name(int threads) {
+  return threads == 0 ? "all" : "threads:" + std::to_string(threads);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  all_threads = take_option(argc, argv, "render_threads", 0);
+
+  const std::pair<int, int> sizes[] = {{640, 480}, {1280, 1024}};
+  for (const Place& place : places)
+    for (const char* side : {"1e-10", "1e-20", "1e-30", "1e-45"})
+      for (const auto& [columns, rows] : sizes)
+        for (int threads : {1, all_threads})
+          register_picture(std::string("picture/") + place.letter + "/" + side + "/" +
+                               std::to_string(columns) + "x" + std::to_string(rows) + "/" +
+                               threads_name(threads),
+                           picture_at(place, std::stod(side), columns, rows), false, threads);
+
+  for (const Place& place : places)
+    for (engine::Precision precision :
+         {engine::Precision::doubles, engine::Precision::two_doubles,
+          engine::Precision::three_doubles, engine::Precision::four_doubles})
+      register_picture(std::string("type/") + place.letter +
+                           "/parts:" + std::to_string(engine::parts_of(precision)),
+                       picture_at(place, 1e-10, 640, 480, precision), false, 1);
+
+  register_picture("goal/glide/a/1e-20/640x480/threads:8", picture_at(places[0], 1e-20, 640, 480),
+                   false, 8);
+  register_picture("goal/box/a/1e-45/1280x1024/threads:8", picture_at(places[0], 1e-45, 1280, 1024),
+                   true, 8);
+
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
