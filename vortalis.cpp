@@ -32,7 +32,10 @@ const char usage[] =
     "  middle button, or Shift+left,   pan\n"
     "    dragged\n"
     "  right or back button            back through the last 256 windows\n"
-    "  forward button                  forward again\n";
+    "  forward button                  forward again\n"
+    "Zooming goes on past the doubles (a side of about 2e-9 at 640 x 480) in\n"
+    "two, three and four doubles, to a side of about 3e-53: slower there, as\n"
+    "the pixels take more steps and each step wider numbers.\n";
 
 }  // namespace
 

@@ -26,44 +26,21 @@
 #include <string>
 #include <vector>
 
-#include "engine/decimal.h"
 #include "engine/picture.h"
 #include "options.h"
+#include "places.h"
 
 namespace {
 
 int all_threads = 0;
 
-// A point of a basin boundary of each formula, found by bisection between
-// differently coloured neighbours (tests/deep_agreement.cpp).
-struct Place {
-  char letter;
-  const char* x;
-  const char* y;
-};
-
-// clang-format off
-constexpr Place places[] = {
-  {'a', "0.38397190501464030625464067097505338210911091578872142938505583559",
-        "-0.7833333333333332149095440399833023548126220703125"},
-  {'g', "0.2254884602826021708336827253593485886186173101862201369158120038768",
-        "-0.7833333333333332149095440399833023548126220703125"},
-  {'x', "-0.0172537071438262138606854412342909407999589801298458225130038283854",
-        "-0.116666666666666696272613990004174411296844482421875"},
-};
-// clang-format on
-
-engine::QuadDouble decimal(const char* text) { return engine::read_decimal(text).value; }
-
 // The picture of `side` about the place, `columns` x `rows`, in the type it
 // needs unless `precision` says which.
 engine::Picture picture_at(const Place& place, double side, int columns, int rows,
                            std::optional<engine::Precision> precision = std::nullopt) {
-  const engine::QuadDouble xside(side), yside = xside * (double(rows) / columns);
-  engine::Picture picture = engine::formula_picture(
-      place.letter - 'a' + 1,
-      {decimal(place.x) - xside * 0.5, xside, decimal(place.y) - yside * 0.5, yside}, columns, rows,
-      false, engine::Scheme::standard);
+  engine::Picture picture =
+      engine::formula_picture(place.letter - 'a' + 1, window_at(place, side, columns, rows),
+                              columns, rows, false, engine::Scheme::standard);
   if (precision) picture.precision = *precision;
   return picture;
 }

@@ -8,6 +8,12 @@
 // 640 x 480, on one thread and on all; formula a also at every screen size,
 // to show how the frame time grows with the pixels.
 //
+// At depth, the goals: a glide's frames at a side of 1e-20 about a point of
+// a basin boundary of formula a (bench/places.h) at 640 x 480, and a box's
+// picture at 1e-45 there at 1280 x 1024 as the explorer draws it (through
+// plot with the key test after each column), each on 8 threads, in the
+// number type that its window needs.
+//
 // Notches as the user waits for them: the exploration itself on a session
 // whose clock is the wall clock, whose retraces are a 60 Hz display's and
 // whose pauses are real, so the tune takes its 400 ms. Two notches in at the
@@ -17,9 +23,10 @@
 // last column and to the end of the tune (when the program answers again).
 //
 // Counters: frames_per_second, pixels_per_second, and the threads that
-// computed; for notches, first_notch_ms (the frames not yet timed),
-// next_notch_ms, box_picture_ms, box_ms, and the longer notch's share of
-// each box time. --render_threads=N replaces "all" by N.
+// computed (for the box at depth, the parts of its number type too); for
+// notches, first_notch_ms (the frames not yet timed), next_notch_ms,
+// box_picture_ms, box_ms, and the longer notch's share of each box time.
+// --render_threads=N replaces "all" by N.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -37,6 +44,7 @@
 #include "engine/zoom.h"
 #include "flow/explore.h"
 #include "options.h"
+#include "places.h"
 #include "platform/headless/session.h"
 #include "render/render.h"
 
@@ -45,45 +53,94 @@ namespace {
 int all_threads = 0;
 constexpr int zoom_frames = 60;
 
-void zoom(benchmark::State& bench, int choice, int mode, int threads) {
+// `home` with each side 0.97^zoom_frames of its own about its middle, in
+// its own numbers (double or four doubles).
+template <class Window>
+Window zoomed_into_middle(const Window& home) {
+  Window end = home;
+  for (int k = 0; k < zoom_frames; ++k) {
+    end.xside = end.xside * 0.97;
+    end.yside = end.yside * 0.97;
+  }
+  end.xcorner = home.xcorner + (home.xside - end.xside) / 2;
+  end.ycorner = home.ycorner + (home.yside - end.yside) / 2;
+  return end;
+}
+
+// Formula `choice` at `mode` on the headless machine: `body` after the
+// mode is set, with `threads` computing.
+template <class Body>
+void on_the_machine(int choice, int mode, int threads, const Body& body) {
   pc::headless::Session session;
   state = ProgramState{};
-  int frames = 0;
   session.run([&] {
     if (initvesa() != 0) state.vesaflag = 1;
     state.mode = int16_t(mode);
     setmode(mode);
     state.choice = int8_t(choice);
-    const engine::Window home = engine::default_window(engine::default_group(choice));
-    // Into the middle, each frame's sides 0.97 of the last one's.
-    engine::Window end = home;
-    for (int k = 0; k < zoom_frames; ++k) {
-      end.xside *= 0.97;
-      end.yside *= 0.97;
-    }
-    end.xcorner = home.xcorner + (home.xside - end.xside) / 2;
-    end.ycorner = home.ycorner + (home.yside - end.yside) / 2;
-    const engine::Zoom path{home, end, zoom_frames, engine::Ease::none};
-    std::vector<uint8_t> frame(size_t(state.xres) * size_t(state.yres));
+    state.colorflag = 1;
     engine::set_render_threads(threads);
+    body();
+    engine::set_render_threads(0);
+    return 0;
+  });
+}
+
+// Frames of the zoom from `home` into its middle, each drawn as the glide
+// draws it: the picture of the window in the type it needs, into memory,
+// then put on the screen not shown and shown.
+void zoom(benchmark::State& bench, int choice, int mode, int threads,
+          const engine::WideZoom& path) {
+  int frames = 0;
+  on_the_machine(choice, mode, threads, [&] {
+    std::vector<uint8_t> frame(size_t(state.xres) * size_t(state.yres));
     int page = 0;
     for (auto _ : bench) {
-      const engine::Window w = engine::zoom_window(path, frames % zoom_frames);
-      engine::draw_picture_into(
-          engine::formula_picture(choice, w.xcorner, w.xside, w.ycorner, w.yside, state.xres,
-                                  state.yres, false, engine::Scheme::standard),
-          frame.data(), size_t(state.xres));
+      const engine::WideWindow w = engine::zoom_window(path, frames % zoom_frames);
+      engine::draw_picture_into(engine::formula_picture(choice, w, state.xres, state.yres, false,
+                                                        engine::Scheme::standard),
+                                frame.data(), size_t(state.xres));
       page = frame_pages() == 2 ? 1 - page : 0;
       put_frame(frame.data(), page);
       show_page(page);
       ++frames;
     }
-    engine::set_render_threads(0);
-    return 0;
   });
   bench.counters["frames_per_second"] =
       benchmark::Counter(double(frames), benchmark::Counter::kIsRate);
   count_pixels(bench, double(state.xres) * double(state.yres), threads);
+}
+
+void zoom_from_default(benchmark::State& bench, int choice, int mode, int threads) {
+  const engine::Window home = engine::default_window(engine::default_group(choice));
+  zoom(bench, choice, mode, threads,
+       {engine::wide_window(home), engine::wide_window(zoomed_into_middle(home)), zoom_frames,
+        engine::Ease::none});
+}
+
+// The same from a window `side` wide about a point of a basin boundary.
+void zoom_at_depth(benchmark::State& bench, const Place& place, double side, Resolution r,
+                   int threads) {
+  const engine::WideWindow home = window_at(place, side, r.xres, r.yres);
+  zoom(bench, place.letter - 'a' + 1, r.mode, threads,
+       {home, engine::canonical(zoomed_into_middle(home)), zoom_frames, engine::Ease::none});
+}
+
+// A box's picture of a window `side` wide about a point of a basin
+// boundary, drawn as the explorer draws it: the screen filled, the render
+// procedure through plot with the key test after each column (the tune's
+// pauses cost no time on this machine).
+void box_at_depth(benchmark::State& bench, const Place& place, double side, Resolution r,
+                  int threads) {
+  const engine::WideWindow window = window_at(place, side, r.xres, r.yres);
+  on_the_machine(place.letter - 'a' + 1, r.mode, threads, [&] {
+    for (auto _ : bench) {
+      cls(background_color);
+      draw_window(state.choice, window);
+    }
+  });
+  bench.counters["parts"] = engine::parts_of(engine::precision_needed(window, r.xres, r.yres));
+  count_pixels(bench, double(r.xres) * double(r.yres), threads);
 }
 
 // A session that takes the time a user would wait: the wall clock, a 60 Hz
@@ -215,17 +272,28 @@ int main(int argc, char** argv) {
         const std::string name = std::string("zoom/") + letter + "/" + std::to_string(r.xres) +
                                  "x" + std::to_string(r.yres) + "/" +
                                  (threads == 1 ? "threads:1" : all);
-        benchmark::RegisterBenchmark(name.c_str(), zoom, letter - 'a' + 1, r.mode, threads)
+        benchmark::RegisterBenchmark(name.c_str(), zoom_from_default, letter - 'a' + 1, r.mode,
+                                     threads)
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
       }
   for (const Resolution& r : resolutions) {
     const std::string name =
         "zoom/a/" + std::to_string(r.xres) + "x" + std::to_string(r.yres) + "/" + all;
-    benchmark::RegisterBenchmark(name.c_str(), zoom, 1, r.mode, all_threads)
+    benchmark::RegisterBenchmark(name.c_str(), zoom_from_default, 1, r.mode, all_threads)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
   }
+  // The goals at depth: a glide at 1e-20 at 640 x 480, a box at 1e-45 at
+  // 1280 x 1024, formula a on 8 threads.
+  benchmark::RegisterBenchmark("zoom/a/1e-20/640x480/threads:8", zoom_at_depth, places[0], 1e-20,
+                               resolutions[1], 8)
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime();
+  benchmark::RegisterBenchmark("box/a/1e-45/1280x1024/threads:8", box_at_depth, places[0], 1e-45,
+                               resolutions[4], 8)
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime();
   for (char letter : {'a', 'g', 'x'})
     for (int threads : {4, 8}) {
       const std::string name =

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "engine/wide_window.h"
 #include "platform/pc.h"
 
 // Integers of this PC's programs are 16 bits wide; the fields keep that
@@ -14,6 +15,11 @@ struct ProgramState {
   int16_t invflag = 0;                    // 1 with the inversion mapping
   double d1 = 0, d2 = 0, d3 = 0, d4 = 0;  // the group's default window
   double xcorner = 0, xside = 0, ycorner = 0, yside = 0;
+  // The same window exactly, to any depth (the exploration goes where the
+  // doubles above cannot follow): in force while its nearest doubles are
+  // the four above, so that whoever writes only those, as the parameter
+  // entry does, leaves the window of the doubles in force.
+  engine::WideWindow window{};
   int16_t mode = 0;  // 13h, 101h, 103h, 105h or 107h
   int16_t xres = 0, yres = 0;
   int16_t vesaflag = 0;
@@ -35,3 +41,10 @@ struct ProgramState {
 };
 
 extern ProgramState state;
+
+// The window in force, exactly: state.window while it is in step with the
+// doubles, else the window of the doubles.
+engine::WideWindow window_in_force();
+
+// `window` in force: state.window, and the doubles nearest to it.
+void set_window(const engine::WideWindow& window);

@@ -22,8 +22,11 @@
 // during a glide, when it holds the one the glide set out from.
 //
 // The window never leaves the limits of the parameter screen, and a zoom
-// stops, with a beep, before two neighbouring columns or rows would start
-// from the same point of the plane, or where the window can grow no more.
+// stops, with a beep, where no number type can tell its columns or rows
+// apart (engine/wide_window.h: where a pixel is less than about 2^-184 of
+// the window's largest coordinate, a side of about 5e-53 at 1280 x 1024
+// near 1), or where the window can grow no more. Windows are kept exactly,
+// to any depth; each picture is drawn in the number type its window needs.
 #include "flow/explore.h"
 
 #include <algorithm>
@@ -66,38 +69,39 @@ constexpr double largest_side_x = engine::xside_limit.bound;
 constexpr double largest_corner_y = engine::ycorner_limit.bound;
 constexpr double largest_side_y = engine::yside_limit.bound;
 
-engine::Window shown_window() { return {state.xcorner, state.xside, state.ycorner, state.yside}; }
+engine::WideWindow shown_window() { return window_in_force(); }
 
-void take_window(const engine::Window& window) {
-  state.xcorner = window.xcorner;
-  state.xside = window.xside;
-  state.ycorner = window.ycorner;
-  state.yside = window.yside;
-}
-
-engine::Picture picture_of(const engine::Window& window) {
-  return engine::formula_picture(state.choice, window.xcorner, window.xside, window.ycorner,
-                                 window.yside, state.xres, state.yres, state.invflag != 0,
+engine::Picture picture_of(const engine::WideWindow& window) {
+  return engine::formula_picture(state.choice, window, state.xres, state.yres, state.invflag != 0,
                                  engine::scheme_of(state.colorflag));
 }
 
 // ---- The window's arithmetic --------------------------------------------------------
 // All that the explorer computes on the plane is here, each value in the
 // order the picture computes it, so that the same window typed in gives the
-// same picture.
+// same picture. Each step is computed on the window's doubles, as it always
+// was, and kept while the doubles suffice for its picture; below, on its
+// exact values in four doubles (engine/wide.h). So a step to a window that
+// doubles suffice for makes a window of doubles, the one it always made.
 
-bool same(const engine::Window& a, const engine::Window& b) {
+bool same(const engine::WideWindow& a, const engine::WideWindow& b) {
   return a.xcorner == b.xcorner && a.xside == b.xside && a.ycorner == b.ycorner &&
          a.yside == b.yside;
 }
 
-// The point of the plane where column `col` (row `row`) starts, as the
-// picture computes it.
-double plane_x(const engine::Window& window, int col) {
-  return col * (window.xside / state.xres) + window.xcorner;
+engine::Precision precision_of(const engine::WideWindow& window) {
+  return engine::precision_needed(window, state.xres, state.yres);
 }
-double plane_y(const engine::Window& window, int row) {
-  return row * (window.yside / state.yres) + window.ycorner;
+
+// The point of the plane where column `col` (row `row`) starts, as the
+// picture computes it; Window is engine::Window or engine::WideWindow.
+template <class Window>
+auto plane_x(const Window& window, int col) {
+  return double(col) * (window.xside / double(state.xres)) + window.xcorner;
+}
+template <class Window>
+auto plane_y(const Window& window, int row) {
+  return double(row) * (window.yside / double(state.yres)) + window.ycorner;
 }
 
 // Every column and every row starts from a point of its own.
@@ -107,14 +111,35 @@ bool resolved(const engine::Window& window) {
          engine::first_repeated_start(window.ycorner, window.yside, state.yres) < 0;
 }
 
+// A window that some number type can draw: one whose lines four doubles
+// tell apart, and where doubles are chosen, one whose columns and rows they
+// do tell apart (near 0, in the doubles' subnormal range, the margin alone
+// does not make sure of it).
+bool drawable(const engine::WideWindow& window) {
+  const engine::Precision precision = precision_of(window);
+  return precision != engine::Precision::beyond &&
+         (precision != engine::Precision::doubles || resolved(engine::double_window(window)));
+}
+
 // A side as long as the limits allow: the window can grow no more.
-bool largest(const engine::Window& window) {
-  return std::fabs(window.xside) >= largest_side_x || std::fabs(window.yside) >= largest_side_y;
+bool largest(const engine::WideWindow& window) {
+  const engine::Window w = engine::double_window(window);
+  return std::fabs(w.xside) >= largest_side_x || std::fabs(w.yside) >= largest_side_y;
+}
+
+// The corners moved within the parameter screen's limits.
+template <class Window>
+Window corners_within_limits(Window window) {
+  using Number = decltype(window.xcorner);
+  window.xcorner = std::clamp(window.xcorner, Number(-largest_corner_x), Number(largest_corner_x));
+  window.ycorner = std::clamp(window.ycorner, Number(-largest_corner_y), Number(largest_corner_y));
+  return window;
 }
 
 // `window` brought within the parameter screen's limits: sides that are too
 // long shrunk together about the middle, so the picture keeps its shape, the
-// one that hit its limit to exactly that; then the corners moved in.
+// one that hit its limit to exactly that; then the corners moved in. (A
+// window that needs more than doubles has sides far within the limits.)
 engine::Window within_limits(engine::Window window) {
   const double shrink_x = largest_side_x / std::fabs(window.xside);
   const double shrink_y = largest_side_y / std::fabs(window.yside);
@@ -131,29 +156,39 @@ engine::Window within_limits(engine::Window window) {
     window.xcorner = middle_x - window.xside / 2;
     window.ycorner = middle_y - window.yside / 2;
   }
-  window.xcorner = std::clamp(window.xcorner, -largest_corner_x, largest_corner_x);
-  window.ycorner = std::clamp(window.ycorner, -largest_corner_y, largest_corner_y);
-  return window;
+  return corners_within_limits(window);
+}
+
+// The window that `step` makes of `window`, within the limits: `step` takes
+// an engine::Window or an engine::WideWindow and gives the same kind.
+template <class Step>
+engine::WideWindow stepped(const engine::WideWindow& window, const Step& step) {
+  const engine::WideWindow in_doubles =
+      engine::wide_window(within_limits(step(engine::double_window(window))));
+  if (precision_of(in_doubles) == engine::Precision::doubles) return in_doubles;
+  return engine::canonical(corners_within_limits(step(window)));
 }
 
 // `window` with its sides times `factor`, the point under pixel (x, y)
 // staying where it is.
-engine::Window scaled_about(const engine::Window& window, double factor, int x, int y) {
-  const double px = plane_x(window, x), py = plane_y(window, y);
-  engine::Window scaled = window;
+template <class Window>
+Window scaled_about(const Window& window, double factor, int x, int y) {
+  const auto px = plane_x(window, x), py = plane_y(window, y);
+  Window scaled = window;
   scaled.xside = window.xside * factor;
   scaled.yside = window.yside * factor;
-  scaled.xcorner = px - x * (scaled.xside / state.xres);
-  scaled.ycorner = py - y * (scaled.yside / state.yres);
+  scaled.xcorner = px - double(x) * (scaled.xside / double(state.xres));
+  scaled.ycorner = py - double(y) * (scaled.yside / double(state.yres));
   return scaled;
 }
 
 // `window` dragged by (dx, dy) pixels: the point that was under the pointer
 // follows it.
-engine::Window dragged_by(const engine::Window& window, int dx, int dy) {
-  engine::Window moved = window;
-  moved.xcorner = window.xcorner - dx * (window.xside / state.xres);
-  moved.ycorner = window.ycorner - dy * (window.yside / state.yres);
+template <class Window>
+Window dragged_by(const Window& window, int dx, int dy) {
+  Window moved = window;
+  moved.xcorner = window.xcorner - double(dx) * (window.xside / double(state.xres));
+  moved.ycorner = window.ycorner - double(dy) * (window.yside / double(state.yres));
   return moved;
 }
 
@@ -162,21 +197,22 @@ struct Box {
 };
 
 // The window of `box`, pixels of `window`'s picture.
-engine::Window box_window(const engine::Window& window, const Box& box) {
-  return {plane_x(window, box.left), box.width * (window.xside / state.xres),
-          plane_y(window, box.top), box.height * (window.yside / state.yres)};
+template <class Window>
+Window box_window(const Window& window, const Box& box) {
+  return {plane_x(window, box.left), double(box.width) * (window.xside / double(state.xres)),
+          plane_y(window, box.top), double(box.height) * (window.yside / double(state.yres))};
 }
 
 // A glide's way from the window it set out from to its target, at `ms`
 // after it set out: the frames of the zoom are its milliseconds.
 struct Glide {
-  engine::Window from, to;
+  engine::WideWindow from, to;
   int64_t started_ms;
 };
 
-engine::Window glide_window(const Glide& glide, int64_t ms) {
+engine::WideWindow glide_window(const Glide& glide, int64_t ms) {
   return engine::zoom_window(
-      engine::Zoom{glide.from, glide.to, int(glide_ms) + 1, engine::Ease::out}, int(ms));
+      engine::WideZoom{glide.from, glide.to, int(glide_ms) + 1, engine::Ease::out}, int(ms));
 }
 
 // ---- The screens: the picture through the renderer, or frames --------------------
@@ -190,23 +226,23 @@ struct Screens {
 
 // The window drawn as every picture is: through the renderer, which plays
 // the tune at the end and stops after a column when a key comes.
-void draw_through_renderer(Screens& screens, const engine::Window& window) {
+void draw_through_renderer(Screens& screens, const engine::WideWindow& window) {
   if (screens.shown != 0) {
     show_page(0);
     screens.shown = 0;
   }
-  take_window(window);
+  set_window(window);
   cls(background_color);
-  renderer_of(state.choice)(window.xcorner, window.xside, window.ycorner, window.yside);
+  draw_window(state.choice, window);
 }
 
 // One frame: the window computed whole, put into the screen not shown and
 // shown from the next retrace on.
-void show_frame(Screens& screens, const engine::Window& window) {
+void show_frame(Screens& screens, const engine::WideWindow& window) {
   const int64_t started_ms = pc::clock_ms();
   screens.frame.resize(size_t(state.xres) * size_t(state.yres));
   engine::draw_picture_into(picture_of(window), screens.frame.data(), size_t(state.xres));
-  take_window(window);
+  set_window(window);
   const int page = screens.pages == 2 ? 1 - screens.shown : 0;
   if (page == screens.shown) pc::await_retrace();
   put_frame(screens.frame.data(), page);
@@ -294,27 +330,27 @@ class Band {
 
 class History {
  public:
-  explicit History(const engine::Window& first) : windows_{first} {}
+  explicit History(const engine::WideWindow& first) : windows_{first} {}
 
-  void add(const engine::Window& window) {
+  void add(const engine::WideWindow& window) {
     windows_.resize(at_ + 1);
     windows_.push_back(window);
     if (windows_.size() > history_size) windows_.erase(windows_.begin());
     at_ = windows_.size() - 1;
   }
-  const engine::Window& now() const { return windows_[at_]; }
-  bool back(engine::Window& window) { return go(-1, window); }
-  bool forward(engine::Window& window) { return go(+1, window); }
+  const engine::WideWindow& now() const { return windows_[at_]; }
+  bool back(engine::WideWindow& window) { return go(-1, window); }
+  bool forward(engine::WideWindow& window) { return go(+1, window); }
 
  private:
-  bool go(int step, engine::Window& window) {
+  bool go(int step, engine::WideWindow& window) {
     if ((step < 0 && at_ == 0) || (step > 0 && at_ + 1 >= windows_.size())) return false;
     at_ += size_t(step > 0 ? 1 : -1);
     window = windows_[at_];
     return true;
   }
 
-  std::vector<engine::Window> windows_;
+  std::vector<engine::WideWindow> windows_;
   size_t at_ = 0;
 };
 
@@ -345,7 +381,7 @@ bool shift_held() { return (pc::bios_keyboardflags() & (pc::shift_left | pc::shi
 enum class Doing { idle, boxing, panning, gliding };
 
 struct Explorer {
-  explicit Explorer(const engine::Window& first) : history(first) {}
+  explicit Explorer(const engine::WideWindow& first) : history(first) {}
 
   Doing doing = Doing::idle;
   Screens screens;
@@ -354,7 +390,7 @@ struct Explorer {
   // A drag: its button, the pixel where it began and the window then.
   int drag_button = pc::mouse_left;
   int drag_x = 0, drag_y = 0;
-  engine::Window drag_start{};
+  engine::WideWindow drag_start{};
   Glide glide{};
 };
 
@@ -373,7 +409,7 @@ DragEnd drag_end(const Explorer& explorer, const News& news) {
 }
 
 // The window drawn anew through the renderer, as a box, back and forward do.
-void redraw(Explorer& explorer, const engine::Window& window) {
+void redraw(Explorer& explorer, const engine::WideWindow& window) {
   explorer.band.erase();
   explorer.doing = Doing::idle;
   draw_through_renderer(explorer.screens, window);
@@ -384,7 +420,7 @@ void redraw(Explorer& explorer, const engine::Window& window) {
 // Back: during a glide, to the window that the history still holds, the one
 // the glide (or the first of a burst of notches) set out from.
 void go_back(Explorer& explorer) {
-  engine::Window window;
+  engine::WideWindow window;
   if (explorer.doing == Doing::gliding)
     redraw(explorer, explorer.history.now());
   else if (explorer.history.back(window))
@@ -392,7 +428,7 @@ void go_back(Explorer& explorer) {
 }
 
 void go_forward(Explorer& explorer) {
-  engine::Window window;
+  engine::WideWindow window;
   if (explorer.history.forward(window)) redraw(explorer, window);
 }
 
@@ -412,8 +448,9 @@ void box_news(Explorer& explorer, const News& news) {
   explorer.band.erase();
   explorer.doing = Doing::idle;
   if (!big_enough) return;
-  const engine::Window boxed = within_limits(box_window(shown_window(), box));
-  if (!resolved(boxed)) {
+  const engine::WideWindow boxed =
+      stepped(shown_window(), [&](const auto& window) { return box_window(window, box); });
+  if (!drawable(boxed)) {
     beep();
     return;
   }
@@ -425,8 +462,9 @@ void pan_news(Explorer& explorer, const News& news) {
   const DragEnd end = drag_end(explorer, news);
   // Off the screen the picture stays where the pointer left it.
   if (end.over) {
-    const engine::Window moved = within_limits(
-        dragged_by(explorer.drag_start, end.x - explorer.drag_x, end.y - explorer.drag_y));
+    const int dx = end.x - explorer.drag_x, dy = end.y - explorer.drag_y;
+    const engine::WideWindow moved = stepped(
+        explorer.drag_start, [&](const auto& window) { return dragged_by(window, dx, dy); });
     if (!same(moved, shown_window())) show_frame(explorer.screens, moved);
   }
   if (!end.ended) return;
@@ -455,17 +493,18 @@ bool begin_drag(Explorer& explorer, const News& news) {
 // The wheel: each notch moves the target, keeping the point of the target
 // under the pointer (so that where notches lead does not depend on how far
 // the glide has come), and a glide sets out for it from the window shown.
-// A notch that the doubles cannot take, or one out of the largest window,
-// beeps and leaves the target where it is.
+// A notch in that no number type can draw, or one out of the largest
+// window, beeps and leaves the target where it is.
 void turn_wheel(Explorer& explorer, int notches, int x, int y) {
-  const engine::Window target =
+  const engine::WideWindow target =
       explorer.doing == Doing::gliding ? explorer.glide.to : shown_window();
   const bool in = notches > 0;
-  engine::Window aim = target;
+  const double factor = in ? notch_factor : 1 / notch_factor;
+  engine::WideWindow aim = target;
   for (int notch = 0; notch < std::abs(notches); ++notch) {
-    const engine::Window next =
-        within_limits(scaled_about(aim, in ? notch_factor : 1 / notch_factor, x, y));
-    if ((!in && largest(aim)) || !resolved(next)) {
+    const engine::WideWindow next =
+        stepped(aim, [&](const auto& window) { return scaled_about(window, factor, x, y); });
+    if ((!in && largest(aim)) || !drawable(next)) {
       beep();
       break;
     }

@@ -9,6 +9,8 @@
 // around the pointer, dragging with the middle button (or Shift and the left
 // button) pans, and the right button and the back and forward buttons go
 // through the windows seen. Each new window is the exact picture of the
-// formula, scheme and inversion in force, left in state.xcorner, xside,
-// ycorner and yside for the report and the save.
+// formula, scheme and inversion in force, in the number type that its
+// window needs, which is left in state.window (exactly) and in
+// state.xcorner, xside, ycorner and yside (the nearest doubles) for the
+// report and the save.
 int explore_until_key();

@@ -3,7 +3,8 @@
 // A renderer is its formula's picture of the window over the whole screen,
 // drawn by the engine (engine/picture.h) column by column into plot; after
 // each column the screen's sink tests for a key and stops the picture when
-// one is waiting; the tune ends it.
+// one is waiting; the tune ends it. A window deeper than the doubles can
+// draw is drawn the same way in a wider number type.
 #include "render/render.h"
 
 #include <iterator>
@@ -35,6 +36,11 @@ bool plot_column_until_key(void* context, int col, const int* colors, int rows) 
   return !pc::kbhit();
 }
 
+void draw_on_screen(const engine::Picture& picture) {
+  engine::draw_picture(picture, plot_sink(KeyTest::after_each_column));
+  music();
+}
+
 }  // namespace
 
 engine::ColumnSink plot_sink(KeyTest key_test) {
@@ -44,11 +50,14 @@ engine::ColumnSink plot_sink(KeyTest key_test) {
 Renderer renderer_of(int choice) { return renderers[choice - 1]; }
 
 void draw_formula(int choice, double xcorner, double xside, double ycorner, double yside) {
-  engine::draw_picture(
-      engine::formula_picture(choice, xcorner, xside, ycorner, yside, state.xres, state.yres,
-                              state.invflag != 0, engine::scheme_of(state.colorflag)),
-      plot_sink(KeyTest::after_each_column));
-  music();
+  draw_on_screen(engine::formula_picture(choice, xcorner, xside, ycorner, yside, state.xres,
+                                         state.yres, state.invflag != 0,
+                                         engine::scheme_of(state.colorflag)));
+}
+
+void draw_window(int choice, const engine::WideWindow& window) {
+  draw_on_screen(engine::formula_picture(choice, window, state.xres, state.yres, state.invflag != 0,
+                                         engine::scheme_of(state.colorflag)));
 }
 
 void music() { play_tune(); }

@@ -21,6 +21,12 @@ engine::ColumnSink plot_sink(KeyTest key_test);
 // renderers does.
 void draw_formula(int choice, double xcorner, double xside, double ycorner, double yside);
 
+// The same render procedure for a window of any depth: formula `choice`'s
+// picture of it in the number type that it needs (engine/picture.h). Where
+// doubles suffice, that is draw_formula's picture of the nearest doubles,
+// pixel for pixel; below, the same procedure in two, three or four doubles.
+void draw_window(int choice, const engine::WideWindow& window);
+
 // Each draws the whole picture for the plane window through plot, stops
 // after a column when a key is waiting, and plays the tune.
 void compthird(double xcorner, double xside, double ycorner, double yside);

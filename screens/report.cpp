@@ -1,18 +1,29 @@
 // The parameter report: the formula letter and the window in force, drawn in
 // the brightest colour on a black band over the finished picture, until a
 // key. The space flag of "% .14f" lines the decimal points up.
+//
+// A window deeper than the doubles can draw is shown with as many decimals
+// as place each of its pixels (engine/wide_window.h), computed from its
+// exact values. The band then grows up the screen and across it as far as
+// the character grid allows: a value too long for its line goes on in the
+// lines below, its digits under its first decimals.
 #include "screens/report.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "core/state.h"
 #include "display/graphtext.h"
 #include "display/palette.h"
+#include "engine/decimal.h"
 #include "platform/pc.h"
 
 namespace {
 
 constexpr int band_column = 5, band_first_row = 17, band_last_row = 23;
+constexpr int band_width = 32;
 constexpr int text_column = 7;
 constexpr int band_background = 0;
 
@@ -32,25 +43,91 @@ const Line values[] = {
 };
 // clang-format on
 
-}  // namespace
+void draw_band(int first_row, int last_row, int width, int att) {
+  const std::string blank(size_t(width), ' ');
+  for (int row = first_row; row <= last_row; ++row)
+    drawtext(blank.c_str(), band_column, row, att, band_background);
+}
 
-void showparameters() {
+// The window's doubles, as every report of them has been.
+void report_of_doubles(int att) {
   // The window is limited to two integer digits, so a line needs 28 bytes;
   // snprintf keeps any value inside the buffer all the same.
   char buffer[40];
-  int att = brightcolor();
-
-  for (int row = band_first_row; row <= band_last_row; ++row) {
-    std::snprintf(buffer, sizeof buffer, "%32s", "");
-    drawtext(buffer, band_column, row, att, band_background);
-  }
-
+  draw_band(band_first_row, band_last_row, band_width, att);
   std::snprintf(buffer, sizeof buffer, "formula: %c ", state.choice + 96);
   drawtext(buffer, text_column, 18, att, band_background);
   for (const Line& line : values) {
     std::snprintf(buffer, sizeof buffer, line.format, state.*line.value);
     drawtext(buffer, text_column, line.row, att, band_background);
   }
+}
 
+// ---- A deep window -------------------------------------------------------------------
+
+// The character grid of the mode: 8 x 16 cells, or the standard output's
+// 8 x 8 in mode 13h.
+int grid_columns() { return state.xres / 8; }
+int grid_rows() { return state.yres / (state.mode == pc::bios_mode_vga ? 8 : 16); }
+
+// The labels are as wide as "xcorner: "; a value starts with its sign (or
+// a space), at most two digits and the point.
+constexpr int label_width = 9, widest_integer_part = 4;
+
+// The lines of one value: label and value, then the decimals that did not
+// fit, `per_line` at a time, each line ending in a space as the first does.
+std::vector<std::string> value_lines(const char* label, const engine::QuadDouble& value,
+                                     int decimals, int per_line) {
+  std::string text = engine::fixed_decimal_text(value, decimals);
+  if (text.front() != '-') text.insert(0, " ");
+  const size_t point = text.find('.') + 1;
+  const std::string indent(size_t(label_width) + point, ' ');
+  std::vector<std::string> lines{label + text.substr(0, point + size_t(per_line)) + " "};
+  for (size_t at = point + size_t(per_line); at < text.size(); at += size_t(per_line))
+    lines.push_back(indent + text.substr(at, size_t(per_line)) + " ");
+  return lines;
+}
+
+void report_of_depth(const engine::WideWindow& window, int att) {
+  const int decimals = engine::report_decimals(window, state.xres, state.yres);
+  // The band keeps four free columns on either side, as on the narrowest
+  // screen it does, and its text two inside it.
+  const int text_width = grid_columns() - 2 * (band_column - 1) - 2 * (text_column - band_column);
+  const int per_line = std::max(1, text_width - label_width - widest_integer_part - 1);
+  const std::pair<const char*, const engine::QuadDouble*> shown[] = {
+      {"xcorner: ", &window.xcorner},
+      {"xside  : ", &window.xside},
+      {"ycorner: ", &window.ycorner},
+      {"yside  : ", &window.yside},
+  };
+  char formula[16];
+  std::snprintf(formula, sizeof formula, "formula: %c ", state.choice + 96);
+  std::vector<std::string> lines{formula};
+  for (const auto& [label, value] : shown)
+    for (std::string& line : value_lines(label, *value, decimals, per_line))
+      lines.push_back(std::move(line));
+
+  // A blank row above and below the lines; the band ends on today's last
+  // row while it fits above it, else as low as the grid goes.
+  const int rows_needed = int(lines.size()) + 2;
+  const int last_row = std::min(grid_rows(), std::max(band_last_row, rows_needed));
+  const int first_row = std::max(1, last_row - rows_needed + 1);
+  size_t longest = 0;
+  for (const std::string& line : lines) longest = std::max(longest, line.size());
+  draw_band(first_row, last_row, std::max(band_width, int(longest) + 4), att);
+  // Lines that the grid cannot hold are left out from the bottom.
+  for (size_t k = 0; k < lines.size() && first_row + 1 + int(k) < last_row; ++k)
+    drawtext(lines[k].c_str(), text_column, first_row + 1 + int(k), att, band_background);
+}
+
+}  // namespace
+
+void showparameters() {
+  const int att = brightcolor();
+  const engine::WideWindow window = window_in_force();
+  if (engine::precision_needed(window, state.xres, state.yres) == engine::Precision::doubles)
+    report_of_doubles(att);
+  else
+    report_of_depth(window, att);
   pc::getch();
 }

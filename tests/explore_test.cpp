@@ -2,18 +2,22 @@
 // drives it: a box becomes the window, computed exactly, and its picture is
 // the renderer's at that window; the band leaves no trace; back and forward
 // give the pictures that were there; the wheel glides to its target through
-// frames and ends on it exactly; a pan follows the pointer; the limits hold
-// and a zoom stops with a beep before the doubles run out; the report and the
-// save show the window explored to.
+// frames and ends on it exactly; a pan follows the pointer; the limits hold;
+// the report and the save show the window explored to; past the doubles the wheel and the box
+// go on in wider numbers, with a beep only where even those run out, back
+// and forward keep every digit, and the report shows the digits needed.
 #include "flow/explore.h"
 
 #include <gif_lib.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,9 +25,11 @@
 #include "display/framebuffer.h"
 #include "display/video.h"
 #include "engine/catalogue.h"
+#include "engine/decimal.h"
 #include "engine/picture.h"
 #include "engine/zoom.h"
 #include "flow/program.h"
+#include "picture_text.h"
 #include "platform/headless/session.h"
 #include "render/render.h"
 #include "scratch.h"
@@ -52,6 +58,7 @@ class Explorer : public Session {
   struct Wait {
     std::vector<uint8_t> shown;
     engine::Window window;
+    engine::WideWindow exact;  // the window in force, exactly
     int bells;
     int64_t clock_ms;
     int retraces;
@@ -67,26 +74,33 @@ class Explorer : public Session {
     noted([&] { Session::await_key(); });
   }
   void await_input() override {
-    noted([&] { Session::await_input(); });
+    noted([&] { Session::await_input(); }, true);
   }
   void retrace() override {
     Session::retrace();
     frames.push_back({state_window(), clock_ms()});
   }
 
+ protected:
+  // The program waits for the mouse (or a key) over what `wait` noted.
+  virtual void waiting_for_input(const Wait& wait) { (void)wait; }
+
  private:
   // A wait for the mouse that becomes a wait for a key is one wait.
   template <class Waiting>
-  void noted(const Waiting& waiting) {
-    if (depth_++ == 0) note();
+  void noted(const Waiting& waiting, bool for_input = false) {
+    if (depth_++ == 0) {
+      note();
+      if (for_input) waiting_for_input(waits.back());
+    }
     waiting();
     --depth_;
   }
   void note() {
     std::vector<uint8_t> shown;
-    for (int row = 0; row < height; ++row)
-      for (int col = 0; col < width; ++col) shown.push_back(shown_pixel(col, row));
-    waits.push_back({shown, state_window(), bells(), clock_ms(), retraces()});
+    for (int row = 0; row < machine().height; ++row)
+      for (int col = 0; col < machine().width; ++col) shown.push_back(shown_pixel(col, row));
+    waits.push_back({shown, state_window(), window_in_force(), bells(), clock_ms(), retraces()});
   }
   int depth_ = 0;
 };
@@ -210,16 +224,18 @@ TEST_F(Explore, BackAndForwardGiveThePicturesThatWereThere) {
   EXPECT_EQ(differing(after[3]->shown, first), 0);
 }
 
-// `window` after `notches` notches in around pixel (x, y): the sides times
-// 0.8 each time, the point under the pointer kept.
-engine::Window notched_in(engine::Window window, int notches, int x, int y) {
+// `window` after `notches` notches in around pixel (x, y) of a picture
+// `columns` x `rows`: the sides times 0.8 each time, the point under the
+// pointer kept.
+engine::Window notched_in(engine::Window window, int notches, int x, int y, int columns = width,
+                          int rows = height) {
   for (int notch = 0; notch < notches; ++notch) {
-    const double px = x * (window.xside / width) + window.xcorner;
-    const double py = y * (window.yside / height) + window.ycorner;
+    const double px = x * (window.xside / columns) + window.xcorner;
+    const double py = y * (window.yside / rows) + window.ycorner;
     window.xside *= 0.8;
     window.yside *= 0.8;
-    window.xcorner = px - x * (window.xside / width);
-    window.ycorner = py - y * (window.yside / height);
+    window.xcorner = px - x * (window.xside / columns);
+    window.ycorner = py - y * (window.yside / rows);
   }
   return window;
 }
@@ -487,31 +503,18 @@ TEST_F(Explore, AtTheLargestWindowANotchOutStaysWhereItIsAndBeeps) {
   }
 }
 
-TEST_F(Explore, ZoomingOutStaysWithinTheLimitsAndZoomingInStopsWithABeep) {
-  {
-    Explorer session;
-    to_the_picture(session);
-    session.mouse_move(600, 40);
-    session.mouse_wheel(-30);
-    session.mouse_move(601, 40);
-    run_main(session);
-    const engine::Window out = session.waits.back().window;
-    EXPECT_LE(std::fabs(out.xcorner), 8.0);
-    EXPECT_LE(std::fabs(out.xside), 16.0);
-    EXPECT_LE(std::fabs(out.ycorner), 6.0);
-    EXPECT_LE(std::fabs(out.yside), 12.0);
-  }
+TEST_F(Explore, ZoomingOutStaysWithinTheLimits) {
   Explorer session;
   to_the_picture(session);
-  session.mouse_move(321, 243);
-  for (int k = 0; k < 40; ++k) session.mouse_wheel(5);
-  session.mouse_move(322, 243);
+  session.mouse_move(600, 40);
+  session.mouse_wheel(-30);
+  session.mouse_move(601, 40);
   run_main(session);
-  const Explorer::Wait& in = session.waits.back();
-  EXPECT_GT(in.bells, 0) << "the zoom that the doubles cannot take beeps";
-  EXPECT_LT(engine::first_repeated_start(in.window.xcorner, in.window.xside, width), 0);
-  EXPECT_LT(engine::first_repeated_start(in.window.ycorner, in.window.yside, height), 0);
-  EXPECT_LT(std::fabs(in.window.xside), 1e-10) << "it went as deep as the doubles allow";
+  const engine::Window out = session.waits.back().window;
+  EXPECT_LE(std::fabs(out.xcorner), 8.0);
+  EXPECT_LE(std::fabs(out.xside), 16.0);
+  EXPECT_LE(std::fabs(out.ycorner), 6.0);
+  EXPECT_LE(std::fabs(out.yside), 12.0);
 }
 
 // The pixels of a one-image GIF file, row after row; empty when it is not.
@@ -537,6 +540,302 @@ TEST_F(Explore, TheReportAndTheSaveAreOfTheWindowExploredTo) {
   // The report's lines are the state's window.
   EXPECT_TRUE(same({state.xcorner, state.xside, state.ycorner, state.yside}, expected));
   EXPECT_EQ(differing(gif_pixels("newton01.gif"), renderer_picture(1, expected)), 0);
+}
+
+// ---- Past the doubles ---------------------------------------------------------------
+// At 320 x 200 (mode a), from a window typed as small as the parameter
+// screen's fourteen characters allow: a side of 1e-12, where doubles no
+// longer suffice for a picture of 320 columns.
+
+constexpr int small_width = 320, small_height = 200;
+
+struct TypedWindow {
+  const char *xcorner, *xside, *ycorner, *yside;
+};
+
+// About a point of a basin boundary of formula a (0.38397190501464...,
+// -0.78333333333333...), and inside the basin of the root 1.
+constexpr TypedWindow on_the_boundary = {"0.383971905014", "0.000000000001", "-0.78333333334",
+                                         "0.000000000001"};
+constexpr TypedWindow in_a_basin = {"1.199999999999", "0.000000000001", "0.1", "0.000000000001"};
+
+// Past the intro to formula a at 320 x 200 with `window` typed in.
+void to_the_window(Session& session, const TypedWindow& window) {
+  session.key(' ');
+  session.type("aaaa");
+  for (const char* field : {window.xcorner, window.xside, window.ycorner, window.yside}) {
+    session.type(field);
+    session.key('\r');
+  }
+  session.key('a');
+}
+
+// A box 7 pixels wide around pixel (x, y): the screen's shape makes it 4 high.
+void box_around(Session& session, int x, int y) {
+  session.mouse_drag(pc::mouse_left, x - 3, y - 2, x + 4, y + 2);
+}
+
+// The engine's picture of `window`, in the type it needs, at 320 x 200.
+std::vector<uint8_t> deep_picture(const engine::WideWindow& window) {
+  std::vector<uint8_t> pixels(size_t(small_width) * small_height);
+  engine::draw_picture_into(engine::formula_picture(1, window, small_width, small_height, false,
+                                                    engine::Scheme::standard),
+                            pixels.data(), small_width);
+  return pixels;
+}
+
+// The same picture in doubles, of the window's nearest doubles.
+std::vector<uint8_t> doubles_picture(const engine::Window& w) {
+  std::vector<uint8_t> pixels(size_t(small_width) * small_height);
+  engine::draw_picture_into(
+      engine::formula_picture(1, w.xcorner, w.xside, w.ycorner, w.yside, small_width, small_height,
+                              false, engine::Scheme::standard),
+      pixels.data(), small_width);
+  return pixels;
+}
+
+int distinct_columns(const std::vector<uint8_t>& pixels) {
+  std::vector<std::vector<uint8_t>> columns;
+  for (int col = 0; col < small_width; ++col) {
+    std::vector<uint8_t> column;
+    for (int row = 0; row < small_height; ++row)
+      column.push_back(pixels[size_t(row) * small_width + size_t(col)]);
+    if (std::find(columns.begin(), columns.end(), column) == columns.end())
+      columns.push_back(column);
+  }
+  return int(columns.size());
+}
+
+bool exactly(const engine::WideWindow& a, const engine::WideWindow& b) {
+  return a.xcorner == b.xcorner && a.xside == b.xside && a.ycorner == b.ycorner &&
+         a.yside == b.yside;
+}
+
+bool of_doubles(const engine::WideWindow& w) {
+  return exactly(w, engine::wide_window(engine::double_window(w)));
+}
+
+engine::Precision precision_of(const engine::WideWindow& w) {
+  return engine::precision_needed(w, small_width, small_height);
+}
+
+// A user who goes on into the picture as it comes: each time the program
+// waits for the mouse and the script has run out, the pointer goes to the
+// colour edge nearest the middle of the picture shown, and the next dive is
+// taken there; after the last, `then` adds what follows to the script.
+class Diver : public Explorer {
+ public:
+  struct Dive {
+    int notches;  // 0: a box
+  };
+  std::deque<Dive> dives;
+  std::function<void(Diver&)> then = [](Diver&) {};
+  std::vector<std::pair<int, int>> aims;  // where each dive was taken
+
+  void waiting_for_input(const Wait& wait) override {
+    if (keys_left() != 0 || dives.empty()) return;
+    dive(dives.front(), wait.shown);
+    dives.pop_front();
+    if (dives.empty()) then(*this);
+  }
+
+ private:
+  void dive(const Dive& next, const std::vector<uint8_t>& shown) {
+    const int xres = machine().width, yres = machine().height;
+    auto at = [&](int x, int y) { return shown[size_t(y) * size_t(xres) + size_t(x)]; };
+    int best_x = xres / 2, best_y = yres / 2, best = -1;
+    for (int y = 3; y < yres - 3; ++y)
+      for (int x = 4; x < xres - 5; ++x) {
+        const uint8_t here = at(x, y);
+        if (here == at(x + 1, y) && here == at(x, y + 1)) continue;
+        const int distance = (x - xres / 2) * (x - xres / 2) + (y - yres / 2) * (y - yres / 2);
+        if (best < 0 || distance < best) best = distance, best_x = x, best_y = y;
+      }
+    aims.push_back({best_x, best_y});
+    if (next.notches == 0) {
+      box_around(*this, best_x, best_y);
+    } else {
+      mouse_move(best_x, best_y);
+      mouse_wheel(next.notches);
+    }
+  }
+};
+
+// The windows that the program waited at over a picture, each once, in turn.
+std::vector<const Explorer::Wait*> settled_waits(const Explorer& session) {
+  std::vector<const Explorer::Wait*> settled;
+  for (const Explorer::Wait& wait : session.waits)
+    if (!wait.shown.empty() && (settled.empty() || !exactly(settled.back()->exact, wait.exact)))
+      settled.push_back(&wait);
+  return settled;
+}
+
+// The window's four values as the report over the screen shows them, each
+// line that goes on below its label read with it.
+std::vector<std::string> reported_values(const Session& session) {
+  std::vector<std::string> values;
+  for (int row = 1; row <= 25; ++row) {
+    // The band ends where the picture shows again.
+    std::string line = picture_text(session, 7, row, 34);
+    line.erase(std::min(line.find('?'), line.size()));
+    line.erase(line.find_last_not_of(' ') + 1);
+    const bool labelled = line.find(": ") == 7 && line.compare(0, 7, "formula") != 0;
+    const size_t first_digit = line.find_first_not_of(' ');
+    if (labelled)
+      values.push_back(line.substr(line.find_first_not_of(' ', 9)));
+    else if (!values.empty() && first_digit != std::string::npos && first_digit > 9 &&
+             std::isdigit(uint8_t(line[first_digit])))
+      values.back() += line.substr(first_digit);
+    else if (!values.empty() && values.size() == 4)
+      break;
+  }
+  return values;
+}
+
+// Wheel notches past 1e-13 go on zooming without a beep, in wider numbers:
+// the picture at the end, at a side of about 1e-20, is the engine's deep
+// picture of the window in force and shows many columns, where doubles
+// show one. Its report places every pixel's corner to a hundredth of a
+// pixel, within the screen.
+TEST_F(Explore, TheWheelGoesOnPastTheDoublesAndTheReportShowsTheDigits) {
+  Diver session;
+  session.retrace_ms = 50;  // glides of a few frames
+  to_the_window(session, on_the_boundary);
+  session.dives = {{0}, {0}, {0}, {15}, {15}};
+  session.then = [](Diver& diver) { diver.key(' '); };
+  run_main(session);
+  ASSERT_GE(session.waits.size(), 3u);
+  const Explorer::Wait& deepest = session.waits.end()[-2];  // before the report's wait
+  EXPECT_EQ(session.bells(), 0);
+  const engine::WideWindow& exact = deepest.exact;
+  ASSERT_LT(exact.xside.part[0], 1e-19);
+  EXPECT_NE(precision_of(exact), engine::Precision::doubles);
+  EXPECT_EQ(differing(deepest.shown, deep_picture(exact)), 0);
+  EXPECT_GT(distinct_columns(deepest.shown), 20);
+  EXPECT_EQ(distinct_columns(doubles_picture(engine::double_window(exact))), 1);
+
+  const std::vector<std::string> values = reported_values(session);
+  ASSERT_EQ(values.size(), 4u);
+  const engine::QuadDouble* exact_values[] = {&exact.xcorner, &exact.xside, &exact.ycorner,
+                                              &exact.yside};
+  const double pixel_x = exact.xside.part[0] / small_width;
+  const double pixel_y = exact.yside.part[0] / small_height;
+  const double pixels[] = {pixel_x, pixel_x, pixel_y, pixel_y};
+  for (int k = 0; k < 4; ++k) {
+    SCOPED_TRACE(values[size_t(k)]);
+    const engine::DecimalReading reading = engine::read_decimal(values[size_t(k)]);
+    ASSERT_TRUE(reading) << reading.problem;
+    EXPECT_LT(engine::absolute(reading.value - *exact_values[k]).part[0], pixels[k] / 100);
+  }
+}
+
+// A burst of notches about a point inside a basin (cheap pictures) goes on
+// through two, three and four doubles to the last notch that a type can
+// draw, and beeps once, for the notch after it. A notch in there and a box
+// beep and leave the window and its picture as they are; a notch out is
+// taken. (A display of 50 ms frames keeps the glides to a few frames.)
+TEST_F(Explore, TheBeepSoundsOnlyWhereNoNumberTypeCanTellTheColumnsApart) {
+  Explorer session;
+  session.retrace_ms = 50;
+  to_the_window(session, in_a_basin);
+  const int x = small_width / 2, y = small_height / 2;
+  session.mouse_move(x, y);
+  session.mouse_wheel(600);
+  session.mouse_move(x + 1, y);
+  session.mouse_wheel(1);
+  box_around(session, x, y);
+  session.mouse_move(x, y + 1);
+  session.mouse_wheel(-1);
+  session.mouse_move(0, 0);
+  run_main(session);
+  const std::vector<const Explorer::Wait*> settled = settled_waits(session);
+  ASSERT_EQ(settled.size(), 3u);  // typed, the burst's target, a notch out
+  const Explorer::Wait& typed = *settled[0];
+  const Explorer::Wait& deepest = *settled[1];
+  EXPECT_EQ(typed.bells, 0);
+  EXPECT_EQ(precision_of(deepest.exact), engine::Precision::four_doubles);
+  const engine::Window next =
+      notched_in(engine::double_window(deepest.exact), 1, x, y, small_width, small_height);
+  EXPECT_EQ(precision_of(engine::wide_window(next)), engine::Precision::beyond);
+  EXPECT_GT(deepest.exact.xside.part[0] / typed.window.xside, std::pow(0.8, 600))
+      << "the burst stopped at the notch that no type can draw";
+  // The wait after the burst heard one beep; the notch in and the box one
+  // each, and left the window and the picture as they were.
+  EXPECT_EQ(deepest.bells, bells_a_beep);
+  const auto after_burst = std::find_if(session.waits.begin(), session.waits.end(),
+                                        [&](const Explorer::Wait& w) { return &w == &deepest; });
+  // (The waits while the box is dragged show its band.)
+  auto last_at_depth = after_burst;
+  while (last_at_depth + 1 != session.waits.end() && exactly(last_at_depth[1].exact, deepest.exact))
+    ++last_at_depth;
+  EXPECT_GE(last_at_depth - after_burst, 3);
+  EXPECT_EQ(differing(last_at_depth->shown, deepest.shown), 0);
+  EXPECT_EQ(settled[2]->bells, 3 * bells_a_beep) << "the notch out beeped";
+  EXPECT_GT(settled[2]->exact.xside.part[0], deepest.exact.xside.part[0]);
+}
+
+// Back and forward among windows deeper than the doubles restore each
+// window to its last digit, and its picture.
+TEST_F(Explore, BackAndForwardAtDepthRestoreTheExactWindow) {
+  Explorer session;
+  to_the_window(session, in_a_basin);
+  box_around(session, 100, 60);
+  box_around(session, 200, 150);
+  session.mouse_click(pc::mouse_right);
+  session.mouse_click(pc::mouse_back);
+  session.mouse_click(pc::mouse_forward);
+  session.mouse_move(0, 0);
+  run_main(session);
+  const std::vector<const Explorer::Wait*> settled = settled_waits(session);
+  ASSERT_EQ(settled.size(), 6u);  // typed, two boxes, back, back, forward
+  const Explorer::Wait &typed = *settled[0], &first = *settled[1], &second = *settled[2];
+  EXPECT_FALSE(of_doubles(first.exact));
+  EXPECT_FALSE(of_doubles(second.exact));
+  const Explorer::Wait* expected[] = {&first, &typed, &first};
+  for (int k = 0; k < 3; ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_TRUE(exactly(settled[size_t(3 + k)]->exact, expected[k]->exact));
+  }
+  EXPECT_EQ(differing(settled[3]->shown, first.shown), 0);
+  EXPECT_EQ(differing(settled[5]->shown, first.shown), 0);
+  EXPECT_EQ(differing(settled[3]->shown, deep_picture(first.exact)), 0);
+  EXPECT_EQ(session.bells(), 0);
+}
+
+// Notch by notch from a window where doubles suffice to where they do not:
+// until the switch every window is the doubles' own and every picture the
+// renderer's in doubles; from the switch on, the pictures are in two
+// doubles, which somewhere there differ from the doubles' pictures.
+TEST_F(Explore, TheSwitchFromDoublesMovesNoPixelWhereTheDoublesSuffice) {
+  Diver session;
+  session.retrace_ms = 50;  // glides of a few frames
+  to_the_window(session, {"0.383971903", "0.000000005", "-0.783333336", "0.000000005"});
+  for (int k = 0; k < 10; ++k) session.dives.push_back({1});
+  run_main(session);
+  const std::vector<const Explorer::Wait*> settled = settled_waits(session);
+  ASSERT_EQ(settled.size(), 11u);
+  engine::Window expected = settled[0]->window;
+  int in_doubles = 0, wider = 0, moved = 0;
+  for (size_t k = 1; k < settled.size(); ++k) {
+    SCOPED_TRACE(k);
+    const Explorer::Wait& wait = *settled[k];
+    const auto [x, y] = session.aims[k - 1];
+    expected = notched_in(expected, 1, x, y, small_width, small_height);
+    if (precision_of(engine::wide_window(expected)) == engine::Precision::doubles) {
+      ++in_doubles;
+      EXPECT_TRUE(exactly(wait.exact, engine::wide_window(expected)));
+      EXPECT_EQ(differing(wait.shown, doubles_picture(expected)), 0);
+    } else {
+      ++wider;
+      EXPECT_EQ(precision_of(wait.exact), engine::Precision::two_doubles);
+      EXPECT_EQ(differing(wait.shown, deep_picture(wait.exact)), 0);
+      moved += differing(wait.shown, doubles_picture(wait.window));
+      expected = wait.window;  // the notches go on from the exact window
+    }
+  }
+  EXPECT_GT(in_doubles, 3);
+  EXPECT_GT(wider, 3);
+  EXPECT_GT(moved, 0) << "no pixel that two doubles draw otherwise than doubles";
 }
 
 }  // namespace

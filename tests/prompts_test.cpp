@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "flow/program.h"
+#include "picture_text.h"
 #include "platform/headless/session.h"
 #include "scratch.h"
 
@@ -174,27 +175,6 @@ uint8_t usual_key(Prompt p) {
 
 bool contains(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
-}
-
-// Characters drawn over a picture: the ROM's 8 x 8 glyphs of mode 13h's
-// standard output, or 8 x 16 ones in the VESA modes, on colour 0.
-std::string picture_text(const Session& session, int column, int row, int length) {
-  const int width = session.machine().width;
-  const int height = width == 320 ? 8 : 16;
-  const uint8_t* font = width == 320 ? pc::font_8x8 : pc::font_8x16;
-  std::string text;
-  for (int c = column; c < column + length; ++c) {
-    uint8_t rows[16] = {};
-    for (int r = 0; r < height; ++r)
-      for (int b = 0; b < 8; ++b)
-        if (session.pixel((c - 1) * 8 + b, (row - 1) * height + r) != 0)
-          rows[r] |= uint8_t(0x80 >> b);
-    char found = '?';
-    for (int code = 32; code < 127 && found == '?'; ++code)
-      if (std::equal(rows, rows + height, font + code * height)) found = static_cast<char>(code);
-    text.push_back(found);
-  }
-  return text;
 }
 
 // The save marks each row it has read at both edges, colour 3 for rows 0

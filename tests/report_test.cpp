@@ -1,11 +1,13 @@
 // The parameter report over a picture: the blanked band and the five lines,
 // read back from video memory cell by cell, in a VESA mode (the ROM's 8 x 16
 // glyphs drawn pixel by pixel) and in mode 13h (the standard output's 8 x 8
-// glyphs on its 40 x 25 grid), and its wait for a key.
+// glyphs on its 40 x 25 grid), and its wait for a key; a window deeper
+// than the doubles with the digits it needs, laid out within the screen.
 #include "screens/report.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,7 @@
 #include "display/palette.h"
 #include "display/video.h"
 #include "engine/catalogue.h"
+#include "engine/decimal.h"
 #include "platform/machine.h"
 #include "screenshots.h"
 
@@ -62,9 +65,10 @@ const WindowCase cases[] = {
 
 const WindowCase* current = nullptr;
 
-// A picture of one colour in `mode`, then the report over it.
-int report(Session& session, int mode) {
-  return session.run([mode] {
+// A picture of one colour in `mode`, the window put in force by `put`,
+// then the report over it.
+int report_over(Session& session, int mode, int8_t choice, const std::function<void()>& put) {
+  return session.run([&] {
     state = ProgramState{};
     state.font = pc::bios_fontpointer(6);
     if (initvesa() != 0) state.vesaflag = 1;
@@ -73,26 +77,35 @@ int report(Session& session, int mode) {
     setmode(mode);
     setpalette(&engine::palette[0][0]);
     cls(picture_color);
-    state.choice = current->choice;
+    state.choice = choice;
+    put();
+    showparameters();
+    return returned;
+  });
+}
+
+// The window of the current case, written to the doubles alone, as the
+// parameter entry writes it.
+int report(Session& session, int mode) {
+  return report_over(session, mode, current->choice, [] {
     state.xcorner = current->xcorner;
     state.xside = current->xside;
     state.ycorner = current->ycorner;
     state.yside = current->yside;
-    showparameters();
-    return returned;
   });
 }
 
 // The picture as it should stand: glyph cells of `cell_height` rows from
 // `font` over the band, in `fore` on 0, the rest untouched.
 std::vector<uint8_t> expected_picture(int width, int height, const uint8_t* font, int cell_height,
-                                      uint8_t fore, const std::vector<std::string>& band) {
+                                      uint8_t fore, const std::vector<std::string>& band,
+                                      int first_row = band_first_row) {
   std::vector<uint8_t> picture(size_t(width) * size_t(height), picture_color);
   for (size_t line = 0; line < band.size(); ++line)
     for (size_t k = 0; k < band[line].size(); ++k) {
       const uint8_t* glyph = &font[uint8_t(band[line][k]) * cell_height];
       int left = (band_column - 1 + int(k)) * 8;
-      int top = (band_first_row - 1 + int(line)) * cell_height;
+      int top = (first_row - 1 + int(line)) * cell_height;
       for (int r = 0; r < cell_height; ++r)
         for (int b = 0; b < 8; ++b)
           picture[size_t(top + r) * size_t(width) + size_t(left + b)] =
@@ -165,6 +178,62 @@ TEST(Report, WaitsForOneKeyOfItsOwn) {
     session.function_key(pc::scan::f1);
     EXPECT_EQ(report(session, 0x101), returned);
     EXPECT_TRUE(session.machine().key_waiting());
+  }
+}
+
+// A window deeper than the doubles: at a side of 1e-20, 25 decimals place
+// each pixel of 320 x 200 and of 640 x 480 to a hundredth of its width. On
+// mode 13h's 40 columns a value takes two lines, the second under its
+// first decimals, and the band grows up from its last row; on 80 columns
+// each takes one, the band wider.
+TEST(Report, ADeepWindowShowsTheDigitsItNeedsWithinTheScreen) {
+  auto decimal = [](const char* text) { return engine::read_decimal(text).value; };
+  const engine::WideWindow deep{decimal("0.3839719050146403062546406709750533"), decimal("1e-20"),
+                                decimal("-0.7833333333333332149"), decimal("1e-20")};
+  auto cells_of = [](int width) {
+    return [width](const std::string& text) {
+      return text + std::string(size_t(width) - text.size(), ' ');
+    };
+  };
+  const auto narrow = cells_of(band_width), wide = cells_of(42);
+  struct Case {
+    int mode, width, height, cell_height, first_row;
+    const uint8_t* font;
+    std::vector<std::string> band;
+  };
+  const Case cases[] = {
+      {0x13,
+       320,
+       200,
+       8,
+       13,
+       pc::font_8x8,
+       {narrow(""), narrow("  formula: a "), narrow("  xcorner:  0.38397190501464 "),
+        narrow("              03062546407 "), narrow("  xside  :  0.00000000000000 "),
+        narrow("              00000100000 "), narrow("  ycorner: -0.78333333333333 "),
+        narrow("              32149000000 "), narrow("  yside  :  0.00000000000000 "),
+        narrow("              00000100000 "), narrow("")}},
+      {0x101,
+       640,
+       480,
+       16,
+       band_first_row,
+       pc::font_8x16,
+       {wide(""), wide("  formula: a "), wide("  xcorner:  0.3839719050146403062546407 "),
+        wide("  xside  :  0.0000000000000000000100000 "),
+        wide("  ycorner: -0.7833333333333332149000000 "),
+        wide("  yside  :  0.0000000000000000000100000 "), wide("")}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.width);
+    Session session;
+    session.key(' ');
+    EXPECT_EQ(report_over(session, c.mode, 1, [&] { set_window(deep); }), returned);
+    const uint8_t fore = c.mode == 0x13 ? uint8_t(state.ansiforeground) : brightest_entry;
+    EXPECT_EQ(differing_cells(expected_picture(c.width, c.height, c.font, c.cell_height, fore,
+                                               c.band, c.first_row),
+                              session, c.width, c.height, c.cell_height),
+              " none");
   }
 }
 
