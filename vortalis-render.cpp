@@ -53,7 +53,7 @@ int film(const Options& options) {
   Result<FilmOutput> output = open_film(options);
   if (!output) return complain(output.problem(), status_badusage);
   tell(output->note());
-  const std::string problem = resolution_problem(film_zoom(options), options.width, options.height);
+  const std::string problem = depth_problem(film_zoom(options), options.width, options.height);
   if (!problem.empty()) return failed(Problem{problem}, *output, status_badusage);
   Progress progress;
   progress_setup(progress, options.quiet);

@@ -40,11 +40,8 @@ constexpr int side = 16384;
 void whole_run(benchmark::State& bench, int threads) {
   Options options;
   options.choice = 1;
-  const engine::Window w = engine::default_window(engine::default_group(options.choice));
-  options.xcorner = w.xcorner;
-  options.xside = w.xside;
-  options.ycorner = w.ycorner;
-  options.yside = w.yside;
+  options.window =
+      engine::wide_window(engine::default_window(engine::default_group(options.choice)));
   options.width = options.height = side;
   options.threads = threads;
   options.format = Format::gif;

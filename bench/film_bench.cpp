@@ -107,7 +107,7 @@ void film(benchmark::State& bench, const Case& c) {
   }
   const std::string path = std::string(directory) + "/film.mp4";
   const Options options = options_of(c, path);
-  const engine::Zoom zoom = film_zoom(options);
+  const engine::WideZoom zoom = film_zoom(options);
   double film_s = 0, compute_s = 0, encode_s = 0;
   for (auto _ : bench) {
     auto start = std::chrono::steady_clock::now();
@@ -130,8 +130,8 @@ void film(benchmark::State& bench, const Case& c) {
         bench.SkipWithError(frame.problem().text.c_str());
         return;
       }
-      render_frame(options_picture(options, engine::zoom_window(zoom, k)), frame->pixels.get(),
-                   size_t(options.width), nullptr);
+      render_frame(options_picture(options, frame_window(zoom, k, options.width, options.height)),
+                   frame->pixels.get(), size_t(options.width), nullptr);
       frames.push_back(std::move(*frame));
     }
     start = std::chrono::steady_clock::now();

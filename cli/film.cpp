@@ -14,6 +14,7 @@
 #include "cli/outputfile.h"
 #include "cli/pngwriter.h"
 #include "cli/stillnames.h"
+#include "cli/zoom.h"
 #include "engine/palette.h"
 #include "engine/processors.h"
 #include "engine/ring.h"
@@ -34,11 +35,7 @@ Result<> write_still(void* context, int frame, const Image& image, int rotation)
   // The still is the picture of its own window: its description and the
   // command in it make the same file again.
   Options still = *stills.options;
-  const engine::Window window = engine::zoom_window(film_zoom(still), frame);
-  still.xcorner = window.xcorner;
-  still.xside = window.xside;
-  still.ycorner = window.ycorner;
-  still.yside = window.yside;
+  still.window = frame_window(film_zoom(still), frame, still.width, still.height);
   still.rotate = rotation;
   still.cycle = 0;
   still.zoom = false;
@@ -152,14 +149,15 @@ Result<> make_frames(const Options& options, FrameSink sink, Progress& progress)
   }
   engine::Ring ring(frames_in_flight);
   engine::set_render_threads(picture_threads(options));
-  const engine::Zoom zoom = film_zoom(options);
+  const engine::WideZoom zoom = film_zoom(options);
   std::thread producer;
   try {
     producer = std::thread([&] {
       for (int frame = 0; frame < zoom.frame_count && ring.claim(frame); ++frame) {
         Image& image = frames[size_t(ring.place(frame))];
-        render_frame(options_picture(options, engine::zoom_window(zoom, frame)), image.pixels.get(),
-                     size_t(image.width), nullptr);
+        render_frame(
+            options_picture(options, frame_window(zoom, frame, options.width, options.height)),
+            image.pixels.get(), size_t(image.width), nullptr);
         ring.publish(frame);
       }
     });

@@ -1,7 +1,8 @@
 // A zoom film: its frames computed on every core, ahead of the coding and in
 // order, and coded into an MP4, WebM or GIF film or one still a frame.
 //
-// One thread computes the frames one after another, each with all of the
+// One thread computes the frames one after another, each in the number type
+// that its window needs (frame_window, cli/zoom.h) and with all of the
 // renderer's worker threads, into a few pictures that engine/ring.h hands
 // round; the calling thread codes them in order as they come and frees
 // their places. So the coding of one frame overlaps the computing of the

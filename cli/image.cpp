@@ -61,10 +61,9 @@ Result<Image> make_image(int width, int height) {
   return image;
 }
 
-engine::Picture options_picture(const Options& options, const engine::Window& window) {
-  return engine::formula_picture(options.choice, window.xcorner, window.xside, window.ycorner,
-                                 window.yside, options.width, options.height, options.invflag != 0,
-                                 options.scheme);
+engine::Picture options_picture(const Options& options, const engine::WideWindow& window) {
+  return engine::formula_picture(options.choice, window, options.width, options.height,
+                                 options.invflag != 0, options.scheme);
 }
 
 int picture_threads(const Options& options) {
@@ -87,8 +86,7 @@ const uint8_t* image_row(const Image& image, int row) {
 }
 
 void render_image(const Options& options, Image& image, Progress& progress) {
-  const engine::Picture picture = options_picture(
-      options, engine::Window{options.xcorner, options.xside, options.ycorner, options.yside});
+  const engine::Picture picture = options_picture(options, options.window);
   engine::set_render_threads(picture_threads(options));
   progress_begin(progress, "render", "px",
                  static_cast<uint64_t>(options.width) * static_cast<uint64_t>(options.height));

@@ -59,8 +59,8 @@ inline constexpr int least_shared_pixels = 128 * 128;
 int picture_threads(const Options& options);
 
 // The picture of the formula, scheme and inversion of `options`, at its
-// size, for the plane window `window`.
-engine::Picture options_picture(const Options& options, const engine::Window& window);
+// size, for the plane window `window`, in the number type it needs.
+engine::Picture options_picture(const Options& options, const engine::WideWindow& window);
 
 // Every picture of vortalis-render is drawn here: `picture` into `pixels`,
 // row after row from the top, `pitch` bytes apart, one byte a pixel (the low

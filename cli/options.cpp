@@ -1,16 +1,24 @@
 // The command line, read in three passes: parsed (each option and its
 // value, with the ranges of the option itself), checked (the options
 // together: formats, lengths, what only a zoom takes) and derived (the frame
-// count, the default quality, the window within the dialogue's limits).
+// count, the default quality, the window within the dialogue's limits and
+// the depth that the number types reach). Between the first two, --from
+// fills in from its picture's record what the command line left out.
 //
 // Each range is written once, in the tables below, and the help text and
 // the messages take their numbers from there.
 //
 // Numbers are read strictly: an integer is digits only, a window value is a
-// decimal number (sign, digits, point, exponent) read to its end by strtod
-// in the C locale, as the dialogue reads what is typed; "inf", "nan" and hex
-// forms are refused. Nothing is half-read: "640x480px" or "3.2.1" is a
-// mistake, not 640 x 480 or 3.2.
+// decimal number (sign, digits, point, exponent) of up to 200 significant
+// digits read exactly by read_decimal (engine/decimal.h), and the seconds of
+// --duration are read to their end by strtod in the C locale; "inf", "nan"
+// and hex forms are refused. Nothing is half-read: "640x480px" or "3.2.1" is
+// a mistake, not 640 x 480 or 3.2.
+//
+// A window is limited as the dialogue limits its doubles, by the values'
+// leading doubles, and is then held as those doubles wherever they draw its
+// picture, so that every such picture, its record and its film are what
+// they were when windows were doubles.
 #include "cli/options.h"
 
 #include <algorithm>
@@ -21,21 +29,28 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <limits>
 #include <optional>
 #include <string_view>
 #include <utility>
 
 #include "cli/gifwriter.h"
 #include "cli/image.h"
+#include "cli/pngreader.h"
 #include "cli/stillnames.h"
 #include "engine/catalogue.h"
+#include "engine/decimal.h"
 #include "engine/palette.h"
+#include "engine/wide_window.h"
 
 namespace {
 
+using engine::QuadDouble;
 using std::string_view;
 
 std::string text_of(int value) { return std::to_string(value); }
+
+std::string size_text(int width, int height) { return text_of(width) + "x" + text_of(height); }
 
 // `pattern` with each "{}" replaced by the next of `values`.
 std::string fill(string_view pattern, std::initializer_list<std::string> values) {
@@ -146,17 +161,17 @@ std::string ranges_text(const IntegerOption& option) {
 
 struct FieldLimit {
   const char* name;
-  double Options::*field;
+  QuadDouble engine::WideWindow::*field;
   engine::Limit limit;
 };
 
 // clang-format off
 const FieldLimit limits[] = {
-  // name       field              limit
-  {"XCORNER", &Options::xcorner, engine::xcorner_limit},
-  {"XSIDE",   &Options::xside,   engine::xside_limit},
-  {"YCORNER", &Options::ycorner, engine::ycorner_limit},
-  {"YSIDE",   &Options::yside,   engine::yside_limit},
+  // name       field                         limit
+  {"XCORNER", &engine::WideWindow::xcorner, engine::xcorner_limit},
+  {"XSIDE",   &engine::WideWindow::xside,   engine::xside_limit},
+  {"YCORNER", &engine::WideWindow::ycorner, engine::ycorner_limit},
+  {"YSIDE",   &engine::WideWindow::yside,   engine::yside_limit},
 };
 // clang-format on
 
@@ -213,9 +228,9 @@ std::optional<int> read_integer(string_view text, int low, int high, bool& out_o
   return number;
 }
 
-// A decimal number read whole; the problem names it, and the caller says
-// what it was for.
-Result<double> read_decimal(const std::string& text) {
+// A decimal number read whole into a double; the problem names it, and the
+// caller says what it was for.
+Result<double> read_double(const std::string& text) {
   const Problem malformed{"malformed number " + quoted(text)};
   if (text.empty()) return malformed;
   for (char c : text)
@@ -228,6 +243,34 @@ Result<double> read_decimal(const std::string& text) {
   if (errno == ERANGE)
     return Problem{"number " + quoted(text) + " is nearer 0 than a double can tell"};
   return number;
+}
+
+// The digits of a decimal number's mantissa from its first that is not 0.
+int significant_digits(string_view text) {
+  int count = 0;
+  for (char c : text) {
+    if (c == 'e' || c == 'E') break;
+    if ((c >= '1' && c <= '9') || (c == '0' && count > 0)) ++count;
+  }
+  return count;
+}
+
+// A window value read whole, every digit carried; the problem names it, and
+// the caller says what it was for.
+Result<QuadDouble> read_window_value(const std::string& text) {
+  // Shown shortened: the line stays one line of a terminal.
+  constexpr size_t shown = 24;
+  const std::string named = quoted(text.size() > shown ? text.substr(0, shown) + "..." : text);
+  if (const int digits = significant_digits(text); digits > most_window_digits)
+    return Problem{
+        fill("number {} has {} significant digits, more than the {} that a window "
+             "value may have,",
+             {named, text_of(digits), text_of(most_window_digits)})};
+  const engine::DecimalReading reading = engine::read_decimal(text);
+  if (reading) return reading.value;
+  if (string_view(reading.problem) == "out of range")
+    return Problem{"number " + named + " is too large or too near 0 to read"};
+  return Problem{"malformed number " + named};
 }
 
 bool ends_with(const std::string& text, const char* suffix) {
@@ -259,12 +302,17 @@ bool names_option(string_view text) {
 struct Given {
   bool formula = false;
   bool has_window = false;
-  double window[4] = {};
-  double zoom_to[4] = {};
+  QuadDouble window[4] = {};
+  bool zoom_to_given = false;
+  QuadDouble zoom_to[4] = {};
+  std::string window_name = "--window", zoom_to_name = "--zoom-to";  // in the messages
   double duration_s = 0;
   bool frames = false;
   bool crf = false;
   std::string film_option;  // the last option that only a zoom takes
+  // Beside --from: whether the command line gave what the record also holds.
+  std::string from;  // the picture's file; "" for none
+  bool scheme = false, inversion = false, rotate = false, size = false;
 };
 
 class Parser {
@@ -282,7 +330,7 @@ class Parser {
   Result<> read_formula(Options& options);
   Result<> read_duration(Given& given);
   Result<> read_integer_option(const IntegerOption& option, Options& options);
-  Result<> read_window(double window[4]);
+  Result<> read_window(QuadDouble window[4]);
   Result<> read_size(Options& options);
   template <size_t count>
   Result<int> read_name(const Name (&names)[count], const char* what);
@@ -318,6 +366,7 @@ Result<> Parser::parse_option(CommandLine& line, Given& given) {
     if (option.film_only) given.film_option = option_;
     given.frames = given.frames || option.field == &Options::frame_count;
     given.crf = given.crf || option.field == &Options::crf;
+    given.rotate = given.rotate || option.field == &Options::rotate;
     return read_integer_option(option, options);
   }
   if (option_ == "-h" || option_ == "--help") {
@@ -331,6 +380,7 @@ Result<> Parser::parse_option(CommandLine& line, Given& given) {
     const Result<int> scheme = read_name(schemes, "colour scheme");
     if (!scheme) return scheme.problem();
     options.scheme = engine::Scheme(*scheme);
+    given.scheme = true;
   } else if (option_ == "--ease") {
     const Result<int> ease = read_name(eases, "ease");
     if (!ease) return ease.problem();
@@ -339,12 +389,17 @@ Result<> Parser::parse_option(CommandLine& line, Given& given) {
   } else if (option_ == "--window" || option_ == "--zoom-to") {
     const bool start = option_ == "--window";
     if (Result<> read = read_window(start ? given.window : given.zoom_to); !read) return read;
-    (start ? given.has_window : options.zoom) = true;
+    (start ? given.has_window : given.zoom_to_given) = true;
   } else if (option_ == "--duration") {
     given.film_option = option_;
     return read_duration(given);
   } else if (option_ == "--size") {
+    given.size = true;
     return read_size(options);
+  } else if (option_ == "--from") {
+    const Result<std::string> name = value("--from needs a PNG file that vortalis-render made");
+    if (!name || name->empty()) return Problem{"--from needs a PNG file that vortalis-render made"};
+    given.from = *name;
   } else if (option_ == "-o" || option_ == "--output") {
     const Result<std::string> name = value(option_ + " needs a file name");
     if (!name || name->empty()) return Problem{option_ + " needs a file name"};
@@ -352,12 +407,14 @@ Result<> Parser::parse_option(CommandLine& line, Given& given) {
   } else if (option_ == "--inversion" || option_ == "--force" || option_ == "-q" ||
              option_ == "--quiet") {
     if (Result<> none = no_value(); !none) return none;
-    if (option_ == "--inversion")
+    if (option_ == "--inversion") {
       options.invflag = 1;
-    else if (option_ == "--force")
+      given.inversion = true;
+    } else if (option_ == "--force") {
       options.force = true;
-    else
+    } else {
       options.quiet = true;
+    }
   } else {
     return Problem{(is_option(option_) ? "unknown option " : "unexpected argument ") +
                    quoted(option_) + " (see --help)"};
@@ -385,7 +442,7 @@ Result<> Parser::read_formula(Options& options) {
 Result<> Parser::read_duration(Given& given) {
   const Result<std::string> seconds = value("--duration needs a number of seconds");
   if (!seconds) return seconds.problem();
-  const Result<double> number = read_decimal(*seconds);
+  const Result<double> number = read_double(*seconds);
   if (!number) return Problem{number.problem().text + " for --duration (seconds)"};
   if (!(*number > 0))
     return Problem{"--duration " + *seconds + ": a film lasts more than 0 seconds"};
@@ -418,13 +475,13 @@ Result<> Parser::read_integer_option(const IntegerOption& option, Options& optio
 const char* const counted[] = {"none", "one", "two", "three"};
 
 // The four numbers of --window or --zoom-to, in the limits' order.
-Result<> Parser::read_window(double window[4]) {
+Result<> Parser::read_window(QuadDouble window[4]) {
   if (attached_) return Problem{option_ + " takes its four numbers as separate arguments"};
   for (int k = 0; k < 4; ++k) {
     if (next_ >= argc_ || names_option(argv_[next_]))
       return Problem{option_ + " takes four numbers, XCORNER XSIDE YCORNER YSIDE, and got " +
                      counted[k]};
-    const Result<double> read = read_decimal(argv_[next_++]);
+    const Result<QuadDouble> read = read_window_value(argv_[next_++]);
     if (!read) return Problem{read.problem().text + " for " + limits[k].name + " in " + option_};
     window[k] = *read;
   }
@@ -461,6 +518,118 @@ Result<int> Parser::read_name(const Name (&names)[count], const char* what) {
   return Problem{std::string("unknown ") + what + " " + quoted(*word) + " (" + choices + ")"};
 }
 
+// ---- Recalled ----------------------------------------------------------------------
+
+// The picture that a PNG file records of itself, as describe_picture wrote it.
+struct Recorded {
+  int choice = 0;
+  engine::Scheme scheme = engine::Scheme::standard;
+  int invflag = 0;
+  QuadDouble window[4] = {};
+  int rotate = 0;
+  int width = 0, height = 0;
+};
+
+// The value of the line "name: value" of a record; nullopt without one.
+std::optional<std::string> recorded_line(const std::string& record, const std::string& name) {
+  const std::string start = name + ": ";
+  for (size_t at = 0; at < record.size();) {
+    const size_t end = std::min(record.find('\n', at), record.size());
+    if (record.compare(at, start.size(), start) == 0)
+      return record.substr(at + start.size(), end - at - start.size());
+    at = end + 1;
+  }
+  return std::nullopt;
+}
+
+// The recorded lines read into `recorded`; the problem names the line that
+// is missing or cannot be read.
+Result<> read_recorded_lines(const std::string& record, Recorded& recorded) {
+  std::optional<std::string> lines[4];
+  const char* const names[] = {"formula", "scheme", "inversion", "window"};
+  for (int k = 0; k < 4; ++k)
+    if (!(lines[k] = recorded_line(record, names[k])))
+      return Problem{fill("no {} line", {names[k]})};
+  const auto unreadable = [](const char* name, const std::string& value) {
+    return Problem{fill("its {} line {} cannot be read", {name, quoted(value)})};
+  };
+  const engine::Formula* formula = nullptr;
+  for (const engine::Formula& f : engine::catalogue)
+    if (*lines[0] == std::string(1, f.letter) + " (" + f.name + ")") formula = &f;
+  if (formula == nullptr) return unreadable(names[0], *lines[0]);
+  recorded.choice = formula->choice;
+  const Name* scheme = nullptr;
+  for (const Name& name : schemes)
+    if (*lines[1] == name.word) scheme = &name;
+  if (scheme == nullptr) return unreadable(names[1], *lines[1]);
+  recorded.scheme = engine::Scheme(scheme->value);
+  if (*lines[2] != "on" && *lines[2] != "off") return unreadable(names[2], *lines[2]);
+  recorded.invflag = *lines[2] == "on" ? 1 : 0;
+  std::istringstream values(*lines[3] + " ");
+  for (QuadDouble& value : recorded.window) {
+    std::string word;
+    const Result<QuadDouble> read =
+        std::getline(values, word, ' ') ? read_window_value(word) : Problem{};
+    if (!read) return unreadable(names[3], *lines[3]);
+    value = *read;
+  }
+  if (values.peek() != std::char_traits<char>::eof()) return unreadable(names[3], *lines[3]);
+  const std::optional<std::string> rotation = recorded_line(record, "rotation");
+  bool out_of_range = false;
+  const std::optional<int> rotate =
+      rotation ? read_integer(*rotation, 0, rotations - 1, out_of_range) : std::nullopt;
+  if (!rotate) return rotation ? unreadable("rotation", *rotation) : Problem{"no rotation line"};
+  recorded.rotate = *rotate;
+  return {};
+}
+
+// The picture recorded in the PNG file at `path`.
+Result<Recorded> read_recorded(const std::string& path) {
+  const Result<PngRecord> png = read_png_record(path);
+  if (!png) return png.problem();
+  if (png->description.rfind("vortalis-render ", 0) != 0)
+    return Problem{path + " holds no record of a picture that vortalis-render made"};
+  Recorded recorded;
+  if (Result<> read = read_recorded_lines(png->description, recorded); !read)
+    return Problem{path + " holds a damaged record of its picture: " + read.problem().text};
+  if (png->width > largest_side || png->height > largest_side)
+    return Problem{fill("{} is {}, larger than vortalis-render makes its pictures",
+                        {path, size_text(png->width, png->height)})};
+  recorded.width = png->width;
+  recorded.height = png->height;
+  return recorded;
+}
+
+// The picture of --from where the command line leaves it out: its formula,
+// inversion and window always, as the picture or as the end of a zoom; its
+// scheme, rotation and size unless they are given.
+Result<> recall(Options& options, Given& given) {
+  if (given.from.empty()) return {};
+  const std::string gives = "--from gives the formula, the inversion and the window: leave out ";
+  if (given.formula) return Problem{gives + "--formula"};
+  if (given.inversion) return Problem{gives + "--inversion"};
+  if (given.zoom_to_given) return Problem{"--from gives the end of the zoom: leave out --zoom-to"};
+  const bool film = given.frames || given.duration_s > 0;
+  if (given.has_window && !film)
+    return Problem{gives + "--window, or zoom from it to the picture with --frames or --duration"};
+  const Result<Recorded> recorded = read_recorded(given.from);
+  if (!recorded) return recorded.problem();
+  options.choice = recorded->choice;
+  given.formula = true;
+  options.invflag = recorded->invflag;
+  if (!given.scheme) options.scheme = recorded->scheme;
+  if (!given.rotate) options.rotate = recorded->rotate;
+  if (!given.size) {
+    options.width = recorded->width;
+    options.height = recorded->height;
+  }
+  const std::string name = "the window of " + given.from;
+  std::copy_n(recorded->window, 4, film ? given.zoom_to : given.window);
+  (film ? given.zoom_to_given : given.has_window) = true;
+  (film ? given.zoom_to_name : given.window_name) = name;
+  return {};
+}
+
 // ---- Checked -----------------------------------------------------------------------
 
 // The format an output name asks for.
@@ -472,13 +641,12 @@ std::optional<Format> format_of(const std::string& name) {
 
 bool is_video(Format format) { return format == Format::mp4 || format == Format::webm; }
 
-std::string size_text(int width, int height) { return text_of(width) + "x" + text_of(height); }
-
 Result<> check_picture(const Options& options, const Given& given) {
   const FormatInfo& format = format_info(options.format);
   if (is_video(options.format))
-    return Problem{std::string(format.article) + " " + format.name +
-                   " file is a zoom film: add --zoom-to XCORNER XSIDE YCORNER YSIDE"};
+    return Problem{std::string(format.article) + " " + format.name + " file is a zoom film: " +
+                   (given.from.empty() ? "add --zoom-to XCORNER XSIDE YCORNER YSIDE"
+                                       : "add --frames or --duration to zoom to --from's picture")};
   if (!given.film_option.empty())
     return Problem{given.film_option + " is for a zoom film: add --zoom-to"};
   if (options.cycle > largest_cycle)
@@ -539,8 +707,9 @@ Result<> check_zoom(const Options& options, const Given& given) {
               size_text(options.width + options.width % 2, options.height + options.height % 2)})};
   for (int k = 0; k < 4; ++k) {
     const FieldLimit& limit = limits[k];
-    if (engine::limited(limit.limit, given.zoom_to[k]) != given.zoom_to[k])
-      return Problem{"--zoom-to " + std::string(limit.name) + " " + number_text(given.zoom_to[k]) +
+    const double leading = given.zoom_to[k].part[0];
+    if (engine::limited(limit.limit, leading) != leading)
+      return Problem{given.zoom_to_name + " " + limit.name + " " + number_text(leading) +
                      " is outside the dialogue's limits (at most " +
                      number_text(limit.limit.bound) + " in magnitude)"};
   }
@@ -548,7 +717,9 @@ Result<> check_zoom(const Options& options, const Given& given) {
 }
 
 Result<> check(Options& options, const Given& given) {
-  if (!given.formula) return Problem{"no formula given: --formula LETTER, " + letters_text()};
+  if (!given.formula)
+    return Problem{"no formula given: --formula LETTER, " + letters_text() +
+                   ", or --from PICTURE.png"};
   if (options.output.empty()) return Problem{"no output file given: -o FILE.png or -o FILE.gif"};
   // Only a zoom reads a frame number into the name; a picture's name is
   // taken as it is, percent signs and all.
@@ -573,8 +744,7 @@ Result<> derive_film(Options& options, const Given& given) {
     options.frame_count = static_cast<int>(frames);
   }
   if (!given.crf && is_video(options.format)) options.crf = format_info(options.format).default_crf;
-  options.zoom_to =
-      engine::Window{given.zoom_to[0], given.zoom_to[1], given.zoom_to[2], given.zoom_to[3]};
+  options.zoom_to = {given.zoom_to[0], given.zoom_to[1], given.zoom_to[2], given.zoom_to[3]};
   return {};
 }
 
@@ -627,37 +797,62 @@ std::string stretch_warning(const std::string& source, const engine::Window& win
   return text;
 }
 
-// The window within the dialogue's limits, each value they change told, and
-// any stretching of the picture.
+// The window as a picture of columns x rows draws it: its doubles where they
+// suffice, every digit where they do not.
+engine::WideWindow as_drawn(const engine::WideWindow& window, int columns, int rows) {
+  if (engine::precision_needed(window, columns, rows) == engine::Precision::doubles)
+    return engine::wide_window(engine::double_window(window));
+  return engine::canonical(window);
+}
+
+// The window within the dialogue's limits and as its picture draws it, each
+// value the limits change told, and any stretching of the picture.
 void derive_window(Options& options, const Given& given, std::vector<std::string>& warnings) {
-  double window[4];
-  if (given.has_window) {
-    std::copy_n(given.window, 4, window);
-  } else {
-    const engine::Window home = widened_default(options.choice, options.width, options.height);
-    window[0] = home.xcorner;
-    window[1] = home.xside;
-    window[2] = home.ycorner;
-    window[3] = home.yside;
+  engine::WideWindow window =
+      given.has_window
+          ? engine::WideWindow{given.window[0], given.window[1], given.window[2], given.window[3]}
+          : engine::wide_window(widened_default(options.choice, options.width, options.height));
+  for (const FieldLimit& limit : limits) {
+    const double leading = (window.*limit.field).part[0];
+    const double limited = engine::limited(limit.limit, leading);
+    if (limited == leading) continue;
+    warnings.push_back(std::string(limit.name) + " " + number_text(leading) + " exceeds " +
+                       number_text(limit.limit.bound) + " in magnitude: using " +
+                       number_text(limited));
+    window.*limit.field = QuadDouble(limited);
   }
-  for (int k = 0; k < 4; ++k) {
-    const FieldLimit& limit = limits[k];
-    const double limited = engine::limited(limit.limit, window[k]);
-    if (limited != window[k])
-      warnings.push_back(std::string(limit.name) + " " + number_text(window[k]) + " exceeds " +
-                         number_text(limit.limit.bound) + " in magnitude: using " +
-                         number_text(limited));
-    options.*limit.field = limited;
-  }
-  const engine::Window start{options.xcorner, options.xside, options.ycorner, options.yside};
+  options.window = as_drawn(window, options.width, options.height);
+  if (options.zoom) options.zoom_to = as_drawn(options.zoom_to, options.width, options.height);
   const std::string shown =
-      given.has_window ? "--window"
+      given.has_window ? given.window_name
                        : "the default window, widened as far as the dialogue's limits allow,";
   for (const std::string& warning :
-       {stretch_warning(shown, start, options.width, options.height),
-        options.zoom ? stretch_warning("--zoom-to", options.zoom_to, options.width, options.height)
+       {stretch_warning(shown, engine::double_window(options.window), options.width,
+                        options.height),
+        options.zoom ? stretch_warning(given.zoom_to_name, engine::double_window(options.zoom_to),
+                                       options.width, options.height)
                      : std::string()})
     if (!warning.empty()) warnings.push_back(warning);
+}
+
+// Why the picture of `options`' window cannot be drawn, or "" when it can: a
+// side that is not above zero, or pixels that even four doubles cannot tell
+// apart. `name` names the window.
+std::string window_problem(const Options& options, const std::string& name) {
+  const engine::WideWindow& window = options.window;
+  for (const FieldLimit* side : {&limits[1], &limits[3]}) {
+    const double leading = (window.*side->field).part[0];
+    if (!(leading > 0))
+      return fill("{} {} {}: a window's sides are above zero",
+                  {name, side->name, number_text(leading)});
+  }
+  if (engine::precision_needed(window, options.width, options.height) == engine::Precision::beyond)
+    return fill(
+        "{} is too deep for {}: four doubles, the widest numbers here, cannot tell its pixels "
+        "apart (XSIDE {}, YSIDE {}); use a wider window or a smaller size",
+        {name, size_text(options.width, options.height), number_text(window.xside.part[0]),
+         number_text(window.yside.part[0])});
+  return "";
 }
 
 // The --help text, its numbers each a "{}" filled in from the tables.
@@ -668,7 +863,8 @@ const char usage_pattern[] =
     "dialogue. An option's value is the next argument or follows an equals sign\n"
     "(--size=1920x1080), but for the four numbers of --window and --zoom-to.\n"
     "\n"
-    "  --formula LETTER   the formula, {}, as in the fractal type menu (required)\n"
+    "  --formula LETTER   the formula, {}, as in the fractal type menu (required,\n"
+    "                     but with --from)\n"
     "  --scheme NAME      {} (the default) or {} (level decomposition)\n"
     "  --inversion        move each point by the inversion mapping first\n"
     "  --window XCORNER XSIDE YCORNER YSIDE\n"
@@ -679,7 +875,18 @@ const char usage_pattern[] =
     "                     dialogue's limits apply (|XCORNER| <= {}, |XSIDE| <= {},\n"
     "                     |YCORNER| <= {}, |YSIDE| <= {}), with a warning for each\n"
     "                     value they change, and another when the picture is\n"
-    "                     stretched\n"
+    "                     stretched. Each value is a decimal of up to {}\n"
+    "                     significant digits, in e-notation too (7.5e-31), carried\n"
+    "                     whole: doubles draw the picture where they tell its\n"
+    "                     pixels apart, two, three or four doubles deeper, each\n"
+    "                     slower than the one before, and deep pictures take more\n"
+    "                     steps a pixel. The sides are above zero, and a window\n"
+    "                     whose pixels four doubles cannot tell apart (under about\n"
+    "                     {} at coordinates of magnitude 0.5 to 1) is refused\n"
+    "  --from PICTURE.png the picture recorded in a PNG file that vortalis-render\n"
+    "                     made: its formula, inversion and window, and its scheme,\n"
+    "                     rotation and size unless given; with --frames or\n"
+    "                     --duration, the end of a zoom from --window\n"
     "  --size WxH         picture size in pixels, each side 1 to {} ({})\n"
     "  --rotate N         colours as colour cycling shows them after N steps, {}\n"
     "                     (0, the palette as loaded)\n"
@@ -701,7 +908,8 @@ const char usage_pattern[] =
     "                     film a zoom from --window (or the default window) to this\n"
     "                     one, within the dialogue's limits: each side changes by the\n"
     "                     same factor from frame to frame, about the point that stays\n"
-    "                     in place, and the last frame is this window exactly\n"
+    "                     in place, and the last frame is this window exactly;\n"
+    "                     each frame is drawn in the number type it needs\n"
     "  --duration SECONDS the film's length, or\n"
     "  --frames N         its number of frames, {}\n"
     "  --fps N            frames a second, {} ({}); at most {} in a GIF\n"
@@ -725,6 +933,11 @@ const char usage_pattern[] =
     "  vortalis-render --formula a --window -2.1333333333333333 4.2666666666666667 \\\n"
     "                  -1.2 2.4 --zoom-to -0.7945 0.0016 -0.00045 0.0009 \\\n"
     "                  --duration 10 --ease in-out --size 1920x1080 -o zoom.mp4\n"
+    "  vortalis-render --formula a --size 320x240 --window \\\n"
+    "                  0.66058834187149243164234001856638612989466467446305829526 \\\n"
+    "                  1e-30 0.81666666666666665186369300499962604166666666666666666667 \\\n"
+    "                  7.5e-31 -o deep.png\n"
+    "  vortalis-render --from deep.png --size 3840x2880 -o poster.png\n"
     "\n"
     "Exit status: 0 written, 1 the file could not be written (nothing is left\n"
     "behind), 2 a mistake on the command line or an output that may not be made.\n";
@@ -734,6 +947,13 @@ const char usage_pattern[] =
 std::string usage_text() {
   const Range cycle_frames = integer_option("--cycle").ranges[0];
   const Range cycle_steps = integer_option("--cycle").ranges[1];
+  // The smallest pixel that four doubles tell apart where the last place is
+  // that of 0.5 to 1 (engine/wide_window.h).
+  char finest[16];
+  std::snprintf(finest, sizeof finest, "%.0e",
+                std::ldexp(1.0, engine::wide_margin_bits -
+                                    std::numeric_limits<double>::digits *
+                                        engine::parts_of(engine::Precision::four_doubles)));
   return fill(usage_pattern, {text_of(engine::formula_count),
                               letters_text(),
                               schemes[0].word,
@@ -742,6 +962,8 @@ std::string usage_text() {
                               number_text(limits[1].limit.bound),
                               number_text(limits[2].limit.bound),
                               number_text(limits[3].limit.bound),
+                              text_of(most_window_digits),
+                              finest,
                               text_of(largest_side),
                               size_text(default_width, default_height),
                               ranges_text(integer_option("--rotate")),
@@ -779,20 +1001,33 @@ Result<CommandLine> read_command_line(int argc, const char* const* argv) {
   if (Result<> parsed = parser.parse(line, given); !parsed) return parsed.problem();
   if (line.request != Request::render) return line;
   Options& options = line.options;
+  if (Result<> recalled = recall(options, given); !recalled) return recalled.problem();
+  options.zoom = given.zoom_to_given;
   if (Result<> checked = check(options, given); !checked) return checked.problem();
   if (options.zoom)
     if (Result<> derived = derive_film(options, given); !derived) return derived.problem();
   derive_window(options, given, line.warnings);
-  if (options.zoom)
-    if (const std::string problem = zoom_problem(film_zoom(options)); !problem.empty())
-      return Problem{problem};
+  const std::string problem =
+      options.zoom ? zoom_problem(film_zoom(options)) : window_problem(options, given.window_name);
+  if (!problem.empty()) return Problem{problem};
   return line;
 }
 
-engine::Zoom film_zoom(const Options& options) {
-  return engine::Zoom{
-      engine::Window{options.xcorner, options.xside, options.ycorner, options.yside},
-      options.zoom_to, options.frame_count, options.ease};
+engine::WideZoom film_zoom(const Options& options) {
+  return engine::WideZoom{options.window, options.zoom_to, options.frame_count, options.ease};
+}
+
+std::string window_text(const engine::WideWindow& window, int columns, int rows) {
+  const bool doubles =
+      engine::precision_needed(window, columns, rows) == engine::Precision::doubles;
+  std::string text;
+  for (const FieldLimit& limit : limits) {
+    // As double_window has it: the leading part of the canonical value.
+    const QuadDouble value = engine::canonical(window.*limit.field);
+    text += (text.empty() ? "" : " ") +
+            (doubles ? number_text(value.part[0]) : engine::decimal_text(value));
+  }
+  return text;
 }
 
 std::string remake_command(const Options& options) {
@@ -800,15 +1035,12 @@ std::string remake_command(const Options& options) {
   command += static_cast<char>('a' + options.choice - 1);
   command += std::string(" --scheme ") + word_of(schemes, int(options.scheme));
   if (options.invflag != 0) command += " --inversion";
-  command += " --window " + number_text(options.xcorner) + " " + number_text(options.xside) + " " +
-             number_text(options.ycorner) + " " + number_text(options.yside);
+  command += " --window " + window_text(options.window, options.width, options.height);
   command += " --size " + size_text(options.width, options.height);
   command += " --rotate " + text_of(options.rotate);
   if (options.cycle > 0) command += " --cycle " + text_of(options.cycle);
   if (options.zoom) {
-    const engine::Window& end = options.zoom_to;
-    command += " --zoom-to " + number_text(end.xcorner) + " " + number_text(end.xside) + " " +
-               number_text(end.ycorner) + " " + number_text(end.yside);
+    command += " --zoom-to " + window_text(options.zoom_to, options.width, options.height);
     command += " --frames " + text_of(options.frame_count) + " --fps " +
                text_of(options.frames_per_second) + " --ease " + word_of(eases, int(options.ease));
     if (options.crf >= 0) command += " --crf " + text_of(options.crf);
@@ -822,8 +1054,7 @@ std::string describe_picture(const Options& options) {
   text += std::string("formula: ") + f.letter + " (" + f.name + ")\n";
   text += std::string("scheme: ") + word_of(schemes, int(options.scheme)) + "\n";
   text += options.invflag != 0 ? "inversion: on\n" : "inversion: off\n";
-  text += "window: " + number_text(options.xcorner) + " " + number_text(options.xside) + " " +
-          number_text(options.ycorner) + " " + number_text(options.yside) + "\n";
+  text += "window: " + window_text(options.window, options.width, options.height) + "\n";
   text += "rotation: " + text_of(options.rotate) + "\n";
   text += "command: " + remake_command(options);
   return text;

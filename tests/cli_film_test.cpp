@@ -12,6 +12,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <sstream>
 
 #include "cli/film.h"
@@ -29,18 +30,13 @@ class Film : public ::testing::Test {
   ScratchDirectory scratch;
 };
 
-// The options of a command line, read here.
-Options options_of(const std::vector<std::string>& arguments) {
-  std::vector<const char*> argv = {"vortalis-render"};
-  for (const std::string& word : arguments) argv.push_back(word.c_str());
-  const Result<CommandLine> line = read_command_line(int(argv.size()), argv.data());
-  EXPECT_TRUE(line) << line.problem().text;
-  return line ? line->options : Options{};
-}
-
-std::vector<std::string> window_arguments(const engine::Window& w) {
-  return {"--window", number_text(w.xcorner), number_text(w.xside), number_text(w.ycorner),
-          number_text(w.yside)};
+// --window and the values of `w` as the record of a picture at `columns` x
+// `rows` has them.
+std::vector<std::string> window_arguments(const engine::WideWindow& w, int columns, int rows) {
+  std::vector<std::string> arguments = {"--window"};
+  std::istringstream values(window_text(w, columns, rows));
+  for (std::string value; values >> value;) arguments.push_back(value);
+  return arguments;
 }
 
 // The single picture of frame `frame` of the film of `options`, by the
@@ -53,7 +49,8 @@ Bytes frame_picture(const Options& options, int frame) {
   if (options.scheme == engine::Scheme::level_decomposition)
     arguments.insert(arguments.end(), {"--scheme", "level"});
   const std::vector<std::string> window =
-      window_arguments(engine::zoom_window(film_zoom(options), frame));
+      window_arguments(frame_window(film_zoom(options), frame, options.width, options.height),
+                       options.width, options.height);
   arguments.insert(arguments.end(), window.begin(), window.end());
   arguments.insert(arguments.end(), {"-o", "x.png"});
   return expected_pixels(arguments);
@@ -190,7 +187,9 @@ TEST_F(Film, EachStillIsThePictureOfItsFramesWindow) {
     const std::string name = "f-0" + std::to_string(frame) + ".png";
     const PngFile still = read_png(name);
     ASSERT_TRUE(still.read);
-    const engine::Window window = engine::zoom_window(film_zoom(options), frame);
+    // A film of doubles: the frames' windows as when windows were doubles.
+    const engine::Window window =
+        engine::double_window(frame_window(film_zoom(options), frame, 48, 36));
     const int rotation = frame_rotation(3, 100, frame, 6);
     const std::string description = png_text(still, "Description");
     EXPECT_NE(description.find("window: " + number_text(window.xcorner) + " " +
@@ -276,6 +275,78 @@ TEST_F(Film, AGifFilmShowsEveryFrameExactlyForItsTime) {
   EXPECT_EQ(still.frames[0].delay_cs, 3);
   EXPECT_EQ(still.frames[1].delay_cs, 4);
   EXPECT_EQ(still.frames[2].delay_cs, 3);
+}
+
+// ---- A deep film ------------------------------------------------------------------------
+
+TEST_F(Film, ADeepFilmDrawsEachFrameInTheTypeItNeedsAndRecordsIt) {
+  Watchdog watchdog(std::chrono::seconds(300));
+  // From a side of 1e-6 about a boundary point of formula a to one of
+  // 1e-40 in 8 frames over 16 x 12: doubles, then two, three and four.
+  const std::vector<std::string> deep = {
+      "--formula",
+      "a",
+      "--window",
+      "0.383971405014640306254640670975053382109110915788721429385",
+      "1e-6",
+      "-0.78333370833333321490954404",
+      "7.5e-7",
+      "--zoom-to",
+      "0.3839719050146403062546406709750533821090629991220547627183333333",
+      "1e-40",
+      "-0.7833333333333332149095440400000000000000354166666666666666666667",
+      "7.5e-41",
+      "--frames",
+      "8",
+      "--size",
+      "16x12"};
+  ASSERT_EQ(run(with(deep, {"-o", "d-%d.png"})).status, 0);
+  ASSERT_EQ(run(with(deep, {"-o", "d.gif"})).status, 0);
+  const GifFile film = read_gif("d.gif");
+  ASSERT_EQ(film.frames.size(), 8u);
+  const engine::WideZoom zoom = film_zoom(options_of(with(deep, {"-o", "d.gif"})));
+  std::set<engine::Precision> types;
+  for (int frame = 0; frame < 8; ++frame) {
+    SCOPED_TRACE(frame);
+    const std::string name = "d-" + std::to_string(frame) + ".png";
+    const PngFile still = read_png(name);
+    ASSERT_TRUE(still.read);
+    EXPECT_EQ(film.frames[size_t(frame)].pixels, still.pixels);
+    const engine::WideWindow window = frame_window(zoom, frame, 16, 12);
+    types.insert(engine::precision_needed(window, 16, 12));
+    // The still's record makes it again, to the byte.
+    const std::string description = png_text(still, "Description");
+    const size_t at = description.find("command: vortalis-render ");
+    ASSERT_NE(at, std::string::npos);
+    std::istringstream words(description.substr(at + std::strlen("command: vortalis-render ")));
+    std::vector<std::string> again;
+    for (std::string word; words >> word;) again.push_back(word);
+    ASSERT_EQ(run(with(again, {"-o", "again.png"})).status, 0);
+    EXPECT_EQ(read_file("again.png"), read_file(name));
+    fs::remove("again.png");
+    // Where the doubles show blocks, the frame does not.
+    const engine::Window nearest = engine::double_window(window);
+    if (engine::first_repeated_start(nearest.xcorner, nearest.xside, 16) >= 0)
+      EXPECT_NE(still.pixels, pixels_in_doubles(with(again, {"-o", "x.png"})));
+  }
+  EXPECT_EQ(types, (std::set<engine::Precision>{
+                       engine::Precision::doubles, engine::Precision::two_doubles,
+                       engine::Precision::three_doubles, engine::Precision::four_doubles}));
+  // The last still's record holds the end of the zoom as it was typed, and
+  // --from it, as the end of a zoom from the same start, makes the same
+  // stills again.
+  EXPECT_NE(png_text(read_png("d-7.png"), "Description")
+                .find("window: 0.3839719050146403062546406709750533821090629991220547627183333333 "
+                      "1e-40 -0.7833333333333332149095440400000000000000354166666666666666666667 "
+                      "7.5e-41\n"),
+            std::string::npos);
+  const Outcome again = run({"--from", "d-7.png", "--window", deep[3], deep[4], deep[5], deep[6],
+                             "--frames", "8", "-o", "e-%d.png"});
+  ASSERT_EQ(again.status, 0) << again.err;
+  for (int frame = 0; frame < 8; ++frame)
+    EXPECT_EQ(read_file("e-" + std::to_string(frame) + ".png"),
+              read_file("d-" + std::to_string(frame) + ".png"))
+        << frame;
 }
 
 // ---- MP4 and WebM films ------------------------------------------------------------------
@@ -409,9 +480,9 @@ TEST_F(Film, EachMistakeGetsOneLineStatus2AndNoFile) {
     // The directory is looked at before the frames, which take seconds here.
     {{"--formula", "a", "--zoom-to", "0.3", "2e-15", "0.2", "2e-15", "--frames", "1000000", "--size", "2160x2160", "-o", "missing/z.mp4"},
      "cannot create missing/z.mp4: No such file or directory"},
-    // 64 columns over 2e-15 of the plane at 0.3: half a double's step apart.
-    {{"--formula", "a", "--zoom-to", "0.3", "2e-15", "0.2", "2e-15", "--frames", "100", "--size", "64x64", "-o", "z.mp4"},
-     "the zoom passes the resolution of a double at frame "},
+    // 64 columns over 1e-60 of the plane at 0.3: past what four doubles tell apart.
+    {{"--formula", "a", "--zoom-to", "0.3", "1e-60", "0.2", "1e-60", "--frames", "100", "--size", "64x64", "-o", "z.mp4"},
+     "the zoom goes deeper than four doubles, the widest numbers here, tell pixels apart at frame "},
     {{"--formula", "a", "--frames", "10", "-o", "z.png"},                                 "--frames is for a zoom film: add --zoom-to"},
     {{"--formula", "a", "--frames", "10", "-o", "z.mp4"},                                 "an MP4 file is a zoom film: add --zoom-to"},
     {{"--formula", "a", "--crf", "10", "-o", "z.png"},                                    "--crf is for a zoom film: add --zoom-to"},
@@ -438,29 +509,34 @@ TEST_F(Film, EachMistakeGetsOneLineStatus2AndNoFile) {
   }
 }
 
-TEST_F(Film, TheResolutionLimitNamesTheFrameWhereColumnsMeet) {
-  // At the end 64 columns over 1e-15 at 0.3 are 1.6e-17 apart, under the
-  // double's step there (5.6e-17); a few frames before it they are more.
-  const Outcome outcome =
-      run({"--formula", "a", "--window", "0.29", "0.02", "0.19", "0.02", "--zoom-to", "0.3",
-           "1e-15", "0.2", "1e-15", "--frames", "41", "--size", "64x8", "-o", "z.mp4"});
+TEST_F(Film, TheDepthLimitNamesTheFirstFrameThatFourDoublesCannotDraw) {
+  // From a side of 1e-40 at 0.3 to one of 1e-60 over 64 x 8: four doubles
+  // tell apart some 2e-56 there, which the columns pass near frame 29.
+  const std::vector<std::string> film = {
+      "--formula", "a",     "--window", "0.3",   "1e-40",    "0.2", "1e-40",  "--zoom-to",
+      "0.3",       "1e-60", "0.2",      "1e-60", "--frames", "41",  "--size", "64x8"};
+  const Outcome outcome = run(with(film, {"-o", "z.mp4"}));
   EXPECT_EQ(outcome.status, 2);
-  const engine::Zoom zoom{engine::Window{0.29, 0.02, 0.19, 0.02},
-                          engine::Window{0.3, 1e-15, 0.2, 1e-15}, 41, engine::Ease::none};
-  // The frame named is the first whose columns meet, as draw_picture
-  // computes them.
-  int first = -1;
-  for (int frame = 0; frame < 41 && first < 0; ++frame) {
-    const engine::Window w = engine::zoom_window(zoom, frame);
-    for (int col = 1; col < 64 && first < 0; ++col)
-      if (col * (w.xside / 64) + w.xcorner == (col - 1) * (w.xside / 64) + w.xcorner) first = frame;
-  }
-  ASSERT_GT(first, 0);
-  ASSERT_LT(first, 40);
-  EXPECT_NE(outcome.err.find("at frame " + std::to_string(first) + " of 0 to 40: columns "),
-            std::string::npos)
-      << outcome.err;
   EXPECT_TRUE(listing(".").empty());
+  const std::string named = "four doubles, the widest numbers here, tell pixels apart at frame ";
+  const size_t at = outcome.err.find(named);
+  ASSERT_NE(at, std::string::npos) << outcome.err;
+  const int frame = std::atoi(outcome.err.c_str() + at + named.size());
+  ASSERT_GT(frame, 20);
+  ASSERT_LT(frame, 40);
+  // It is the first frame whose window is refused as a picture of its own.
+  const engine::WideZoom zoom = film_zoom(options_of(with(film, {"-o", "z.mp4"})));
+  for (int k : {frame - 1, frame}) {
+    SCOPED_TRACE(k);
+    const Outcome picture = run(with(with({"--formula", "a", "--size", "64x8"},
+                                          window_arguments(frame_window(zoom, k, 64, 8), 64, 8)),
+                                     {"-o", "p.png"}));
+    EXPECT_EQ(picture.status, k < frame ? 0 : 2) << picture.err;
+    if (k == frame)
+      EXPECT_NE(picture.err.find("--window is too deep for 64x8"), std::string::npos)
+          << picture.err;
+    fs::remove("p.png");
+  }
 }
 
 // ---- Interrupted and failed runs ----------------------------------------------------------

@@ -254,14 +254,20 @@ SmallDisk run_on_small_disk(const std::vector<std::string>& arguments, size_t by
 
 // ---- What the files should hold ------------------------------------------------------
 
-// The picture of a command line, computed here in this process.
-Bytes expected_pixels(const std::vector<std::string>& arguments) {
+// The options of a command line, read here in this process; the defaults,
+// with no formula (choice 0), when it is refused.
+Options options_of(const std::vector<std::string>& arguments) {
   std::vector<const char*> argv = {"vortalis-render"};
   for (const std::string& word : arguments) argv.push_back(word.c_str());
   const Result<CommandLine> line = read_command_line(static_cast<int>(argv.size()), argv.data());
   EXPECT_TRUE(line) << line.problem().text;
-  if (!line) return {};
-  const Options& options = line->options;
+  return line ? line->options : Options{};
+}
+
+// The picture of a command line, computed here in this process.
+Bytes expected_pixels(const std::vector<std::string>& arguments) {
+  const Options options = options_of(arguments);
+  if (options.choice == 0) return {};
   Result<Image> image = make_image(options.width, options.height);
   EXPECT_TRUE(image) << image.problem().text;
   if (!image) return {};
@@ -269,6 +275,20 @@ Bytes expected_pixels(const std::vector<std::string>& arguments) {
   render_image(options, *image, quiet);
   return Bytes(image->pixels.get(),
                image->pixels.get() + size_t(options.width) * size_t(options.height));
+}
+
+// The picture of a command line drawn in doubles, from the doubles nearest
+// its window: what a deep window's digits would be lost to.
+Bytes pixels_in_doubles(const std::vector<std::string>& arguments) {
+  const Options o = options_of(arguments);
+  if (o.choice == 0) return {};
+  const engine::Window w = engine::double_window(o.window);
+  const engine::Picture picture =
+      engine::formula_picture(o.choice, w.xcorner, w.xside, w.ycorner, w.yside, o.width, o.height,
+                              o.invflag != 0, o.scheme);
+  Bytes pixels(size_t(o.width) * size_t(o.height));
+  engine::draw_picture_into(picture, pixels.data(), size_t(o.width));
+  return pixels;
 }
 
 // The colour table of rotation `offset` in 8 bits, from the cycling's rule:

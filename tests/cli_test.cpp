@@ -8,8 +8,10 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <cstring>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -17,6 +19,7 @@
 #include "cli/outputfile.h"
 #include "cli/progress.h"
 #include "cli_run.h"
+#include "engine/decimal.h"
 #include "scratch.h"
 
 namespace {
@@ -59,15 +62,36 @@ TEST_F(Render, CommandLinesAndTheirOutcome) {
     {{"--formula", "a", "--window", "1", "2", "3"},                            2, "--window takes four numbers, XCORNER XSIDE YCORNER YSIDE, and got three", ""},
     {{"--formula", "a", "--window", "1", "2", "3", "-o", "a.png"},             2, "--window takes four numbers, XCORNER XSIDE YCORNER YSIDE, and got three", ""},
     {{"--formula", "a", "--window", "-o", "a.png"},                            2, "--window takes four numbers, XCORNER XSIDE YCORNER YSIDE, and got none", ""},
-    {{"--formula", "a", "--window", "-1", "-.5", "-3", "4", "--size", "8x8",
-      "-o", "negative.png"},                                                   0, "stretched 8.00 times across",               "negative.png"},
+    {{"--formula", "a", "--window", "-1", ".5", "-3", "4", "--size", "8x8",
+      "-o", "narrow.png"},                                                     0, "stretched 8.00 times across",               "narrow.png"},
+    {{"--formula", "a", "--window", "-1", "-.5", "-3", "4", "-o", "a.png"},    2, "--window XSIDE -0.5: a window's sides are above zero", ""},
+    {{"--formula", "a", "--window", "-1", "1", "-3", "0", "-o", "a.png"},      2, "--window YSIDE 0: a window's sides are above zero", ""},
+    {{"--formula", "a", "--window", "-1", "-0", "-3", "1", "-o", "a.png"},     2, "--window XSIDE -0: a window's sides are above zero", ""},
+    {{"--formula", "a", "--window", "0.3", "1e-60", "0.2", "1e-60", "--size", "64x64",
+      "-o", "a.png"},                                                          2, "--window is too deep for 64x64: four doubles, the widest numbers here, cannot tell its pixels apart", ""},
+    {{"--formula", "a", "--window", "0.3", "2e-55", "0.2", "2e-55", "--size", "8x8",
+      "-o", "deepest.png"},                                                    0, "",                                          "deepest.png"},
+    {{"--formula", "a", "--window", "0.3", "2e-55", "0.2", "2e-55", "--size", "16x16",
+      "-o", "a.png"},                                                          2, "--window is too deep for 16x16",            ""},
+    {{"--formula", "a", "--window", "-0." + std::string(200, '7'), "1e-30", "0.2", "1e-30",
+      "--size", "8x8", "-o", "digits.png"},                                    0, "",                                          "digits.png"},
+    {{"--formula", "a", "--window", "-0.00" + std::string(200, '7') + "e2", "1e-30", "0.2",
+      "1e-30", "--size", "8x8", "-o", "zeros.png"},                            0, "",                                          "zeros.png"},
+    {{"--formula", "a", "--window", "-0." + std::string(201, '7'), "1e-30", "0.2", "1e-30",
+      "-o", "a.png"},                                                          2, "777...' has 201 significant digits, more than the 200 that a window value may have, for XCORNER in --window", ""},
+    {{"--formula", "a", "--window", "1", "2", "3", "4" + std::string(200, '0'),
+      "-o", "a.png"},                                                          2, "has 201 significant digits",                ""},
     {{"--formula", "a", "--window", "1", "2", "x", "4", "-o", "a.png"},        2, "malformed number 'x' for YCORNER",          ""},
     {{"--formula", "a", "--window", "nan", "2", "3", "4", "-o", "a.png"},      2, "malformed number 'nan' for XCORNER",        ""},
     {{"--formula", "a", "--window", "1", "inf", "3", "4", "-o", "a.png"},      2, "malformed number 'inf' for XSIDE",          ""},
-    {{"--formula", "a", "--window", "1", "2", "3", "1e999", "-o", "a.png"},    2, "malformed number '1e999' for YSIDE",        ""},
+    {{"--formula", "a", "--window", "1", "2", "3", "1e999", "-o", "a.png"},    2, "number '1e999' is too large or too near 0 to read for YSIDE", ""},
+    {{"--formula", "a", "--window", "1", "NaN", "3", "4", "-o", "a.png"},      2, "malformed number 'NaN' for XSIDE",          ""},
+    {{"--formula", "a", "--window", "1", "2", "Infinity", "4", "-o", "a.png"}, 2, "malformed number 'Infinity' for YCORNER",   ""},
+    {{"--formula", "a", "--window", "1", "2", "3", "4e", "-o", "a.png"},       2, "malformed number '4e' for YSIDE",           ""},
+    {{"--formula", "a", "--window", "1", "2", "3", ".", "-o", "a.png"},        2, "malformed number '.' for YSIDE",            ""},
     {{"--formula", "a", "--window", "0x1p3", "2", "3", "4", "-o", "a.png"},    2, "malformed number '0x1p3'",                  ""},
     {{"--formula", "a", "--window", "-inf", "2", "3", "4", "-o", "a.png"},     2, "malformed number '-inf' for XCORNER in --window", ""},
-    {{"--formula", "a", "--window", "1e-400", "2", "3", "4", "-o", "a.png"},   2, "number '1e-400' is nearer 0 than a double can tell for XCORNER in --window", ""},
+    {{"--formula", "a", "--window", "1e-400", "2", "3", "4", "-o", "a.png"},   2, "number '1e-400' is too large or too near 0 to read for XCORNER in --window", ""},
     {{"--formula", "a", "--window", "3.2.1", "2", "3", "4", "-o", "a.png"},    2, "malformed number '3.2.1'",                  ""},
     {{"--formula", "a", "--size", "0x480", "-o", "a.png"},                     2, "size 0x480 out of range",                   ""},
     {{"--formula", "a", "--size", "640x0", "-o", "a.png"},                     2, "size 640x0 out of range",                   ""},
@@ -251,6 +275,242 @@ TEST_F(Render, APngHoldsThePixelsThePaletteAsRotatedAndHowToMakeItAgain) {
     fs::remove("c.png");
     fs::remove("again.png");
   }
+}
+
+// ---- Deep windows and --from -------------------------------------------------------
+
+// The value of line "name: " of a picture's record.
+std::string recorded(const std::string& description, const std::string& name) {
+  const size_t at = description.find("\n" + name + ": ");
+  if (at == std::string::npos) return "";
+  const size_t from = at + name.size() + 3;
+  return description.substr(from, description.find('\n', from) - from);
+}
+
+// The exact value of a decimal, as the program reads it.
+engine::QuadDouble exact(const std::string& text) {
+  const engine::DecimalReading reading = engine::read_decimal(text);
+  EXPECT_TRUE(reading) << text;
+  return reading.value;
+}
+
+// Windows about boundary points of formula a's basins (of the inverted
+// picture's, with the inversion), given to more digits than four doubles
+// hold, in the forms a user may type, at depths that two, three and four
+// doubles draw at 40 x 30.
+struct DeepWindow {
+  std::vector<std::string> options;  // all but the window
+  std::string window[4];
+};
+
+// clang-format off
+const DeepWindow deep_windows[] = {
+  {{"--formula", "a", "--inversion", "--scheme", "level", "--rotate", "40"},
+   {"0.58033741566035659138849957162033062015444653351808516118533333", "1.0e-20",
+    "-0.78333333333333321491321070666666666666666666666666666666666667", "0.75E-20"}},
+  {{"--formula", "a"},
+   {"0.66058834187149243164234001856674342156133134112972496193133333", "1e-30",
+    "+0.81666666666666665186369300499963333333333333333333333333333333", "75e-32"}},
+  {{"--formula", "a"},
+   {"0.66058834187149243164234001856723508822750634112972496193133333", "1e-39",
+    "0.81666666666666665186369300499999999999963333333333333333333333", "7.5e-40"}},
+};
+// clang-format on
+
+TEST_F(Render, LongDecimalsAreCarriedIntoTheRecordAndMadeAgainFromIt) {
+  for (const DeepWindow& deep : deep_windows) {
+    SCOPED_TRACE(deep.window[1]);
+    std::vector<std::string> arguments = deep.options;
+    arguments.insert(arguments.end(), {"--size", "40x30", "--window"});
+    arguments.insert(arguments.end(), deep.window, deep.window + 4);
+    arguments.insert(arguments.end(), {"-o", "deep.png"});
+    const Outcome outcome = run(arguments);
+    ASSERT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(outcome.err, "");
+    const PngFile png = read_png("deep.png");
+    EXPECT_EQ(png.pixels, expected_pixels(arguments));
+    // Not the doubles' blocks.
+    EXPECT_NE(png.pixels, pixels_in_doubles(arguments));
+
+    // Every digit is in the record, and the command in it reads them too.
+    const std::string description = png_text(png, "Description");
+    std::istringstream values(recorded(description, "window"));
+    for (const std::string& typed : deep.window) {
+      std::string value;
+      ASSERT_TRUE(values >> value) << description;
+      EXPECT_TRUE(exact(value) == exact(typed)) << value << " for " << typed;
+    }
+    EXPECT_NE(recorded(description, "command").find("--window " + recorded(description, "window")),
+              std::string::npos)
+        << description;
+
+    // --from makes the same file again, and the same place at other sizes
+    // and in other files.
+    ASSERT_EQ(run({"--from", "deep.png", "-o", "again.png"}).status, 0);
+    EXPECT_EQ(read_file("again.png"), read_file("deep.png"));
+    const Outcome small = run({"--from", "deep.png", "--size", "20x15", "-o", "small.gif"});
+    ASSERT_EQ(small.status, 0) << small.err;
+    std::vector<std::string> smaller = arguments;
+    smaller[std::find(smaller.begin(), smaller.end(), "40x30") - smaller.begin()] = "20x15";
+    EXPECT_EQ(read_gif("small.gif").frames.at(0).pixels, expected_pixels(smaller));
+    for (const char* name : {"deep.png", "again.png", "small.gif"}) fs::remove(name);
+  }
+}
+
+TEST_F(Render, WhereDoublesDrawTheWindowItsPictureAndRecordAreTodays) {
+  // Typed with more digits than a double holds, a window that doubles draw
+  // is drawn and recorded as the doubles nearest its values.
+  const std::string window[4] = {"-0.7436438870371587047521915061147741",
+                                 "0.0032000000000000000000000000000001",
+                                 "0.1318259042053119704931320563851394e0", "2.4e-3"};
+  std::vector<std::string> typed = {"--formula", "e", "--size", "48x36", "--window"};
+  std::vector<std::string> doubles = typed;
+  std::string shortest;  // the doubles as they were read, and written
+  for (const std::string& value : window) {
+    typed.push_back(value);
+    doubles.push_back(number_text(std::strtod(value.c_str(), nullptr)));
+    shortest += (shortest.empty() ? "" : " ") + doubles.back();
+  }
+  typed.insert(typed.end(), {"-o", "long.png"});
+  doubles.insert(doubles.end(), {"-o", "short.png"});
+  ASSERT_EQ(run(typed).status, 0);
+  ASSERT_EQ(run(doubles).status, 0);
+  const std::string long_png = read_file("long.png");
+  EXPECT_EQ(long_png, read_file("short.png"));
+  EXPECT_EQ(recorded(png_text(read_png("long.png"), "Description"), "window"), shortest);
+  ASSERT_EQ(run({"--from", "long.png", "-o", "again.png"}).status, 0);
+  EXPECT_EQ(read_file("again.png"), long_png);
+}
+
+// A PNG file's chunks with the Description text replaced by `text` (removed
+// when there is none), under a checksum that is right or, when `damaged`,
+// wrong.
+Bytes with_description(const Bytes& png, const std::optional<std::string>& text,
+                       bool damaged = false) {
+  Bytes out(png.begin(), png.begin() + 8);
+  auto be32 = [](const uint8_t* p) {
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+  };
+  auto put32 = [&out](uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(uint8_t(v >> shift));
+  };
+  for (size_t at = 8; at + 12 <= png.size();) {
+    const uint32_t length = be32(&png[at]);
+    const std::string type(png.begin() + long(at) + 4, png.begin() + long(at) + 8);
+    const std::string data(png.begin() + long(at) + 8, png.begin() + long(at + 8 + length));
+    const size_t next = at + 12 + length;
+    if (type == "tEXt" && data.rfind("Description", 0) == 0) {
+      if (text) {
+        const std::string chunk = "tEXtDescription" + std::string(1, '\0') + *text;
+        put32(uint32_t(chunk.size() - 4));
+        out.insert(out.end(), chunk.begin(), chunk.end());
+        const uint32_t crc =
+            uint32_t(crc32(0, reinterpret_cast<const Bytef*>(chunk.data()), uInt(chunk.size())));
+        put32(damaged ? ~crc : crc);
+      }
+    } else {
+      out.insert(out.end(), png.begin() + long(at), png.begin() + long(next));
+    }
+    at = next;
+  }
+  return out;
+}
+
+TEST_F(Render, FromRefusesAPictureWithoutARecordOrWithADamagedOneAndWhatItGivesItself) {
+  ASSERT_EQ(run({"--formula", "c", "--size", "8x6", "-o", "good.png"}).status, 0);
+  ASSERT_EQ(run({"--formula", "c", "--size", "8x6", "-o", "good.gif"}).status, 0);
+  const Bytes good = read_file<Bytes>("good.png");
+  const std::string record = png_text(read_png("good.png"), "Description");
+  // The record with line `name`'s value replaced, or the line removed.
+  auto changed = [&record](const std::string& name, const std::optional<std::string>& value) {
+    const size_t at = record.find(name + ": ");
+    const size_t end = record.find('\n', at) + 1;
+    return record.substr(0, at) + (value ? name + ": " + *value + "\n" : "") + record.substr(end);
+  };
+  write_file("bare.png", with_description(good, std::nullopt));
+  write_file("photo.png", with_description(good, "A cat on a wall"));
+  write_file("crc.png", with_description(good, record, true));
+  write_file("words.png", "not a picture");
+  write_file("short.png", Bytes(good.begin(), good.begin() + 40));
+  struct Damage {
+    const char* file;
+    std::string record;
+  };
+  // clang-format off
+  const Damage damages[] = {
+    {"window3.png",  changed("window", "-1.6 3.2 -1.2")},
+    {"window5.png",  changed("window", "-1.6 3.2 -1.2 2.4 7")},
+    {"windowx.png",  changed("window", "-1.6 3.2 -1.2 x")},
+    {"windownan.png", changed("window", "-1.6 nan -1.2 2.4")},
+    {"spaces.png",   changed("window", "-1.6  3.2 -1.2 2.4")},
+    {"nowindow.png", changed("window", std::nullopt)},
+    {"formula.png",  changed("formula", "z (compzeroth)")},
+    {"name.png",     changed("formula", "c (compthird)")},
+    {"scheme.png",   changed("scheme", "bright")},
+    {"inversion.png", changed("inversion", "maybe")},
+    {"rotation.png", changed("rotation", "255")},
+    {"norotation.png", changed("rotation", std::nullopt)},
+    {"deep.png",     changed("window", "0.3 1e-60 0.2 1e-60")},
+    {"flat.png",     changed("window", "0.3 0 0.2 1")},
+  };
+  // clang-format on
+  for (const Damage& damage : damages)
+    write_file(damage.file, with_description(good, damage.record));
+
+  // clang-format off
+  const Case cases[] = {
+    // arguments                                                     status  message
+    {{"--from", "good.png", "--size", "4x3", "-o", "a.png"},           0, "",                                                   "a.png"},
+    {{"--from", "missing.png", "-o", "a.png"},                         2, "cannot read missing.png: No such file or directory", ""},
+    {{"--from", "words.png", "-o", "a.png"},                           2, "words.png is not a PNG file",                         ""},
+    {{"--from", "good.gif", "-o", "a.png"},                            2, "good.gif is not a PNG file",                          ""},
+    {{"--from", "short.png", "-o", "a.png"},                           2, "short.png is a damaged PNG file",                     ""},
+    {{"--from", "bare.png", "-o", "a.png"},                            2, "bare.png holds no record of a picture that vortalis-render made", ""},
+    {{"--from", "photo.png", "-o", "a.png"},                           2, "photo.png holds no record of a picture",              ""},
+    {{"--from", "crc.png", "-o", "a.png"},                             2, "crc.png holds no record of a picture",                ""},
+    {{"--from", "window3.png", "-o", "a.png"},                         2, "window3.png holds a damaged record of its picture: its window line '-1.6 3.2 -1.2' cannot be read", ""},
+    {{"--from", "window5.png", "-o", "a.png"},                         2, "its window line '-1.6 3.2 -1.2 2.4 7' cannot be read", ""},
+    {{"--from", "windowx.png", "-o", "a.png"},                         2, "its window line '-1.6 3.2 -1.2 x' cannot be read",    ""},
+    {{"--from", "windownan.png", "-o", "a.png"},                       2, "its window line '-1.6 nan -1.2 2.4' cannot be read",  ""},
+    {{"--from", "spaces.png", "-o", "a.png"},                          2, "its window line '-1.6  3.2 -1.2 2.4' cannot be read", ""},
+    {{"--from", "nowindow.png", "-o", "a.png"},                        2, "nowindow.png holds a damaged record of its picture: no window line", ""},
+    {{"--from", "formula.png", "-o", "a.png"},                         2, "its formula line 'z (compzeroth)' cannot be read",    ""},
+    {{"--from", "name.png", "-o", "a.png"},                            2, "its formula line 'c (compthird)' cannot be read",     ""},
+    {{"--from", "scheme.png", "-o", "a.png"},                          2, "its scheme line 'bright' cannot be read",             ""},
+    {{"--from", "inversion.png", "-o", "a.png"},                       2, "its inversion line 'maybe' cannot be read",           ""},
+    {{"--from", "rotation.png", "-o", "a.png"},                        2, "its rotation line '255' cannot be read",              ""},
+    {{"--from", "norotation.png", "-o", "a.png"},                      2, "no rotation line",                                    ""},
+    {{"--from", "deep.png", "-o", "a.png"},                            2, "the window of deep.png is too deep for 8x6",          ""},
+    {{"--from", "flat.png", "-o", "a.png"},                            2, "the window of flat.png XSIDE 0: a window's sides are above zero", ""},
+    {{"--from", "good.png", "--formula", "b", "-o", "a.png"},          2, "--from gives the formula, the inversion and the window: leave out --formula", ""},
+    {{"--from", "good.png", "--inversion", "-o", "a.png"},             2, "leave out --inversion",                               ""},
+    {{"--from", "good.png", "--window", "0", "1", "0", "1", "-o", "a.png"}, 2, "leave out --window, or zoom from it to the picture with --frames or --duration", ""},
+    {{"--from", "good.png", "--zoom-to", "0", "1", "0", "1", "--frames", "3", "-o", "a.gif"}, 2, "--from gives the end of the zoom: leave out --zoom-to", ""},
+    {{"--from", "good.png", "-o", "a.mp4"},                            2, "an MP4 file is a zoom film: add --frames or --duration to zoom to --from's picture", ""},
+    {{"--from", "good.png", "-o", "good.png"},                         2, "good.png exists; --force replaces it",                ""},
+    {{"--from"},                                                       2, "--from needs a PNG file that vortalis-render made",   ""},
+  };
+  // clang-format on
+  std::vector<std::string> fixtures = listing(".");
+  for (const Case& c : cases) {
+    std::string command;
+    for (const std::string& word : c.arguments) command += " " + word;
+    SCOPED_TRACE("vortalis-render" + command);
+    const Outcome outcome = run(c.arguments);
+    EXPECT_EQ(outcome.status, c.status);
+    if (c.message.empty()) {
+      EXPECT_EQ(outcome.err, "");
+    } else {
+      EXPECT_NE(outcome.err.find(c.message), std::string::npos) << outcome.err;
+      EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 1) << outcome.err;
+    }
+    std::vector<std::string> expected = fixtures;
+    if (!c.file.empty()) expected.push_back(c.file);
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(listing("."), expected);
+    if (!c.file.empty()) fs::remove(c.file);
+  }
+  EXPECT_EQ(read_file<Bytes>("good.png"), good);
 }
 
 TEST_F(Render, AGifIsTheProgramsGif87aWithThePixelsAndColours) {
