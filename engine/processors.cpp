@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How many processors the program may keep busy: the machine's count is not
 // it when the process is pinned to some of them (taskset, a container's
 // cpuset) or when its control group's CPU quota is a fraction of them.
