@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // vortalis-render: one picture of vortalis into a PNG or GIF file, or a zoom
 // film, from the command line, with no window, no sound and no display.
 //

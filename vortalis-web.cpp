@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // VORTALIS in a web page: the program on the web front-end, built to
 // WebAssembly (scripts/web). The page passes its query as the command line,
 // so index.html?g selects the BIOS pixel reader. One argument is the page's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // VORTALIS: Newton's-method fractals in 256 colours.
 #include <cstdio>
 

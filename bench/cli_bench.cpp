@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // vortalis-render's whole run of one still picture: formula a's default
 // window at 16384 x 16384, rendered and written as a GIF file, on 1, 2, 4
 // and 8 threads and by default (one per usable processor). The writing

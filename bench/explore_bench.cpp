@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The mouse's zooms, two ways.
 //
 // Frames of a continuous zoom as the wheel makes them: each frame the exact

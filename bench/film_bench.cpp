@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Zoom films of 1920 x 1080 at 30 frames a second into MP4 (H.264), for
 // formulas a and g, each from its default window's middle band towards a
 // point where its basins' arms meet. Each run measures, one after another

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What committing a picture costs: every pixel of a 1280 x 1024 picture
 // through plot, column by column as the renderers write them, and the fill
 // that precedes each picture.

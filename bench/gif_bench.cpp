@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The GIF coder beside giflib's encoder on the same 1280 x 1024 picture, both
 // writing to memory; and the whole save as the program runs it on the
 // headless machine (pixels read through the window, edge marks, the file).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the benchmark programs share: their own options, taken out of the
 // command line before Google Benchmark reads it, and the counters of a
 // picture's speed.

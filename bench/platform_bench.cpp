@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Video memory through the A000h window at the rate a picture needs: one
 // 1280 x 1024 picture is 1.3 million pokeb calls, with a window move per
 // 64 KB bank, and the GIF writer reads it back with peekb.

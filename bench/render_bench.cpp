@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whole 1280 x 1024 pictures, computed and committed through plot: the plain
 // procedure (one pixel after another, scalar, on the calling thread)
 // against draw_picture on one thread and on all threads, for formulas a, g,

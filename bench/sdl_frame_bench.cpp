@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What one frame of the window costs in copying video memory, in the
 // 1280 x 1024 mode: a still picture (the review keys, the report), and a
 // picture being drawn one column a frame. The reference copies and compares

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The browser version's speed and size, as figures (a benchmark, not a
 test), in one run: pictures of formulas a, g and x in their default
 windows, standard colours, at 640 x 480 and 1280 x 1024, drawn

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The film's three kinds of output differ only in their frame sink: a still
 // file for each frame in a hidden directory, the GIF blocks of one frame, or
 // one frame sent to the video encoder.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A zoom film: its frames computed on every core, ahead of the coding and in
 // order, and coded into an MP4, WebM or GIF film or one still a frame.
 //

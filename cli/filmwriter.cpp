@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // FFmpeg's calls each checked; the first failure is kept as the problem, and
 // the caller removes the file.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A zoom film as MP4 (H.264) or WebM (VP9) through FFmpeg's libraries, as
 // FFmpeg's own encode and mux examples make one: open the muxer on the file,
 // add one video stream, send the frames to the encoder, write its packets,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The GIF files of a picture: the blocks of engine/blocks.h and the image data
 // of the program's own LZW coder, handed straight to the output file.
 //

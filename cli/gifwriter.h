@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // GIF files of a picture: the still one, byte for byte as the program's save
 // writes it, the colour cycling as a looping animation, and a zoom film.
 #pragma once

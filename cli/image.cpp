@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The picture into a buffer of its own, through the same renderers as the
 // program's screen, cut into pieces that every worker writes straight into
 // the buffer. Only the low 8 bits of a colour value are kept, as plot keeps

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The picture as vortalis-render holds it: one byte a pixel at any size, the
 // colour table it is shown with, and the render into it.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command line, read in three passes: parsed (each option and its
 // value, with the ranges of the option itself), checked (the options
 // together: formats, lengths, what only a zoom takes) and derived (the frame

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command line of vortalis-render: what picture, how large, in which
 // colours, into which file; or what zoom film, how long, how fast.
 //

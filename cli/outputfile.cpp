@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The output file through plain POSIX calls on descriptors: openat with
 // O_TMPFILE (or mkdirat and openat), write, pread, fchmod, fsync, linkat,
 // renameat2 (or linkat), unlinkat.

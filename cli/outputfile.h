@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The output file: made so that an existing file is never replaced unless
 // asked, so that a failure or an interruption leaves nothing behind, and so
 // that the name, once given, stands for the whole file.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The PNG file. libpng writes through our own write function into the
 // output file, so a failed write is the file's business (it stops writing
 // and the file is removed at the end) and libpng's error exit is left only

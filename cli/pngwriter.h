@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The picture as an 8-bit indexed PNG through libpng, with its palette and a
 // text chunk that says how it was made.
 #pragma once

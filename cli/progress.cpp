@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The progress bar. Written with '\r' over itself; erased with spaces, so
 // that it needs nothing of the terminal beyond a carriage return.
 #include "cli/progress.h"

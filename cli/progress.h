@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The progress bar on standard error: share done, speed, time left.
 //
 // Shown only when standard error is a terminal and --quiet was not given;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One pass over the pattern serves both: it reads each conversion and
 // either checks it or writes it.
 #include "cli/stillnames.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The names of a zoom's stills: a file name with one frame number in it, as
 // printf writes an int (%d, %5d, %05d), and %% for a percent sign.
 #pragma once

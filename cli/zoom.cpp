@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The zoom's checks for a film: sides above zero, an end that is not the
 // start, and every frame within the depth that the widest number type
 // draws; and the colour rotation of each frame.

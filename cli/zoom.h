@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The frames of a zoom film: the checks on its windows and the colours of
 // each frame. The windows themselves are engine/zoom.h's.
 #pragma once

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Every folder of the program is a room: a static library whose sources may
 # include the headers of their own room and of the rooms it uses, and no
 # others. A room has two include roots. The one that comes with it to the

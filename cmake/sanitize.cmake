@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Sanitized builds, for the test runs: VORTALIS_SANITIZE names the
 # sanitizers, as -fsanitize takes them (address,undefined or thread), and
 # they go into every target, the build-time font tool included. Undefined

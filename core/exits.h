@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The ways out of the program and the beep of a refused key: what every
 // menu and screen may do, whoever called it.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program state: one record for the whole run, read and written in place
 // by every part of the program.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The four-note tune that ends every picture and every save.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The screen fill and the two pixel readers. The fill walks the rows in
 // order: a row that runs past the end of a bank goes through plot (which
 // moves the window at the boundary), a row that begins a bank moves the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Pixels through the 64 KB window, with bank switching in the VESA modes.
 //
 // A pixel's linear address is linetable[row] + column; in the VESA modes the

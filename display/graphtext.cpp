@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Text drawn over a picture. In the VESA modes the glyphs come from the
 // video ROM's 8 x 16 font and are plotted pixel by pixel, opaque, on a grid
 // of 8 x 16 cells; in mode 13h the standard output draws them itself.

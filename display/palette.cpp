@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The palette in the DAC, its cycling, and the colours for text.
 //
 // The DAC holds 256 entries of 6-bit red, green and blue. The palette is

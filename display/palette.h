@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The palette in the DAC, its cycling, and the colours for text.
 #pragma once
 

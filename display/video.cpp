@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Video modes: the VESA BIOS and its bank geometry, and mode switching.
 //
 // The SVGA modes are reached through a 64 KB window at A000h that the VBE

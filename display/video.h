@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Video modes: VESA detection with its bank geometry, and mode switching.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The blocks of a GIF file other than the image data (engine/lzw.h), one
 // function a block, each written whole to a sink: the same bytes for the
 // program's save and for vortalis-render.

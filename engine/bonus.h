@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Formulas v, w and x, orders 4, 6 and 8: the standard update with every sign
 // in both numerators a plus and the y correction added. Besides the roots on
 // the axes they hold the four diagonal points (±a, ±a), a = 2^(-1/n).

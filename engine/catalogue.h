@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The catalogue of the 24 formulas, their default windows by group, and the
 // limits forced onto a window that the user types in.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The vector units the pixel lanes run on, chosen once from what the CPU has.
 //
 // Each instruction set has its own file (lanes_sse2.cpp, lanes_avx2.cpp and

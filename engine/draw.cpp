@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // draw_picture and draw_picture_into: a picture's lines computed on the
 // worker pool, its pixels on the lanes.
 //

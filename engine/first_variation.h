@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Formulas h to n: each coordinate takes a real Newton step of its own,
 // t <- c·t + 1/D, with D = n times the even (for x) or the odd (for y) terms
 // of (x + y)^(n-1). The only family with two denominators, each floored on

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the four formula families share: the denominator floor, the common
 // denominator of the complex updates, and the names of the colour rules.
 //

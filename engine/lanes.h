@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The iteration of many pixels at once, one pixel per lane of a vector unit.
 //
 // This is the pixel loop of engine/pixel.h on vectors: the same update (the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The pixel lanes on AVX2 with FMA: four doubles a vector.
 //
 // Everything from the formulas down is compiled here for AVX2, and only

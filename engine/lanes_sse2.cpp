@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The pixel lanes on SSE2: two doubles a vector, on every x86-64 CPU.
 #include "engine/dispatch.h"
 

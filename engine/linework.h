@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The work of one line of a picture's pixels, a column or a span of a row:
 // its start points, their iteration on the lanes, their colours.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The coder keeps a table of whole pixel strings: the current string grows
 // one pixel at a time while the table knows it; the first pixel that makes
 // it unknown writes the code of the known part, stores the longer string

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The LZW coder of the GIF files: pixels in, sub-blocks of variable-length
 // codes out, through a sink, so that it runs without a file or a screen.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Pictures of the plane: a grid of start points, one per pixel, each moved
 // by one formula's update until it converges or 256 updates have been made,
 // and a colour rule that turns the outcome into the colour value for plot.

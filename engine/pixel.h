@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One pixel: its iteration from the start point, and the colour of its
 // outcome.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The polynomials of the Newton updates, written once for any number type V:
 // a double, or a vector of doubles whose lanes each carry one pixel (V needs
 // +, -, * with V and with double).

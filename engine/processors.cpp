@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How many processors the program may keep busy: the machine's count is not
 // it when the process is pinned to some of them (taskset, a container's
 // cpuset) or when its control group's CPU quota is a fraction of them.
@@ -8,8 +9,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
-#include <fstream>
-#include <sstream>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -33,11 +35,27 @@ int affinity_processors() {
   return int(std::thread::hardware_concurrency());
 }
 
+// The files are read with C's streams, not C++'s: this is all that the page
+// would otherwise link of the iostreams and their locales, a third of its
+// code.
 std::string read_file(const std::string& path) {
-  std::ifstream file(path);
-  std::stringstream text;
-  text << file.rdbuf();
-  return file ? text.str() : std::string();
+  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "r"),
+                                                             &std::fclose);
+  std::string text;
+  if (!file) return text;
+  char block[4096];
+  for (size_t got; (got = std::fread(block, 1, sizeof block, file.get())) > 0;)
+    text.append(block, got);
+  return std::ferror(file.get()) ? std::string() : text;
+}
+
+// The number at the start of `text` (after blanks), and where it ends; the
+// end is `text` itself when there is none.
+double number_at(const char* text, const char** end) {
+  char* after = nullptr;
+  const double value = std::strtod(text, &after);
+  *end = after;
+  return after == text ? 0 : value;
 }
 
 // The quota of the group at `path` under `root` and of every group above it:
@@ -57,9 +75,12 @@ int quota_from(const std::string& root, std::string path, bool version2) {
 }
 
 int quota_processors() {
-  std::istringstream groups(read_file("/proc/self/cgroup"));
+  const std::string groups = read_file("/proc/self/cgroup");
   int smallest = 0;
-  for (std::string line; std::getline(groups, line);) {
+  for (size_t start = 0; start < groups.size();) {
+    const size_t end = std::min(groups.find('\n', start), groups.size());
+    const std::string line = groups.substr(start, end - start);
+    start = end + 1;
     // hierarchy:controllers:path
     const size_t first = line.find(':'), second = line.find(':', first + 1);
     if (first == std::string::npos || second == std::string::npos) continue;
@@ -80,17 +101,22 @@ int quota_processors() {
 }  // namespace
 
 int quota_processors_v2(const std::string& cpu_max) {
-  std::istringstream text(cpu_max);
-  std::string quota;
-  double period = 0;
-  if (!(text >> quota >> period) || quota == "max" || period <= 0) return 0;
-  return quota_processors_v1(quota, std::to_string(period));
+  const size_t first = cpu_max.find_first_not_of(" \t\n");
+  if (first == std::string::npos || cpu_max.compare(first, 3, "max") == 0) return 0;
+  const char* text = cpu_max.c_str();
+  const char* end = text;
+  const double quota = number_at(text, &end);
+  if (end == text) return 0;
+  const char* period_text = end;
+  const double period = number_at(period_text, &end);
+  if (end == period_text || quota <= 0 || period <= 0) return 0;
+  return std::max(1, int(std::ceil(quota / period)));
 }
 
 int quota_processors_v1(const std::string& quota_us, const std::string& period_us) {
-  double quota = 0, period = 0;
-  std::istringstream(quota_us) >> quota;
-  std::istringstream(period_us) >> period;
+  const char* end = nullptr;
+  const double quota = number_at(quota_us.c_str(), &end);
+  const double period = number_at(period_us.c_str(), &end);
   if (quota <= 0 || period <= 0) return 0;
   return std::max(1, int(std::ceil(quota / period)));
 }

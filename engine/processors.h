@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The processors this program may keep busy, and the control group's CPU
 // quota read from its files' text, by which they are counted.
 #pragma once

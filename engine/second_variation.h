@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Formulas o to u: the standard update of the same order with every minus
 // sign inside the two numerators made a plus, and in the odd orders the y
 // correction added instead of subtracted. Denominator, coefficient and

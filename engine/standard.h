@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Formulas a to g: Newton's method for z^n = 1, n = 3 to 9. In complex terms
 // z <- c·z + conj(z)^(n-1) / (n·|z|^(2(n-1))), written out in x and y.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Threads kept for the run, each taking part in one job at a time.
 //
 // A job is a function that every taking worker runs once, with its worker

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Each axis of the window separately: its side s(t) = s0 · (s1 / s0)^t for t
 // from 0 to 1, and its corner c(t) = c0 + (c1 - c0) · w(t) with
 // w(t) = (1 - (s1/s0)^t) / (1 - s1/s0), which keeps one point p in the same

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Zooms from one plane window to another, frame by frame.
 //
 // The zoom is geometric: from one frame to the next each side is multiplied

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Exploring a picture with the mouse.
 //
 // A box or a step back or forward draws the new window the way every

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The review step's mouse: going into the finished or stopped picture and
 // back out of it.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The GIF87a encoder's file side: the blocks of engine/blocks.h and the image
 // data of the LZW coder, read from the screen row by row, with the rows
 // already read marked at both edges of the screen.

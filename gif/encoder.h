@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The GIF87a encoder: the screen, with the DAC's colours, to `gifname`.
 //
 // The save command (save.h) creates the file; `creategif` writes the header

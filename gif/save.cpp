@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The save command: the screen to the first free name of newton01.gif to
 // newton09.gif, and the outcome in two lines drawn over the picture.
 //

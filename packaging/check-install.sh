@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the build into a scratch prefix and checks the installed desktop
 # files as a distribution would: the desktop entry, the AppStream metainfo,
 # the icons (present, PNG, of their nominal size) and the manual pages.

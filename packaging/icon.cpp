@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Makes the application icons from a picture that the program itself draws:
 // formula a (third order, standard colours) in mode 107h on the headless
 // machine, with a plane window of square pixels centred on the origin. The

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The video adapter: video BIOS modes, the VESA BIOS extension with its
 // window function, and the 64 KB window at segment A000h.
 //

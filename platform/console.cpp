@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The text console: the 80 x 25 screen of character and attribute cells,
 // its cursor, coloured print (conio's direct writes in the current colours)
 // and standard print (DOS's standard output, through the BIOS teletype).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Code page 437 as Unicode, for front-ends that show the text screen.
 #include "platform/machine.h"
 #include "platform/private/cp437_table.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The VGA DAC: 256 colour registers of 6-bit red, green and blue.
 //
 // Port 3C8h sets the entry that writes to the data port 3C9h go to, 3C7h the

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The ROM fonts of the virtual PC, 8 x 16 and 8 x 8 in code page 437, are
 # generated at build time from the VGA console fonts of Debian's
 # console-setup-linux package (public domain) by platform/fonts/romfont.cpp.

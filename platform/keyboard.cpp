@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The keyboard queue as the program reads it, the clock, and the processor's
 // rest until the keyboard or the mouse has news. Waiting and time belong to
 // the host: a real window waits for the user, the test session for its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The machine as a whole: its keyboard queue and video memory, and the
 // power switch (run and exit) that puts one machine and its host in charge
 // of every pc:: call.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The virtual PC behind pc.h, as its front-ends see it.
 //
 // A Machine holds the text screen, the keyboard queue, the speaker and the

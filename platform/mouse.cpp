@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The mouse driver's calls, INT 33h as a DOS mouse driver answers them, and
 // the keyboard's shift flags. The front-end moves the driver's pointer and
 // presses its buttons; reading the counts clears them, as the driver does.

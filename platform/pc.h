@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The PC as the program sees it: the text console with its keyboard, clock
 // and speaker, and the video adapter with its BIOS, VESA BIOS extension, DAC
 // ports and the 64 KB graphics window at segment A000h.

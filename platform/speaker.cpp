@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The PC speaker: one square-wave tone or silence. The machine keeps the
 // frequency for anyone who looks; the host makes it heard (or records it).
 // The BIOS's beep goes through the same speaker, so it interrupts a tone

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The bonus renderers, formulas v to x.
 #include "engine/formulas.h"
 #include "render/render.h"

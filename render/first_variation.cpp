@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The first variation renderers, formulas h to n.
 #include "engine/formulas.h"
 #include "render/render.h"

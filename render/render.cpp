@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The render procedure shared by the 24 renderers, and the tune.
 //
 // A renderer is its formula's picture of the window over the whole screen,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's render procedure on top of the engine (engine/picture.h):
 // the 24 renderers, the screen as a picture's sink, and the tune.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The second variation renderers, formulas o to u.
 #include "engine/formulas.h"
 #include "render/render.h"

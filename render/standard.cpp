@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The standard renderers, formulas a to g.
 #include "engine/formulas.h"
 #include "render/render.h"

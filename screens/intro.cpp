@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The intro: a Newton picture of z^4 - 1 of its own in 320 x 200, the title
 // lines written over it through the standard output (which draws on the
 // graphics screen on a 40 x 25 grid), colour cycling until a key, and two

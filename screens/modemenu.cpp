@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The graphics mode menu: a framed text screen of the five modes, a letter
 // read, echoed in blinking yellow for a second, and the mode refused with
 // its reasons (not in the VESA BIOS's list, too little video memory) until

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The parameter screen and its one-line number editor.
 //
 // The screen is a shaded backdrop of code page 437 shading characters with a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The parameter report: the formula letter and the window in force, drawn in
 // the brightest colour on a black band over the finished picture, until a
 // key. The space flag of "% .14f" lines the decimal points up.

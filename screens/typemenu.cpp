@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The fractal type menu: one text screen of two boxes in code page 437 box
 // characters, light cyan on blue, and three prompts read one after another:
 // the formula letter, the colour scheme and the inversion mapping. Each

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Zoom films of vortalis-render: the stills against single pictures of
 // their windows, the GIF film frame by frame, the MP4 and WebM films read
 // back through FFmpeg's libraries, the zoom's windows, the limits and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // vortalis-render's pictures against the program's own: the interactive
 // program is run on the headless machine through its menus in each of the
 // five modes, and its screen, pixel for pixel, and its saved GIF, byte for

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // vortalis-render run as a user runs it, and its files read back: the
 // helpers of the tests of tests/cli_*_test.cpp. Each runs the program as a
 // child process (with a file-size limit when asked), collects what it

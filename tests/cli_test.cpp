@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // vortalis-render as a user runs it: command lines and their outcome, the
 // files it makes read back through libpng and giflib, the animation of the
 // colour cycling, and what happens to files when a run is refused, fails or

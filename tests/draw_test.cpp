@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // draw_picture and draw_picture_into against the plain procedure: whole
 // pictures of all 24 formulas under both schemes, with and without the
 // inversion, of any shape, on any number of threads and either vector unit;

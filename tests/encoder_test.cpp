@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The GIF encoder: its coder against a plain whole-string coder kept here,
 // giflib's decoder on pictures that stress the coder, the bytes of a known
 // screen, and what writeimage does on the machine (rows, colour table, edge

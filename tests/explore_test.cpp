@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Exploring a picture with the mouse, through the whole program as a user
 // drives it: a box becomes the window, computed exactly, and its picture is
 // the renderer's at that window; the band leaves no trace; back and forward

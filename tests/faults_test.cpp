@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The whole program when saving goes wrong: a directory that cannot be
 // written, a file-size limit reached in the middle of the picture, all nine
 // names taken, names that exist but cannot be read. Each run is typed as a

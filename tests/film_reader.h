@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Films read back through FFmpeg's libraries, independently of the writer:
 // libavformat opens the file and counts the stream's packets, libavcodec
 // decodes every frame, and libswscale turns the frames asked for into 8-bit

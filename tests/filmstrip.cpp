@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // filmstrip FILM COUNT STRIP.png: COUNT frames of a film, evenly spaced from
 // the first to the last, side by side in one PNG, as the film shows them
 // (decoded through FFmpeg's libraries, as film_reader.h reads films for the

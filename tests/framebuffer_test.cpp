@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The banked frame buffer: every pixel at its linear address in every mode
 // and window geometry, and the window function called exactly when a bank
 // changes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Text over a picture: opaque 8 x 16 glyphs plotted from the ROM font in the
 // VESA modes, the standard output in mode 13h.
 #include "display/graphtext.h"

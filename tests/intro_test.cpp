@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The intro: its picture at the points where its rules are tested hardest,
 // its title lines at their cells with their pauses, the cycling and the key
 // that ends it.

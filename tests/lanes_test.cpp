@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The lane kernels of every instruction set against the pixel loop, bit for
 // bit: every formula from start points of every kind, and lanes emptied and
 // refilled at every moment of their neighbours' lives.

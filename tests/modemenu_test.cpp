@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The graphics mode menu: its screen, the echo of the choice, the refusals
 // of modes the adapter cannot show, the notice without a VESA BIOS, and the
 // ways out.

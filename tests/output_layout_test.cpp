@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window geometry that the front-ends share: destination rectangles, sharp
 // and whole enlargement factors and the first window size per screen,
 // without a display.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The monitor picture that the front-ends draw: text cells through the ROM font
 // with blink and cursor, graphics through the DAC, and what a frame must
 // draw again. No display is needed.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The speaker sound of the desktop window: pitch, level, clean starts and
 // stops and little aliasing. No audio device is needed.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The palette table, its load into the DAC, colour cycling, the console
 // colour probe and the colour for text over a picture.
 #include "display/palette.h"

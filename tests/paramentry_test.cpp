@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The parameter screen cell by cell, and the number editor driven by key
 // scripts: what it returns, what the field shows, its beeps and pauses, and
 // ESC.

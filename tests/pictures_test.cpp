@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whole pictures of all 24 formulas, drawn as the program draws them (on
 // the worker threads and the vector lanes), against a second, deliberately
 // naive transcription of their arithmetic: every polynomial typed out term

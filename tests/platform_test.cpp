@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The virtual PC as the program uses it: console, keyboard, DAC, video
 // adapter with its VESA answers and windows, and the ROM fonts.
 #include <gtest/gtest.h>

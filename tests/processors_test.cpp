@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The processors the program may use: a control group's CPU quota read from
 // its files' text, and a pinned process counted by its affinity mask.
 #include "engine/processors.h"

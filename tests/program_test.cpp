@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The whole program as a user drives it: start-up, a pass of the main loop,
 // the accept prompt, the review keys and every way out.
 #include "flow/program.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every key a PC keyboard can send, at every prompt of the program: each of
 // the codes 0 to 255 on its own, and every function and cursor key as 0 and
 // its scan code, is typed at the mode menu, the three prompts of the type

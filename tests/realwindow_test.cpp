@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program in its real window, as a person uses it: vortalis runs under a
 // virtual X server (Xvfb) in a scratch directory, keys are pressed through
 // X (xdotool), and each screen is photographed (ImageMagick's import) and

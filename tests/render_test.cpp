@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The render procedure: each of the 24 renderers drawing its formula's
 // picture over the whole screen through plot, windows of every sign and the
 // inversion, the key test after each column, and the tune.

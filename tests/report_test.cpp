@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The parameter report over a picture: the blanked band and the five lines,
 // read back from video memory cell by cell, in a VESA mode (the ROM's 8 x 16
 // glyphs drawn pixel by pixel) and in mode 13h (the standard output's 8 x 8

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The save command: the first free name of the nine, never replacing a file;
 // the outcome in the cleared box over the picture; full disks, file-size
 // limits and read-only directories reported as failures, with nothing left

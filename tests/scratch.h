@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A fresh empty directory to work in for the length of a test.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Pictures of the machine's screens for the screen tests: the 80 x 25 text
 // screen as rows of characters and attributes, built from a layout or taken
 // from the machine, and a session that takes one at every pause, so that a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's command-line options: which scaling and request they give,
 // what they leave for the program, and what they refuse; and the program
 // itself, which refuses a mistyped option before it looks for a display.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Key translation of the SDL front-end: which key events and typed text
 // reach the program as which PC key codes.
 #include <gtest/gtest.h>

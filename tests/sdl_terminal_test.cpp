@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the window leaves in the terminal: the last text screen, with the
 // blank lines that the program printed around its text.
 #include <gtest/gtest.h>

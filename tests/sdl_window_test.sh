@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The real window, under a virtual X display, driven as a user would drive
 # it: keys typed through X reach the program, ESC in the mode menu ends it
 # with status 0 and its farewell on standard output; a second run is ended

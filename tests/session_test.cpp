@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The headless front-end's script timing: when each kind of scripted key
 // reaches the program, and what the session records on its virtual clock.
 #include "platform/headless/session.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The speaker as a user hears the whole program: refused keys beep, one
 // beep after the other, and the program goes on only when they are over, so
 // a beep never sounds over the tune.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The fractal type menu: its screen cell by cell, the three prompts with
 // their echoes and pauses, refused keys, and ESC at each prompt.
 #include "screens/typemenu.h"

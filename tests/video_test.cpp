@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Video set-up: the VESA BIOS and its bank geometry, the kept mode list, and
 // mode switching.
 #include "display/video.h"

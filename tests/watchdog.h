@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A test that waits for threads fails by its own name when they hang,
 // rather than sitting until ctest's timeout kills it without a word.
 //

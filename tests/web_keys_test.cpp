@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Key translation of the web front-end: which keydown events reach the
 // program as which PC key codes, and which stay the browser's.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The worker pool: a job runs once on each worker asked for, finish waits
 // for all of them, a job can be told to stop early, jobs of any size follow
 // one another on the same threads, and a job waits for the one before it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Builds the machine's ROM fonts at build time: for every code of code page
 // 437 it looks the character up, through Unicode, in the Linux console fonts
 // given on the command line (PSF 1 or 2, gzip-compressed, with a Unicode

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The scripted host. The script is a queue of keys, each with the moment it
 // is typed: when the program asks for a key, after some virtual time, or at
 // some key test. Only the first key of the script is ever due, so keys come

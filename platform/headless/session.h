@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The headless front-end: the machine driven by a key script on a virtual
 // clock, for tests. A pause costs no real time but moves the clock; tests
 // then read the text cells, video memory, DAC, tones and files.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window geometry. A screen's pixels have the shape p = fy / fx (the
 // vertical over the horizontal enlargement that shows the screen at 4:3):
 // 1 for 640 x 480 and the other 4:3 modes, 6/5 for 320 x 200 and the text

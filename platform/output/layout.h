@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where the adapter's picture goes in the host's window (the desktop's, or
 // the page's canvas), how it is scaled there, and the window size that
 // suits each screen. Every screen fills a 4:3

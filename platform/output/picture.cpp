@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Drawing the monitor's picture. A text cell's attribute holds the
 // foreground in bits 0-3, the background in bits 4-6 and blink in bit 7
 // (blink enabled, as after a mode set); the normal cursor is the underline

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The picture the adapter sends to the monitor, as 32-bit pixels 0x00RRGGBB:
 // the text screen drawn from its cells with the ROM font, or a graphics mode
 // drawn from video memory through the DAC. The window and the page both

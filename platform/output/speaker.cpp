@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The square wave comes from a naive one with PolyBLEP corrections at its
 // two edges: each jump is smoothed over one sample on either side, which
 // removes most of the energy that would fold back below the Nyquist

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The PC speaker as sound samples: a square wave at the frequency the
 // machine's speaker sounds (the program's tone, or the beep of a BEL in its
 // place), band-limited so that high notes do not alias, and ramped in and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the parts of the virtual PC share among themselves and keep from the
 // program: the machine that is switched on, the switch-off signal, and the
 // adapter's mode reset that the BIOS and the VESA BIOS both perform.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Code page 437, the PC's character set, as Unicode: the graphic symbols of
 // the control codes, ASCII, accented letters, box drawing and shading, and
 // the Greek and mathematical signs. Code 0 is a blank like code 32, code 255

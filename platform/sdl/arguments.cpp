@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's options. Everything that is not one of them goes to the
 // program in its order, so `vortalis --scaling=whole g` still selects the
 // program's switch. Of the rest only `-h` is taken as an option: whatever

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's own command-line options, taken out of the arguments before
 // the program sees them, so that the program's switch (its first argument)
 // stays where it looks for it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The SDL2 front-end. The window, its events and the drawing run on the
 // process's main thread, as SDL wants; the program runs on a thread of its
 // own through pc::run, and the two meet at the machine (under its lock) and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The SDL2 front-end: the machine in a resizable window, with keyboard,
 // speaker and blinking text, as users run it.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Key translation. The keypad's cursor keys work with Num Lock off, as on a
 // PC; with it on, its digits arrive as text input instead. Typed characters
 // are looked up in code page 437 as the machine shows it, so a letter that

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The PC keyboard as the window's key events make it: SDL events translated
 // once into the key codes the program reads.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The text screen through code page 437 into UTF-8. The cursor's row tells
 // how far the output went: line feeds printed after the last text move it
 // down without leaving a character, and they belong in the terminal too.

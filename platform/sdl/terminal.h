@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the window leaves in the terminal it was started from: the text
 // screen as it stood when the program ended, so that a farewell stays
 // readable after the window has gone. Nothing here needs SDL.

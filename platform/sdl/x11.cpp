@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Xlib through SDL's window information. Xlib is included here only: its
 // macros (None, Bool, Status, True, False) stay out of the front-end.
 #include "platform/sdl/x11.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What only the X server can say about the window, for the front-end to
 // check SDL's own idea against. Elsewhere (Wayland, the console) these do
 // nothing.

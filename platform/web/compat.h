@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the C++ library of emscripten 3.1 (an older libc++) lacks of C++20
 // and the tree uses: std::atomic_ref, through which the machine's video
 // memory is read and written (platform/pc.h), and std::bit_cast. The web

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The web front-end. A page has one thread for its script, its events and
 // its drawing. The program runs either on it too, its waits handing the
 // thread back to the browser, or on a worker of its own, its waits blocking

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The web front-end: the machine in a page, with keyboard, mouse, speaker
 // and blinking text, as the browser build runs it.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Key translation by the names of KeyboardEvent.key.
 #include "platform/web/keys.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The PC keyboard as a page's key events make it: the browser's keydown
 // events translated once into the key codes the program reads.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The page's side of the web front-end (frontend.cpp), in both builds: the
 // canvas, the speaker, and the download of the pictures that the program
 // saves; asyncify.js has the one-thread build's waits. Everything here runs

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The GIF coder on any picture: its image data, put in a GIF87a file, is
 // read back by giflib pixel for pixel, and its sub-blocks are as the format
 // has them (251 or 252 data bytes each but the last, then the terminator).

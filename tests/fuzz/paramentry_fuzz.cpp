@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The number editor on any stream of key codes, through the headless
 // machine. It never fails; ENTER on an empty field gives the default, ENTER
 // on text that strtod reads to its end gives what strtod gives, any other

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The renderers on any plane window: huge, tiny, negative, zero, infinite
 // or not a number, with or without the inversion mapping and under either
 // colour scheme, on a small headless screen. Nothing they do may be

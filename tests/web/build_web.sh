@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Brings the browser build in $1 up to date, so that the web tests never
 # see a page older than the tree; exits 77 (skipped) when there is none.
 set -euo pipefail

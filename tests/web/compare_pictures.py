@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Every formula's picture of its default window at 640 x 480, drawn as the
 program draws it, computed in WebAssembly (vortalis-pictures.js under node,
 on WebAssembly's SIMD lanes, with the browser build's C library; each --web

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Headless Chromium driven through its DevTools protocol, with nothing but
 Python's standard library: the browser is started with a fresh profile and
 every network feature that would reach beyond this machine turned off, the

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The web page in headless Chromium, typed into as a user would, served
 cross-origin isolated (the threaded build, on every core) or, with
 --plain, as a plain static host serves it (the one-thread build, which

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // vortalis-pictures: every formula's picture of its default window at
 // 640 x 480, drawn as the program draws it (on the vector lanes that this
 // machine has) on a headless machine, as raw colour indices, and deep

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // web-reference: what the desktop program shows and saves for the keys
 // that the web page's test types, to compare the page with.
 //
