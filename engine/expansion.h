@@ -123,15 +123,20 @@ inline D plain_sum(const std::array<D, m>& terms) {
 
 // Two-sums from the last value up: the same values, their sum carried to
 // the first exactly and each rounding's error left in the place of the
-// value it took in.
-template <bool leading_outweighs, class D, size_t m>
+// value it took in. Where the values are a product's levels (`by_level`),
+// each outweighs the sum of those below it by its exponent but where it has
+// cancelled: the first never does (it is the leading product's rounded
+// value), and a fast two-sum takes it in; the last two, whose fast two-sum
+// errs only where they stand the wrong way round and then by at most a unit
+// of the last level, take one too; the others keep the two-sum.
+template <bool by_level, class D, size_t m>
 inline std::array<D, m> gathered_up(const std::array<D, m>& x) {
   std::array<D, m> e;
   D s = x[m - 1];
 #pragma GCC unroll 8
   for (int i = int(m) - 2; i >= 0; --i) {
-    const Split<D> t =
-        i == 0 && leading_outweighs ? fast_two_sum(x[0], s) : two_sum(x[size_t(i)], s);
+    const Split<D> t = by_level && (i == 0 || i == int(m) - 2) ? fast_two_sum(x[size_t(i)], s)
+                                                               : two_sum(x[size_t(i)], s);
     s = t.high;
     e[size_t(i + 1)] = t.low;
   }
@@ -142,22 +147,26 @@ inline std::array<D, m> gathered_up(const std::array<D, m>& x) {
 // m >= n values, roughly by level but of any order, made an expansion of n
 // parts of the same sum: gathered up, then two-sums from the second down
 // spread the remainders so that each part outweighs the rest; the last part
-// takes what remains. Where the first value outweighs the sum of the others
-// by its exponent (a product's leading part does), a fast two-sum takes it
-// in; where the first values may have cancelled (a sum's), the errors left
-// below are gathered up once more, or the first part could stray from the
-// value by hundreds of units of its last bit.
-template <int n, bool leading_outweighs = false, class D, size_t m>
+// takes what remains. Where the values are a product's levels, every
+// remainder spread down is zero or a multiple of a unit above the next
+// error's magnitude (each error of the gathering is a multiple of the unit
+// of the sum it left, and at most half the unit of the sum below it), so
+// fast two-sums spread them exactly; where the first values may have
+// cancelled (a sum's), the errors left below are gathered up once more, or
+// the first part could stray from the value by hundreds of units of its last
+// bit.
+template <int n, bool by_level = false, class D, size_t m>
 inline Expansion<D, n> renormalized(const std::array<D, m>& x) {
   static_assert(m >= size_t(n));
-  std::array<D, m> e = gathered_up<leading_outweighs>(x);
-  if constexpr (!leading_outweighs && n > 2) e = gathered_up<false>(e);
+  std::array<D, m> e = gathered_up<by_level>(x);
+  if constexpr (!by_level && n > 2) e = gathered_up<false>(e);
   Expansion<D, n> r;
   r.part[0] = e[0];
   D carry = e[1];
 #pragma GCC unroll 4
   for (int i = 1; i < n - 1; ++i) {
-    const Split<D> t = two_sum(carry, e[size_t(i + 1)]);
+    const Split<D> t =
+        by_level ? fast_two_sum(carry, e[size_t(i + 1)]) : two_sum(carry, e[size_t(i + 1)]);
     r.part[i] = t.high;
     carry = t.low;
   }
@@ -297,26 +306,61 @@ namespace expansion_steps {
 // Three- and four-double sums and products, fifty to a hundred instructions
 // each, are called rather than inlined: inlined into every formula's lane
 // loop they took minutes to compile for each vector unit and megabytes of
-// code, for a tenth to a fifth more speed.
+// code, for a tenth to a fifth more speed. A call takes the operands of
+// every vector of a bundle (engine/lanes.h) at once: each call makes the
+// caller keep its values in memory, and the operations of several vectors,
+// independent of one another, overlap in the core. Each call is flattened,
+// or the compiler leaves a product's levels as calls of their own.
 inline constexpr int called_from_parts = 3;
+// Not flattened in the sanitized builds (engine/CMakeLists.txt), where every
+// inlined operation brings its own checks.
+#if defined(VORTALIS_UNFLATTENED_WIDE)
+#define VORTALIS_CALLED_WIDE [[gnu::noinline]]
+#else
+#define VORTALIS_CALLED_WIDE [[gnu::noinline, gnu::flatten]]
+#endif
 
-template <bool subtract, class D, int n>
-[[gnu::noinline]] Expansion<D, n> called_sum(const Expansion<D, n>& a, const Expansion<D, n>& b) {
-  return sum<subtract>(a, b);
+template <bool subtract, class D, int n, int count>
+VORTALIS_CALLED_WIDE void called_sums(const Expansion<D, n>* a, const Expansion<D, n>* b,
+                                      Expansion<D, n>* r) {
+#pragma GCC unroll 4
+  for (int k = 0; k < count; ++k) r[k] = sum<subtract>(a[k], b[k]);
 }
 
-template <class D, int n>
-[[gnu::noinline]] Expansion<D, n> called_product(const Expansion<D, n>& a,
-                                                 const Expansion<D, n>& b) {
-  return product<n, n, n>(a.part, b.part);
+template <class D, int n, int count>
+VORTALIS_CALLED_WIDE void called_products(const Expansion<D, n>* a, const Expansion<D, n>* b,
+                                          Expansion<D, n>* r) {
+#pragma GCC unroll 4
+  for (int k = 0; k < count; ++k) r[k] = product<n, n, n>(a[k].part, b[k].part);
+}
+
+// r[k] = a[k] ± b[k] for the `count` operands.
+template <bool subtract, int count, class D, int n>
+inline void sums_of(const Expansion<D, n>* a, const Expansion<D, n>* b, Expansion<D, n>* r) {
+  if constexpr (n >= called_from_parts) {
+    called_sums<subtract, D, n, count>(a, b, r);
+  } else {
+#pragma GCC unroll 4
+    for (int k = 0; k < count; ++k) r[k] = sum<subtract>(a[k], b[k]);
+  }
+}
+
+// r[k] = a[k] · b[k] for the `count` operands.
+template <int count, class D, int n>
+inline void products_of(const Expansion<D, n>* a, const Expansion<D, n>* b, Expansion<D, n>* r) {
+  if constexpr (n >= called_from_parts) {
+    called_products<D, n, count>(a, b, r);
+  } else {
+#pragma GCC unroll 4
+    for (int k = 0; k < count; ++k) r[k] = product<n, n, n>(a[k].part, b[k].part);
+  }
 }
 
 template <bool subtract, class D, int n>
 inline Expansion<D, n> sum_of(const Expansion<D, n>& a, const Expansion<D, n>& b) {
-  if constexpr (n >= called_from_parts)
-    return called_sum<subtract>(a, b);
-  else
-    return sum<subtract>(a, b);
+  Expansion<D, n> r;
+  sums_of<subtract, 1>(&a, &b, &r);
+  return r;
 }
 
 }  // namespace expansion_steps
@@ -357,10 +401,9 @@ inline Expansion<D, n> operator-(const Expansion<D, n>& a) {
 
 template <class D, int n>
 inline Expansion<D, n> operator*(const Expansion<D, n>& a, const Expansion<D, n>& b) {
-  if constexpr (n >= expansion_steps::called_from_parts)
-    return expansion_steps::called_product(a, b);
-  else
-    return expansion_steps::product<n, n, n>(a.part, b.part);
+  Expansion<D, n> r;
+  expansion_steps::products_of<1>(&a, &b, &r);
+  return r;
 }
 template <class D, int n>
 inline Expansion<D, n> operator*(double a, const Expansion<D, n>& b) {

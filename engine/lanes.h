@@ -147,17 +147,49 @@ struct Bundle {
     return r;
   }
 
+  // A wider type's sums and products take the whole bundle in one call.
   friend Bundle operator+(const Bundle& a, const Bundle& b) {
-    return each([&](int k) { return a.part[k] + b.part[k]; });
+    if constexpr (WideLanes<V>) {
+      Bundle r;
+      expansion_steps::sums_of<false, count>(a.part, b.part, r.part);
+      return r;
+    } else {
+      return each([&](int k) { return a.part[k] + b.part[k]; });
+    }
   }
   friend Bundle operator-(const Bundle& a, const Bundle& b) {
-    return each([&](int k) { return a.part[k] - b.part[k]; });
+    if constexpr (WideLanes<V>) {
+      Bundle r;
+      expansion_steps::sums_of<true, count>(a.part, b.part, r.part);
+      return r;
+    } else {
+      return each([&](int k) { return a.part[k] - b.part[k]; });
+    }
   }
   friend Bundle operator*(const Bundle& a, const Bundle& b) {
-    return each([&](int k) { return a.part[k] * b.part[k]; });
+    if constexpr (WideLanes<V>) {
+      Bundle r;
+      expansion_steps::products_of<count>(a.part, b.part, r.part);
+      return r;
+    } else {
+      return each([&](int k) { return a.part[k] * b.part[k]; });
+    }
   }
+  // A constant factor: for a wider type, the product by a double, as one
+  // value at a time makes it.
+  friend Bundle operator*(double a, const Bundle& b) {
+    return each([&](int k) { return a * b.part[k]; });
+  }
+  friend Bundle operator*(const Bundle& a, double b) {
+    return each([&](int k) { return a.part[k] * b; });
+  }
+  // A wider type's quotient is the product by the divisor's reciprocal, as
+  // one value at a time: the products in one call, as above.
   friend Bundle operator/(const Bundle& a, const Bundle& b) {
-    return each([&](int k) { return a.part[k] / b.part[k]; });
+    if constexpr (WideLanes<V>)
+      return a * each([&](int k) { return reciprocal(b.part[k]); });
+    else
+      return each([&](int k) { return a.part[k] / b.part[k]; });
   }
   friend Bundle absolute(const Bundle& a) {
     return each([&](int k) { return absolute(a.part[k]); });
