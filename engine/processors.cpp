@@ -49,12 +49,12 @@ std::string read_file(const std::string& path) {
   return std::ferror(file.get()) ? std::string() : text;
 }
 
-// The number at the start of `text` (after blanks), and where it ends; the
-// end is `text` itself when there is none.
-double number_at(const char* text, const char** end) {
+// The number at the start of `text` (after blanks), 0 when there is none;
+// where it ends, when asked (`text` itself when there is none).
+double number_at(const char* text, const char** end = nullptr) {
   char* after = nullptr;
   const double value = std::strtod(text, &after);
-  *end = after;
+  if (end != nullptr) *end = after;
   return after == text ? 0 : value;
 }
 
@@ -114,9 +114,8 @@ int quota_processors_v2(const std::string& cpu_max) {
 }
 
 int quota_processors_v1(const std::string& quota_us, const std::string& period_us) {
-  const char* end = nullptr;
-  const double quota = number_at(quota_us.c_str(), &end);
-  const double period = number_at(period_us.c_str(), &end);
+  const double quota = number_at(quota_us.c_str());
+  const double period = number_at(period_us.c_str());
   if (quota <= 0 || period <= 0) return 0;
   return std::max(1, int(std::ceil(quota / period)));
 }
