@@ -36,7 +36,7 @@
 #include <utility>
 
 #include "cli/gifwriter.h"
-#include "cli/image.h"
+#include "cli/picture_threads.h"
 #include "cli/pngreader.h"
 #include "cli/stillnames.h"
 #include "engine/catalogue.h"

@@ -32,15 +32,14 @@
 namespace engine {
 namespace {
 
-int thread_setting = 0;
-
-// Worker threads for a picture of either kind: 0 when the calling thread
-// computes alone. By default draw_picture leaves one processor to the
-// calling thread's commits: a worker on that processor as well delays the
-// commits by more than its columns gain.
-int workers_for(bool committing) {
-  if (thread_setting == 1) return 0;
-  if (thread_setting > 1) return thread_setting;
+// Worker threads for a picture of either kind that asks for `threads`
+// (Picture::threads): 0 when the calling thread computes alone. By default
+// draw_picture leaves one processor to the calling thread's commits: a
+// worker on that processor as well delays the commits by more than its
+// columns gain.
+int workers_for(int threads, bool committing) {
+  if (threads == 1) return 0;
+  if (threads > 1) return threads;
   const int processors = usable_processors();
   const int workers = committing ? processors - 1 : processors;
   return workers >= 2 || (committing && workers == 1) ? workers : 0;
@@ -112,8 +111,8 @@ class ColumnRing {
 
 // One thread: compute a column, commit it, hear whether to go on.
 void draw_alone(const Picture& picture, const KernelSet& kernels, ColumnSink sink) {
-  static LineScratch scratch;
-  static std::vector<int> colors;
+  thread_local LineScratch scratch;
+  thread_local std::vector<int> colors;
   colors.resize(size_t(picture.rows));
   for (int col = 0; col < picture.columns; ++col) {
     compute_column(picture, kernels, col, scratch, colors.data());
@@ -208,13 +207,11 @@ class PieceBoard {
 
 }  // namespace
 
-void set_render_threads(int count) { thread_setting = count > 0 ? count : 0; }
-
-int render_threads() { return std::max(1, workers_for(false)); }
+int computing_threads(int threads) { return std::max(1, workers_for(threads, false)); }
 
 void draw_picture(const Picture& picture, ColumnSink sink) {
-  const KernelSet& kernels = kernels_in_force();
-  int workers = picture.columns > 1 && picture.rows > 0 ? workers_for(true) : 0;
+  const KernelSet& kernels = kernels_for(picture.lanes);
+  int workers = picture.columns > 1 && picture.rows > 0 ? workers_for(picture.threads, true) : 0;
   if (workers == 0) {
     draw_alone(picture, kernels, sink);
     return;
@@ -233,9 +230,9 @@ void draw_picture(const Picture& picture, ColumnSink sink) {
 
 void draw_picture_into(const Picture& picture, uint8_t* pixels, size_t pitch, RowSink finished) {
   if (picture.columns <= 0 || picture.rows <= 0) return;
-  const KernelSet& kernels = kernels_in_force();
+  const KernelSet& kernels = kernels_for(picture.lanes);
   PieceBoard board(picture, pixels, pitch);
-  const int wanted = workers_for(false);
+  const int wanted = workers_for(picture.threads, false);
   const int workers =
       wanted > 0 ? render_workers().start(wanted, [&](int) { board.compute(kernels); }) : 0;
   if (workers == 0) board.compute(kernels);

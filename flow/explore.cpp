@@ -70,13 +70,6 @@ constexpr double largest_side_x = engine::xside_limit.bound;
 constexpr double largest_corner_y = engine::ycorner_limit.bound;
 constexpr double largest_side_y = engine::yside_limit.bound;
 
-engine::WideWindow shown_window() { return window_in_force(); }
-
-engine::Picture picture_of(const engine::WideWindow& window) {
-  return engine::formula_picture(state.choice, window, state.xres, state.yres, state.invflag != 0,
-                                 engine::scheme_of(state.colorflag));
-}
-
 // ---- The window's arithmetic --------------------------------------------------------
 // All that the explorer computes on the plane is here, each value in the
 // order the picture computes it, so that the same window typed in gives the
@@ -242,7 +235,8 @@ void draw_through_renderer(Screens& screens, const engine::WideWindow& window) {
 void show_frame(Screens& screens, const engine::WideWindow& window) {
   const int64_t started_ms = pc::clock_ms();
   screens.frame.resize(size_t(state.xres) * size_t(state.yres));
-  engine::draw_picture_into(picture_of(window), screens.frame.data(), size_t(state.xres));
+  engine::draw_picture_into(screen_picture(state.choice, window), screens.frame.data(),
+                            size_t(state.xres));
   set_window(window);
   const int page = screens.pages == 2 ? 1 - screens.shown : 0;
   if (page == screens.shown) pc::await_retrace();
@@ -450,7 +444,7 @@ void box_news(Explorer& explorer, const News& news) {
   explorer.doing = Doing::idle;
   if (!big_enough) return;
   const engine::WideWindow boxed =
-      stepped(shown_window(), [&](const auto& window) { return box_window(window, box); });
+      stepped(window_in_force(), [&](const auto& window) { return box_window(window, box); });
   if (!drawable(boxed)) {
     beep();
     return;
@@ -466,13 +460,13 @@ void pan_news(Explorer& explorer, const News& news) {
     const int dx = end.x - explorer.drag_x, dy = end.y - explorer.drag_y;
     const engine::WideWindow moved = stepped(
         explorer.drag_start, [&](const auto& window) { return dragged_by(window, dx, dy); });
-    if (!same(moved, shown_window())) show_frame(explorer.screens, moved);
+    if (!same(moved, window_in_force())) show_frame(explorer.screens, moved);
   }
   if (!end.ended) return;
   explorer.doing = Doing::idle;
   settle(explorer.screens);
   // A pan that moved nothing is no step.
-  if (!same(shown_window(), explorer.drag_start)) explorer.history.add(shown_window());
+  if (!same(window_in_force(), explorer.drag_start)) explorer.history.add(window_in_force());
 }
 
 // A press of the left or middle button over the picture begins a box or a
@@ -482,12 +476,12 @@ bool begin_drag(Explorer& explorer, const News& news) {
   const pc::MouseClicks& press = news.presses[button];
   if (press.count == 0 || !press.over) return false;
   settle(explorer.screens);
-  if (explorer.doing == Doing::gliding) explorer.history.add(shown_window());
+  if (explorer.doing == Doing::gliding) explorer.history.add(window_in_force());
   explorer.doing = button == pc::mouse_middle || shift_held() ? Doing::panning : Doing::boxing;
   explorer.drag_button = button;
   explorer.drag_x = press.x;
   explorer.drag_y = press.y;
-  explorer.drag_start = shown_window();
+  explorer.drag_start = window_in_force();
   return true;
 }
 
@@ -498,7 +492,7 @@ bool begin_drag(Explorer& explorer, const News& news) {
 // window, beeps and leaves the target where it is.
 void turn_wheel(Explorer& explorer, int notches, int x, int y) {
   const engine::WideWindow target =
-      explorer.doing == Doing::gliding ? explorer.glide.to : shown_window();
+      explorer.doing == Doing::gliding ? explorer.glide.to : window_in_force();
   const bool in = notches > 0;
   const double factor = in ? notch_factor : 1 / notch_factor;
   engine::WideWindow aim = target;
@@ -512,7 +506,7 @@ void turn_wheel(Explorer& explorer, int notches, int x, int y) {
     aim = next;
   }
   if (same(aim, target)) return;
-  explorer.glide = {shown_window(), aim, pc::clock_ms()};
+  explorer.glide = {window_in_force(), aim, pc::clock_ms()};
   explorer.doing = Doing::gliding;
 }
 
@@ -557,7 +551,7 @@ void take_news(Explorer& explorer, const News& news) {
 }  // namespace
 
 int explore_until_key() {
-  Explorer explorer(shown_window());
+  Explorer explorer(window_in_force());
   explorer.screens.pages = frame_pages();
   // What the mouse did before the picture was there is not for it.
   read_mouse();

@@ -217,7 +217,7 @@ TEST(SameAsTheProgram, TheGifIsByteForByteTheProgramsSave) {
       Result<std::unique_ptr<OutputFile>> file = OutputFile::create("mine.gif", false);
       ASSERT_TRUE(file) << file.problem().text;
       Progress quiet;
-      ASSERT_TRUE(write_gif(**file, image, colors, quiet));
+      ASSERT_TRUE(write_gif(**file, ImageRows(image), colors, quiet));
       const Result<> finished = (*file)->finish();
       ASSERT_TRUE(finished) << finished.problem().text;
       const Bytes mine = read_file<Bytes>("mine.gif");

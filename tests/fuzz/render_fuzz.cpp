@@ -131,7 +131,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     state.yres = static_cast<int16_t>(yres);
     state.colorflag = static_cast<int16_t>(colorflag);
     state.invflag = static_cast<int16_t>(invflag);
-    engine::set_render_threads(threads);
+    state.render_threads = threads;
     renderer_of(choice)(xcorner, xside, ycorner, yside);
     drawn = screen(session, xres + 1, yres + 1);
 
