@@ -57,7 +57,7 @@ Result<Image> make_image(int width, int height);
 // same pixels as the program's own renderer draws on the screen.
 void render_image(const Options& options, Image& image, Progress& progress);
 
-// Draws `image` with render_image on this thread while `write`, on a
+// Draws `image` on this thread, as render_image does, while `write`, on a
 // thread of its own, writes its rows as they come; then shows the
 // writing's progress until it ends. Returns what `write` returned.
 Result<> render_and_write(const Options& options, Image& image, Progress& progress,
