@@ -45,6 +45,11 @@ int workers_for(int threads, bool committing) {
   return workers >= 2 || (committing && workers == 1) ? workers : 0;
 }
 
+// What every worker writes (a counter of work taken, a lock) starts a cache
+// line of its own, so that writing it does not take from the other workers
+// the lines they only read.
+constexpr size_t cache_line_bytes = 64;
+
 // ---- Shown pictures: columns in order ---------------------------------------------------
 
 // Columns the workers may compute ahead of the commits: all the columns of
@@ -73,13 +78,15 @@ class ColumnRing {
         colors_(size_t(ring_.places()) * size_t(picture.rows)) {}
 
   // A worker's part: the next column not taken, once there is room for it,
-  // until every column is taken or the ring stops.
+  // until every column is taken or the ring stops. The worker reads the
+  // picture from a copy of its own.
   void compute(const KernelSet& kernels) {
     thread_local LineScratch scratch;
+    const Picture picture = picture_;
     for (;;) {
       const int col = next_.fetch_add(1);
-      if (col >= picture_.columns || !ring_.claim(col)) return;
-      compute_column(picture_, kernels, col, scratch, slot(col));
+      if (col >= picture.columns || !ring_.claim(col)) return;
+      compute_column(picture, kernels, col, scratch, slot(col));
       ring_.publish(col);
     }
   }
@@ -104,9 +111,9 @@ class ColumnRing {
   int* slot(int col) { return &colors_[size_t(ring_.place(col)) * size_t(picture_.rows)]; }
 
   const Picture picture_;
-  Ring ring_;
-  std::vector<int> colors_;   // place after place, picture.rows each
-  std::atomic<int> next_{0};  // the next column to take
+  alignas(cache_line_bytes) Ring ring_;
+  std::vector<int> colors_;                             // place after place, picture.rows each
+  alignas(cache_line_bytes) std::atomic<int> next_{0};  // the next column to take
 };
 
 // One thread: compute a column, commit it, hear whether to go on.
@@ -140,11 +147,13 @@ class PieceBoard {
 
   int pieces() const { return pieces_; }
 
-  // A worker's part, and the calling thread's when it computes alone.
+  // A worker's part, and the calling thread's when it computes alone. The
+  // worker reads the picture from a copy of its own.
   void compute(const KernelSet& kernels) {
     thread_local LineScratch scratch;
     thread_local std::vector<int> colors;
     colors.resize(piece_columns);
+    const Picture picture = picture_;
     for (;;) {
       int piece;
       {
@@ -154,8 +163,8 @@ class PieceBoard {
       }
       const int row = piece / spans_;
       const int first = piece % spans_ * piece_columns;
-      const int count = std::min(piece_columns, picture_.columns - first);
-      compute_row(picture_, kernels, row, first, count, scratch, colors.data());
+      const int count = std::min(piece_columns, picture.columns - first);
+      compute_row(picture, kernels, row, first, count, scratch, colors.data());
       uint8_t* out = pixels_ + size_t(row) * pitch_ + size_t(first);
       for (int i = 0; i < count; ++i) out[i] = uint8_t(colors[size_t(i)]);
       bool more_rows;
@@ -198,7 +207,7 @@ class PieceBoard {
   const size_t pitch_;
   const int spans_;   // pieces in a row
   const int pieces_;  // row after row, from the left
-  std::mutex lock_;
+  alignas(cache_line_bytes) std::mutex lock_;
   std::condition_variable progress_;  // more rows are finished
   int next_ = 0;                      // the next piece to take
   int finished_ = 0;                  // pieces done from the first without a gap
