@@ -17,6 +17,8 @@
 #include <sstream>
 
 #include "cli/film.h"
+#include "cli/numbers.h"
+#include "cli/record.h"
 #include "cli/stillnames.h"
 #include "cli/zoom.h"
 #include "cli_run.h"

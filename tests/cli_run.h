@@ -30,8 +30,8 @@
 #include <string>
 #include <vector>
 
+#include "cli/commandline.h"
 #include "cli/image.h"
-#include "cli/options.h"
 #include "cli/outputfile.h"
 #include "cli/progress.h"
 #include "engine/catalogue.h"

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/numbers.h"
 #include "cli/outputfile.h"
 #include "cli/progress.h"
 #include "cli_run.h"
