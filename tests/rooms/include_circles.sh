@@ -1,8 +1,8 @@
 #!/bin/sh
 # SPDX-License-Identifier: GPL-3.0-or-later
 # No file of the tree includes, through others, a file that includes it. A
-# header and the source of its name are one file here (cli/options.h and
-# cli/options.cpp are cli/options), so that a source that includes a header
+# header and the source of its name are one file here (cli/record.h and
+# cli/record.cpp are cli/record), so that a source that includes a header
 # whose own source includes the first one's header is a circle too. An
 # include is a "..." path from the top of the tree or, failing that, from
 # the including file's folder; <...> ones are the system's. Each circle
