@@ -41,8 +41,8 @@ constexpr const FormatInfo& format_info(Format format) {
   return formats[0];
 }
 
-inline constexpr const FormatInfo& mp4 = format_info(Format::mp4);
-inline constexpr const FormatInfo& webm = format_info(Format::webm);
+inline constexpr const FormatInfo& mp4_info = format_info(Format::mp4);
+inline constexpr const FormatInfo& webm_info = format_info(Format::webm);
 
 // The values an integer option takes; an option that takes another range in
 // a zoom or for another format has two, the widest reading both.
@@ -69,8 +69,9 @@ inline constexpr IntegerOption integer_options[] = {
   {"--frames",  &Options::frame_count,       true,      {{least_frames, most_frames, ""}}},
   {"--fps",     &Options::frames_per_second, true,      {{1, most_frames_per_second,
                                                            " frames a second"}}},
-  {"--crf",     &Options::crf,               true,      {{least_crf, mp4.highest_crf, " for MP4"},
-                                                         {least_crf, webm.highest_crf,
+  {"--crf",     &Options::crf,               true,      {{least_crf, mp4_info.highest_crf,
+                                                          " for MP4"},
+                                                         {least_crf, webm_info.highest_crf,
                                                           " for WebM"}}},
 };
 // clang-format on

@@ -309,7 +309,7 @@ TEST_F(Render, TheHelpAndTheManualPagesTellTheLimitsInForce) {
   const std::string ring = to_string(engine::cycle_ring_size);
   const std::string cycle_ms = to_string(cycle_step_cs * 10);
   const std::string film = to_string(film_longer_side) + " x " + to_string(film_shorter_side);
-  const std::string mp4 = to_string(::mp4.default_crf), webm = to_string(::webm.default_crf);
+  const std::string mp4 = to_string(mp4_info.default_crf), webm = to_string(webm_info.default_crf);
   // The bound of each window value and what replaces a value beyond it.
   const auto bound = [](int k) { return number_text(limits[k].limit.bound); };
   const auto replaced = [](int k) { return number_text(limits[k].limit.replacement); };
