@@ -12,14 +12,16 @@
 #include <memory>
 #include <string>
 
+#include "cli/commandline.h"
 #include "cli/film.h"
 #include "cli/filmmodule.h"
 #include "cli/gifwriter.h"
 #include "cli/image.h"
-#include "cli/options.h"
 #include "cli/outputfile.h"
 #include "cli/pngwriter.h"
 #include "cli/progress.h"
+#include "cli/record.h"
+#include "cli/usage.h"
 #include "cli/zoom.h"
 #include "engine/palette.h"
 #include "packaging/licence_notice.h"

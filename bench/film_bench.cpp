@@ -19,11 +19,12 @@
 #include <string>
 #include <vector>
 
+#include "cli/commandline.h"
 #include "cli/film.h"
 #include "cli/filmwriter.h"
 #include "cli/image.h"
-#include "cli/options.h"
 #include "cli/outputfile.h"
+#include "cli/zoom.h"
 #include "engine/palette.h"
 #include "engine/processors.h"
 #include "options.h"

@@ -14,6 +14,7 @@
 #include "cli/gifwriter.h"
 #include "cli/outputfile.h"
 #include "cli/pngwriter.h"
+#include "cli/record.h"
 #include "cli/stillnames.h"
 #include "cli/zoom.h"
 #include "engine/palette.h"

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Hidden names, and hidden entries made and removed through the directory's
+// Hidden names, and hidden entries removed through the directory's
 // descriptor. A hidden directory is emptied with getdents64 on a plain
 // buffer, since opendir allocates and the signal handler may not; the search
 // for leftovers, never run in a handler, reads the directory with readdir.
@@ -16,16 +16,11 @@
 #include <cerrno>
 #include <cstring>
 #include <string_view>
-#include <utility>
 #include <vector>
-
-#include "cli/guard.h"
 
 namespace {
 
 constexpr char prefix[] = ".vortalis-render-";
-// Hidden names tried before giving up, should others have taken them.
-constexpr int hidden_tries = 100;
 // The leftovers named in the line that tells of them; more are counted.
 constexpr size_t most_named = 3;
 
@@ -125,35 +120,4 @@ std::string remove_leftovers(int directory, const std::string& shown_as) {
     line += (k + 1 == removed.size() ? " and " : ", ") + removed[k];
   if (removed.size() > named) line += " and " + std::to_string(removed.size() - named) + " more";
   return line + (removed.size() == 1 ? ", left by a run that ended" : ", left by runs that ended");
-}
-
-Result<HiddenDirectory> HiddenDirectory::make(int directory, const std::string& path) {
-  HiddenDirectory hidden;
-  int made = -1;
-  for (int attempt = 0; attempt < hidden_tries && made != 0; ++attempt) {
-    hidden.name_ = next_hidden_name();
-    made = mkdirat(directory, hidden.name_.c_str(), 0700);
-    if (made != 0 && errno != EEXIST) break;
-  }
-  const auto problem = [&] {
-    return Problem{"cannot create " + path + ": " + std::strerror(errno)};
-  };
-  if (made != 0) return problem();
-  const int fd =
-      openat(directory, hidden.name_.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return problem();
-  hidden.fd_ = Descriptor(fd);
-  guard_hidden(directory, hidden.name_);
-  return hidden;
-}
-
-std::string HiddenDirectory::remove(int directory, const std::string& shown_as) {
-  if (name_.empty()) return "";
-  unguard_hidden();
-  fd_.close();
-  const int error = remove_hidden(directory, name_.c_str());
-  const std::string name = std::exchange(name_, "");
-  if (error == 0) return "";
-  return "; " + shown_as + name + " is left behind (" + std::strerror(error) +
-         "), for a later run to remove";
 }

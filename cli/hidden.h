@@ -12,8 +12,8 @@
 
 #include <string>
 
-#include "cli/descriptor.h"
-#include "cli/result.h"
+// Hidden names tried before giving up, should others have taken them.
+inline constexpr int hidden_tries = 100;
 
 // A name for a new hidden entry of this process, one not given before.
 std::string next_hidden_name();
@@ -28,28 +28,3 @@ int remove_hidden(int directory, const char* name);
 // tells the user, its names written after `shown_as` (the directory as the
 // output's name gives it: "" or ending in '/').
 std::string remove_leftovers(int directory, const std::string& shown_as);
-
-// A hidden directory of this run's beside an output, guarded (cli/guard.h)
-// while it is there.
-class HiddenDirectory {
- public:
-  // Makes one in `directory`; the problem is that of creating `path`.
-  static Result<HiddenDirectory> make(int directory, const std::string& path);
-
-  HiddenDirectory() = default;
-  HiddenDirectory(HiddenDirectory&&) = default;
-  HiddenDirectory& operator=(HiddenDirectory&&) = default;
-
-  bool made() const { return !name_.empty(); }
-  int fd() const { return fd_.get(); }
-  const std::string& name() const { return name_; }
-
-  // Removes it and what it holds from `directory`, which it is in; "", or
-  // the end of a failure's line that tells what is left, named after
-  // `shown_as`.
-  std::string remove(int directory, const std::string& shown_as);
-
- private:
-  Descriptor fd_;
-  std::string name_;
-};

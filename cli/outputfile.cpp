@@ -21,9 +21,6 @@ namespace {
 
 // The file's name inside its private directory.
 constexpr char private_name[] = "file";
-// Hidden names tried for the link that --force renames, should others
-// have taken them.
-constexpr int hidden_tries = 100;
 // Permission bits that a replaced file passes on (not set-id or sticky).
 constexpr mode_t kept_mode_bits = 0777;
 

@@ -8,8 +8,9 @@
 // someone plants meanwhile is never followed. The file is written as an
 // anonymous file in the target's directory (O_TMPFILE), which has no name
 // to leave behind; where the file system has none, in a private hidden
-// directory beside the target (cli/hidden.h). It is given its name only when
-// it is complete and on disk, and the directory is put on disk after it.
+// directory beside the target (cli/hiddendirectory.h). It is given its name
+// only when it is complete and on disk, and the directory is put on disk
+// after it.
 // Without --force an existing name, even a dangling symbolic link, refuses
 // the run at once, before anything is rendered, and a file that takes the
 // name while the picture is made is left as it is (the name is given by a
@@ -33,7 +34,7 @@
 #include <vector>
 
 #include "cli/descriptor.h"
-#include "cli/hidden.h"
+#include "cli/hiddendirectory.h"
 #include "cli/result.h"
 
 class OutputStills;

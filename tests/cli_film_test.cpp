@@ -17,6 +17,8 @@
 #include <sstream>
 
 #include "cli/film.h"
+#include "cli/numbers.h"
+#include "cli/record.h"
 #include "cli/stillnames.h"
 #include "cli/zoom.h"
 #include "cli_run.h"
@@ -46,7 +48,7 @@ Bytes frame_picture(const Options& options, int frame) {
   std::vector<std::string> arguments = {
       "--formula", std::string(1, char('a' + options.choice - 1)), "--size",
       std::to_string(options.width) + "x" + std::to_string(options.height)};
-  if (options.invflag != 0) arguments.push_back("--inversion");
+  if (options.invflag) arguments.push_back("--inversion");
   if (options.scheme == engine::Scheme::level_decomposition)
     arguments.insert(arguments.end(), {"--scheme", "level"});
   const std::vector<std::string> window =
@@ -327,8 +329,9 @@ TEST_F(Film, ADeepFilmDrawsEachFrameInTheTypeItNeedsAndRecordsIt) {
     fs::remove("again.png");
     // Where the doubles show blocks, the frame does not.
     const engine::Window nearest = engine::double_window(window);
-    if (engine::first_repeated_start(nearest.xcorner, nearest.xside, 16) >= 0)
+    if (engine::first_repeated_start(nearest.xcorner, nearest.xside, 16) >= 0) {
       EXPECT_NE(still.pixels, pixels_in_doubles(with(again, {"-o", "x.png"})));
+    }
   }
   EXPECT_EQ(types, (std::set<engine::Precision>{
                        engine::Precision::doubles, engine::Precision::two_doubles,
@@ -533,9 +536,10 @@ TEST_F(Film, TheDepthLimitNamesTheFirstFrameThatFourDoublesCannotDraw) {
                                           window_arguments(frame_window(zoom, k, 64, 8), 64, 8)),
                                      {"-o", "p.png"}));
     EXPECT_EQ(picture.status, k < frame ? 0 : 2) << picture.err;
-    if (k == frame)
+    if (k == frame) {
       EXPECT_NE(picture.err.find("--window is too deep for 64x8"), std::string::npos)
           << picture.err;
+    }
     fs::remove("p.png");
   }
 }

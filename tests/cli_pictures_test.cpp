@@ -12,9 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "cli/commandline.h"
 #include "cli/gifwriter.h"
 #include "cli/image.h"
-#include "cli/options.h"
+#include "cli/numbers.h"
 #include "cli/outputfile.h"
 #include "core/state.h"
 #include "engine/catalogue.h"

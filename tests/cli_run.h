@@ -30,8 +30,8 @@
 #include <string>
 #include <vector>
 
+#include "cli/commandline.h"
 #include "cli/image.h"
-#include "cli/options.h"
 #include "cli/outputfile.h"
 #include "cli/progress.h"
 #include "engine/catalogue.h"
@@ -286,7 +286,7 @@ Bytes pixels_in_doubles(const std::vector<std::string>& arguments) {
   const engine::Window w = engine::double_window(o.window);
   const engine::Picture picture =
       engine::formula_picture(o.choice, w.xcorner, w.xside, w.ycorner, w.yside, o.width, o.height,
-                              o.invflag != 0, o.scheme);
+                              o.invflag, o.scheme);
   Bytes pixels(size_t(o.width) * size_t(o.height));
   engine::draw_picture_into(picture, pixels.data(), size_t(o.width));
   return pixels;

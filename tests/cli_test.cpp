@@ -12,15 +12,24 @@
 #include <zlib.h>
 
 #include <cstring>
+#include <fstream>
+#include <limits>
+#include <map>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "cli/gifwriter.h"
+#include "cli/numbers.h"
+#include "cli/optiontable.h"
 #include "cli/outputfile.h"
 #include "cli/progress.h"
 #include "cli_run.h"
 #include "engine/decimal.h"
+#include "engine/formula.h"
+#include "engine/wide_window.h"
 #include "scratch.h"
 
 namespace {
@@ -222,6 +231,193 @@ TEST_F(Render, HelpAndVersion) {
   // Help comes first wherever it stands, even after a mistake.
   EXPECT_EQ(run({"--formula", "a", "-h"}).status, 0);
   EXPECT_TRUE(listing(scratch.path()).empty());
+}
+
+// ---- The help and the manual pages ---------------------------------------------------------
+
+// `text` with every run of white space one space: a phrase reads the same
+// wherever its lines break.
+std::string one_line(const std::string& text) {
+  std::string line;
+  for (char c : text) {
+    const bool space = c == ' ' || c == '\n' || c == '\t';
+    if (!space) {
+      line += c;
+    } else if (!line.empty() && line.back() != ' ') {
+      line += ' ';
+    }
+  }
+  return line;
+}
+
+// The words of a manual page of the tree, as its reader sees them: without
+// its comments and the requests that begin its other lines (".B"), troff's
+// escaped hyphens and fixed spaces as themselves, and its lines run together.
+std::string manual_page(const std::string& name) {
+  std::ifstream file(std::string(VORTALIS_SOURCE_DIR) + "/" + name);
+  EXPECT_TRUE(file) << name;
+  std::string words;
+  for (std::string line; std::getline(file, line);) {
+    if (line.rfind(".\\\"", 0) == 0) continue;
+    if (line.rfind('.', 0) == 0) line.erase(0, std::min(line.find(' '), line.size()));
+    for (size_t at; (at = line.find("\\-")) != std::string::npos;) line.replace(at, 2, "-");
+    for (size_t at; (at = line.find("\\~")) != std::string::npos;) line.replace(at, 2, " ");
+    words += line + "\n";
+  }
+  return one_line(words);
+}
+
+// `value` to one digit, as the manual pages round: "2e-9".
+std::string one_digit(double value) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%.0e", value);
+  std::string digit = text;
+  const size_t exponent = digit.find('e') + 2;
+  while (digit[exponent] == '0' && exponent + 1 < digit.size()) digit.erase(exponent, 1);
+  return digit;
+}
+
+// The narrowest pixels that doubles, two, three and four doubles draw at
+// coordinates of magnitude 0.5 to 1, as the pictures choose their types.
+std::vector<double> narrowest_pixels() {
+  const auto type = [](double pixel) {
+    return engine::precision_needed(
+        engine::wide_window(engine::Window{0.5, 640 * pixel, 0.5, 480 * pixel}), 640, 480);
+  };
+  std::vector<double> pixels;
+  double pixel = 0x1p-12;
+  for (int parts = 1; parts <= 4; ++parts) {
+    while (type(pixel / 2) == engine::Precision(parts)) pixel /= 2;
+    pixels.push_back(pixel);
+  }
+  return pixels;
+}
+
+// A range of the option table: "1 to 120".
+std::string range_of(const char* option, int which = 0) {
+  return range_text(integer_option(option).ranges[which]);
+}
+
+// The help and both manual pages tell the limits that the command line and
+// the pictures keep: each phrase built here from the constants stands in its
+// page, wherever the page breaks its lines.
+TEST_F(Render, TheHelpAndTheManualPagesTellTheLimitsInForce) {
+  using std::to_string;
+  const std::string formulas = to_string(engine::formula_count);
+  const std::string letters = letters_text();
+  const std::string digits = to_string(most_window_digits);
+  const std::string ring = to_string(engine::cycle_ring_size);
+  const std::string cycle_ms = to_string(cycle_step_cs * 10);
+  const std::string film = to_string(film_longer_side) + " x " + to_string(film_shorter_side);
+  const std::string mp4 = to_string(mp4_info.default_crf), webm = to_string(webm_info.default_crf);
+  // The bound of each window value and what replaces a value beyond it.
+  const auto bound = [](int k) { return number_text(limits[k].limit.bound); };
+  const auto replaced = [](int k) { return number_text(limits[k].limit.replacement); };
+  const std::vector<double> pixels = narrowest_pixels();
+  const std::string finest = one_digit(pixels[3]);
+  // The narrowest side of 640 pixels that each type draws, and the others'.
+  const std::string doubles_side = one_digit(640 * pixels[0]);
+  const std::string wider_sides = "two doubles to " + one_digit(640 * pixels[1]) + ", three to " +
+                                  one_digit(640 * pixels[2]) + " and four to " +
+                                  one_digit(640 * pixels[3]);
+  const std::string bits = to_string(2 * std::numeric_limits<double>::digits) + ", " +
+                           to_string(3 * std::numeric_limits<double>::digits) + " and " +
+                           to_string(4 * std::numeric_limits<double>::digits) + " bits";
+  const std::string help = "--help", render_page = "cli/vortalis-render.1",
+                    program_page = "packaging/vortalis.1.in";
+  const struct {
+    const std::string& page;
+    std::string phrase;
+  } phrases[] = {
+      {help, "Renders one of the " + formulas + " Newton's-method fractals"},
+      {help, "the formula, " + letters + ", as in the fractal type menu"},
+      {help, "(|XCORNER| <= " + bound(0) + ", |XSIDE| <= " + bound(1) +
+                 ", |YCORNER| <= " + bound(2) + ", |YSIDE| <= " + bound(3) + ")"},
+      {help, "Each value is a decimal of up to " + digits + " significant digits"},
+      {help, "(a pixel's side under about " + finest + " at coordinates of magnitude 0.5 to 1)"},
+      {help, "each side 1 to " + to_string(largest_side) + " (" +
+                 size_text(default_width, default_height) + ")"},
+      {help, "after N steps, " + range_of("--rotate")},
+      {help, "frames (" + range_of("--cycle") + ") of " + cycle_ms + " ms each"},
+      {help, "threads that compute the picture, " + range_of("--threads")},
+      {help, "one for a picture under " + to_string(least_shared_pixels) + " pixels"},
+      {help, "its number of frames, " + range_of("--frames")},
+      {help, "frames a second, " + range_of("--fps") + " (" + to_string(default_frames_per_second) +
+                 "); at most " + to_string(most_gif_frames_per_second) + " in a GIF"},
+      {help, "--ease NAME none (the default), in, out or in-out"},
+      {help, range_of("--crf", 0) + " for MP4 (" + mp4 + "), " + range_of("--crf", 1) +
+                 " for WebM (" + webm + ")"},
+      {help, "whole film, " + range_of("--cycle", 1) + " (" + ring + " is one whole turn)"},
+      {help, "Up to " + size_text(film_longer_side, film_shorter_side) + " either way"},
+
+      {render_page, "draws one of the " + formulas + " Newton's-method fractals"},
+      {render_page, "The formula, a letter " + letters + " as in the fractal type menu"},
+      {render_page, "an XCORNER of magnitude above " + bound(0) + " becomes " + replaced(0) +
+                        ", an XSIDE above " + bound(1) + " becomes " + replaced(1) +
+                        ", a YCORNER above " + bound(2) + " becomes " + replaced(2) +
+                        " and a YSIDE above " + bound(3) + " becomes " + replaced(3)},
+      {render_page, "of up to " + digits + " significant digits"},
+      {render_page, "one of more than " + digits + " significant digits"},
+      {render_page,
+       "(a pixel's side under about " + finest + " at coordinates of magnitude 0.5 to 1)"},
+      {render_page, "each side 1 to " + to_string(largest_side) + "; " +
+                        size_text(default_width, default_height) + " by default."},
+      {render_page, "steps, " + range_of("--rotate") + ": colour entry z of 1 to " + ring},
+      {render_page, "frames, " + range_of("--cycle") + ", of " + cycle_ms + " ms each"},
+      {render_page, ring + " frames make one whole turn"},
+      {render_page, "threads, " + range_of("--threads") + ";"},
+      {render_page, "a picture of fewer than " + to_string(least_shared_pixels) + " pixels"},
+      {render_page, "its number of frames, " + range_of("--frames") + "."},
+      {render_page, "Frames a second, " + range_of("--fps") + "; " +
+                        to_string(default_frames_per_second) + " by default, at most " +
+                        to_string(most_gif_frames_per_second) + " in a GIF"},
+      {render_page, "MP4 (" + range_of("--crf", 0) + ", " + mp4 + " by default) or WebM (" +
+                        range_of("--crf", 1) + ", " + webm + " by default)"},
+      {render_page, "offset on, " + range_of("--cycle", 1) + "; " + ring + " is one whole turn."},
+      {render_page, "A film is at most " + film + " (or " + to_string(film_shorter_side) + " x " +
+                        to_string(film_longer_side) + ")."},
+      {render_page,
+       "at least 2^" + to_string(engine::doubles_margin_bits) + " units of a double's last place"},
+      {render_page, "(about " + bits + "), wherever a pixel is at least 2^" +
+                        to_string(engine::wide_margin_bits) + " units"},
+      {render_page, "doubles draw sides down to about " + doubles_side + ", " + wider_sides},
+      {render_page, "the limit of " + to_string(engine::step_limit) + " steps"},
+
+      {program_page, "then for one of " + formulas + " formulas"},
+      {program_page, "two, three or four doubles (about " + bits + ")."},
+      {program_page, "doubles serve down to a side of about " + doubles_side + ", " + wider_sides},
+      {program_page, "more than the " + to_string(engine::step_limit) + " steps"},
+  };
+  const std::map<std::string, std::string> texts = {{help, one_line(run({"--help"}).out)},
+                                                    {render_page, manual_page(render_page)},
+                                                    {program_page, manual_page(program_page)}};
+  for (const auto& [page, phrase] : phrases)
+    EXPECT_NE(texts.at(page).find(phrase), std::string::npos)
+        << page << " does not say \"" << phrase << "\"";
+}
+
+// Every option that --help lists is one the command line takes, and every
+// option of a number is among them.
+TEST_F(Render, TheHelpListsTheOptionsThatAreTaken) {
+  std::istringstream lines(run({"--help"}).out);
+  std::set<std::string> listed;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("  -", 0) != 0) continue;
+    std::istringstream words(line.substr(0, line.find("  ", 2)));
+    for (std::string word; words >> word;) {
+      if (word[0] != '-') continue;
+      if (word.back() == ',') word.pop_back();
+      listed.insert(word);
+    }
+  }
+  for (const std::string& option : listed) {
+    SCOPED_TRACE(option);
+    const char* argv[] = {"vortalis-render", option.c_str()};
+    const Result<CommandLine> read = read_command_line(2, argv);
+    EXPECT_TRUE(read || read.problem().text.find("unknown option") == std::string::npos)
+        << read.problem().text;
+  }
+  for (const IntegerOption& option : integer_options) EXPECT_EQ(listed.count(option.name), 1u);
 }
 
 // ---- The files ---------------------------------------------------------------------------

@@ -1,0 +1,30 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The command line of vortalis-render, read into its options.
+//
+// Every option is read before anything is rendered, so that a mistake is
+// reported at once rather than after minutes of work. The window is limited
+// as the parameter dialogue limits it; each value that the limits change is
+// reported as a warning, since the picture then differs from the one asked
+// for.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "cli/options.h"
+#include "cli/result.h"
+
+enum class Request { render, help, version };
+
+struct CommandLine {
+  Request request = Request::render;
+  Options options;
+  std::vector<std::string> warnings;  // values the limits changed
+};
+
+// Reads argv[1] on; the problem is the one line that names a mistake. With
+// --from, the picture recorded in that PNG file (read_recorded,
+// cli/record.h) gives what the command line leaves out. A zoom's frames
+// are not looked at here: depth_problem (cli/zoom.h) does that, which takes
+// long for a long film, once its output is known to be possible.
+Result<CommandLine> read_command_line(int argc, const char* const* argv);
