@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "cli/commandline.h"
 #include "cli/film.h"
@@ -37,8 +38,8 @@ int complain(const Problem& problem, int status) {
   return status;
 }
 
-void tell(const std::string& note) {
-  if (!note.empty()) std::fprintf(stderr, "vortalis-render: %s\n", note.c_str());
+void tell(const std::vector<std::string>& notes) {
+  for (const std::string& note : notes) std::fprintf(stderr, "vortalis-render: %s\n", note.c_str());
 }
 
 // The problem of a run that failed once its output was made: that output
@@ -55,7 +56,7 @@ int film(const Options& options) {
       return complain(module.problem(), status_failed);
   Result<FilmOutput> output = open_film(options);
   if (!output) return complain(output.problem(), status_badusage);
-  tell(output->note());
+  tell(output->notes());
   const std::string problem = depth_problem(film_zoom(options), options.width, options.height);
   if (!problem.empty()) return failed(Problem{problem}, *output, status_badusage);
   Progress progress;
@@ -68,7 +69,7 @@ int film(const Options& options) {
 int picture(const Options& options) {
   Result<std::unique_ptr<OutputFile>> file = OutputFile::create(options.output, options.force);
   if (!file) return complain(file.problem(), status_badusage);
-  tell((*file)->note());
+  tell((*file)->notes());
   Result<Image> image = make_image(options.width, options.height);
   if (!image) return failed(image.problem(), **file, status_failed);
 

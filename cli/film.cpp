@@ -14,8 +14,8 @@
 #include "cli/gifwriter.h"
 #include "cli/outputfile.h"
 #include "cli/pngwriter.h"
+#include "cli/quoting.h"
 #include "cli/record.h"
-#include "cli/stillnames.h"
 #include "cli/zoom.h"
 #include "engine/palette.h"
 #include "engine/processors.h"
@@ -43,7 +43,7 @@ Result<> write_still(void* context, int frame, const Image& image, int rotation)
   still.zoom = false;
   still.crf = -1;
 
-  Result<std::unique_ptr<OutputFile>> file = stills.output->still(size_t(frame));
+  Result<std::unique_ptr<OutputFile>> file = stills.output->still(frame);
   if (!file) return file.problem();
   uint8_t colors[256][3];
   engine::rotated_palette(rotation, colors);
@@ -53,18 +53,6 @@ Result<> write_still(void* context, int frame, const Image& image, int rotation)
                              : write_gif(**file, image, colors, quiet);
   if (!coded) return coded;
   return (*file)->finish();
-}
-
-Result<std::unique_ptr<OutputStills>> open_stills(const Options& options) {
-  std::vector<std::string> names;
-  std::string directory;
-  for (int frame = 0; frame < options.frame_count; ++frame) {
-    const std::string name = still_name(options.output, frame);
-    const size_t slash = name.rfind('/');
-    directory = slash == std::string::npos ? "" : name.substr(0, slash + 1);
-    names.push_back(name.substr(directory.size()));
-  }
-  return OutputStills::create(directory, std::move(names), options.force);
 }
 
 Result<> make_stills(const Options& options, OutputStills& output, Progress& progress) {
@@ -128,7 +116,7 @@ Result<> make_video(const Options& options, OutputFile& file, Progress& progress
                               options.crf,
                               engine::usable_processors(),
                               describe_picture(options),
-                              options.output};
+                              quoted(options.output)};
   Result<std::unique_ptr<FilmWriter>> writer = (*module)->start(file.descriptor(), settings);
   if (!writer) return writer.problem();
   if (Result<> made = make_frames(options, FrameSink{write_video_frame, writer->get()}, progress);
@@ -184,7 +172,8 @@ Result<> make_frames(const Options& options, FrameSink sink, Progress& progress)
 Result<FilmOutput> open_film(const Options& options) {
   FilmOutput output;
   if (options.stills) {
-    Result<std::unique_ptr<OutputStills>> stills = open_stills(options);
+    Result<std::unique_ptr<OutputStills>> stills =
+        OutputStills::create(options.output, 0, options.frame_count, options.force);
     if (!stills) return stills.problem();
     output.stills = std::move(*stills);
   } else {

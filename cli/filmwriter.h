@@ -30,7 +30,7 @@ struct FilmSettings {
   int crf;
   int threads;          // the encoder's, at most
   std::string comment;  // kept in the file's metadata
-  std::string name;     // the file's name for messages
+  std::string name;     // the file's name as messages show it (cli/quoting.h)
 };
 
 // A film being written; destroyed unfinished, it leaves the file to its

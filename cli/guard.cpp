@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The handler reads only what is in static storage here: the directory's
-// descriptor and a copy of the name, set while no signal can see them half
-// made (the entry is unguarded while they change, and the flag's store
-// orders them before it).
+// The handler reads only what is in static storage here: the descriptors of
+// the directory and of the hidden directory or lock file in it and a copy
+// of its name,
+// set while no signal can see them half made (the directory is unguarded
+// while they change, and the flag's store orders them before it).
 #include "cli/guard.h"
 
 #include <limits.h>
@@ -13,13 +14,19 @@
 #include <mutex>
 
 #include "cli/hidden.h"
+#include "cli/outputlock.h"
 
 namespace {
 
 // Lock-free atomics, so that the handler may read them on any thread.
-std::atomic<bool> guarded{false};  // the entry below is guarded
+std::atomic<bool> guarded{false};  // the directory below is guarded
 int guarded_directory = -1;
+int guarded_fd = -1;
 char guarded_name[NAME_MAX + 1];
+std::atomic<bool> lock_guarded{false};  // the lock file below is guarded
+int lock_directory = -1;
+int lock_fd = -1;
+char lock_name[NAME_MAX + 1];
 std::atomic<bool> holding{false};
 std::atomic<int> held_signal{0};
 
@@ -31,7 +38,8 @@ constexpr int ending_signals[] = {SIGHUP,  SIGINT,  SIGQUIT, SIGTERM,   SIGUSR1,
                                   SIGXCPU, SIGIO,   SIGPWR,  SIGSTKFLT};
 
 void end_program(int signal) {
-  if (guarded) remove_hidden(guarded_directory, guarded_name);
+  if (guarded) remove_hidden(guarded_directory, guarded_name, guarded_fd);
+  if (lock_guarded) drop_lock_file(lock_directory, lock_name, lock_fd);
   struct sigaction fallback {};
   fallback.sa_handler = SIG_DFL;
   sigemptyset(&fallback.sa_mask);
@@ -69,16 +77,29 @@ std::once_flag taken;
 
 void take_signals() { std::call_once(taken, take_all); }
 
-void guard_hidden(int directory, const std::string& name) {
+void guard_hidden(int directory, const std::string& name, int fd) {
   take_signals();
   guarded = false;
   if (name.size() > NAME_MAX) return;
   guarded_directory = directory;
+  guarded_fd = fd;
   std::memcpy(guarded_name, name.c_str(), name.size() + 1);
   guarded = true;
 }
 
 void unguard_hidden() { guarded = false; }
+
+void guard_lock(int directory, const std::string& name, int fd) {
+  take_signals();
+  lock_guarded = false;
+  if (name.size() > NAME_MAX) return;
+  lock_directory = directory;
+  lock_fd = fd;
+  std::memcpy(lock_name, name.c_str(), name.size() + 1);
+  lock_guarded = true;
+}
+
+void unguard_lock() { lock_guarded = false; }
 
 SignalHold::SignalHold() {
   take_signals();

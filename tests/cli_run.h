@@ -62,17 +62,25 @@ constexpr uid_t nobody = 65534;
 
 // What a run is started under.
 struct Conditions {
-  rlim_t file_size = RLIM_INFINITY;    // bytes, RLIMIT_FSIZE
-  rlim_t cpu_seconds = RLIM_INFINITY;  // RLIMIT_CPU
-  bool as_nobody = false;              // as nobody when this is root
+  rlim_t file_size = RLIM_INFINITY;     // bytes, RLIMIT_FSIZE
+  rlim_t cpu_seconds = RLIM_INFINITY;   // RLIMIT_CPU
+  rlim_t address_space = RLIM_INFINITY;  // bytes, RLIMIT_AS
+  bool as_nobody = false;               // as nobody when this is root
+  std::string program = VORTALIS_RENDER;  // run with the arguments
+  std::vector<std::string> environment{};  // "NAME=value" beside this process's own
 };
 
 Child start(const std::vector<std::string>& arguments, const Conditions& conditions = {}) {
-  std::vector<std::string> words = {VORTALIS_RENDER};
+  std::vector<std::string> words = {conditions.program};
   words.insert(words.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
+  std::vector<std::string> variables = conditions.environment;
+  std::vector<char*> envp;
+  for (char** variable = environ; *variable != nullptr; ++variable) envp.push_back(*variable);
+  for (std::string& variable : variables) envp.push_back(variable.data());
+  envp.push_back(nullptr);
   const bool become_nobody = conditions.as_nobody && geteuid() == 0;
   int out[2], err[2];
   if (pipe(out) != 0 || pipe(err) != 0) std::abort();
@@ -89,10 +97,13 @@ Child start(const std::vector<std::string>& arguments, const Conditions& conditi
     for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) ::signal(signal, SIG_DFL);
     const rlimit file_size{conditions.file_size, conditions.file_size};
     const rlimit cpu{conditions.cpu_seconds, RLIM_INFINITY};
-    if (setrlimit(RLIMIT_FSIZE, &file_size) != 0 || setrlimit(RLIMIT_CPU, &cpu) != 0) _exit(126);
+    const rlimit address_space{conditions.address_space, conditions.address_space};
+    if (setrlimit(RLIMIT_FSIZE, &file_size) != 0 || setrlimit(RLIMIT_CPU, &cpu) != 0 ||
+        setrlimit(RLIMIT_AS, &address_space) != 0)
+      _exit(126);
     if (become_nobody && (setgroups(0, nullptr) != 0 || setgid(nobody) != 0 || setuid(nobody) != 0))
       _exit(126);
-    execv(argv[0], argv.data());
+    execve(argv[0], argv.data(), envp.data());
     _exit(127);
   }
   close(out[1]);
@@ -146,16 +157,20 @@ Outcome run(const std::vector<std::string>& arguments, const Conditions& conditi
   return finish(start(arguments, conditions));
 }
 
+inline bool is_lock_file(const std::string& name);
+
 // Whether the run has made its output in `directory`: a file of it open
 // there (an anonymous one shows as "DIRECTORY/#INODE (deleted)") or a
-// hidden directory of its own.
+// hidden directory of its own, not only the output's lock file.
 bool making_output(const Child& child, const fs::path& directory) {
   const std::string inside = fs::canonical(directory).string() + "/";
   std::error_code error;
   const fs::path descriptors = "/proc/" + std::to_string(child.pid) + "/fd";
   for (const auto& entry : fs::directory_iterator(descriptors, error)) {
     const fs::path target = fs::read_symlink(entry.path(), error);
-    if (!error && target.string().rfind(inside, 0) == 0) return true;
+    if (!error && target.string().rfind(inside, 0) == 0 &&
+        !is_lock_file(target.filename().string()))
+      return true;
   }
   return false;
 }
@@ -178,8 +193,22 @@ std::vector<std::string> listing(const fs::path& directory) {
   return names;
 }
 
-// Whether `name` is one of the hidden entries a run makes beside its output.
+// Whether `name` is one of the hidden entries a run makes beside its output:
+// a hidden directory or an output's lock file.
 bool is_hidden(const std::string& name) { return name.rfind(".vortalis-render-", 0) == 0; }
+inline bool is_lock_file(const std::string& name) {
+  return name.rfind(".vortalis-render-lock-", 0) == 0;
+}
+inline bool is_hidden_directory(const std::string& name) {
+  return is_hidden(name) && !is_lock_file(name);
+}
+
+// `names` but the lock files, which a run leaves where it cannot remove them
+// (a directory that lost its write permission) and the next run removes.
+inline std::vector<std::string> without_locks(std::vector<std::string> names) {
+  names.erase(std::remove_if(names.begin(), names.end(), is_lock_file), names.end());
+  return names;
+}
 
 // The directory given to nobody, when this is root, so that a run as nobody
 // may write there.

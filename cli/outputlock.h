@@ -1,0 +1,81 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// One run at a time per output: a lock on an output's name, or on the
+// frames of a set of stills, held from the moment the output is made until
+// it is named or removed. A second run on the same output is refused at
+// once, with one line; it does not wait.
+//
+// The lock is an open file description lock (fcntl F_OFD_SETLK) on a hidden
+// lock file beside the output, ".vortalis-render-lock-" and a digest of the
+// output's name, or for stills of the text around their pattern's frame
+// number. Such a lock belongs to the open file, not to a process number: it
+// holds across PID namespaces, and Linux's NFS client passes it on to the
+// server, so it holds across hosts too. A file's lock covers the whole lock
+// file; a set's covers one byte a frame, so that runs writing different
+// frames of one pattern (the parts of a film) go side by side, and runs
+// whose frames overlap exclude each other.
+//
+// The lock file is removed by the last run that holds it, once it can lock
+// the whole file; a run that then finds the name standing for another file
+// than the one it locked tries again, so that a removal never lets two runs
+// in. One that a killed run leaves is removed by the next run that looks
+// (cli/leftovers.h). It is left writable by all who may write the
+// directory, so that the runs of every user who writes there exclude each
+// other.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "cli/descriptor.h"
+#include "cli/result.h"
+
+// The key of the lock of the single file `name` in its directory.
+std::string file_lock_key(const std::string& name);
+// The key of the lock of the stills of `pattern` (a file name, no directory).
+std::string stills_lock_key(const std::string& pattern);
+
+// Whether `name` is that of a lock file.
+bool is_lock_file_name(std::string_view name);
+
+class OutputLock {
+ public:
+  // Locks `count` frames from `first` on (a set's) or, with count 0, the
+  // whole file (a single file's) of the lock `key` in `directory`; the
+  // problem names `shown` (the output as the messages show it) when another
+  // run holds it or it cannot be locked.
+  static Result<OutputLock> take(int directory, const std::string& key, int64_t first,
+                                 int64_t count, const std::string& shown);
+
+  OutputLock() = default;
+  OutputLock(OutputLock&&) = default;
+  OutputLock& operator=(OutputLock&&) = default;
+  // Releases it, removing the lock file when no other run holds any of it.
+  ~OutputLock() { release(); }
+
+  void release();
+
+ private:
+  Descriptor directory_;
+  Descriptor fd_;
+  std::string name_;
+};
+
+// Removes the lock file `name` in `directory`, locked at `fd`, when no other
+// run holds any of it and it is this user's; `fd` stays open. Only calls
+// that are safe in a signal handler.
+void drop_lock_file(int directory, const char* name, int fd);
+
+// Removes the lock file `name` from `directory` when no run holds it and it
+// is this user's and holds nothing. Whether it is gone.
+bool remove_stale_lock(int directory, const char* name);
+
+// Locks the file open at `fd` (for writing) as a run's, `count` bytes from
+// `first` on, or the whole file; 0, or the errno (EAGAIN when another open
+// file holds any of them).
+int lock_open_file(int fd, int64_t first = 0, int64_t count = 0);
+
+// Whether `name` in `directory` still stands for the file open at `fd`:
+// whoever removes a lock file holds its lock, so one that is still named
+// after it is locked is the one that counts.
+bool names_open_file(int directory, const char* name, int fd);
