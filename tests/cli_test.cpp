@@ -131,6 +131,8 @@ TEST_F(Render, CommandLinesAndTheirOutcome) {
     {{"--formula", "a", "-o", "plain/a.png"},                                  2, "cannot create 'plain/a.png': Not a directory", ""},
     {{"--formula", "a", "--force", "-o", "missing/a.png"},                     2, "cannot create 'missing/a.png'",               ""},
     {{"--formula", "a", "-o", "taken.png"},                                    2, "'taken.png' exists; --force replaces it",     ""},
+    {{"--formula", "a", "-o", std::string(300, 'n') + ".png"},                 2, "...': File name too long",                   ""},
+    {{"--formula", "a", "--force", "-o", std::string(300, 'n') + ".png"},      2, "...': File name too long",                   ""},
     {{"--formula", "a", "--force", "-o", "folder.png"},                        2, "cannot replace 'folder.png': it is a directory", ""},
   };
   // clang-format on
@@ -632,6 +634,7 @@ TEST_F(Render, FromRefusesAPictureWithoutARecordOrWithADamagedOneAndWhatItGivesI
   write_file("photo.png", with_description(good, "A cat on a wall"));
   write_file("crc.png", with_description(good, record, true));
   write_file("words.png", "not a picture");
+  ASSERT_EQ(mkfifo("pipe.png", 0644), 0);
   write_file("short.png", Bytes(good.begin(), good.begin() + 40));
   struct Damage {
     const char* file;
@@ -653,6 +656,16 @@ TEST_F(Render, FromRefusesAPictureWithoutARecordOrWithADamagedOneAndWhatItGivesI
     {"norotation.png", changed("rotation", std::nullopt)},
     {"deep.png",     changed("window", "0.3 1e-60 0.2 1e-60")},
     {"flat.png",     changed("window", "0.3 0 0.2 1")},
+    // Values beyond what the program draws, or not in the form it writes.
+    {"huge.png",     changed("window", "-1.6 9e+299 -1.2 2.4")},
+    {"below.png",    changed("window", "-1.6 -8.8e+59 -1.2 2.4")},
+    {"corner.png",   changed("window", "-9 3.2 -1.2 2.4")},
+    {"plus.png",     changed("window", "+0.5 3.2 -1.2 2.4")},
+    {"trailing.png", changed("window", "-1.60 3.2 -1.2 2.4")},
+    {"leading.png",  changed("window", "-01.6 3.2 -1.2 2.4")},
+    {"upper.png",    changed("window", "-1.6 3.2E0 -1.2 2.4")},
+    {"point.png",    changed("window", "-1.6 .5 -1.2 2.4")},
+    {"zeros.png",    changed("rotation", std::string(40, '0') + "17")},
   };
   // clang-format on
   for (const Damage& damage : damages)
@@ -683,6 +696,17 @@ TEST_F(Render, FromRefusesAPictureWithoutARecordOrWithADamagedOneAndWhatItGivesI
     {{"--from", "norotation.png", "-o", "a.png"},                      2, "no rotation line",                                    ""},
     {{"--from", "deep.png", "-o", "a.png"},                            2, "the window of 'deep.png' is too deep for 8x6",          ""},
     {{"--from", "flat.png", "-o", "a.png"},                            2, "the window of 'flat.png' XSIDE 0: a window's sides are above zero", ""},
+    {{"--from", "huge.png", "-o", "a.png"},                            2, "'huge.png' holds a damaged record of its picture: its window line '-1.6 9e+299 -1.2 2.4' is outside the dialogue's limits", ""},
+    {{"--from", "below.png", "-o", "a.png"},                           2, "its window line '-1.6 -8.8e+59 -1.2 2.4' is outside the dialogue's limits", ""},
+    {{"--from", "corner.png", "-o", "a.png"},                          2, "its window line '-9 3.2 -1.2 2.4' is outside the dialogue's limits", ""},
+    {{"--from", "plus.png", "-o", "a.png"},                            2, "its window line '+0.5 3.2 -1.2 2.4' cannot be read", ""},
+    {{"--from", "trailing.png", "-o", "a.png"},                        2, "its window line '-1.60 3.2 -1.2 2.4' cannot be read", ""},
+    {{"--from", "leading.png", "-o", "a.png"},                         2, "its window line '-01.6 3.2 -1.2 2.4' cannot be read", ""},
+    {{"--from", "upper.png", "-o", "a.png"},                           2, "its window line '-1.6 3.2E0 -1.2 2.4' cannot be read", ""},
+    {{"--from", "point.png", "-o", "a.png"},                           2, "its window line '-1.6 .5 -1.2 2.4' cannot be read", ""},
+    {{"--from", "zeros.png", "-o", "a.png"},                           2, "its rotation line '" + std::string(40, '0') + "17' cannot be read", ""},
+    {{"--from", "pipe.png", "-o", "a.png"},                            2, "'pipe.png' is not a regular file, so not a PNG file", ""},
+    {{"--from", ".", "-o", "a.png"},                                   2, "'.' is not a regular file, so not a PNG file", ""},
     {{"--from", "good.png", "--formula", "b", "-o", "a.png"},          2, "--from gives the formula, the inversion and the window: leave out --formula", ""},
     {{"--from", "good.png", "--inversion", "-o", "a.png"},             2, "leave out --inversion",                               ""},
     {{"--from", "good.png", "--window", "0", "1", "0", "1", "-o", "a.png"}, 2, "leave out --window, or zoom from it to the picture with --frames or --duration", ""},
@@ -712,6 +736,46 @@ TEST_F(Render, FromRefusesAPictureWithoutARecordOrWithADamagedOneAndWhatItGivesI
     if (!c.file.empty()) fs::remove(c.file);
   }
   EXPECT_EQ(read_file<Bytes>("good.png"), good);
+}
+
+// Text from a file or an argument, echoed in a message: quoted, its control
+// characters escaped, cut to about a line. The terminal never gets a
+// control sequence from a picture or a name, nor a screenful of text.
+TEST_F(Render, OutsideTextInAMessageIsQuotedEscapedAndCut) {
+  ASSERT_EQ(run({"--formula", "c", "--size", "8x6", "-o", "good.png"}).status, 0);
+  const Bytes good = read_file<Bytes>("good.png");
+  const std::string record = png_text(read_png("good.png"), "Description");
+  const auto with_formula = [&](const std::string& line) {
+    const size_t at = record.find("formula: ") + 9;
+    return with_description(good, record.substr(0, at) + line + record.substr(record.find('\n', at)));
+  };
+  write_file("title.png", with_formula("\x1b]0;TITLE\x07\x1b[2J"));
+  write_file("long.png", with_formula(std::string(100'000, 'x')));
+  const std::string cut = "'" + std::string(80, 'x') + "...'";
+  const struct {
+    std::vector<std::string> arguments;
+    std::string shown;  // a part of the message
+  } echoes[] = {
+      {{"--from", "title.png", "-o", "a.png"}, "its formula line '\\x1b]0;TITLE\\x07\\x1b[2J' cannot be read"},
+      {{"--from", "long.png", "-o", "a.png"}, "its formula line " + cut + " cannot be read"},
+      {{"--formula", std::string(128'000, 'x'), "-o", "a.png"}, "unknown formula " + cut},
+      {{"--formula", "a", "--size", std::string(128'000, 'x'), "-o", "a.png"}, "malformed size " + cut},
+      {{"--formula", "a", "-o", "\x1b[2J.jpg"}, "cannot tell the format of '\\x1b[2J.jpg'"},
+      {{"--from", "a\nb\tc\\d'e.png", "-o", "a.png"}, "cannot read 'a\\nb\\tc\\\\d\\'e.png'"},
+      {{"--formula", "a", "--rotate", "\x9b" "2J", "-o", "a.png"}, "malformed number '\\x9b2J'"},
+      {{"--formula", "a", "--rotate", "\xc2\x9b" "2J", "-o", "a.png"}, "malformed number '\\xc2\\x9b2J'"},
+      {{"--from", "caf\xc3\xa9.png", "-o", "a.png"}, "cannot read 'caf\xc3\xa9.png'"},
+  };
+  for (const auto& echo : echoes) {
+    SCOPED_TRACE(echo.shown);
+    const Outcome outcome = run(echo.arguments);
+    EXPECT_EQ(outcome.status, 2);
+    EXPECT_NE(outcome.err.find(echo.shown), std::string::npos) << outcome.err;
+    EXPECT_LT(outcome.err.size(), 200u);
+    EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 1) << outcome.err;
+    for (size_t k = 0; k + 1 < outcome.err.size(); ++k)
+      EXPECT_TRUE(uint8_t(outcome.err[k]) >= 0x20 && outcome.err[k] != 0x7f) << k << ": " << outcome.err;
+  }
 }
 
 TEST_F(Render, AGifIsTheProgramsGif87aWithThePixelsAndColours) {
@@ -784,37 +848,43 @@ TEST_F(Render, ForceReplacesOnlyWithAWholeFileAndLeavesNothingElse) {
 struct Replaced {
   const char* what;
   mode_t mode;
+  uid_t owner;       // of the old file
   gid_t group;       // of the old file
+  mode_t kept_mode;  // of the new one
   gid_t kept_group;  // of the new one
   bool as_nobody;    // run as nobody (when this is root)
 };
 
-TEST_F(Render, ForceKeepsTheReplacedFilesModeAndGroupWhereTheUserMayGiveIt) {
+TEST_F(Render, ForceKeepsTheModeAndGroupOfAReplacedFileOnlyWhereTheUserOwnsIt) {
   give_to_nobody(scratch.path());
   const bool root = geteuid() == 0;
   // Unprivileged, the runner is nobody as root and the user otherwise.
   const uid_t user = root ? nobody : geteuid();
   const gid_t own = root ? nobody : getegid();
   std::vector<Replaced> cases = {
-      {"private, own group", 0600, own, own, true},
-      {"group-readable, own group", 0640, own, own, true},
+      {"private, own group", 0600, user, own, 0600, own, true},
+      {"group-readable, own group", 0640, user, own, 0640, own, true},
   };
   if (root) {
     // Root may give any group; nobody may not give root's.
-    cases.push_back({"as root, another group", 0604, 4242, 4242, false});
-    cases.push_back({"a group the user is not in", 0640, 0, nobody, true});
+    cases.push_back({"as root, another group", 0604, 0, 4242, 0604, 4242, false});
+    cases.push_back({"a group the user is not in", 0640, nobody, 0, 0640, nobody, true});
+    // A file that someone else planted passes on neither: the new one is
+    // made as any new file.
+    cases.push_back({"another user's, writable by all", 0666, nobody, nobody,
+                     mode_t(0666 & ~current_umask()), 0, false});
   }
   for (const Replaced& c : cases) {
     SCOPED_TRACE(c.what);
     write_file("old.png", "an older picture");
-    ASSERT_EQ(chown("old.png", c.as_nobody ? user : 0, c.group), 0);
+    ASSERT_EQ(chown("old.png", c.owner, c.group), 0);
     ASSERT_EQ(chmod("old.png", c.mode), 0);
     const Outcome outcome = run({"--formula", "d", "--size", "16x8", "--force", "-o", "old.png"},
                                 {.as_nobody = c.as_nobody});
     ASSERT_EQ(outcome.status, 0) << outcome.err;
     struct stat made;
     ASSERT_EQ(stat("old.png", &made), 0);
-    EXPECT_EQ(made.st_mode & 07777, c.mode);
+    EXPECT_EQ(made.st_mode & 07777, c.kept_mode);
     EXPECT_EQ(made.st_gid, c.kept_group);
     EXPECT_TRUE(read_png("old.png").read);
     EXPECT_EQ(listing(scratch.path()), std::vector<std::string>{"old.png"});
@@ -911,6 +981,24 @@ TEST_F(Render, AFileThatTakesTheNameMeanwhileIsLeftAsItIs) {
             "(--force replaces it)\n");
   EXPECT_EQ(listing(scratch.path()), std::vector<std::string>{"slow.png"});
   EXPECT_EQ(read_file("slow.png").size(), 14u);
+}
+
+TEST_F(Render, HiddenNamesAllTakenMeanwhileAreNamedInTheFailure) {
+  write_file("slow.png", "an older picture");
+  Child child =
+      start({"--formula", "a", "--size", "4096x2048", "--threads", "1", "-q", "--force", "-o",
+             "slow.png"});
+  ASSERT_TRUE(wait_for_output(child));
+  kill(child.pid, SIGSTOP);
+  // Every hidden name that the run would take to replace the file.
+  const std::string taken = ".vortalis-render-" + std::to_string(child.pid) + "-";
+  for (int k = 0; k < 100; ++k) fs::create_directory(taken + std::to_string(k));
+  kill(child.pid, SIGCONT);
+  const Outcome outcome = finish(child);
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_EQ(outcome.err, "vortalis-render: cannot name 'slow.png': the hidden names beside it, '" +
+                             taken + "0' and the 99 after it, are all taken\n");
+  EXPECT_EQ(read_file("slow.png"), "an older picture");
 }
 
 TEST_F(Render, ADirectoryThatLosesItsWritePermissionMeanwhileIsReportedAndLeftClean) {
