@@ -12,6 +12,7 @@
 #include "cli/filmmodule.h"
 #include "cli/filmwriter.h"
 #include "cli/gifwriter.h"
+#include "cli/memory.h"
 #include "cli/outputfile.h"
 #include "cli/pngwriter.h"
 #include "cli/quoting.h"
@@ -152,7 +153,8 @@ Result<> make_frames(const Options& options, FrameSink sink, Progress& progress)
       }
     });
   } catch (const std::system_error& error) {
-    return Problem{std::string("cannot start a thread to compute the frames: ") + error.what()};
+    return Problem{std::string("cannot start a thread to compute the frames: ") +
+                   (memory_to_spare() ? error.what() : "not enough memory")};
   }
 
   progress_begin(progress, "film", "frames", uint64_t(zoom.frame_count));

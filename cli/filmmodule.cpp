@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string>
 
+#include "cli/memory.h"
 #include "cli/quoting.h"
 
 namespace {
@@ -27,7 +28,11 @@ std::string program_directory() {
 
 Result<const FilmModule*> load(const std::string& path) {
   void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (module == nullptr) return Problem{"cannot load the film module: " + quoted(dlerror())};
+  if (module == nullptr) {
+    const std::string why = quoted(dlerror());
+    return Problem{"cannot load the film module: " +
+                   (memory_to_spare() ? why : "not enough memory (" + why + ")")};
+  }
   const auto* table = static_cast<const FilmModule*>(dlsym(module, film_module_symbol));
   if (table == nullptr)
     return Problem{"cannot load the film module: " + quoted(path) + " has no " + film_module_symbol};

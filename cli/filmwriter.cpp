@@ -24,6 +24,8 @@ extern "C" {
 #include <cstring>
 #include <vector>
 
+#include "cli/memory.h"
+
 namespace {
 
 // BT.709: luma weights, and the divisors that scale blue and red difference
@@ -55,16 +57,18 @@ const Codec codecs[] = {
 // clang-format on
 
 std::string fault(const std::string& what, int error) {
+  if (error == AVERROR(ENOMEM)) return what + ": not enough memory";
   char text[AV_ERROR_MAX_STRING_SIZE] = "";
   av_strerror(error, text, sizeof text);
   return what + ": " + text;
 }
 
 // An FFmpeg call's status: below 0, the problem of `what` with FFmpeg's
-// reason for it.
+// reason for it, or with lack of memory where that is what it was
+// (cli/memory.h).
 Result<> checked(int status, const std::string& what) {
   if (status >= 0) return {};
-  return Problem{fault(what, status)};
+  return Problem{fault(what, memory_to_spare() ? status : AVERROR(ENOMEM))};
 }
 
 // ---- The film's file: a context over the descriptor -------------------------------
@@ -356,6 +360,11 @@ Result<> Coder::open_file() {
   const int written = avformat_write_header(format_, &muxing);
   av_dict_free(&muxing);
   if (written < 0) return write_problem(written);
+  // The header goes to the file now, not with the first full buffer: a
+  // WebM film's muxer holds its clusters back for seconds of film, and a
+  // full disk should stop the run before the frames are computed.
+  avio_flush(file_);
+  if (file_->error < 0) return write_problem(file_->error);
   return {};
 }
 

@@ -601,7 +601,7 @@ TEST_F(Film, AFailedWriteLeavesNothing) {
 
 TEST_F(Film, AFullDiskIsReportedAndLeavesNothing) {
   Watchdog watchdog(std::chrono::seconds(300));
-  for (const char* name : {"big.mp4", "big.gif", "big-%d.png"}) {
+  for (const char* name : {"big.mp4", "big.webm", "big.gif", "big-%d.png"}) {
     SCOPED_TRACE(name);
     const SmallDisk disk = run_on_small_disk(
         with(zoom, {"--frames", "30", "--size", "320x240", "-o", name}), 64 << 10);
@@ -613,6 +613,47 @@ TEST_F(Film, AFullDiskIsReportedAndLeavesNothing) {
         << disk.outcome.err;
     EXPECT_TRUE(disk.left.empty()) << disk.left.front();
   }
+}
+
+TEST_F(Film, AWebMFilmThatCannotBeWrittenStopsBeforeItsFramesAreComputed) {
+  Watchdog watchdog(std::chrono::seconds(120));
+  // A long film of large frames whose first write fails (a full disk, here a
+  // file-size limit of one byte), with some seconds of processor time: far
+  // less than its first seconds of film take to compute and code.
+  const Outcome outcome =
+      run(with(zoom, {"--frames", "20000", "--size", "1440x1080", "-q", "-o", "z.webm"}),
+          {.file_size = 1, .cpu_seconds = 10});
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_EQ(outcome.err, "vortalis-render: cannot write 'z.webm': File too large\n");
+  EXPECT_TRUE(listing(".").empty());
+}
+
+TEST_F(Film, AFilmShortOfMemorySaysSo) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the sanitizers' shadow memory needs more address space than a limit leaves";
+#endif
+  Watchdog watchdog(std::chrono::seconds(120));
+  // Limits of the address space under which the film module cannot be
+  // loaded or its encoder not started: the libraries tell that as segments
+  // they could not map, invalid arguments or errors of their own.
+  int short_of_memory = 0;
+  for (const char* name : {"z.mp4", "z.webm"}) {
+    for (rlim_t limit : {rlim_t(96) << 20, rlim_t(192) << 20}) {
+      SCOPED_TRACE(std::string(name) + " in " + std::to_string(limit >> 20) + " MiB");
+      const Outcome outcome =
+          run(with(zoom, {"--frames", "4", "--size", "640x480", "-q", "-o", name}),
+              {.address_space = limit});
+      if (outcome.status == 0) continue;
+      ++short_of_memory;
+      EXPECT_EQ(outcome.status, 1);
+      // libx264 tells its own failed allocations on standard error first.
+      const std::string last = outcome.err.substr(outcome.err.rfind("vortalis-render: "));
+      EXPECT_NE(last.find(": not enough memory"), std::string::npos) << outcome.err;
+      EXPECT_EQ(std::count(last.begin(), last.end(), '\n'), 1) << outcome.err;
+      EXPECT_TRUE(listing(".").empty());
+    }
+  }
+  EXPECT_GT(short_of_memory, 0) << "every film was made: the limits are too high to test";
 }
 
 TEST_F(Film, StillsWhoseDirectoryLosesItsWritePermissionSayWhatIsLeft) {
