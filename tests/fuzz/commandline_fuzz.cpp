@@ -7,18 +7,16 @@
 // picture's size, the window's sides above zero, a film's frames and rate.
 //
 // --from reads a picture's record: the value after it is replaced by one
-// of the files that the target writes into a directory of its own at the
-// start (a picture's record, a damaged one, no PNG, a FIFO), chosen by its
-// first byte, so that the fuzzer never opens a file of the machine's.
-#include <sys/stat.h>
+// of the files that the target makes in memory at the start (a picture's
+// record, a damaged one, no PNG, a pipe), chosen by its first byte, so that
+// the fuzzer never opens a file of the machine's.
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -45,32 +43,32 @@ void check_line(const std::string& line) {
     check(static_cast<unsigned char>(c) >= 0x20 && c != 0x7f, "a control character in", line);
 }
 
-const char* const pictures[] = {"record.png", "damaged.png", "words.png", "pipe.png"};
-
-// The directory of the pictures that --from is given, made once; the
-// record is the one that vortalis-render writes for a small picture.
-bool make_pictures() {
-  namespace fs = std::filesystem;
-  const fs::path directory =
-      fs::temp_directory_path() / ("commandline-fuzz-" + std::to_string(getpid()));
-  fs::create_directories(directory);
-  fs::current_path(directory);
+// The files that --from is given, made once, each open in this process and
+// named through /proc/self/fd: the record that vortalis-render writes for a
+// small picture, that record cut short, words, and a pipe.
+std::vector<std::string> make_pictures() {
   const char* const made[] = {"vortalis-render", "--formula", "c", "--size", "4x3", "-o", "x.png"};
   const Result<CommandLine> line = read_command_line(7, made);
   if (!line) std::abort();
   const std::string record = png_with_description(describe_picture(line->options), 4, 3);
-  std::ofstream("record.png", std::ios::binary) << record;
-  std::ofstream("damaged.png", std::ios::binary) << record.substr(0, record.size() / 2);
-  std::ofstream("words.png") << "not a picture";
-  mkfifo("pipe.png", 0600);
-  return true;
+  std::vector<std::string> names;
+  for (const std::string& contents : {record, record.substr(0, record.size() / 2),
+                                      std::string("not a picture")}) {
+    const int fd = memfd_create("picture.png", 0);
+    if (fd < 0 || write(fd, contents.data(), contents.size()) != ssize_t(contents.size()))
+      std::abort();
+    names.push_back("/proc/self/fd/" + std::to_string(fd));
+  }
+  int pipe_ends[2];
+  if (pipe(pipe_ends) != 0) std::abort();
+  names.push_back("/proc/self/fd/" + std::to_string(pipe_ends[0]));
+  return names;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool made = make_pictures();
-  (void)made;
+  static const std::vector<std::string> pictures = make_pictures();
   std::vector<std::string> arguments = {"vortalis-render"};
   for (size_t at = 0; at <= size && arguments.size() <= most_arguments;) {
     const void* end = std::memchr(data + at, 0, size - at);
@@ -81,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (size_t k = 1; k + 1 < arguments.size(); ++k)
     if (arguments[k] == "--from") {
       const std::string& chosen = arguments[k + 1];
-      arguments[k + 1] = pictures[(chosen.empty() ? 0 : uint8_t(chosen[0])) % 4];
+      arguments[k + 1] = pictures[(chosen.empty() ? 0 : uint8_t(chosen[0])) % pictures.size()];
     }
   std::vector<const char*> argv;
   for (const std::string& argument : arguments) argv.push_back(argument.c_str());
