@@ -13,8 +13,8 @@
 #include <cstring>
 #include <mutex>
 
+#include "cli/filelock.h"
 #include "cli/hidden.h"
-#include "cli/outputlock.h"
 
 namespace {
 

@@ -15,9 +15,9 @@
 #include <cstring>
 #include <utility>
 
+#include "cli/filelock.h"
 #include "cli/guard.h"
 #include "cli/hidden.h"
-#include "cli/outputlock.h"
 #include "cli/quoting.h"
 
 namespace {

@@ -5,11 +5,11 @@
 // it (cli/guard.h).
 //
 // The run that makes it holds a lock on the file "lock" in it for its whole
-// life (an open file description lock, as cli/outputlock.h takes them): a
-// hidden directory that no run holds so is a leftover of a run that ended
-// (cli/leftovers.h). Whoever makes the lock file takes the directory; one
-// that a later run finds without it, and empty, is removed, so that a run
-// that loses the directory that way tries another name.
+// life (an open file description lock, cli/filelock.h): a hidden directory
+// that no run holds so is a leftover of a run that ended (cli/leftovers.h).
+// Whoever makes the lock file takes the directory; one that a later run
+// finds without it, and empty, is removed, so that a run that loses the
+// directory that way tries another name.
 #pragma once
 
 #include <string>

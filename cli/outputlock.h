@@ -61,21 +61,6 @@ class OutputLock {
   std::string name_;
 };
 
-// Removes the lock file `name` in `directory`, locked at `fd`, when no other
-// run holds any of it and it is this user's; `fd` stays open. Only calls
-// that are safe in a signal handler.
-void drop_lock_file(int directory, const char* name, int fd);
-
 // Removes the lock file `name` from `directory` when no run holds it and it
 // is this user's and holds nothing. Whether it is gone.
 bool remove_stale_lock(int directory, const char* name);
-
-// Locks the file open at `fd` (for writing) as a run's, `count` bytes from
-// `first` on, or the whole file; 0, or the errno (EAGAIN when another open
-// file holds any of them).
-int lock_open_file(int fd, int64_t first = 0, int64_t count = 0);
-
-// Whether `name` in `directory` still stands for the file open at `fd`:
-// whoever removes a lock file holds its lock, so one that is still named
-// after it is locked is the one that counts.
-bool names_open_file(int directory, const char* name, int fd);
