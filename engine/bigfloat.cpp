@@ -46,6 +46,21 @@ bool any_below(const Limb* a, size_t n, int64_t at) {
   return !limbs::is_zero(a, limb);
 }
 
+// Whether every bit of a below bit `at` is set (at <= 64 n).
+bool all_below(const Limb* a, int64_t at) {
+  const size_t limb = size_t(at >> 6);
+  const int shift = int(at & 63);
+  const Limb mask = (Limb{1} << shift) - 1;
+  if (shift != 0 && (a[limb] & mask) != mask) return false;
+  for (size_t k = 0; k < limb; ++k)
+    if (a[k] != ~Limb{0}) return false;
+  return true;
+}
+
+// Products of at least so many limbs leave out their lowest columns where
+// the rounding can do without them.
+constexpr size_t short_products_from = 8;
+
 // An operand as magnitude and exponent: |v| = limbs · 2^(exponent - 64 n).
 struct Operand {
   const Limb* limbs;
@@ -176,34 +191,33 @@ BigFloat& BigFloat::operator=(BigFloat&& other) noexcept {
 
 // ---- Rounding ------------------------------------------------------------------------
 
-void BigFloat::set_rounded(const Limb* magnitude, size_t n, int64_t scale, bool sticky) {
+bool BigFloat::set_rounded(const Limb* magnitude, size_t n, int64_t scale, bool sticky, bool short_of_carries) {
   size_t top = n - 1;
   while (magnitude[top] == 0) --top;
   const int64_t leading = 64 * int64_t(top) + 63 - limbs::leading_zeros(magnitude[top]);
-  zero_ = false;
-  exponent_ = scale + leading + 1;
   const size_t count = size_t(limb_count());
   const int unused = int(64 * count) - precision_;
-  // The bit of the magnitude that becomes the mantissa's bit 0.
+  // The bit of the magnitude that becomes the mantissa's bit 0, and the
+  // one just below its last place.
   const int64_t base = leading + 1 - 64 * int64_t(count);
+  const int64_t half_at = base + unused - 1;
+  const bool half = bit_at(magnitude, half_at);
+  const bool rest = sticky || any_below(magnitude, n, half_at);
+  // A carry from below could reach the half or fill the rest.
+  if (short_of_carries && (!rest || all_below(magnitude, half_at))) return false;
+  zero_ = false;
+  exponent_ = scale + leading + 1;
   Limb* out = data();
   for (size_t i = 0; i < count; ++i) out[i] = bits_from(magnitude, n, base + 64 * int64_t(i));
-  bool half, rest;
-  if (unused > 0) {
-    half = (out[0] >> (unused - 1) & 1) != 0;
-    rest = (out[0] & ((Limb{1} << (unused - 1)) - 1)) != 0 || any_below(magnitude, n, base);
-    out[0] &= ~((Limb{1} << unused) - 1);
-  } else {
-    half = bit_at(magnitude, base - 1);
-    rest = any_below(magnitude, n, base - 1);
-  }
+  out[0] &= ~Limb{0} << unused;
   const Limb unit = Limb{1} << unused;
-  if (half && (rest || sticky || (out[0] & unit) != 0)) {
+  if (half && (rest || (out[0] & unit) != 0)) {
     if (limbs::add_limb(out, out, count, unit) != 0) {
       out[count - 1] = limbs::top_bit;
       ++exponent_;
     }
   }
+  return true;
 }
 
 // ---- Arithmetic ----------------------------------------------------------------------
@@ -276,13 +290,28 @@ void BigFloat::multiply(BigFloat& r, const BigFloat& a, const BigFloat& b) {
   const size_t na = size_t(a.limb_count()), nb = size_t(b.limb_count());
   limbs::Scratch<> scratch(na + nb);
   Limb* product = scratch.data();
+  const int64_t scale = a.exponent_ + b.exponent_ - 64 * int64_t(na + nb);
+  // The columns from `skip` up, where what is missing lies over 60 bits
+  // below the rounding's: nearly always enough to round.
+  const size_t rn = size_t(r.limb_count());
+  if (rn >= short_products_from && na + nb >= rn + 4) {
+    const size_t skip = na + nb - rn - 3;
+    if (&a == &b)
+      limbs::square_high(product, a.data(), na, skip);
+    else if (na >= nb)
+      limbs::multiply_high(product, a.data(), na, b.data(), nb, skip);
+    else
+      limbs::multiply_high(product, b.data(), nb, a.data(), na, skip);
+    if (r.set_rounded(product + skip + 2, na + nb - skip - 2, scale + 64 * int64_t(skip + 2), false, true))
+      return;
+  }
   if (&a == &b)
     limbs::square(product, a.data(), na);
   else if (na >= nb)
     limbs::multiply(product, a.data(), na, b.data(), nb);
   else
     limbs::multiply(product, b.data(), nb, a.data(), na);
-  r.set_rounded(product, na + nb, a.exponent_ + b.exponent_ - 64 * int64_t(na + nb), false);
+  r.set_rounded(product, na + nb, scale, false);
 }
 
 void BigFloat::divide(BigFloat& r, const BigFloat& a, const BigFloat& b) {

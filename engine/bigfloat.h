@@ -195,8 +195,11 @@ class BigFloat {
   }
   // Sets the value, but for its sign, to magnitude[0..n) · 2^scale rounded
   // to its precision, `sticky` standing for a remainder below magnitude[0]
-  // that is not zero; the magnitude is not zero.
-  void set_rounded(const Limb* magnitude, size_t n, std::int64_t scale, bool sticky);
+  // that is not zero; the magnitude is not zero. Where the magnitude is
+  // `short_of_carries` from below (less than a unit of magnitude[0]), sets
+  // nothing and is false unless such a carry cannot change the rounding.
+  bool set_rounded(const Limb* magnitude, size_t n, std::int64_t scale, bool sticky,
+                   bool short_of_carries = false);
   static int compare(const BigFloat& a, const BigFloat& b);
 
   std::int32_t precision_;
@@ -215,7 +218,7 @@ class BigFloat {
 // at the divisor's precision.
 inline BigFloat floor_denominator(const BigFloat& d) {
   const BigFloat floor(denominator_floor);
-  return absolute(d) < floor ? BigFloat(denominator_floor, d.precision()) : d;
+  return BigFloat::compare_magnitudes(d, floor) < 0 ? BigFloat(denominator_floor, d.precision()) : d;
 }
 inline BigFloat floor_nonnegative(const BigFloat& d) {
   const BigFloat floor(denominator_floor);

@@ -126,18 +126,19 @@ class Operands {
 
   std::vector<Limb> mantissa(int precision) {
     std::vector<Limb> m(size_t(precision + 63) / 64);
-    const uint64_t pattern = next() % 8;
+    const uint64_t pattern = next() % 9;
     for (Limb& limb : m) {
       switch (pattern) {
         case 0: limb = ~Limb{0}; break;
         case 1: limb = 0; break;
         case 2: limb = next() % 2 != 0 ? ~Limb{0} : 0; break;
+        case 3: limb = &limb == &m.back() ? next() : 0; break;  // a double's bits, or few more
         default: limb = next(); break;
       }
     }
-    if (pattern == 1 && next() % 2 != 0) m[0] |= 1;  // a lone top bit, or a last one too
     const int unused = int(64 * m.size()) - precision;
     m[0] &= ~Limb{0} << unused;
+    if (pattern == 1 && next() % 2 != 0) m[0] |= Limb{1} << unused;  // a lone top bit, or a last one too
     m.back() |= Limb{1} << 63;
     return m;
   }

@@ -10,6 +10,7 @@
 // a result may share its array with an operand where it says so.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -153,6 +154,44 @@ inline void square(Limb* r, const Limb* a, size_t n) {
   }
   Limb add_carry = 0;
   for (size_t i = 0; i < n; ++i) {
+    const Pair s = Pair(a[i]) * a[i];
+    const Pair low = Pair(r[2 * i]) + Limb(s) + add_carry;
+    r[2 * i] = Limb(low);
+    const Pair hi = Pair(r[2 * i + 1]) + high(s) + high(low);
+    r[2 * i + 1] = Limb(hi);
+    add_carry = high(hi);
+  }
+}
+
+// ---- Products short of their lowest columns -------------------------------------------
+// The products a_i · b_j with i + j >= skip only, the columns of the
+// product from `skip` up: what the columns below would carry into them is
+// missing, less than min(na, nb) + 1 units of column skip + 1, so below one
+// unit of column skip + 2. Both put their sums into r[skip..na+nb) and
+// leave r[0..skip) as it was.
+
+inline void multiply_high(Limb* r, const Limb* a, size_t na, const Limb* b, size_t nb, size_t skip) {
+  zero(r + skip, na + nb - skip);
+  for (size_t j = 0; j < nb; ++j) {
+    const size_t from = skip > j ? skip - j : 0;
+    if (from < na) r[na + j] = add_product(r + j + from, a + from, na - from, b[j]);
+  }
+}
+
+inline void square_high(Limb* r, const Limb* a, size_t n, size_t skip) {
+  zero(r + skip, 2 * n - skip);
+  for (size_t i = 0; i + 1 < n; ++i) {
+    const size_t from = std::max(i + 1, skip > i ? skip - i : 0);
+    if (from < n) r[i + n] = add_product(r + i + from, a + from, n - from, a[i]);
+  }
+  Limb carry = 0;
+  for (size_t k = skip; k < 2 * n; ++k) {
+    const Limb doubled = r[k] << 1 | carry;
+    carry = r[k] >> 63;
+    r[k] = doubled;
+  }
+  Limb add_carry = 0;
+  for (size_t i = (skip + 1) / 2; i < n; ++i) {
     const Pair s = Pair(a[i]) * a[i];
     const Pair low = Pair(r[2 * i]) + Limb(s) + add_carry;
     r[2 * i] = Limb(low);

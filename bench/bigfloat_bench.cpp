@@ -1,0 +1,214 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The floating-point type of any precision against MPFR, in the same run:
+// the formula templates instantiated on each, MPFR's values taken from a
+// pool so that neither side allocates a temporary where it need not.
+//
+//   Formula/g_step/<bits>: one update of formula g (order 9, some 80
+//     products and two quotients), at 256 and 3400 bits;
+//   Formula/a_orbit/192: 256 updates of formula a at 192 bits, each point
+//     kept, as a reference orbit is;
+//   Operation/<op>/<bits>: one product, sum, quotient or product by a
+//     double.
+//
+// Each name ends in /bigfloat or /mpfr; the ratio of their times is the
+// figure that counts.
+#include <benchmark/benchmark.h>
+#include <mpfr.h>
+
+#include <cmath>
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "engine/bigfloat.h"
+#include "engine/standard.h"
+
+namespace {
+
+using engine::BigFloat;
+
+// MPFR values of one precision, their storage reused through a free list.
+class PooledMpfr {
+ public:
+  static void use_precision(long bits) {
+    for (__mpfr_struct* v : pool()) {
+      mpfr_clear(v);
+      delete v;
+    }
+    pool().clear();
+    precision() = bits;
+  }
+
+  PooledMpfr() : v_(take()) {}
+  PooledMpfr(double d) : v_(take()) { mpfr_set_d(v_, d, MPFR_RNDN); }  // NOLINT
+  PooledMpfr(const PooledMpfr& other) : v_(take()) { mpfr_set(v_, other.v_, MPFR_RNDN); }
+  PooledMpfr(PooledMpfr&& other) noexcept : v_(other.v_) { other.v_ = nullptr; }
+  PooledMpfr& operator=(const PooledMpfr& other) {
+    mpfr_set(v_, other.v_, MPFR_RNDN);
+    return *this;
+  }
+  PooledMpfr& operator=(PooledMpfr&& other) noexcept {
+    std::swap(v_, other.v_);
+    return *this;
+  }
+  ~PooledMpfr() {
+    if (v_ != nullptr) pool().push_back(v_);
+  }
+
+  friend PooledMpfr operator+(const PooledMpfr& a, const PooledMpfr& b) { return apply(mpfr_add, a, b); }
+  friend PooledMpfr operator-(const PooledMpfr& a, const PooledMpfr& b) { return apply(mpfr_sub, a, b); }
+  friend PooledMpfr operator*(const PooledMpfr& a, const PooledMpfr& b) { return apply(mpfr_mul, a, b); }
+  friend PooledMpfr operator/(const PooledMpfr& a, const PooledMpfr& b) { return apply(mpfr_div, a, b); }
+  friend PooledMpfr operator*(double a, const PooledMpfr& b) {
+    PooledMpfr r;
+    mpfr_mul_d(r.v_, b.v_, a, MPFR_RNDN);
+    return r;
+  }
+  friend PooledMpfr operator*(const PooledMpfr& a, double b) { return b * a; }
+  friend PooledMpfr operator/(double a, const PooledMpfr& b) {
+    PooledMpfr r;
+    mpfr_d_div(r.v_, a, b.v_, MPFR_RNDN);
+    return r;
+  }
+  friend PooledMpfr floor_denominator(const PooledMpfr& d) {
+    const PooledMpfr floor(engine::denominator_floor);
+    return mpfr_cmpabs(d.v_, floor.v_) < 0 ? floor : d;
+  }
+  friend PooledMpfr floor_nonnegative(const PooledMpfr& d) {
+    const PooledMpfr floor(engine::denominator_floor);
+    return mpfr_less_p(d.v_, floor.v_) ? floor : d;
+  }
+
+ private:
+  static long& precision() {
+    static long bits = 256;
+    return bits;
+  }
+  static std::vector<__mpfr_struct*>& pool() {
+    static std::vector<__mpfr_struct*> free;
+    return free;
+  }
+  static __mpfr_struct* take() {
+    if (pool().empty()) {
+      auto* v = new __mpfr_struct;
+      mpfr_init2(v, precision());
+      return v;
+    }
+    __mpfr_struct* v = pool().back();
+    pool().pop_back();
+    return v;
+  }
+  template <class Operation>
+  static PooledMpfr apply(Operation operation, const PooledMpfr& a, const PooledMpfr& b) {
+    PooledMpfr r;
+    operation(r.v_, a.v_, b.v_, MPFR_RNDN);
+    return r;
+  }
+
+  __mpfr_struct* v_;
+};
+
+// A point by formula g's basin boundary, and its neighbour for a.
+constexpr double start_x = -0.7436438870371587, start_y = 0.1318259042053223;
+
+// d plus a third of 2^-40: every bit of the mantissa at work, as in an
+// orbit's points (MPFR skips limbs of zeros).
+template <class V>
+V at(double d, int bits) {
+  if constexpr (std::is_same_v<V, BigFloat>) {
+    return BigFloat(d, bits) + BigFloat(0x1p-40, bits) / 3.0;
+  } else {
+    PooledMpfr::use_precision(bits);
+    return V(d) + V(0x1p-40) / V(3.0);
+  }
+}
+
+template <class V>
+void g_step(benchmark::State& state) {
+  const int bits = int(state.range(0));
+  V x = at<V>(start_x, bits), y = at<V>(start_y, bits);
+  const V x0 = x, y0 = y;
+  int steps = 0;
+  for (auto _ : state) {
+    engine::Standard<9>::update(x, y);
+    // Back to the start before the orbit settles on a root.
+    if (++steps % 64 == 0) {
+      x = x0;
+      y = y0;
+    }
+    benchmark::DoNotOptimize(&x);
+  }
+}
+
+template <class V>
+void a_orbit(benchmark::State& state) {
+  const int bits = int(state.range(0));
+  const V x0 = at<V>(start_x, bits), y0 = at<V>(start_y, bits);
+  std::vector<V> orbit(2 * 256);
+  for (auto _ : state) {
+    V x = x0, y = y0;
+    for (int step = 0; step < 256; ++step) {
+      engine::Standard<3>::update(x, y);
+      orbit[size_t(2 * step)] = x;
+      orbit[size_t(2 * step + 1)] = y;
+    }
+    benchmark::DoNotOptimize(orbit.data());
+  }
+}
+
+template <class V, class Operation>
+void operation(benchmark::State& state, Operation op) {
+  const int bits = int(state.range(0));
+  const V a = at<V>(start_x, bits), b = at<V>(start_y, bits);
+  for (auto _ : state) {
+    V r = op(a, b);
+    benchmark::DoNotOptimize(&r);
+  }
+}
+
+void with_both(const char* name, void (*ours)(benchmark::State&), void (*theirs)(benchmark::State&),
+               std::initializer_list<int64_t> precisions) {
+  for (int64_t bits : precisions) {
+    benchmark::RegisterBenchmark((std::string(name) + "/" + std::to_string(bits) + "/bigfloat").c_str(), ours)
+        ->Arg(bits);
+    benchmark::RegisterBenchmark((std::string(name) + "/" + std::to_string(bits) + "/mpfr").c_str(), theirs)
+        ->Arg(bits);
+  }
+}
+
+template <class V>
+void product(benchmark::State& s) {
+  operation<V>(s, [](const V& a, const V& b) { return a * b; });
+}
+template <class V>
+void square(benchmark::State& s) {
+  operation<V>(s, [](const V& a, const V&) { return a * a; });
+}
+template <class V>
+void sum(benchmark::State& s) {
+  operation<V>(s, [](const V& a, const V& b) { return a + b; });
+}
+template <class V>
+void quotient(benchmark::State& s) {
+  operation<V>(s, [](const V& a, const V& b) { return a / b; });
+}
+template <class V>
+void by_double(benchmark::State& s) {
+  operation<V>(s, [](const V& a, const V&) { return 0.88888888 * a; });
+}
+
+const bool registered = [] {
+  with_both("Formula/g_step", g_step<BigFloat>, g_step<PooledMpfr>, {256, 3400});
+  with_both("Formula/a_orbit", a_orbit<BigFloat>, a_orbit<PooledMpfr>, {192});
+  with_both("Operation/product", product<BigFloat>, product<PooledMpfr>, {192, 256, 1024, 3400});
+  with_both("Operation/square", square<BigFloat>, square<PooledMpfr>, {256, 3400});
+  with_both("Operation/sum", sum<BigFloat>, sum<PooledMpfr>, {192, 256, 1024, 3400});
+  with_both("Operation/quotient", quotient<BigFloat>, quotient<PooledMpfr>, {256, 3400});
+  with_both("Operation/by_double", by_double<BigFloat>, by_double<PooledMpfr>, {256, 3400});
+  return true;
+}();
+
+}  // namespace
+
+BENCHMARK_MAIN();
