@@ -199,11 +199,11 @@ void by_double(benchmark::State& s) {
 }
 
 const bool registered = [] {
-  with_both("Formula/g_step", g_step<BigFloat>, g_step<PooledMpfr>, {256, 3400});
+  with_both("Formula/g_step", g_step<BigFloat>, g_step<PooledMpfr>, {256, 512, 3400});
   with_both("Formula/a_orbit", a_orbit<BigFloat>, a_orbit<PooledMpfr>, {192});
-  with_both("Operation/product", product<BigFloat>, product<PooledMpfr>, {192, 256, 1024, 3400});
+  with_both("Operation/product", product<BigFloat>, product<PooledMpfr>, {192, 256, 512, 1024, 3400});
   with_both("Operation/square", square<BigFloat>, square<PooledMpfr>, {256, 3400});
-  with_both("Operation/sum", sum<BigFloat>, sum<PooledMpfr>, {192, 256, 1024, 3400});
+  with_both("Operation/sum", sum<BigFloat>, sum<PooledMpfr>, {192, 256, 512, 1024, 3400});
   with_both("Operation/quotient", quotient<BigFloat>, quotient<PooledMpfr>, {256, 3400});
   with_both("Operation/by_double", by_double<BigFloat>, by_double<PooledMpfr>, {256, 3400});
   return true;

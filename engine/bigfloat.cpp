@@ -208,7 +208,20 @@ bool BigFloat::set_rounded(const Limb* magnitude, size_t n, int64_t scale, bool 
   zero_ = false;
   exponent_ = scale + leading + 1;
   Limb* out = data();
-  for (size_t i = 0; i < count; ++i) out[i] = bits_from(magnitude, n, base + 64 * int64_t(i));
+  if (base >= 0) {
+    // The mantissa's limbs lie within the magnitude's, up to its top.
+    const Limb* from = magnitude + (base >> 6);
+    const int shift = int(base & 63);
+    const size_t last = count - 1;
+    if (shift == 0) {
+      limbs::copy(out, from, count);
+    } else {
+      for (size_t i = 0; i < last; ++i) out[i] = from[i] >> shift | from[i + 1] << (64 - shift);
+      out[last] = from[last] >> shift | (from + last + 1 < magnitude + n ? from[last + 1] << (64 - shift) : 0);
+    }
+  } else {
+    for (size_t i = 0; i < count; ++i) out[i] = bits_from(magnitude, n, base + 64 * int64_t(i));
+  }
   out[0] &= ~Limb{0} << unused;
   const Limb unit = Limb{1} << unused;
   if (half && (rest || (out[0] & unit) != 0)) {

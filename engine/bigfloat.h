@@ -157,7 +157,7 @@ class BigFloat {
   static int compare_magnitudes(const BigFloat& a, const BigFloat& b);
 
  private:
-  static constexpr int inline_limbs = 4;
+  static constexpr int inline_limbs = 8;
   struct Unset {};
   // A value to be set by an operation: its precision and room, no more.
   BigFloat(Unset, int precision) : precision_(precision), negative_(false), zero_(true), exponent_(0) {

@@ -180,10 +180,14 @@ class Operands {
 
   double any_double() {
     switch (next() % 4) {
-      case 0: return std::ldexp(double(next() >> 11), int(between(-1130, -1000)));  // subnormal
+      case 0: {  // subnormal
+        const double mantissa = double(next() >> 11);
+        return std::ldexp(mantissa, int(between(-1130, -1000)));
+      }
       case 1: return double(int64_t(between(-1000, 1000)));
       default: {
-        const double d = std::ldexp(double(next() >> 11) + 0x1p52, int(between(-80, 30)));
+        const double mantissa = double(next() >> 11) + 0x1p52;
+        const double d = std::ldexp(mantissa, int(between(-80, 30)));
         return next() % 2 != 0 ? -d : d;
       }
     }
