@@ -8,7 +8,10 @@
 //   Formula/a_orbit/192: 256 updates of formula a at 192 bits, each point
 //     kept, as a reference orbit is;
 //   Operation/<op>/<bits>: one product, sum, quotient or product by a
-//     double.
+//     double;
+//   Text/read, Text/write/<digits>/<magnitude>: a decimal of so many
+//     digits read at the precision of its digits, and the value written
+//     (MPFR: the digits that read back at the same precision).
 //
 // Each name ends in /bigfloat or /mpfr; the ratio of their times is the
 // figure that counts.
@@ -22,13 +25,15 @@
 #include <vector>
 
 #include "engine/bigfloat.h"
+#include "engine/bigfloat_decimal.h"
 #include "engine/standard.h"
 
 namespace {
 
 using engine::BigFloat;
 
-// MPFR values of one precision, their storage reused through a free list.
+// MPFR values of one precision, their storage reused through a free list,
+// with what the standard formulas use.
 class PooledMpfr {
  public:
   static void use_precision(long bits) {
@@ -66,15 +71,6 @@ class PooledMpfr {
     return r;
   }
   friend PooledMpfr operator*(const PooledMpfr& a, double b) { return b * a; }
-  friend PooledMpfr operator/(double a, const PooledMpfr& b) {
-    PooledMpfr r;
-    mpfr_d_div(r.v_, a, b.v_, MPFR_RNDN);
-    return r;
-  }
-  friend PooledMpfr floor_denominator(const PooledMpfr& d) {
-    const PooledMpfr floor(engine::denominator_floor);
-    return mpfr_cmpabs(d.v_, floor.v_) < 0 ? floor : d;
-  }
   friend PooledMpfr floor_nonnegative(const PooledMpfr& d) {
     const PooledMpfr floor(engine::denominator_floor);
     return mpfr_less_p(d.v_, floor.v_) ? floor : d;
@@ -107,6 +103,17 @@ class PooledMpfr {
   }
 
   __mpfr_struct* v_;
+};
+
+class Mpfr {
+ public:
+  explicit Mpfr(long bits) { mpfr_init2(v_, bits); }
+  Mpfr(const Mpfr&) = delete;
+  ~Mpfr() { mpfr_clear(v_); }
+  mpfr_ptr get() { return v_; }
+
+ private:
+  mpfr_t v_;
 };
 
 // A point by formula g's basin boundary, and its neighbour for a.
@@ -198,6 +205,57 @@ void by_double(benchmark::State& s) {
   operation<V>(s, [](const V& a, const V&) { return 0.88888888 * a; });
 }
 
+// A decimal of `digits` digits about 10^magnitude.
+std::string decimal_of(int digits, int magnitude) {
+  std::string text = "-0.";
+  for (int k = 0; k < digits; ++k) text += char('1' + (k * 7) % 9);
+  return text + "e" + std::to_string(magnitude + 1);
+}
+
+// Reading a decimal at the precision of its digits, and writing the value
+// read: what a window of that many digits costs in and out.
+void read_text(benchmark::State& state, bool ours) {
+  const std::string text = decimal_of(int(state.range(0)), int(state.range(1)));
+  const int bits = engine::decimal_precision(state.range(0));
+  Mpfr theirs(bits);
+  for (auto _ : state) {
+    if (ours) {
+      benchmark::DoNotOptimize(engine::read_bigfloat(text));
+    } else {
+      mpfr_set_str(theirs.get(), text.c_str(), 10, MPFR_RNDN);
+      benchmark::DoNotOptimize(theirs.get());
+    }
+  }
+}
+
+void write_text(benchmark::State& state, bool ours) {
+  const std::string text = decimal_of(int(state.range(0)), int(state.range(1)));
+  const BigFloat value = engine::read_bigfloat(text).value;
+  Mpfr theirs(value.precision());
+  mpfr_set_str(theirs.get(), text.c_str(), 10, MPFR_RNDN);
+  for (auto _ : state) {
+    if (ours) {
+      benchmark::DoNotOptimize(engine::decimal_text(value));
+    } else {
+      // MPFR's digits for a round trip at the same precision.
+      mpfr_exp_t exponent;
+      char* digits = mpfr_get_str(nullptr, &exponent, 10, 0, theirs.get(), MPFR_RNDN);
+      benchmark::DoNotOptimize(digits);
+      mpfr_free_str(digits);
+    }
+  }
+}
+
+void texts_of_both(const char* name, void (*text)(benchmark::State&, bool), int digits, int magnitude) {
+  for (const bool ours : {true, false})
+    benchmark::RegisterBenchmark(
+        (std::string(name) + "/" + std::to_string(digits) + "_digits/1e" + std::to_string(magnitude) +
+         (ours ? "/bigfloat" : "/mpfr"))
+            .c_str(),
+        [=](benchmark::State& state) { text(state, ours); })
+        ->Args({digits, magnitude});
+}
+
 const bool registered = [] {
   with_both("Formula/g_step", g_step<BigFloat>, g_step<PooledMpfr>, {256, 512, 3400});
   with_both("Formula/a_orbit", a_orbit<BigFloat>, a_orbit<PooledMpfr>, {192});
@@ -206,6 +264,12 @@ const bool registered = [] {
   with_both("Operation/sum", sum<BigFloat>, sum<PooledMpfr>, {192, 256, 512, 1024, 3400});
   with_both("Operation/quotient", quotient<BigFloat>, quotient<PooledMpfr>, {256, 3400});
   with_both("Operation/by_double", by_double<BigFloat>, by_double<PooledMpfr>, {256, 3400});
+  with_both("Operation/product", product<BigFloat>, product<PooledMpfr>, {4096, 16384});
+  for (const auto& [digits, magnitude] : {std::pair{20, -20}, std::pair{300, -300}, std::pair{1000, -990},
+                                          std::pair{30, -99990}}) {
+    texts_of_both("Text/read", read_text, digits, magnitude);
+    texts_of_both("Text/write", write_text, digits, magnitude);
+  }
   return true;
 }();
 
