@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The floating-point type of any precision against MPFR, in the same run:
 // the formula templates instantiated on each, MPFR's values taken from a
-// pool so that neither side allocates a temporary where it need not.
+// pool (tests/mpfr_value.h) so that neither side allocates a temporary
+// where it need not.
 //
 //   Formula/g_step/<bits>: one update of formula g (order 9, some 80
 //     products and two quotients), at 256 and 3400 bits;
@@ -16,7 +17,6 @@
 // Each name ends in /bigfloat or /mpfr; the ratio of their times is the
 // figure that counts.
 #include <benchmark/benchmark.h>
-#include <mpfr.h>
 
 #include <cmath>
 #include <string>
@@ -27,94 +27,11 @@
 #include "engine/bigfloat.h"
 #include "engine/bigfloat_decimal.h"
 #include "engine/standard.h"
+#include "tests/mpfr_value.h"
 
 namespace {
 
 using engine::BigFloat;
-
-// MPFR values of one precision, their storage reused through a free list,
-// with what the standard formulas use.
-class PooledMpfr {
- public:
-  static void use_precision(long bits) {
-    for (__mpfr_struct* v : pool()) {
-      mpfr_clear(v);
-      delete v;
-    }
-    pool().clear();
-    precision() = bits;
-  }
-
-  PooledMpfr() : v_(take()) {}
-  PooledMpfr(double d) : v_(take()) { mpfr_set_d(v_, d, MPFR_RNDN); }  // NOLINT
-  PooledMpfr(const PooledMpfr& other) : v_(take()) { mpfr_set(v_, other.v_, MPFR_RNDN); }
-  PooledMpfr(PooledMpfr&& other) noexcept : v_(other.v_) { other.v_ = nullptr; }
-  PooledMpfr& operator=(const PooledMpfr& other) {
-    mpfr_set(v_, other.v_, MPFR_RNDN);
-    return *this;
-  }
-  PooledMpfr& operator=(PooledMpfr&& other) noexcept {
-    std::swap(v_, other.v_);
-    return *this;
-  }
-  ~PooledMpfr() {
-    if (v_ != nullptr) pool().push_back(v_);
-  }
-
-  friend PooledMpfr operator+(const PooledMpfr& a, const PooledMpfr& b) { return apply(mpfr_add, a, b); }
-  friend PooledMpfr operator-(const PooledMpfr& a, const PooledMpfr& b) { return apply(mpfr_sub, a, b); }
-  friend PooledMpfr operator*(const PooledMpfr& a, const PooledMpfr& b) { return apply(mpfr_mul, a, b); }
-  friend PooledMpfr operator/(const PooledMpfr& a, const PooledMpfr& b) { return apply(mpfr_div, a, b); }
-  friend PooledMpfr operator*(double a, const PooledMpfr& b) {
-    PooledMpfr r;
-    mpfr_mul_d(r.v_, b.v_, a, MPFR_RNDN);
-    return r;
-  }
-  friend PooledMpfr operator*(const PooledMpfr& a, double b) { return b * a; }
-  friend PooledMpfr floor_nonnegative(const PooledMpfr& d) {
-    const PooledMpfr floor(engine::denominator_floor);
-    return mpfr_less_p(d.v_, floor.v_) ? floor : d;
-  }
-
- private:
-  static long& precision() {
-    static long bits = 256;
-    return bits;
-  }
-  static std::vector<__mpfr_struct*>& pool() {
-    static std::vector<__mpfr_struct*> free;
-    return free;
-  }
-  static __mpfr_struct* take() {
-    if (pool().empty()) {
-      auto* v = new __mpfr_struct;
-      mpfr_init2(v, precision());
-      return v;
-    }
-    __mpfr_struct* v = pool().back();
-    pool().pop_back();
-    return v;
-  }
-  template <class Operation>
-  static PooledMpfr apply(Operation operation, const PooledMpfr& a, const PooledMpfr& b) {
-    PooledMpfr r;
-    operation(r.v_, a.v_, b.v_, MPFR_RNDN);
-    return r;
-  }
-
-  __mpfr_struct* v_;
-};
-
-class Mpfr {
- public:
-  explicit Mpfr(long bits) { mpfr_init2(v_, bits); }
-  Mpfr(const Mpfr&) = delete;
-  ~Mpfr() { mpfr_clear(v_); }
-  mpfr_ptr get() { return v_; }
-
- private:
-  mpfr_t v_;
-};
 
 // A point by formula g's basin boundary, and its neighbour for a.
 constexpr double start_x = -0.7436438870371587, start_y = 0.1318259042053223;
@@ -126,7 +43,7 @@ V at(double d, int bits) {
   if constexpr (std::is_same_v<V, BigFloat>) {
     return BigFloat(d, bits) + BigFloat(0x1p-40, bits) / 3.0;
   } else {
-    PooledMpfr::use_precision(bits);
+    WorkingMpfr::use_precision(bits);
     return V(d) + V(0x1p-40) / V(3.0);
   }
 }
@@ -257,14 +174,14 @@ void texts_of_both(const char* name, void (*text)(benchmark::State&, bool), int 
 }
 
 const bool registered = [] {
-  with_both("Formula/g_step", g_step<BigFloat>, g_step<PooledMpfr>, {256, 512, 3400});
-  with_both("Formula/a_orbit", a_orbit<BigFloat>, a_orbit<PooledMpfr>, {192});
-  with_both("Operation/product", product<BigFloat>, product<PooledMpfr>, {192, 256, 512, 1024, 3400});
-  with_both("Operation/square", square<BigFloat>, square<PooledMpfr>, {256, 3400});
-  with_both("Operation/sum", sum<BigFloat>, sum<PooledMpfr>, {192, 256, 512, 1024, 3400});
-  with_both("Operation/quotient", quotient<BigFloat>, quotient<PooledMpfr>, {256, 3400});
-  with_both("Operation/by_double", by_double<BigFloat>, by_double<PooledMpfr>, {256, 3400});
-  with_both("Operation/product", product<BigFloat>, product<PooledMpfr>, {4096, 16384});
+  with_both("Formula/g_step", g_step<BigFloat>, g_step<WorkingMpfr>, {256, 512, 3400});
+  with_both("Formula/a_orbit", a_orbit<BigFloat>, a_orbit<WorkingMpfr>, {192});
+  with_both("Operation/product", product<BigFloat>, product<WorkingMpfr>, {192, 256, 512, 1024, 3400});
+  with_both("Operation/square", square<BigFloat>, square<WorkingMpfr>, {256, 3400});
+  with_both("Operation/sum", sum<BigFloat>, sum<WorkingMpfr>, {192, 256, 512, 1024, 3400});
+  with_both("Operation/quotient", quotient<BigFloat>, quotient<WorkingMpfr>, {256, 3400});
+  with_both("Operation/by_double", by_double<BigFloat>, by_double<WorkingMpfr>, {256, 3400});
+  with_both("Operation/product", product<BigFloat>, product<WorkingMpfr>, {4096, 16384});
   for (const auto& [digits, magnitude] : {std::pair{20, -20}, std::pair{300, -300}, std::pair{1000, -990},
                                           std::pair{30, -99990}}) {
     texts_of_both("Text/read", read_text, digits, magnitude);

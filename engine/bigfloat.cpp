@@ -145,16 +145,7 @@ BigFloat::BigFloat(const BigFloat& other)
   if (!zero_) limbs::copy(data(), other.data(), size_t(limb_count()));
 }
 
-BigFloat::BigFloat(BigFloat&& other) noexcept
-    : precision_(other.precision_), negative_(other.negative_), zero_(other.zero_), exponent_(other.exponent_) {
-  if (on_heap()) {
-    heap_ = other.heap_;
-    other.precision_ = double_precision;
-    other.zero_ = true;
-  } else if (!zero_) {
-    limbs::copy(inline_, other.inline_, size_t(limb_count()));
-  }
-}
+BigFloat::BigFloat(BigFloat&& other) noexcept : BigFloat() { take(other); }
 
 BigFloat& BigFloat::operator=(const BigFloat& other) {
   if (this == &other) return *this;
@@ -175,18 +166,22 @@ BigFloat& BigFloat::operator=(const BigFloat& other) {
 BigFloat& BigFloat::operator=(BigFloat&& other) noexcept {
   if (this == &other) return *this;
   if (on_heap()) delete[] heap_;
+  take(other);
+  return *this;
+}
+
+void BigFloat::take(BigFloat& other) noexcept {
   precision_ = other.precision_;
   negative_ = other.negative_;
   zero_ = other.zero_;
   exponent_ = other.exponent_;
   if (on_heap()) {
     heap_ = other.heap_;
-    other.precision_ = double_precision;
+    other.precision_ = double_precision;  // and so no more on the heap
     other.zero_ = true;
   } else if (!zero_) {
     limbs::copy(inline_, other.inline_, size_t(limb_count()));
   }
-  return *this;
 }
 
 // ---- Rounding ------------------------------------------------------------------------

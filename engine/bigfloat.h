@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Binary floating-point numbers of any precision: a sign, a mantissa of
-// `precision` bits (2 up to max_precision, chosen at run time) in 64-bit
-// limbs, and an exponent of 64 bits, so that the range has no practical
-// end; zero is signed, and there is no infinity or NaN.
+// `precision` bits (2 up to max_precision, chosen at run time; a
+// constructor takes one outside as the nearest within) in 64-bit limbs,
+// and an exponent of 64 bits, so that the range has no practical end (no
+// computation comes near 2^(2^62), and none is checked for it); zero is
+// signed, and there is no infinity or NaN.
 //
 // Every operation rounds its exact result once, to the nearest value of
 // the result's precision, ties to even: the rounding of IEEE arithmetic and
@@ -14,8 +16,11 @@
 // operand's. So a computation started from values of one precision stays
 // at it, the formula templates (engine/formula.h) instantiate on this type
 // unchanged, and constants written as doubles cost nothing. A value of up
-// to four limbs (256 bits) is held inside the object, so temporaries of the
-// small precisions never touch the heap.
+// to eight limbs (512 bits) is held inside the object, so temporaries of
+// those precisions never touch the heap; beyond, each takes its limbs from
+// it, a small part of the cost of a product, which grows with the square of
+// the limbs (schoolbook products, the lowest columns left out where the
+// rounding allows).
 //
 // A division by zero gives zero of the quotient's sign: the formulas
 // floor every divisor (engine/formula.h), so it cannot happen there. The
@@ -164,6 +169,8 @@ class BigFloat {
     if (on_heap()) heap_ = new Limb[size_t(limb_count())];
   }
   BigFloat(const double* parts, int n, int precision);
+  // other's value and storage, other left +0; this holds no heap storage.
+  void take(BigFloat& other) noexcept;
 
   static int wider(const BigFloat& a, const BigFloat& b) {
     return a.precision_ > b.precision_ ? a.precision_ : b.precision_;

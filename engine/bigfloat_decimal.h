@@ -28,9 +28,10 @@ struct [[nodiscard]] BigFloatReading {
   explicit operator bool() const { return problem == nullptr; }
 };
 
-// Decimal magnitudes from 10^-100000 to below 10^100001 read, and zero; the
-// cost of a conversion grows with the square of the magnitude's exponent
-// (some milliseconds at the ends).
+// Decimal magnitudes from 10^-100000 to below 10^100001 read, and zero. A
+// conversion is exact, through the power of five of the decimal exponent,
+// whose cost grows with the square of that exponent: near the ends a text
+// takes far longer than a window's of 1,000 digits near 1e-1000.
 inline constexpr int64_t max_decimal_exponent = 100000;
 
 // The precision of a text of `digits` significant digits: 53 up to 17

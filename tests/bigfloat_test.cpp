@@ -10,7 +10,6 @@
 #include "engine/bigfloat.h"
 
 #include <gtest/gtest.h>
-#include <mpfr.h>
 
 #include <algorithm>
 #include <cmath>
@@ -24,26 +23,12 @@
 #include "engine/wide.h"
 #include "engine/wide_pixel.h"
 #include "tests/formula_by_choice.h"
+#include "tests/mpfr_value.h"
 
 namespace {
 
 using engine::BigFloat;
 using Limb = BigFloat::Limb;
-
-// ---- MPFR at a precision chosen at run time -------------------------------------------
-
-class Mpfr {
- public:
-  explicit Mpfr(long precision) { mpfr_init2(v_, precision); }
-  Mpfr(const Mpfr& other) : Mpfr(mpfr_get_prec(other.v_)) { mpfr_set(v_, other.v_, MPFR_RNDN); }
-  Mpfr& operator=(const Mpfr&) = delete;
-  ~Mpfr() { mpfr_clear(v_); }
-  mpfr_ptr get() { return v_; }
-  mpfr_srcptr get() const { return v_; }
-
- private:
-  mpfr_t v_;
-};
 
 // The value exactly, at its own precision.
 Mpfr exact(const BigFloat& v) {
@@ -435,60 +420,13 @@ TEST(BigFloat, ReadsIntegersTimesPowersOfTwoAsMpfrDoes) {
 
 // ---- The formula templates ---------------------------------------------------------------
 
-// MPFR values at one precision for the whole update, with the operators
-// that the formula templates use and their floor.
-class Reference {
- public:
-  static inline long precision = 256;
-
-  Reference() : m_(precision) { mpfr_set_zero(m_.get(), 1); }
-  Reference(double d) : m_(precision) { mpfr_set_d(m_.get(), d, MPFR_RNDN); }  // NOLINT
-  explicit Reference(const BigFloat& v) : m_(precision) {
-    const Mpfr ev = exact(v);
-    mpfr_set(m_.get(), ev.get(), MPFR_RNDN);
-  }
-  Reference(const Reference& other) = default;
-  Reference& operator=(const Reference& other) {
-    mpfr_set(m_.get(), other.m_.get(), MPFR_RNDN);
-    return *this;
-  }
-  mpfr_srcptr get() const { return m_.get(); }
-
-  friend Reference operator+(const Reference& a, const Reference& b) { return apply(mpfr_add, a, b); }
-  friend Reference operator-(const Reference& a, const Reference& b) { return apply(mpfr_sub, a, b); }
-  friend Reference operator*(const Reference& a, const Reference& b) { return apply(mpfr_mul, a, b); }
-  friend Reference operator/(const Reference& a, const Reference& b) { return apply(mpfr_div, a, b); }
-  friend Reference operator*(double a, const Reference& b) {
-    Reference r;
-    mpfr_mul_d(r.m_.get(), b.get(), a, MPFR_RNDN);
-    return r;
-  }
-  friend Reference operator*(const Reference& a, double b) { return b * a; }
-  friend Reference operator/(double a, const Reference& b) {
-    Reference r;
-    mpfr_d_div(r.m_.get(), a, b.get(), MPFR_RNDN);
-    return r;
-  }
-  friend bool operator<(const Reference& a, double b) { return mpfr_cmp_d(a.get(), b) < 0; }
-  friend Reference absolute(const Reference& a) {
-    Reference r;
-    mpfr_abs(r.m_.get(), a.get(), MPFR_RNDN);
-    return r;
-  }
-
- private:
-  static Reference apply(Operation operation, const Reference& a, const Reference& b) {
-    Reference r;
-    operation(r.m_.get(), a.get(), b.get(), MPFR_RNDN);
-    return r;
-  }
-  Mpfr m_;
-};
-
-Reference floor_denominator(const Reference& d) {
-  return absolute(d) < engine::denominator_floor ? Reference(engine::denominator_floor) : d;
+// An MPFR value of the working precision, exactly v (which has it).
+WorkingMpfr working(const BigFloat& v) {
+  WorkingMpfr r;
+  const Mpfr ev = exact(v);
+  mpfr_set(r.get(), ev.get(), MPFR_RNDN);
+  return r;
 }
-Reference floor_nonnegative(const Reference& d) { return floor_denominator(d); }
 
 TEST(BigFloat, EveryFormulaStepsAsOnMpfr) {
   // Points by basin boundaries, by the origin (where the floor holds) and
@@ -496,14 +434,14 @@ TEST(BigFloat, EveryFormulaStepsAsOnMpfr) {
   const std::pair<double, double> points[] = {{-0.7436438870371587, 0.1318259042053223}, {0.1, 0.0357208},
                                              {1e-3, -2e-3}, {0.5, 0.5}, {-3.0, 7.0}};
   for (const int precision : {53, 256, 1000, 3400}) {
-    Reference::precision = precision;
+    WorkingMpfr::use_precision(precision);
     for (int choice = 1; choice <= engine::formula_count; ++choice) {
       with_formula(choice, [&]<class F>() {
         for (const auto& [x0, y0] : points) {
           // A point off the doubles: the double plus a part far below it.
           BigFloat x = BigFloat(x0, precision) + ldexp(BigFloat(0.3, precision), -precision / 2);
           BigFloat y(y0, precision);
-          Reference rx(x), ry(y);
+          WorkingMpfr rx = working(x), ry = working(y);
           for (int step = 0; step < 12; ++step) {
             F::update(x, y);
             F::update(rx, ry);

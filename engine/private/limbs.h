@@ -29,6 +29,20 @@ inline int trailing_zeros(Limb x) { return __builtin_ctzll(x); }  // x != 0
 inline Limb high(Pair p) { return Limb(p >> 64); }
 inline Pair pair(Limb hi, Limb lo) { return Pair(hi) << 64 | lo; }
 
+// a · b. WebAssembly multiplies 64 bits by 64 to the low 64 only, and the
+// compiler makes a 128-bit product a call of its library's 128 by 128 bits;
+// there four products of 32-bit halves, inline, are much faster.
+inline Pair product(Limb a, Limb b) {
+#if defined(__wasm__)
+  const Limb a0 = uint32_t(a), a1 = a >> 32, b0 = uint32_t(b), b1 = b >> 32;
+  const Limb low = a0 * b0, across = a0 * b1, down = a1 * b0;
+  const Limb middle = (low >> 32) + uint32_t(across) + uint32_t(down);
+  return pair(a1 * b1 + (across >> 32) + (down >> 32) + (middle >> 32), middle << 32 | uint32_t(low));
+#else
+  return Pair(a) * b;
+#endif
+}
+
 inline bool is_zero(const Limb* a, size_t n) {
   for (size_t i = 0; i < n; ++i)
     if (a[i] != 0) return false;
@@ -105,18 +119,29 @@ inline void negate(Limb* r, const Limb* a, size_t n) {
 inline Limb multiply_limb(Limb* r, const Limb* a, size_t n, Limb b) {
   Limb carry = 0;
   for (size_t i = 0; i < n; ++i) {
-    const Pair p = Pair(a[i]) * b + carry;
+    const Pair p = product(a[i], b) + carry;
     r[i] = Limb(p);
     carry = high(p);
   }
   return carry;
 }
 
-// r += a · b for a limb b; the carry out of r[n - 1].
+// r += a · b for a limb b; the carry out of r[n - 1]. The products'
+// kernel: four limbs a round, so that the loop's own work does not come
+// between the carries.
 inline Limb add_product(Limb* r, const Limb* a, size_t n, Limb b) {
   Limb carry = 0;
-  for (size_t i = 0; i < n; ++i) {
-    const Pair p = Pair(a[i]) * b + r[i] + carry;
+  size_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+#pragma GCC unroll 4
+    for (size_t k = i; k < i + 4; ++k) {
+      const Pair p = product(a[k], b) + r[k] + carry;
+      r[k] = Limb(p);
+      carry = high(p);
+    }
+  }
+  for (; i < n; ++i) {
+    const Pair p = product(a[i], b) + r[i] + carry;
     r[i] = Limb(p);
     carry = high(p);
   }
@@ -127,7 +152,7 @@ inline Limb add_product(Limb* r, const Limb* a, size_t n, Limb b) {
 inline Limb subtract_product(Limb* r, const Limb* a, size_t n, Limb b) {
   Limb borrow = 0;
   for (size_t i = 0; i < n; ++i) {
-    const Pair p = Pair(a[i]) * b + borrow;
+    const Pair p = product(a[i], b) + borrow;
     const Limb low = Limb(p);
     borrow = high(p) + (r[i] < low);
     r[i] -= low;
@@ -154,7 +179,7 @@ inline void square(Limb* r, const Limb* a, size_t n) {
   }
   Limb add_carry = 0;
   for (size_t i = 0; i < n; ++i) {
-    const Pair s = Pair(a[i]) * a[i];
+    const Pair s = product(a[i], a[i]);
     const Pair low = Pair(r[2 * i]) + Limb(s) + add_carry;
     r[2 * i] = Limb(low);
     const Pair hi = Pair(r[2 * i + 1]) + high(s) + high(low);
@@ -192,7 +217,7 @@ inline void square_high(Limb* r, const Limb* a, size_t n, size_t skip) {
   }
   Limb add_carry = 0;
   for (size_t i = (skip + 1) / 2; i < n; ++i) {
-    const Pair s = Pair(a[i]) * a[i];
+    const Pair s = product(a[i], a[i]);
     const Pair low = Pair(r[2 * i]) + Limb(s) + add_carry;
     r[2 * i] = Limb(low);
     const Pair hi = Pair(r[2 * i + 1]) + high(s) + high(low);
@@ -226,7 +251,7 @@ inline Limb reciprocal(Limb d) { return Limb(pair(~d, ~Limb{0}) / d); }
 // (u1·2^64 + u0) / d for u1 < d, d with its top bit set and v its
 // reciprocal: the quotient, and the remainder in `rest`.
 inline Limb divide_pair(Limb& rest, Limb u1, Limb u0, Limb d, Limb v) {
-  Pair q = Pair(v) * u1 + pair(u1, u0);
+  Pair q = product(v, u1) + pair(u1, u0);
   Limb q1 = high(q) + 1;
   const Limb q0 = Limb(q);
   Limb r = u0 - q1 * d;
@@ -268,7 +293,7 @@ inline void divide(Limb* q, Limb* u, size_t m, const Limb* v, size_t n) {
       estimate = divide_pair(rest, u[j + n], u[j + n - 1], top, inverse);
     }
     // At most two steps make the estimate exact but for a rare last one.
-    while (!rest_overflows && Pair(estimate) * next > pair(rest, u[j + n - 2])) {
+    while (!rest_overflows && product(estimate, next) > pair(rest, u[j + n - 2])) {
       --estimate;
       rest += top;
       rest_overflows = rest < top;
