@@ -85,8 +85,14 @@ class WorkingMpfr {
     static long bits = 53;
     return bits;
   }
-  static std::vector<__mpfr_struct*>& pool() {
-    static std::vector<__mpfr_struct*> free;
+  // The values not in use, cleared at exit.
+  struct Pool : std::vector<__mpfr_struct*> {
+    ~Pool() {
+      for (__mpfr_struct* v : *this) release(v);
+    }
+  };
+  static Pool& pool() {
+    static Pool free;
     return free;
   }
   static __mpfr_struct* take() {
