@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The arithmetic of the floating-point type: each operation forms its
 // exact result as a natural number times a power of two (a sum, a product,
-// or a quotient with a flag for a remainder), then rounds it once.
+// or a quotient a limb longer than the result with a flag for a
+// remainder), then rounds it once.
 //
 // A sum is exact in a window of limbs from the larger operand's top down
 // to the lower of the two last bits. An operand lying wholly below both the
@@ -117,8 +118,8 @@ BigFloat::BigFloat(const double* parts, int n, int precision) : BigFloat() {
     *this = BigFloat(total, precision);
     return;
   }
-  if (total.zero_) {
-    *this = BigFloat(parts[0]);
+  if (total.zero_) {  // parts that cancel
+    *this = BigFloat(total, double_precision);
     return;
   }
   // The fewest bits that hold the sum: down to its lowest bit that is set.

@@ -395,6 +395,10 @@ TEST(BigFloat, ConvertsExpansionsBothWays) {
   const BigFloat whole(apart);
   EXPECT_EQ(whole.precision(), 901);
   EXPECT_TRUE(whole - 1.0 == BigFloat(0x1p-900));
+  engine::DoubleDouble cancelling;
+  cancelling.part[0] = 1.0;
+  cancelling.part[1] = -1.0;
+  EXPECT_TRUE(BigFloat(cancelling).is_zero());
 }
 
 TEST(BigFloat, ReadsIntegersTimesPowersOfTwoAsMpfrDoes) {
