@@ -517,7 +517,7 @@ TEST(BigFloatDecimal, ReadsTheNearestValueAsMpfrDoes) {
   EXPECT_TRUE(zero.value.is_zero() && zero.value.is_negative());
 }
 
-TEST(BigFloatDecimal, ThePrecisionOfDigitsTellsEveryTwoApart) {
+TEST(BigFloatDecimal, DigitsReadAtADoublesPrecisionUpTo17ThenAtOneBitMoreThanTheirPowerOfTen) {
   for (int64_t digits = 0; digits <= 5000; digits += digits < 400 ? 1 : 37) {
     // A double's up to 17 digits; beyond, one bit more than 10^digits has.
     Mpfr power(20000);
