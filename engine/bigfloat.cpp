@@ -293,6 +293,18 @@ void BigFloat::add(BigFloat& r, const BigFloat& a, const BigFloat& b, bool subtr
   r.set_rounded(sum, width, low, false);
 }
 
+// The columns of a · b from `skip` up, a square's by its own method, the
+// longer operand's limbs along each row.
+void BigFloat::columns(Limb* product, const BigFloat& a, const BigFloat& b, size_t skip) {
+  const size_t na = size_t(a.limb_count()), nb = size_t(b.limb_count());
+  if (&a == &b)
+    limbs::square(product, a.data(), na, skip);
+  else if (na >= nb)
+    limbs::multiply(product, a.data(), na, b.data(), nb, skip);
+  else
+    limbs::multiply(product, b.data(), nb, a.data(), na, skip);
+}
+
 void BigFloat::multiply(BigFloat& r, const BigFloat& a, const BigFloat& b) {
   r.negative_ = a.negative_ != b.negative_;
   if (a.zero_ || b.zero_) return;
@@ -305,21 +317,11 @@ void BigFloat::multiply(BigFloat& r, const BigFloat& a, const BigFloat& b) {
   const size_t rn = size_t(r.limb_count());
   if (rn >= short_products_from && na + nb >= rn + 4) {
     const size_t skip = na + nb - rn - 3;
-    if (&a == &b)
-      limbs::square_high(product, a.data(), na, skip);
-    else if (na >= nb)
-      limbs::multiply_high(product, a.data(), na, b.data(), nb, skip);
-    else
-      limbs::multiply_high(product, b.data(), nb, a.data(), na, skip);
+    columns(product, a, b, skip);
     if (r.set_rounded(product + skip + 2, na + nb - skip - 2, scale + 64 * int64_t(skip + 2), false, true))
       return;
   }
-  if (&a == &b)
-    limbs::square(product, a.data(), na);
-  else if (na >= nb)
-    limbs::multiply(product, a.data(), na, b.data(), nb);
-  else
-    limbs::multiply(product, b.data(), nb, a.data(), na);
+  columns(product, a, b, 0);
   r.set_rounded(product, na + nb, scale, false);
 }
 

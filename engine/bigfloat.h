@@ -183,6 +183,7 @@ class BigFloat {
   // r = a ± b, a · b, a / b at r's precision; r is neither operand.
   static void add(BigFloat& r, const BigFloat& a, const BigFloat& b, bool subtract);
   static void multiply(BigFloat& r, const BigFloat& a, const BigFloat& b);
+  static void columns(Limb* product, const BigFloat& a, const BigFloat& b, size_t skip);
   static void divide(BigFloat& r, const BigFloat& a, const BigFloat& b);
   // The same with a double operand, which converts exactly.
   static BigFloat sum(const BigFloat& a, const BigFloat& b, bool subtract, int precision) {

@@ -160,50 +160,28 @@ inline Limb subtract_product(Limb* r, const Limb* a, size_t n, Limb b) {
   return borrow;
 }
 
-// r[0..na+nb) = a · b; r shares no limb with a or b.
-inline void multiply(Limb* r, const Limb* a, size_t na, const Limb* b, size_t nb) {
-  r[na] = multiply_limb(r, a, na, b[0]);
-  for (size_t j = 1; j < nb; ++j) r[na + j] = add_product(r + j, a, na, b[j]);
-}
+// ---- Products ------------------------------------------------------------------------
+// r[0..na+nb) = a · b, r[0..2n) = a · a; r shares no limb with a or b. A
+// square takes each product of two different limbs once, doubles them and
+// adds the squares of the limbs.
+//
+// With `skip`, only the products a_i · b_j with i + j >= skip: the columns
+// of the product from `skip` up, short of what the columns below would
+// carry into them, less than min(na, nb) + 1 units of column skip + 1 and
+// so below one unit of column skip + 2; r[0..skip) is left as it was.
 
-// r[0..2n) = a · a: each product of two different limbs once, doubled, and
-// the squares of the limbs added; r shares no limb with a.
-inline void square(Limb* r, const Limb* a, size_t n) {
-  zero(r, 2 * n);
-  for (size_t i = 1; i < n; ++i) r[2 * i - 1 + (n - i)] = add_product(r + 2 * i - 1, a + i, n - i, a[i - 1]);
-  Limb carry = 0;
-  for (size_t i = 0; i < 2 * n; ++i) {
-    const Limb doubled = r[i] << 1 | carry;
-    carry = r[i] >> 63;
-    r[i] = doubled;
-  }
-  Limb add_carry = 0;
-  for (size_t i = 0; i < n; ++i) {
-    const Pair s = product(a[i], a[i]);
-    const Pair low = Pair(r[2 * i]) + Limb(s) + add_carry;
-    r[2 * i] = Limb(low);
-    const Pair hi = Pair(r[2 * i + 1]) + high(s) + high(low);
-    r[2 * i + 1] = Limb(hi);
-    add_carry = high(hi);
-  }
-}
-
-// ---- Products short of their lowest columns -------------------------------------------
-// The products a_i · b_j with i + j >= skip only, the columns of the
-// product from `skip` up: what the columns below would carry into them is
-// missing, less than min(na, nb) + 1 units of column skip + 1, so below one
-// unit of column skip + 2. Both put their sums into r[skip..na+nb) and
-// leave r[0..skip) as it was.
-
-inline void multiply_high(Limb* r, const Limb* a, size_t na, const Limb* b, size_t nb, size_t skip) {
-  zero(r + skip, na + nb - skip);
-  for (size_t j = 0; j < nb; ++j) {
+inline void multiply(Limb* r, const Limb* a, size_t na, const Limb* b, size_t nb, size_t skip = 0) {
+  // The first row that reaches column `skip` sets the columns it covers,
+  // each row its top column; the rows add into the rest.
+  const size_t first = skip >= na ? skip - na + 1 : 0;
+  for (size_t j = first; j < nb; ++j) {
     const size_t from = skip > j ? skip - j : 0;
-    if (from < na) r[na + j] = add_product(r + j + from, a + from, na - from, b[j]);
+    r[na + j] = j == first ? multiply_limb(r + j + from, a + from, na - from, b[j])
+                           : add_product(r + j + from, a + from, na - from, b[j]);
   }
 }
 
-inline void square_high(Limb* r, const Limb* a, size_t n, size_t skip) {
+inline void square(Limb* r, const Limb* a, size_t n, size_t skip = 0) {
   zero(r + skip, 2 * n - skip);
   for (size_t i = 0; i + 1 < n; ++i) {
     const size_t from = std::max(i + 1, skip > i ? skip - i : 0);

@@ -23,20 +23,14 @@ Natural Natural::power(Limb base, int64_t exponent) {
 
 Natural Natural::from_digits(std::string_view digits) {
   Natural r;
-  size_t at = 0;
-  while (at < digits.size()) {
+  for (size_t at = 0; at < digits.size(); at += digits_per_limb) {
     const size_t count = std::min(digits.size() - at, size_t(digits_per_limb));
     Limb chunk = 0, scale = 1;
     for (size_t k = 0; k < count; ++k) {
       chunk = chunk * 10 + Limb(digits[at + k] - '0');
       scale *= 10;
     }
-    at += count;
-    const Limb carry = r.limbs_.empty() ? 0 : limbs::multiply_limb(r.limbs_.data(), r.limbs_.data(), r.limbs_.size(), scale);
-    if (carry != 0) r.limbs_.push_back(carry);
-    if (r.limbs_.empty()) r.limbs_.push_back(0);
-    if (limbs::add_limb(r.limbs_.data(), r.limbs_.data(), r.limbs_.size(), chunk) != 0) r.limbs_.push_back(1);
-    r.trim();
+    r = r * scale + Natural(chunk);
   }
   return r;
 }
