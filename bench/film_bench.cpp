@@ -84,7 +84,8 @@ Result<> code(const Options& options, const std::string& path, const std::vector
                               options.crf,
                               engine::usable_processors(),
                               "",
-                              path};
+                              path,
+                              ""};
   Result<std::unique_ptr<OutputFile>> file = OutputFile::create(path, true);
   if (!file) return file.problem();
   Result<std::unique_ptr<FilmWriter>> writer = start_film((*file)->descriptor(), settings);

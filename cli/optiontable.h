@@ -73,6 +73,7 @@ inline constexpr IntegerOption integer_options[] = {
                                                           " for MP4"},
                                                          {least_crf, webm_info.highest_crf,
                                                           " for WebM"}}},
+  {"--parts",   &Options::parts,             true,      {{1, most_frames, ""}}},
 };
 // clang-format on
 
