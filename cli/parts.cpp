@@ -157,8 +157,9 @@ std::string part_name(const std::string& film, int part, int parts, const std::s
 
 bool is_part_name(const std::string& name) {
   const size_t dot = name.rfind('.');
-  const size_t marker = name.rfind(part_marker, dot);
-  if (dot == std::string::npos || marker == std::string::npos || marker == 0) return false;
+  if (dot == std::string::npos || dot == 0) return false;
+  const size_t marker = name.rfind(part_marker, dot - 1);
+  if (marker == std::string::npos || marker == 0) return false;
   const std::string numbers = name.substr(marker + sizeof part_marker - 1,
                                           dot - marker - (sizeof part_marker - 1));
   const size_t of = numbers.find("-of-");
