@@ -81,14 +81,17 @@ int film(const Options& options) {
   if (is_video(options.format))
     if (Result<const FilmModule*> module = film_module(); !module)
       return complain(module.problem(), status_failed);
-  // A part is the same file wherever and however often it is made: one
+  // A part is the same part wherever and however often it is made: one
   // made already is left as it is.
-  if (options.parts > 0 && !options.stills) {
-    const Result<std::string> identity = film_identity(options);
-    if (!identity) return complain(identity.problem(), status_failed);
-    const PartAt part = look_at_part(options, *identity);
-    if (part.state == PartState::made) tell(part_path(options) + " is made already, and whole");
-    if (part.status >= 0) return part.status;
+  const bool part = options.parts > 0 && !options.stills;
+  std::string identity;
+  if (part) {
+    const Result<std::string> film = film_identity(options);
+    if (!film) return complain(film.problem(), status_failed);
+    identity = *film;
+    const PartAt at = look_at_part(options, identity);
+    if (at.state == PartState::made) tell(part_path(options) + " is made already, and whole");
+    if (at.status >= 0) return at.status;
   }
   Result<FilmOutput> output = open_film(options);
   if (!output) return complain(output.problem(), status_badusage);
@@ -97,8 +100,14 @@ int film(const Options& options) {
   if (!problem.empty()) return failed(Problem{problem}, *output, status_badusage);
   Progress progress;
   progress_setup(progress, options.quiet);
-  if (Result<> made = make_film(options, *output, progress); !made)
+  if (Result<> made = make_film(options, *output, progress); !made) {
+    // Another run of the same part that named it first made the same file.
+    if (part && check_part(options, identity).state == PartState::made) {
+      tell(part_path(options) + " was made meanwhile by another run, whole");
+      return status_written;
+    }
     return failed(made.problem(), *output, status_failed);
+  }
   return status_written;
 }
 
@@ -110,12 +119,11 @@ int film_in_parts(Options options) {
       return complain(module.problem(), status_failed);
   // Whether the film may be made, before any part is: it is made again for
   // the join, with one output at a time.
-  if (Result<std::unique_ptr<OutputFile>> output =
-          OutputFile::create(options.output, options.force);
-      !output)
-    return complain(output.problem(), status_badusage);
-  else
+  {
+    Result<std::unique_ptr<OutputFile>> output = OutputFile::create(options.output, options.force);
+    if (!output) return complain(output.problem(), status_badusage);
     tell((*output)->note());
+  }
   const std::string problem = depth_problem(film_zoom(options), options.width, options.height);
   if (!problem.empty()) return complain(Problem{problem}, status_badusage);
   if (mkdir(options.keep.c_str(), 0777) != 0 && errno != EEXIST)

@@ -366,25 +366,6 @@ Result<> recall(Options& options, Given& given) {
 // only a zoom or only a picture takes, and a zoom's length, rate, quality and
 // size.
 
-// Whether `text` ends in `suffix` (in lower case), in any case.
-bool ends_with(const std::string& text, const char* suffix) {
-  const size_t n = std::strlen(suffix);
-  if (text.size() < n) return false;
-  for (size_t k = 0; k < n; ++k) {
-    char c = text[text.size() - n + k];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != suffix[k]) return false;
-  }
-  return true;
-}
-
-// The format an output name asks for.
-std::optional<Format> format_of(const std::string& name) {
-  for (const FormatInfo& info : formats)
-    if (ends_with(name, info.extension)) return info.format;
-  return std::nullopt;
-}
-
 bool is_video(Format format) { return format == Format::mp4 || format == Format::webm; }
 
 Result<> check_picture(const Options& options, const Given& given) {

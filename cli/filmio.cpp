@@ -97,6 +97,13 @@ std::string fault(const std::string& what, int error) {
   return what + ": " + text;
 }
 
+std::string hex_text(const uint8_t* bytes, size_t count) {
+  static constexpr char digits[] = "0123456789abcdef";
+  std::string text;
+  for (size_t k = 0; k < count; ++k) text += {digits[bytes[k] >> 4], digits[bytes[k] & 15]};
+  return text;
+}
+
 Result<> checked(int status, const std::string& what) {
   if (status >= 0) return {};
   return Problem{fault(what, status)};

@@ -24,6 +24,9 @@ std::string fault(const std::string& what, int error);
 // reason for it.
 Result<> checked(int status, const std::string& what);
 
+// `count` bytes in hexadecimal, two lower-case digits each.
+std::string hex_text(const uint8_t* bytes, size_t count);
+
 // Where a context reads or writes next in the file.
 struct FileIo {
   int fd;

@@ -323,10 +323,7 @@ std::string film_identity(const FilmSettings& settings) {
   av_sha_update(sha, reinterpret_cast<const uint8_t*>(coding.data()), coding.size());
   av_sha_final(sha, digest);
   av_free(sha);
-  static constexpr char hex[] = "0123456789abcdef";
-  std::string text;
-  for (uint8_t byte : digest) text += {hex[byte >> 4], hex[byte & 15]};
-  return text;
+  return hex_text(digest, sizeof digest);
 }
 
 extern "C" {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -40,6 +41,9 @@ constexpr const FormatInfo& format_info(Format format) {
     if (info.format == format) return info;
   return formats[0];
 }
+
+// The format an output name asks for by its extension.
+std::optional<Format> format_of(const std::string& name);
 
 inline constexpr const FormatInfo& mp4_info = format_info(Format::mp4);
 inline constexpr const FormatInfo& webm_info = format_info(Format::webm);

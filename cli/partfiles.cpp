@@ -22,14 +22,6 @@ namespace {
 
 Video video_of(Format format) { return format == Format::mp4 ? Video::mp4 : Video::webm; }
 
-// Whether `name` ends in `format`'s extension, in any case.
-bool has_extension(const std::string& name, Format format) {
-  const std::string extension = format_info(format).extension;
-  if (name.size() < extension.size()) return false;
-  return std::equal(extension.begin(), extension.end(), name.end() - long(extension.size()),
-                    [](char a, char b) { return a == (b >= 'A' && b <= 'Z' ? b - 'A' + 'a' : b); });
-}
-
 // What the file holds, in `record`, the film's comment and the frames read
 // whole; "" or the problem with the file itself.
 struct Contents {
@@ -56,9 +48,11 @@ Result<Contents> read_contents(PartFile& part, Format format) {
   return contents;
 }
 
-// The part at `path`, read through, with its record or what is wrong with it.
+// The part at `path`, read through, with its record or what is wrong with
+// it. (Opened without blocking, so that a pipe given is refused, not
+// waited on.)
 PartFile read_part(const std::string& path, Format format) {
-  PartFile part{GivenPart{path, Problem{}}, Descriptor(open(path.c_str(), O_RDONLY | O_CLOEXEC)),
+  PartFile part{GivenPart{path, Problem{}}, Descriptor(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)),
                 "", {}};
   struct stat file;
   if (!part.fd.valid() || fstat(part.fd.get(), &file) != 0) {
@@ -119,7 +113,7 @@ Result<std::vector<std::string>> part_files(const std::vector<std::string>& give
     if (directory == nullptr) return Problem{"cannot read " + name + ": " + std::strerror(errno)};
     std::vector<std::string> inside;
     for (const dirent* item; (item = readdir(directory)) != nullptr;)
-      if (is_part_name(item->d_name) && has_extension(item->d_name, format))
+      if (is_part_name(item->d_name) && format_of(item->d_name) == format)
         inside.push_back(item->d_name);
     closedir(directory);
     if (inside.empty())

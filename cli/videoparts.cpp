@@ -105,11 +105,8 @@ std::string coding_of(const AVStream& stream) {
                      "x" + std::to_string(p.height) + " format " + std::to_string(p.format) +
                      " profile " + std::to_string(p.profile) + " at " +
                      std::to_string(stream.avg_frame_rate.num) + "/" +
-                     std::to_string(stream.avg_frame_rate.den) + " extradata";
-  static constexpr char hex[] = "0123456789abcdef";
-  for (int k = 0; k < p.extradata_size; ++k)
-    text += {hex[p.extradata[k] >> 4], hex[p.extradata[k] & 15]};
-  return text;
+                     std::to_string(stream.avg_frame_rate.den) + " extradata ";
+  return text + hex_text(p.extradata, size_t(std::max(p.extradata_size, 0)));
 }
 
 std::string metadata(const AVFormatContext& format, const char* key) {

@@ -358,6 +358,24 @@ TEST_F(Parts, APartMadeAgainIsLeftAsItIsAndAnotherFileInItsPlaceIsReplacedOnlyWi
   }
 }
 
+TEST_F(Parts, TwoRunsOfOnePartAtOnceBothEndWellAndLeaveThePart) {
+  Watchdog watchdog(std::chrono::seconds(120));
+  const std::vector<std::string> part = with(film, {"--size", "320x240", "--threads", "1",
+                                                    "--part", "0/2", "-o", "w.mp4"});
+  Child first = start(part), second = start(part);
+  const Outcome one = finish(first), other = finish(second);
+  EXPECT_EQ(one.status, 0) << one.err;
+  EXPECT_EQ(other.status, 0) << other.err;
+  // One names the part; the other finds it there, or named as it finished.
+  const std::string told = one.err + other.err;
+  EXPECT_TRUE(told == "vortalis-render: w.part-0-of-2.mp4 was made meanwhile by another run, "
+                      "whole\n" ||
+              told == "vortalis-render: w.part-0-of-2.mp4 is made already, and whole\n")
+      << told;
+  EXPECT_EQ(listing("."), std::vector<std::string>{"w.part-0-of-2.mp4"});
+  EXPECT_EQ(all_frames("w.part-0-of-2.mp4").frames, 6);
+}
+
 TEST_F(Parts, APartOfStillsMakesItsOwnFramesStillsUnderTheFilmsNames) {
   Watchdog watchdog(std::chrono::seconds(120));
   fs::create_directory("whole");

@@ -54,6 +54,7 @@ cluster_start() {
 
   host=$(hostname -s)
   cpus=$(nproc)
+  memory_mb=$(($(sed -n 's/^MemTotal: *\([0-9]*\) kB/\1/p' /proc/meminfo) / 1024))
   cat >"$cluster/slurm.conf" <<CONF
 ClusterName=vortalis-test
 SlurmctldHost=$host(127.0.0.1)
@@ -84,7 +85,7 @@ SelectTypeParameters=CR_Core
 DependencyParameters=kill_invalid_depend
 ReturnToService=2
 MinJobAge=600
-NodeName=$host NodeAddr=127.0.0.1 CPUs=$cpus State=UNKNOWN
+NodeName=$host NodeAddr=127.0.0.1 CPUs=$cpus RealMemory=$memory_mb State=UNKNOWN
 PartitionName=films Nodes=ALL Default=YES MaxTime=INFINITE State=UP
 CONF
   export SLURM_CONF="$cluster/slurm.conf"
