@@ -56,7 +56,23 @@ int failed(const Problem& problem, Output& output, int status) {
   return complain(Problem{problem.text + output.abandon()}, status);
 }
 
-bool is_video(Format format) { return format == Format::mp4 || format == Format::webm; }
+// Before anything is made: a film that the program cannot code or join
+// here, without its film module. Its status, or -1 when it can.
+int cannot_code(Format format) {
+  if (format != Format::mp4 && format != Format::webm) return -1;
+  if (Result<const FilmModule*> module = film_module(); !module)
+    return complain(module.problem(), status_failed);
+  return -1;
+}
+
+// The film that `set` makes, into `output`, named `name`.
+int write_joined(const PartSet& set, OutputFile& output, const std::string& name) {
+  if (Result<> joined = set.join(output, name); !joined)
+    return failed(joined.problem(), output, status_failed);
+  if (Result<> finished = output.finish(); !finished)
+    return complain(finished.problem(), status_failed);
+  return status_written;
+}
 
 // What stands at the name of the part of `options`: in `state`, and
 // `status` when that ends the run (a part made already and whole, which is
@@ -77,10 +93,7 @@ PartAt look_at_part(const Options& options, const std::string& film) {
 }
 
 int film(const Options& options) {
-  // Before anything is made: a film that the program cannot code here.
-  if (is_video(options.format))
-    if (Result<const FilmModule*> module = film_module(); !module)
-      return complain(module.problem(), status_failed);
+  if (const int status = cannot_code(options.format); status >= 0) return status;
   // A part is the same part wherever and however often it is made: one
   // made already is left as it is.
   const bool part = options.parts > 0 && !options.stills;
@@ -114,9 +127,7 @@ int film(const Options& options) {
 // Every part of the film into options.keep, but those made already, and
 // then the film joined from them.
 int film_in_parts(Options options) {
-  if (is_video(options.format))
-    if (Result<const FilmModule*> module = film_module(); !module)
-      return complain(module.problem(), status_failed);
+  if (const int status = cannot_code(options.format); status >= 0) return status;
   // Whether the film may be made, before any part is: it is made again for
   // the join, with one output at a time.
   {
@@ -160,11 +171,7 @@ int film_in_parts(Options options) {
   if (!set) return complain(set.problem(), status_badusage);
   Result<std::unique_ptr<OutputFile>> output = OutputFile::create(options.output, options.force);
   if (!output) return complain(output.problem(), status_badusage);
-  if (Result<> joined = set->join(**output, options.output); !joined)
-    return failed(joined.problem(), **output, status_failed);
-  if (Result<> finished = (*output)->finish(); !finished)
-    return complain(finished.problem(), status_failed);
-  return status_written;
+  return write_joined(*set, **output, options.output);
 }
 
 // The film that the parts make, checked whole before anything is written.
@@ -172,19 +179,13 @@ int join(const CommandLine& line) {
   const Options& options = line.options;
   const Result<std::vector<std::string>> files = part_files(line.parts, options.format);
   if (!files) return complain(files.problem(), status_badusage);
-  if (is_video(options.format))
-    if (Result<const FilmModule*> module = film_module(); !module)
-      return complain(module.problem(), status_failed);
+  if (const int status = cannot_code(options.format); status >= 0) return status;
   Result<std::unique_ptr<OutputFile>> output = OutputFile::create(options.output, options.force);
   if (!output) return complain(output.problem(), status_badusage);
   tell((*output)->note());
   Result<PartSet> set = PartSet::read(*files, options.format);
   if (!set) return failed(set.problem(), **output, status_badusage);
-  if (Result<> joined = set->join(**output, options.output); !joined)
-    return failed(joined.problem(), **output, status_failed);
-  if (Result<> finished = (*output)->finish(); !finished)
-    return complain(finished.problem(), status_failed);
-  return status_written;
+  return write_joined(*set, **output, options.output);
 }
 
 int picture(const Options& options) {

@@ -109,6 +109,12 @@ Result<> checked(int status, const std::string& what) {
   return Problem{fault(what, status)};
 }
 
+int finish_writing(AVFormatContext& format, AVIOContext* file) {
+  const int status = av_write_trailer(&format);
+  avio_flush(file);
+  return status >= 0 && file->error < 0 ? file->error : status;
+}
+
 void write_through(AVFormatContext& format, AVIOContext* file, const int& fd) {
   format.pb = file;
   format.flags |= AVFMT_FLAG_CUSTOM_IO;

@@ -37,6 +37,10 @@ struct FileIo {
 AVIOContext* open_io(FileIo& io, bool writing);
 void close_io(AVIOContext*& context);
 
+// Writes the trailer of `format` and what `file` holds: FFmpeg's status,
+// or the error of a write that failed on the way.
+int finish_writing(AVFormatContext& format, AVIOContext* file);
+
 // `format`, a muxer, writes through `file`, and reopens the film over the
 // descriptor `fd`, which stays where it is while the muxer lives.
 void write_through(AVFormatContext& format, AVIOContext* file, const int& fd);

@@ -292,10 +292,7 @@ Result<> Coder::finish() {
       !drained)
     return drained;
   if (Result<> written = write_packets(); !written) return written;
-  int status = av_write_trailer(format_);
-  avio_flush(file_);
-  if (status >= 0 && file_->error < 0) status = file_->error;
-  if (status < 0) return write_problem(status);
+  if (const int status = finish_writing(*format_, file_); status < 0) return write_problem(status);
   return {};
 }
 

@@ -235,10 +235,7 @@ Result<> Join::copy(Input& input, const JoinedPart& part) {
 }
 
 Result<> Join::finish() {
-  int status = av_write_trailer(format_);
-  avio_flush(file_);
-  if (status >= 0 && file_->error < 0) status = file_->error;
-  if (status < 0) return write_problem(status);
+  if (const int status = finish_writing(*format_, file_); status < 0) return write_problem(status);
   return {};
 }
 
