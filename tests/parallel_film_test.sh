@@ -6,7 +6,7 @@
 # coding loses nothing).
 # Usage: parallel_film_test.sh VORTALIS-RENDER FILMCOMPARE SOURCE-DIR
 set -euo pipefail
-render=$1 compare=$2
+render=$(realpath "$1") compare=$(realpath "$2")
 command -v parallel >/dev/null || { echo "SKIP: GNU parallel is not installed"; exit 77; }
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT

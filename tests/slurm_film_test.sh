@@ -9,11 +9,12 @@
 # happens. Skipped, with its reason, where it cannot run as root.
 # Usage: slurm_film_test.sh VORTALIS-RENDER FILMCOMPARE SOURCE-DIR
 set -euo pipefail
-render=$1 compare=$2 source=$3
+render=$(realpath "$1") compare=$(realpath "$2") source=$(realpath "$3")
 scratch=$(mktemp -d)
 # shellcheck source=tests/slurm_cluster.sh
 . "$source/tests/slurm_cluster.sh"
 trap 'cluster_stop; rm -rf "$scratch"' EXIT
+trap 'exit 1' INT TERM
 started=0
 cluster_start "$scratch/cluster" || started=$?
 [ "$started" -eq 0 ] || exit "$started"
@@ -30,8 +31,8 @@ fail() {
 film=(--formula a --zoom-to -0.7945 0.0016 -0.00045 0.0012 --frames 24 --size 64x48 --crf 0)
 mkdir "$scratch/films"
 export VORTALIS_RENDER=$render
-sbatch --quiet --chdir="$scratch/films" --cpus-per-task=1 \
-  "$source/scripts/slurm-film.sbatch" 4 zoom.mp4 "${film[@]}"
+timeout 60 sbatch --quiet --chdir="$scratch/films" --cpus-per-task=1 \
+  "$source/scripts/slurm-film.sbatch" 4 zoom.mp4 "${film[@]}" || fail "sbatch failed"
 # The submitting job has run once it has told the join's job, and the jobs
 # have all ended once the queue is empty.
 await "grep -q '^join: job' '$scratch'/films/vortalis-film-*.out && [ -z \"\$(squeue -h)\" ]" 1200 ||
