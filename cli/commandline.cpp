@@ -62,6 +62,11 @@ struct Given {
   // Beside --from: whether the command line gave what the record also holds.
   std::string from;  // the picture's file; "" for none
   bool scheme = false, inversion = false, rotate = false, size = false;
+  // A film in parts: --part given; --join given, and the last option given
+  // beside it that a join does not take.
+  bool part = false;
+  bool join = false;
+  std::string not_for_join;
 };
 
 class Parser {
@@ -81,6 +86,8 @@ class Parser {
   Result<> read_integer_option(const IntegerOption& option, Options& options);
   Result<> read_window(QuadDouble window[4]);
   Result<> read_size(Options& options);
+  Result<> read_part(Options& options);
+  Result<> read_join(CommandLine& line);
   template <size_t count>
   Result<int> read_name(const Name (&names)[count], const char* what);
 
@@ -108,14 +115,23 @@ Result<> Parser::parse(CommandLine& line, Given& given) {
   return {};
 }
 
+// The options that a join takes beside its parts.
+bool joins_with(string_view option) {
+  return option == "-o" || option == "--output" || option == "--force" || option == "-q" ||
+         option == "--quiet" || option == "-h" || option == "--help" || option == "--version";
+}
+
 Result<> Parser::parse_option(CommandLine& line, Given& given) {
   Options& options = line.options;
+  if (!joins_with(option_) && option_ != "--join") given.not_for_join = option_;
   for (const IntegerOption& option : integer_options) {
     if (option_ != option.name) continue;
     if (option.film_only) given.film_option = option_;
     given.frames = given.frames || option.field == &Options::frame_count;
     given.crf = given.crf || option.field == &Options::crf;
     given.rotate = given.rotate || option.field == &Options::rotate;
+    if (option.field == &Options::parts && given.part)
+      return Problem{"--part makes one part and --parts all of them: give one"};
     return read_integer_option(option, options);
   }
   if (option_ == "-h" || option_ == "--help") {
@@ -145,6 +161,20 @@ Result<> Parser::parse_option(CommandLine& line, Given& given) {
   } else if (option_ == "--size") {
     given.size = true;
     return read_size(options);
+  } else if (option_ == "--part") {
+    if (options.parts > 0 && !given.part)
+      return Problem{"--part makes one part and --parts all of them: give one"};
+    given.film_option = option_;
+    given.part = true;
+    return read_part(options);
+  } else if (option_ == "--keep") {
+    given.film_option = option_;
+    const Result<std::string> name = value("--keep needs a directory for the parts");
+    if (!name || name->empty()) return Problem{"--keep needs a directory for the parts"};
+    options.keep = *name;
+  } else if (option_ == "--join") {
+    given.join = true;
+    return read_join(line);
   } else if (option_ == "--from") {
     const Result<std::string> name = value("--from needs a PNG file that vortalis-render made");
     if (!name || name->empty()) return Problem{"--from needs a PNG file that vortalis-render made"};
@@ -257,6 +287,39 @@ Result<> Parser::read_size(Options& options) {
   return {};
 }
 
+// K/N: part K, from 0, of N.
+Result<> Parser::read_part(Options& options) {
+  const std::string needs = "--part needs K/N, part K (from 0) of N parts, e.g. 0/4";
+  const Result<std::string> text = value(needs);
+  if (!text) return text.problem();
+  const size_t slash = text->find('/');
+  const string_view part = string_view(*text).substr(0, slash),
+                    parts = string_view(*text).substr(slash + 1);
+  bool out_of_range = false;
+  const std::optional<int> k =
+      slash == std::string::npos ? std::nullopt : read_integer(part, 0, most_frames, out_of_range);
+  const std::optional<int> n =
+      slash == std::string::npos ? std::nullopt : read_integer(parts, 1, most_frames, out_of_range);
+  if (!k || !n) return Problem{"malformed part " + quoted(*text) + " for --part (K/N, e.g. 0/4)"};
+  if (*k >= *n)
+    return Problem{"--part " + std::to_string(*k) + "/" + std::to_string(*n) + ": the parts of " +
+                   std::to_string(*n) + " are 0 to " +
+                   std::to_string(*n - 1)};
+  options.part = *k;
+  options.parts = *n;
+  return {};
+}
+
+// The parts to join: every argument up to the next option.
+Result<> Parser::read_join(CommandLine& line) {
+  if (attached_) line.parts.push_back(*std::exchange(attached_, std::nullopt));
+  while (next_ < argc_ && !names_option(argv_[next_])) line.parts.push_back(argv_[next_++]);
+  if (line.parts.empty()) return Problem{"--join needs the parts, or a directory of them"};
+  for (const std::string& part : line.parts)
+    if (part.empty()) return Problem{"--join needs the parts, or a directory of them"};
+  return {};
+}
+
 template <size_t count>
 Result<int> Parser::read_name(const Name (&names)[count], const char* what) {
   const std::string choices = choices_text(names);
@@ -305,25 +368,6 @@ Result<> recall(Options& options, Given& given) {
 // only a zoom or only a picture takes, and a zoom's length, rate, quality and
 // size.
 
-// Whether `text` ends in `suffix` (in lower case), in any case.
-bool ends_with(const std::string& text, const char* suffix) {
-  const size_t n = std::strlen(suffix);
-  if (text.size() < n) return false;
-  for (size_t k = 0; k < n; ++k) {
-    char c = text[text.size() - n + k];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != suffix[k]) return false;
-  }
-  return true;
-}
-
-// The format an output name asks for.
-std::optional<Format> format_of(const std::string& name) {
-  for (const FormatInfo& info : formats)
-    if (ends_with(name, info.extension)) return info.format;
-  return std::nullopt;
-}
-
 bool is_video(Format format) { return format == Format::mp4 || format == Format::webm; }
 
 Result<> check_picture(const Options& options, const Given& given) {
@@ -356,6 +400,21 @@ Result<> check_zoom_output(const Options& options) {
   return {};
 }
 
+// --part, or --parts with --keep, and never both.
+Result<> check_parts(const Options& options, const Given& given) {
+  const bool all = options.parts > 0 && !given.part;
+  if (given.part && !options.keep.empty())
+    return Problem{"--part makes one part beside the film; --keep DIR is for --parts N"};
+  if (all && options.keep.empty())
+    return Problem{"--parts N needs --keep DIR, the directory that keeps the parts"};
+  if (!all && !options.keep.empty())
+    return Problem{"--keep DIR keeps the parts that --parts N makes"};
+  if (all && options.stills)
+    return Problem{
+        "stills need no join: --part K/N makes the stills of one part, each under its own name"};
+  return {};
+}
+
 Result<> check_zoom(const Options& options, const Given& given) {
   if (Result<> output = check_zoom_output(options); !output) return output;
   if (given.frames == (given.duration_s > 0))
@@ -376,6 +435,7 @@ Result<> check_zoom(const Options& options, const Given& given) {
                      " (" + std::to_string(least_crf) + " to " +
                      std::to_string(format.highest_crf) + ")"};
   }
+  if (Result<> parts = check_parts(options, given); !parts) return parts;
   const int longer = std::max(options.width, options.height),
             shorter = std::min(options.width, options.height);
   if (longer > film_longer_side || shorter > film_shorter_side)
@@ -419,6 +479,20 @@ Result<> check(Options& options, const Given& given) {
   return options.zoom ? check_zoom(options, given) : check_picture(options, given);
 }
 
+// A join takes its parts, the film and --force and --quiet, nothing else.
+Result<> check_join(Options& options, const Given& given) {
+  if (!given.not_for_join.empty())
+    return Problem{given.not_for_join +
+                   " is not for --join, which makes the film its parts say: give only the parts, "
+                   "-o FILM, --force and --quiet"};
+  if (options.output.empty()) return Problem{"no output file given: -o FILM.mp4, .webm or .gif"};
+  const std::optional<Format> format = format_of(options.output);
+  if (!format || *format == Format::png || options.output.find('%') != std::string::npos)
+    return Problem{"--join makes a film: the output name must end in .mp4, .webm or .gif"};
+  options.format = *format;
+  return {};
+}
+
 // ---- Derived -----------------------------------------------------------------------
 // What the options come to: a film's frame count and quality, and the
 // window. A window is limited as the dialogue limits its doubles, by the
@@ -436,6 +510,11 @@ Result<> derive_film(Options& options, const Given& given) {
                      range_text(integer_option("--frames").ranges[0])};
     options.frame_count = static_cast<int>(frames);
   }
+  if (options.parts > options.frame_count)
+    return Problem{(given.part ? "--part " + std::to_string(options.part) + "/" : "--parts ") +
+                   std::to_string(options.parts) + ": a film of " +
+                   std::to_string(options.frame_count) + " frames has at most " +
+                   std::to_string(options.frame_count) + " parts"};
   if (!given.crf && is_video(options.format)) options.crf = format_info(options.format).default_crf;
   options.zoom_to = {given.zoom_to[0], given.zoom_to[1], given.zoom_to[2], given.zoom_to[3]};
   return {};
@@ -558,6 +637,11 @@ Result<CommandLine> read_command_line(int argc, const char* const* argv) {
   if (Result<> parsed = parser.parse(line, given); !parsed) return parsed.problem();
   if (line.request != Request::render) return line;
   Options& options = line.options;
+  if (given.join) {
+    if (Result<> joined = check_join(options, given); !joined) return joined.problem();
+    line.request = Request::join;
+    return line;
+  }
   if (Result<> recalled = recall(options, given); !recalled) return recalled.problem();
   options.zoom = given.zoom_to_given;
   if (Result<> checked = check(options, given); !checked) return checked.problem();

@@ -14,12 +14,15 @@
 #include "cli/options.h"
 #include "cli/result.h"
 
-enum class Request { render, help, version };
+enum class Request { render, join, help, version };
 
 struct CommandLine {
   Request request = Request::render;
   Options options;
   std::vector<std::string> warnings;  // values the limits changed
+  // Request::join: the parts to join (files, or directories of them) into
+  // options.output, with options.force and options.quiet.
+  std::vector<std::string> parts;
 };
 
 // Reads argv[1] on; the problem is the one line that names a mistake. With
@@ -27,4 +30,5 @@ struct CommandLine {
 // cli/record.h) gives what the command line leaves out. A zoom's frames
 // are not looked at here: depth_problem (cli/zoom.h) does that, which takes
 // long for a long film, once its output is known to be possible.
+// With --join, only the output and its --force and --quiet are read.
 Result<CommandLine> read_command_line(int argc, const char* const* argv);

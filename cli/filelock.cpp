@@ -8,14 +8,16 @@
 
 #include <cerrno>
 
-int lock_open_file(int fd, int64_t first, int64_t count) {
+int lock_open_file(int fd, int64_t first, int64_t count, bool wait) {
   struct flock lock {};
   lock.l_type = F_WRLCK;
   lock.l_whence = SEEK_SET;
   lock.l_start = off_t(first);
   lock.l_len = off_t(count);
-  if (fcntl(fd, F_OFD_SETLK, &lock) == 0) return 0;
-  return errno == EACCES ? EAGAIN : errno;
+  for (;;) {
+    if (fcntl(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &lock) == 0) return 0;
+    if (errno != EINTR) return errno == EACCES ? EAGAIN : errno;
+  }
 }
 
 bool names_open_file(int directory, const char* name, int fd) {

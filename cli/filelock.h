@@ -9,8 +9,9 @@
 
 // Locks the file open at `fd` (for writing) as a run's, `count` bytes from
 // `first` on, or the whole file; 0, or the errno (EAGAIN when another open
-// file holds any of them).
-int lock_open_file(int fd, int64_t first = 0, int64_t count = 0);
+// file holds any of them). With `wait`, waits for them rather (not in a
+// signal handler, then).
+int lock_open_file(int fd, int64_t first = 0, int64_t count = 0, bool wait = false);
 
 // Whether `name` in `directory` still stands for the file open at `fd`:
 // whoever removes a lock file holds its lock, so one that is still named

@@ -61,6 +61,12 @@ struct Options {
   engine::Ease ease = engine::Ease::none;
   int crf = -1;         // the encoder's quality; -1 for the format's default
   bool stills = false;  // output is a pattern: one picture a frame
+
+  // A film in parts (cli/parts.h), when parts is above 0: part `part` of
+  // them alone (--part K/N), or with `keep` every part, into that
+  // directory, and then the film joined from them (--parts N --keep DIR).
+  int part = 0, parts = 0;
+  std::string keep;
 };
 
 // The zoom of `options` (with zoom set).

@@ -3,6 +3,29 @@
 #include "cli/optiontable.h"
 
 #include <cstdlib>
+#include <cstring>
+
+namespace {
+
+// Whether `text` ends in `suffix` (in lower case), in any case.
+bool ends_with(const std::string& text, const char* suffix) {
+  const size_t n = std::strlen(suffix);
+  if (text.size() < n) return false;
+  for (size_t k = 0; k < n; ++k) {
+    char c = text[text.size() - n + k];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != suffix[k]) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::optional<Format> format_of(const std::string& name) {
+  for (const FormatInfo& info : formats)
+    if (ends_with(name, info.extension)) return info.format;
+  return std::nullopt;
+}
 
 const IntegerOption& integer_option(std::string_view name) {
   for (const IntegerOption& option : integer_options)

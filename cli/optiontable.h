@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -41,6 +42,9 @@ constexpr const FormatInfo& format_info(Format format) {
   return formats[0];
 }
 
+// The format an output name asks for by its extension.
+std::optional<Format> format_of(const std::string& name);
+
 inline constexpr const FormatInfo& mp4_info = format_info(Format::mp4);
 inline constexpr const FormatInfo& webm_info = format_info(Format::webm);
 
@@ -73,6 +77,7 @@ inline constexpr IntegerOption integer_options[] = {
                                                           " for MP4"},
                                                          {least_crf, webm_info.highest_crf,
                                                           " for WebM"}}},
+  {"--parts",   &Options::parts,             true,      {{1, most_frames, ""}}},
 };
 // clang-format on
 

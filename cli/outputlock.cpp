@@ -50,7 +50,7 @@ bool is_lock_file_name(std::string_view name) {
 }
 
 Result<OutputLock> OutputLock::take(int directory, const std::string& key, int64_t first,
-                                    int64_t count, const std::string& shown) {
+                                    int64_t count, const std::string& shown, bool wait) {
   OutputLock lock;
   lock.name_ = lock_file_name(key);
   const auto problem = [&](int error) {
@@ -72,7 +72,7 @@ Result<OutputLock> OutputLock::take(int directory, const std::string& key, int64
       return Problem{"cannot lock " + shown + ": " + lock.name_ + " beside it is not a file"};
     // Whatever the umask, so that every user's runs can lock it.
     if (made && fchmod(fd, 0666) != 0) return problem(errno);
-    const int locked = lock_open_file(fd, first, count);
+    const int locked = lock_open_file(fd, first, count, wait);
     if (locked == EAGAIN)
       return Problem{shown + " is being written by another run of vortalis-render"};
     if (locked != 0) return problem(locked);
@@ -93,6 +93,16 @@ void OutputLock::release() {
   drop_lock_file(directory_.get(), name_.c_str(), fd_.get());
   fd_.close();
   directory_.close();
+}
+
+bool await_output(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  const std::string directory = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+  const std::string key = file_lock_key(path.substr(slash + 1));
+  const Descriptor opened(open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!opened.valid()) return false;
+  if (OutputLock::take(opened.get(), key, 0, 0, "")) return false;
+  return bool(OutputLock::take(opened.get(), key, 0, 0, "", true));
 }
 
 bool remove_stale_lock(int directory, const char* name) {

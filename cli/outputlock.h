@@ -43,9 +43,9 @@ class OutputLock {
   // Locks `count` frames from `first` on (a set's) or, with count 0, the
   // whole file (a single file's) of the lock `key` in `directory`; the
   // problem names `shown` (the output as the messages show it) when another
-  // run holds it or it cannot be locked.
+  // run holds it (unless `wait`, which waits for it) or it cannot be locked.
   static Result<OutputLock> take(int directory, const std::string& key, int64_t first,
-                                 int64_t count, const std::string& shown);
+                                 int64_t count, const std::string& shown, bool wait = false);
 
   OutputLock() = default;
   OutputLock(OutputLock&&) = default;
@@ -60,6 +60,10 @@ class OutputLock {
   Descriptor fd_;
   std::string name_;
 };
+
+// Waits until no run holds the lock of the single file `path`: until one
+// that writes it now has named it or given up. Whether it waited.
+bool await_output(const std::string& path);
 
 // Removes the lock file `name` from `directory` when no run holds it and it
 // is this user's and holds nothing. Whether it is gone.

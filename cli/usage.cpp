@@ -24,6 +24,7 @@ namespace {
 // The --help text, each of its numbers and names the value of a slot.
 constexpr std::string_view usage_pattern =
     "Usage: vortalis-render [options] -o FILE\n"
+    "       vortalis-render --join PART... -o FILM\n"
     "Renders one of the {formula_count} Newton's-method fractals of vortalis into a PNG or GIF\n"
     "file, or a zoom into one as an MP4, WebM or GIF film, with no window and no\n"
     "dialogue. An option's value is the next argument or follows an equals sign\n"
@@ -93,6 +94,24 @@ constexpr std::string_view usage_pattern =
     "                     from 0 on, each the picture of --window at its frame's\n"
     "                     window (in its description). Up to {film_size} either way\n"
     "\n"
+    "Films in parts, for a scheduler's jobs or to be resumed:\n"
+    "  --part K/N         part K (0 to N-1) of N of the film: one of N consecutive\n"
+    "                     ranges of its frames that differ by at most a frame, each\n"
+    "                     frame the film's own, into FILM.part-K-of-N.mp4 (.webm,\n"
+    "                     .gif) beside FILM, K with the digits of N-1; for stills,\n"
+    "                     the part's stills. A part that is there already, whole, is\n"
+    "                     left as it is\n"
+    "  --parts N          the film as N parts ({parts}) into --keep DIR,\n"
+    "                     but for those there already and whole, then joined into\n"
+    "                     FILM: run again after an interruption, it makes only the\n"
+    "                     parts missing\n"
+    "  --keep DIR         the directory that keeps the parts (made when missing)\n"
+    "  --join PART...     the film that the parts (files, or directories of part\n"
+    "                     files) make, joined without coding them again, once each\n"
+    "                     part of one film is there once and whole; otherwise one\n"
+    "                     line names the part at fault and the frames the film lacks,\n"
+    "                     and nothing is written. Takes only -o, --force and --quiet\n"
+    "\n"
     "Examples:\n"
     "  vortalis-render --formula a -o third.png\n"
     "  vortalis-render --formula v --scheme level --size 3840x2160 -o wallpaper.png\n"
@@ -106,12 +125,16 @@ constexpr std::string_view usage_pattern =
     "                  1e-30 0.81666666666666665186369300499962604166666666666666666667 \\\n"
     "                  7.5e-31 -o deep.png\n"
     "  vortalis-render --from deep.png --size 3840x2880 -o poster.png\n"
+    "  vortalis-render --from deep.png --duration 20 --part 3/8 -o dive.mp4\n"
+    "  vortalis-render --join dive.part-*-of-8.mp4 -o dive.mp4\n"
     "\n"
     "Exit status: 0 written, 1 the file could not be written (nothing is left\n"
-    "behind), 2 a mistake on the command line or an output that may not be made.\n"
+    "behind), 2 a mistake on the command line or an output that may not be made,\n"
+    "or parts to join that are missing, doubled, of another film or damaged.\n"
     "An output that another run is writing (a file, or stills of the same frames)\n"
     "may not be made: the second run is refused at once, with status 2; it does\n"
-    "not wait.\n";
+    "not wait. (A second run of one part of a film waits, and takes the part that\n"
+    "the first made.)\n";
 
 // A value of the help text: the name of its slot and how it is told.
 struct Slot {
@@ -168,6 +191,7 @@ constexpr Slot slots[] = {
   {"cycle_steps",   [] { return integer_range("--cycle", 1); }},
   {"ring",          [] { return std::to_string(engine::cycle_ring_size); }},
   {"film_size",     [] { return size_text(film_longer_side, film_shorter_side); }},
+  {"parts",         [] { return integer_range("--parts", 0); }},
 };
 // clang-format on
 

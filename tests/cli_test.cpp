@@ -355,6 +355,7 @@ TEST_F(Render, TheHelpAndTheManualPagesTellTheLimitsInForce) {
                  " for WebM (" + webm + ")"},
       {help, "whole film, " + range_of("--cycle", 1) + " (" + ring + " is one whole turn)"},
       {help, "Up to " + size_text(film_longer_side, film_shorter_side) + " either way"},
+      {help, "the film as N parts (" + range_of("--parts") + ") into --keep DIR"},
 
       {render_page, "draws one of the " + formulas + " Newton's-method fractals"},
       {render_page, "The formula, a letter " + letters + " as in the fractal type menu"},
@@ -382,6 +383,7 @@ TEST_F(Render, TheHelpAndTheManualPagesTellTheLimitsInForce) {
       {render_page, "offset on, " + range_of("--cycle", 1) + "; " + ring + " is one whole turn."},
       {render_page, "A film is at most " + film + " (or " + to_string(film_shorter_side) + " x " +
                         to_string(film_longer_side) + ")."},
+      {render_page, "parts, " + range_of("--parts") + ", into the directory of --keep"},
       {render_page,
        "at least 2^" + to_string(engine::doubles_margin_bits) + " units of a double's last place"},
       {render_page, "(about " + bits + "), wherever a pixel is at least 2^" +
