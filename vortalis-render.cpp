@@ -108,15 +108,20 @@ int film(const Options& options) {
     const Result<std::string> film = film_identity(options);
     if (!film) return complain(film.problem(), status_failed);
     identity = *film;
-    // Another run making this part now is waited for, and its part taken.
-    const bool waited = await_output(part_path(options));
     const PartAt at = look_at_part(options, identity);
-    if (at.state == PartState::made)
-      tell(quoted(part_path(options)) +
-           (waited ? " was made meanwhile by another run, whole" : " is made already, and whole"));
+    if (at.state == PartState::made) tell(quoted(part_path(options)) + " is made already, and whole");
     if (at.status >= 0) return at.status;
   }
   Result<FilmOutput> output = open_film(options);
+  // Another run that is making the same part now is waited for, and the
+  // part it made taken.
+  while (part && !output && await_output(part_path(options))) {
+    if (check_part(options, identity).state == PartState::made) {
+      tell(quoted(part_path(options)) + " was made meanwhile by another run, whole");
+      return status_written;
+    }
+    output = open_film(options);
+  }
   if (!output) return complain(output.problem(), status_badusage);
   tell(output->notes());
   const std::string problem = depth_problem(film_zoom(options), options.width, options.height);

@@ -14,7 +14,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <optional>
 
 #include "cli/descriptor.h"
 #include "cli/hidden.h"
@@ -57,13 +56,15 @@ std::string listed(const std::vector<std::string>& items) {
 // in one: its lock and, without a set's journal, the file of a single
 // output; with one, the set's entries. Each is a file, or, as the old copy
 // of a replaced file, whatever that was but a directory.
-bool as_a_run_leaves_it(int hidden, const std::optional<StillSet>& set) {
+bool as_a_run_leaves_it(int hidden, const Journal& journal) {
   for (const std::string& name : entries(hidden)) {
-    const bool made = set ? is_set_entry(*set, name)
-                          : name == hidden_lock_name || name == hidden_file_name;
+    const SetEntry made = journal.state == Journal::read ? set_entry(journal.set, name)
+                          : name == hidden_lock_name || name == hidden_file_name
+                              ? SetEntry::file
+                              : SetEntry::none;
     struct stat entry;
-    if (!made || fstatat(hidden, name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0 ||
-        S_ISDIR(entry.st_mode) || (!S_ISREG(entry.st_mode) && name.rfind(".old-", 0) != 0))
+    if (made == SetEntry::none || fstatat(hidden, name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0 ||
+        S_ISDIR(entry.st_mode) || (made == SetEntry::file && !S_ISREG(entry.st_mode)))
       return false;
   }
   return true;
@@ -115,12 +116,11 @@ Judgement judge(int directory, const struct stat& place, const std::string& name
     default:
       return left(std::string("it cannot be locked: ") + std::strerror(error));
   }
-  struct stat journal;
-  const bool has_journal = fstatat(hidden.fd(), "journal", &journal, AT_SYMLINK_NOFOLLOW) == 0;
-  const std::optional<StillSet> set = read_journal(hidden.fd());
-  if (has_journal && !set) return left("its journal cannot be read");
-  if (!as_a_run_leaves_it(hidden.fd(), set)) return left("it holds entries that no run makes");
-  if (!set || set->inodes.empty()) return removed(hidden, directory, shown_as, "");
+  const Journal journal = read_journal(hidden.fd());
+  if (journal.state == Journal::unreadable) return left("its journal cannot be read");
+  if (!as_a_run_leaves_it(hidden.fd(), journal)) return left("it holds entries that no run makes");
+  const StillSet* set = journal.state == Journal::read ? &journal.set : nullptr;
+  if (set == nullptr || set->inodes.empty()) return removed(hidden, directory, shown_as, "");
   Result<OutputLock> lock = OutputLock::take(directory, stills_lock_key(set->pattern), set->first,
                                              set->count, quoted(shown_as + set->pattern));
   if (!lock) return left("its stills are being written by another run");

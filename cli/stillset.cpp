@@ -134,9 +134,9 @@ int write_journal(int hidden, const StillSet& set) {
   return fsync(hidden) == 0 ? 0 : errno;
 }
 
-std::optional<StillSet> read_journal(int hidden) {
+Journal read_journal(int hidden) {
   const int fd = openat(hidden, journal_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
+  if (fd < 0) return {errno == ENOENT ? Journal::none : Journal::unreadable, {}};
   struct stat file;
   std::string text;
   if (fstat(fd, &file) == 0 && S_ISREG(file.st_mode) && file.st_size <= longest_journal) {
@@ -147,19 +147,21 @@ std::optional<StillSet> read_journal(int hidden) {
     text.resize(done);
   }
   close(fd);
-  return parse_journal(text);
+  std::optional<StillSet> set = parse_journal(text);
+  if (!set) return {Journal::unreadable, {}};
+  return {Journal::read, std::move(*set)};
 }
 
-bool is_set_entry(const StillSet& set, std::string_view name) {
+SetEntry set_entry(const StillSet& set, std::string_view name) {
   if (name == hidden_lock_name || name == journal_name || name == new_journal_name ||
       name == whole_mark_name)
-    return true;
+    return SetEntry::file;
   if (const std::optional<int> frame = still_frame(set.pattern, name))
-    return *frame >= set.first && *frame - set.first < set.count;
-  if (!set.force || name.substr(0, sizeof backup_prefix - 1) != backup_prefix) return false;
+    return *frame >= set.first && *frame - set.first < set.count ? SetEntry::file : SetEntry::none;
+  if (!set.force || name.substr(0, sizeof backup_prefix - 1) != backup_prefix) return SetEntry::none;
   name.remove_prefix(sizeof backup_prefix - 1);
   const std::optional<int> index = take_number<int>(name);
-  return index && name.empty() && *index < set.count;
+  return index && name.empty() && *index < set.count ? SetEntry::old_copy : SetEntry::none;
 }
 
 // ---- Naming and taking back --------------------------------------------------------

@@ -52,13 +52,20 @@ std::optional<StillSet> parse_journal(std::string_view text);
 // Writes the journal of `set` into the hidden directory open at `hidden`
 // and puts it on disk; 0, or the errno.
 int write_journal(int hidden, const StillSet& set);
-// The set whose journal the hidden directory open at `hidden` holds;
-// nullopt when it holds none, or none that can be read.
-std::optional<StillSet> read_journal(int hidden);
 
-// Whether `name` is one of the entries that a run makes in the hidden
-// directory of `set`: its lock, journal, mark, stills and old files.
-bool is_set_entry(const StillSet& set, std::string_view name);
+// What the hidden directory open at `hidden` holds of a journal: none, one
+// that cannot be read, or that of `set`.
+struct Journal {
+  enum { none, unreadable, read } state;
+  StillSet set;
+};
+Journal read_journal(int hidden);
+
+// What `name` is among the entries that a run makes in the hidden
+// directory of `set`: none of them, a file (its lock, journal, mark and
+// stills), or the old copy of a replaced file (whatever that was).
+enum class SetEntry { none, file, old_copy };
+SetEntry set_entry(const StillSet& set, std::string_view name);
 
 // The naming of `set`, whose stills and journal are in the hidden directory
 // open at `hidden`, into the directory open at `directory`.
