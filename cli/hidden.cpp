@@ -27,8 +27,19 @@ bool is_digits(std::string_view text) {
   return true;
 }
 
-// Removes every entry of the directory open at `fd`. Entries are removed
-// while the directory is read, so it is read again until nothing is left.
+// The fixed entries, in the order they are removed, after all others.
+constexpr const char* removed_last[] = {new_journal_name, journal_name, hidden_file_name,
+                                        whole_mark_name, hidden_lock_name};
+
+bool is_removed_last(const char* name) {
+  for (const char* last : removed_last)
+    if (std::strcmp(name, last) == 0) return true;
+  return false;
+}
+
+// Removes every entry of the directory open at `fd`, the fixed ones last.
+// Entries are removed while the directory is read, so it is read again
+// until nothing is left.
 void empty_directory(int fd) {
   constexpr int most_passes = 16;
   alignas(dirent64) char entries[4096];
@@ -39,12 +50,15 @@ void empty_directory(int fd) {
       for (ssize_t at = 0; at < n;) {
         const auto* entry = reinterpret_cast<const dirent64*>(entries + at);
         at += entry->d_reclen;
-        if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
+        if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0 ||
+            is_removed_last(entry->d_name))
+          continue;
         removed = unlinkat(fd, entry->d_name, 0) == 0 || removed;
       }
     }
     if (!removed) break;
   }
+  for (const char* last : removed_last) unlinkat(fd, last, 0);
 }
 
 }  // namespace

@@ -14,6 +14,17 @@
 #include <string>
 #include <string_view>
 
+// The entries that are the same in every hidden directory that holds them:
+// the lock (cli/hiddendirectory.h), the one file of a single output, where
+// the file system has no anonymous files or for an instant with --force,
+// and a set of stills' journal, the journal being written and the mark that
+// the set is whole (cli/stillset.h).
+inline constexpr char hidden_lock_name[] = "lock";
+inline constexpr char hidden_file_name[] = "file";
+inline constexpr char journal_name[] = "journal";
+inline constexpr char new_journal_name[] = "journal.new";
+inline constexpr char whole_mark_name[] = "whole";
+
 // Hidden names tried before giving up, should others have taken them.
 inline constexpr int hidden_tries = 100;
 
@@ -25,6 +36,10 @@ std::string next_hidden_name();
 bool is_hidden_name(std::string_view name);
 
 // Removes the hidden directory `name` in `directory`, open at `fd`: every
-// entry in it, then the directory itself. Only calls that are safe in a
-// signal handler. 0, or the errno of what could not be removed.
+// entry in it, then the directory itself. The fixed entries above go last,
+// the journal before the mark and the lock last of all, so that a run
+// killed while it removes one leaves what the next run can still tell (a
+// set marked whole has no journal that would take it back). Only calls
+// that are safe in a signal handler. 0, or the errno of what could not be
+// removed.
 int remove_hidden(int directory, const char* name, int fd);

@@ -15,13 +15,8 @@
 #include <string>
 
 #include "cli/descriptor.h"
+#include "cli/hidden.h"
 #include "cli/result.h"
-
-// The lock file in every hidden directory, and the one file in that of a
-// file where the file system has no anonymous files (or, for an instant,
-// of one that --force renames over the old one).
-inline constexpr char hidden_lock_name[] = "lock";
-inline constexpr char hidden_file_name[] = "file";
 
 class HiddenDirectory {
  public:

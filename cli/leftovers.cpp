@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <string_view>
 
 #include "cli/descriptor.h"
 #include "cli/hidden.h"
@@ -52,16 +53,23 @@ std::string listed(const std::vector<std::string>& items) {
   return text;
 }
 
+// Whether `name` is one of the fixed entries that a hidden directory
+// without a journal may hold: a single output's, or a set's once its
+// journal is removed, or before it is written.
+bool is_fixed_entry(std::string_view name) {
+  return name == hidden_lock_name || name == hidden_file_name || name == new_journal_name ||
+         name == whole_mark_name;
+}
+
 // Whether the hidden directory open at `hidden` holds just what a run makes
-// in one: its lock and, without a set's journal, the file of a single
-// output; with one, the set's entries. Each is a file, or, as the old copy
-// of a replaced file, whatever that was but a directory.
+// in one: with a set's journal, the set's entries; without, only fixed
+// entries. Each is a file, or, as the old copy of a replaced file, whatever
+// that was but a directory.
 bool as_a_run_leaves_it(int hidden, const Journal& journal) {
   for (const std::string& name : entries(hidden)) {
     const SetEntry made = journal.state == Journal::read ? set_entry(journal.set, name)
-                          : name == hidden_lock_name || name == hidden_file_name
-                              ? SetEntry::file
-                              : SetEntry::none;
+                          : is_fixed_entry(name)         ? SetEntry::file
+                                                         : SetEntry::none;
     struct stat entry;
     if (made == SetEntry::none || fstatat(hidden, name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0 ||
         S_ISDIR(entry.st_mode) || (made == SetEntry::file && !S_ISREG(entry.st_mode)))

@@ -19,7 +19,7 @@
 #include <cstring>
 
 #include "cli/guard.h"
-#include "cli/hiddendirectory.h"
+#include "cli/hidden.h"
 #include "cli/naming.h"
 #include "cli/options.h"
 #include "cli/quoting.h"
@@ -27,9 +27,6 @@
 
 namespace {
 
-constexpr char journal_name[] = "journal";
-constexpr char new_journal_name[] = "journal.new";
-constexpr char whole_mark_name[] = "whole";
 constexpr char heading[] = "vortalis-render stills\n";
 constexpr char backup_prefix[] = ".old-";
 // The longest journal read: a million stills with their inodes fit.

@@ -264,6 +264,33 @@ TEST_F(Outputs, ARunKilledWhileItTakesBackAFailedNamingLeavesTheRestToTheNextRun
   EXPECT_TRUE(hidden_in(".").empty()) << hidden_in(".").front();
 }
 
+TEST_F(Outputs, AHiddenDirectoryCutShortWhileItIsRemovedIsRemovedByTheNextRun) {
+  constexpr int count = 6;
+  const std::string pattern = "s-%d.gif";
+  // What a run killed while it removes the hidden directory of a set marked
+  // whole leaves: the old copies go first, then the journal, the mark and
+  // the lock, one by one.
+  const std::vector<std::vector<std::string>> removed_first = {
+      {".old-0", ".old-1", ".old-2"},
+      {".old-0", ".old-1", ".old-2", ".old-3", ".old-4", ".old-5"},
+      {".old-0", ".old-1", ".old-2", ".old-3", ".old-4", ".old-5", "journal"},
+      {".old-0", ".old-1", ".old-2", ".old-3", ".old-4", ".old-5", "journal", "whole"},
+  };
+  for (const std::vector<std::string>& gone : removed_first) {
+    SCOPED_TRACE(gone.back());
+    for (const auto& entry : fs::directory_iterator(".")) fs::remove_all(entry.path());
+    make_old_set(pattern, count);
+    const Child killed = start(stills(count, pattern, true), killed_at("marked-whole"));
+    const std::string hidden = ".vortalis-render-" + std::to_string(killed.pid) + "-0";
+    ASSERT_EQ(finish(killed).status, 128 + SIGKILL);
+    for (const std::string& name : gone) ASSERT_TRUE(fs::remove(hidden + "/" + name)) << name;
+    const Outcome next = next_run();
+    EXPECT_EQ(next.err, "vortalis-render: removed '" + hidden + "', left by a run that ended\n");
+    EXPECT_EQ(set_of(pattern, count), Set::made) << told(set_of(pattern, count));
+    EXPECT_TRUE(hidden_in(".").empty()) << hidden_in(".").front();
+  }
+}
+
 // The tries of an experiment: `variable`'s value, else `tries`.
 int tries_of(const char* variable, int tries) {
   const char* value = std::getenv(variable);
@@ -323,7 +350,7 @@ TEST_F(Outputs, KilledAtRandomWhileNamedEverySetIsWholeOrAbsentAndEveryReplacedF
     const Set after = set_of(pattern, count);
     EXPECT_TRUE(after == Set::made || after == (force ? Set::old : Set::absent))
         << told(after) << " after " << next.err;
-    EXPECT_TRUE(hidden_in("s").empty()) << hidden_in("s").front();
+    EXPECT_TRUE(hidden_in("s").empty()) << hidden_in("s").front() << " after " << next.err;
     ++outcomes[std::string(began_naming ? "" : "not named before the kill, ") +
                (status == 128 + SIGKILL ? "killed" : "ended") + " with " + told(killed) +
                (force ? " over an old set" : "") + ", then " + told(after)];
