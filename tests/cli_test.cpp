@@ -788,6 +788,7 @@ struct Replaced {
 };
 
 TEST_F(Render, ForceKeepsTheReplacedFilesModeAndGroupWhereTheUserMayGiveIt) {
+  if (const std::string why = why_nobody_cannot_run(); !why.empty()) GTEST_SKIP() << why;
   give_to_nobody(scratch.path());
   const bool root = geteuid() == 0;
   // Unprivileged, the runner is nobody as root and the user otherwise.
@@ -912,6 +913,7 @@ TEST_F(Render, AFileThatTakesTheNameMeanwhileIsLeftAsItIs) {
 }
 
 TEST_F(Render, ADirectoryThatLosesItsWritePermissionMeanwhileIsReportedAndLeftClean) {
+  if (const std::string why = why_nobody_cannot_run(); !why.empty()) GTEST_SKIP() << why;
   give_to_nobody(scratch.path());
   Child child = start_stopped({.as_nobody = true});
   ASSERT_EQ(chmod(scratch.path().c_str(), 0555), 0);
