@@ -657,6 +657,7 @@ TEST_F(Film, AFilmShortOfMemorySaysSo) {
 }
 
 TEST_F(Film, StillsWhoseDirectoryLosesItsWritePermissionSayWhatIsLeft) {
+  if (const std::string why = why_nobody_cannot_run(); !why.empty()) GTEST_SKIP() << why;
   Watchdog watchdog(std::chrono::seconds(120));
   give_to_nobody(".");
   Child child = start(with(zoom, {"--frames", "40", "--size", "64x48", "-o", "s-%d.png"}),

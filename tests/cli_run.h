@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -70,8 +71,80 @@ struct Conditions {
   std::vector<std::string> environment{};  // "NAME=value" beside this process's own
 };
 
+// The program as nobody runs it when this is root: nobody may be unable to
+// reach the build tree (a clone under /root, mode 700), so vortalis-render
+// and its film module are copied, at the first run as nobody, into a
+// directory of the temporary one that every user may enter, and removed at
+// the end.
+class CopyForNobody {
+ public:
+  CopyForNobody() {
+    const fs::path built = VORTALIS_RENDER;
+    std::string pattern = (fs::temp_directory_path() / "vortalis-program-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) {
+      why_ = "cannot make " + pattern + ": " + std::strerror(errno);
+      return;
+    }
+    directory_ = pattern;
+    std::error_code error;
+    fs::permissions(directory_, fs::perms(0755), error);
+    program_ = directory_ / built.filename();
+    module_ = directory_ / "vortalis-render-film.so";
+    for (const fs::path& copy : {program_, module_}) {
+      if (!error) fs::copy_file(built.parent_path() / copy.filename(), copy, error);
+      if (!error) fs::permissions(copy, fs::perms(0755), error);
+    }
+    if (error)
+      why_ = "cannot copy vortalis-render and its film module to " + directory_.string() + ": " +
+             error.message();
+    else if (!runs_as_nobody())
+      why_ = "nobody cannot run " + program_.string() + ": the temporary directory, " +
+             fs::temp_directory_path().string() + ", is out of its reach";
+  }
+  ~CopyForNobody() {
+    std::error_code ignored;
+    if (!directory_.empty()) fs::remove_all(directory_, ignored);
+  }
+  CopyForNobody(const CopyForNobody&) = delete;
+  CopyForNobody& operator=(const CopyForNobody&) = delete;
+
+  const fs::path& program() const { return program_; }
+  // Why the copy cannot be run as nobody; empty when it can.
+  const std::string& why() const { return why_; }
+
+ private:
+  bool runs_as_nobody() const {
+    const char* program = program_.c_str();
+    const char* module = module_.c_str();
+    const pid_t pid = fork();
+    if (pid == 0) {
+      const bool reached = setgroups(0, nullptr) == 0 && setgid(nobody) == 0 &&
+                           setuid(nobody) == 0 && access(program, X_OK) == 0 &&
+                           access(module, R_OK) == 0;
+      _exit(reached ? 0 : 1);
+    }
+    int status = 0;
+    return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) &&
+           WEXITSTATUS(status) == 0;
+  }
+
+  fs::path directory_, program_, module_;
+  std::string why_;
+};
+
+inline const CopyForNobody& copy_for_nobody() {
+  static const CopyForNobody copy;
+  return copy;
+}
+
+// Why this test cannot run the program as nobody, for GTEST_SKIP; empty when
+// it can, or when it is not root and runs it as itself.
+inline std::string why_nobody_cannot_run() { return geteuid() == 0 ? copy_for_nobody().why() : ""; }
+
 inline Child start(const std::vector<std::string>& arguments, const Conditions& conditions = {}) {
-  std::vector<std::string> words = {conditions.program};
+  const bool become_nobody = conditions.as_nobody && geteuid() == 0;
+  std::vector<std::string> words = {become_nobody ? copy_for_nobody().program().string()
+                                                  : conditions.program};
   words.insert(words.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(word.data());
@@ -81,7 +154,6 @@ inline Child start(const std::vector<std::string>& arguments, const Conditions& 
   for (char** variable = environ; *variable != nullptr; ++variable) envp.push_back(*variable);
   for (std::string& variable : variables) envp.push_back(variable.data());
   envp.push_back(nullptr);
-  const bool become_nobody = conditions.as_nobody && geteuid() == 0;
   int out[2], err[2];
   if (pipe(out) != 0 || pipe(err) != 0) std::abort();
   const pid_t pid = fork();

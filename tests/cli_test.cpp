@@ -858,6 +858,7 @@ struct Replaced {
 };
 
 TEST_F(Render, ForceKeepsTheModeAndGroupOfAReplacedFileOnlyWhereTheUserOwnsIt) {
+  if (const std::string why = why_nobody_cannot_run(); !why.empty()) GTEST_SKIP() << why;
   give_to_nobody(scratch.path());
   const bool root = geteuid() == 0;
   // Unprivileged, the runner is nobody as root and the user otherwise.
@@ -1004,6 +1005,7 @@ TEST_F(Render, HiddenNamesAllTakenMeanwhileAreNamedInTheFailure) {
 }
 
 TEST_F(Render, ADirectoryThatLosesItsWritePermissionMeanwhileIsReportedAndLeftClean) {
+  if (const std::string why = why_nobody_cannot_run(); !why.empty()) GTEST_SKIP() << why;
   give_to_nobody(scratch.path());
   Child child = start_stopped({.as_nobody = true});
   ASSERT_EQ(chmod(scratch.path().c_str(), 0555), 0);
