@@ -89,7 +89,7 @@ Judgement left(std::string why) { return {Judgement::left, std::move(why)}; }
 Judgement removed(HiddenDirectory& hidden, int directory, const std::string& shown_as,
                   const std::string& told) {
   const std::string failed = hidden.remove(directory, shown_as);
-  if (!failed.empty()) return {Judgement::told, (told.empty() ? "could not remove it" : told) + failed};
+  if (!failed.empty()) return {Judgement::told, told.empty() ? failed.substr(2) : told + failed};
   return told.empty() ? Judgement{Judgement::removed, ""} : Judgement{Judgement::told, told};
 }
 
