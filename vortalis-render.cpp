@@ -10,9 +10,9 @@
 // wrong.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -92,9 +92,9 @@ PartAt look_at_part(const Options& options, const std::string& film) {
   const PartCheck check = check_part(options, film);
   if (check.state == PartState::made) return {check.state, status_written};
   if (check.state == PartState::other && !options.force)
-    return {check.state,
-            complain(Problem{quoted(part_path(options)) + " " + check.why + "; --force replaces it"},
-                     status_badusage)};
+    return {check.state, complain(Problem{quoted(part_path(options)) + " " + check.why +
+                                          "; --force replaces it"},
+                                  status_badusage)};
   return {check.state, -1};
 }
 
@@ -109,7 +109,8 @@ int film(const Options& options) {
     if (!film) return complain(film.problem(), status_failed);
     identity = *film;
     const PartAt at = look_at_part(options, identity);
-    if (at.state == PartState::made) tell(quoted(part_path(options)) + " is made already, and whole");
+    if (at.state == PartState::made)
+      tell(quoted(part_path(options)) + " is made already, and whole");
     if (at.status >= 0) return at.status;
   }
   Result<FilmOutput> output = open_film(options);
@@ -153,9 +154,8 @@ int film_in_parts(Options options) {
   const std::string problem = depth_problem(film_zoom(options), options.width, options.height);
   if (!problem.empty()) return complain(Problem{problem}, status_badusage);
   if (mkdir(options.keep.c_str(), 0777) != 0 && errno != EEXIST)
-    return complain(
-        Problem{"cannot create " + quoted(options.keep) + ": " + std::strerror(errno)},
-        status_badusage);
+    return complain(Problem{"cannot create " + quoted(options.keep) + ": " + std::strerror(errno)},
+                    status_badusage);
   const Result<std::string> identity = film_identity(options);
   if (!identity) return complain(identity.problem(), status_failed);
 
@@ -171,8 +171,7 @@ int film_in_parts(Options options) {
   if (already > 0)
     tell(std::to_string(already) + " of the " + std::to_string(options.parts) + " parts are in " +
          quoted(options.keep) + " already, whole: " +
-         (already == options.parts ? "the film is joined from them"
-                                   : "only the others are made"));
+         (already == options.parts ? "the film is joined from them" : "only the others are made"));
   Progress progress;
   progress_setup(progress, options.quiet);
   for (options.part = 0; options.part < options.parts; ++options.part) {

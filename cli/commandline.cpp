@@ -303,8 +303,7 @@ Result<> Parser::read_part(Options& options) {
   if (!k || !n) return Problem{"malformed part " + quoted(*text) + " for --part (K/N, e.g. 0/4)"};
   if (*k >= *n)
     return Problem{"--part " + std::to_string(*k) + "/" + std::to_string(*n) + ": the parts of " +
-                   std::to_string(*n) + " are 0 to " +
-                   std::to_string(*n - 1)};
+                   std::to_string(*n) + " are 0 to " + std::to_string(*n - 1)};
   options.part = *k;
   options.parts = *n;
   return {};

@@ -35,7 +35,8 @@ Result<const FilmModule*> load(const std::string& path) {
   }
   const auto* table = static_cast<const FilmModule*>(dlsym(module, film_module_symbol));
   if (table == nullptr)
-    return Problem{"cannot load the film module: " + quoted(path) + " has no " + film_module_symbol};
+    return Problem{"cannot load the film module: " + quoted(path) + " has no " +
+                   film_module_symbol};
   if (std::strcmp(table->version, VORTALIS_VERSION) != 0)
     return Problem{"cannot load the film module: " + quoted(path) + " is of vortalis-render " +
                    quoted(table->version) + ", not " VORTALIS_VERSION};

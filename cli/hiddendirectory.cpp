@@ -25,10 +25,10 @@ namespace {
 // Locks the lock file in the hidden directory open at `hidden`, made here
 // when `make`; its descriptor, or none and the errno in `error`.
 Descriptor lock_hidden(int hidden, bool make, int& error) {
-  Descriptor lock(openat(hidden, hidden_lock_name,
-                         O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC |
-                             (make ? O_CREAT | O_EXCL : 0),
-                         0600));
+  Descriptor lock(openat(
+      hidden, hidden_lock_name,
+      O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (make ? O_CREAT | O_EXCL : 0),
+      0600));
   struct stat file;
   if (!lock.valid() || fstat(lock.get(), &file) != 0) {
     error = errno == ELOOP ? EPERM : errno;

@@ -170,8 +170,9 @@ std::vector<std::string> tidy_leftovers(int directory, const std::string& shown_
     }
   }
   if (!removed.empty())
-    lines.push_back("removed " + listed(removed) +
-                    (removed.size() == 1 ? ", left by a run that ended" : ", left by runs that ended"));
+    lines.push_back(
+        "removed " + listed(removed) +
+        (removed.size() == 1 ? ", left by a run that ended" : ", left by runs that ended"));
   if (left.size() == 1) lines.push_back("left " + left[0] + " as it is: " + why[0]);
   if (left.size() > 1) {
     for (size_t k = 0; k < left.size(); ++k) left[k] += " (" + why[k] + ")";

@@ -10,8 +10,7 @@
 // replaced in one rename. Without it an existing `to` is never touched:
 // renameat2 refuses it, and where the file system has no such rename a
 // link does.
-int give_name(int from_directory, const char* from, int to_directory, const char* to,
-              bool replace);
+int give_name(int from_directory, const char* from, int to_directory, const char* to, bool replace);
 
 // Puts the entries of a directory on disk; 0 or the errno. A directory
 // opened O_PATH cannot be, and is left to the file system.

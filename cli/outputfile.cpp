@@ -73,7 +73,8 @@ Result<> name_free(int directory, const std::string& base, const std::string& pa
   if (error == ENOENT || (force && error == ELOOP)) return {};
   if (error != 0) return Problem{"cannot create " + quoted(path) + ": " + reason(error)};
   if (!force) return Problem{quoted(path) + " exists; --force replaces it"};
-  if (S_ISDIR(target.st_mode)) return Problem{"cannot replace " + quoted(path) + ": it is a directory"};
+  if (S_ISDIR(target.st_mode))
+    return Problem{"cannot replace " + quoted(path) + ": it is a directory"};
   return {};
 }
 
@@ -99,8 +100,9 @@ Problem naming_problem(const std::string& path, int error) {
   if (error == EIO || error == ENOSPC || error == EDQUOT)
     return Problem{"cannot write " + quoted(path) + ": " + reason(error)};
   if (error == EEXIST)
-    return Problem{quoted(path) +
-                   " was made by someone else meanwhile; it is left as it is (--force replaces it)"};
+    return Problem{
+        quoted(path) +
+        " was made by someone else meanwhile; it is left as it is (--force replaces it)"};
   return Problem{"cannot name " + quoted(path) + ": " + reason(error)};
 }
 
@@ -293,7 +295,8 @@ Result<std::unique_ptr<OutputStills>> OutputStills::create(const std::string& pa
   stills->directory_ = std::move(*opened);
   stills->shown_as_ = place.shown_as;
   stills->set_ = std::move(set);
-  Result<HiddenDirectory> hidden = HiddenDirectory::make(dir, "cannot create " + quoted(first_still));
+  Result<HiddenDirectory> hidden =
+      HiddenDirectory::make(dir, "cannot create " + quoted(first_still));
   if (!hidden) return hidden.problem();
   stills->hidden_ = std::move(*hidden);
   if (const int error = write_journal(stills->hidden_.fd(), stills->set_); error != 0)

@@ -171,8 +171,8 @@ Result<> PartSet::join(OutputFile& file, const std::string& name) const {
   if (!module) return module.problem();
   std::vector<JoinedPart> joined;
   for (const PartFile& part : parts_)
-    joined.push_back(JoinedPart{part.fd.get(), quoted(part.given.name), part.given.record->range.first,
-                                part.given.record->range.count});
+    joined.push_back(JoinedPart{part.fd.get(), quoted(part.given.name),
+                                part.given.record->range.first, part.given.record->range.count});
   return (*module)->join(joined, file.descriptor(), video_of(format_), name);
 }
 

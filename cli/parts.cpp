@@ -227,8 +227,9 @@ Result<std::vector<size_t>> order_parts(const std::vector<GivenPart>& given,
   for (const GivenPart& part : given)
     if (!part.record) return Problem{quoted(part.name) + " " + part.record.problem().text};
   const std::optional<Film> set = film_of(given, film);
-  if (!set) return Problem{given.empty() ? "no parts to join"
-                                         : quoted(given.front().name) + " is a part of another film"};
+  if (!set)
+    return Problem{given.empty() ? "no parts to join"
+                                 : quoted(given.front().name) + " is a part of another film"};
   const GivenPart* model = nullptr;
   for (const GivenPart& part : given)
     if (set->holds(*part.record)) {
@@ -259,9 +260,8 @@ Result<std::vector<size_t>> order_parts(const std::vector<GivenPart>& given,
       return Problem{given[place].name == given[k].name
                          ? quoted(given[k].name) + " is given twice"
                          : quoted(given[place].name) + " and " + quoted(given[k].name) +
-                               " are both part " +
-                               std::to_string(r.part) + " of " + std::to_string(r.parts) + " (" +
-                               frames_text(r.range) + ")"};
+                               " are both part " + std::to_string(r.part) + " of " +
+                               std::to_string(r.parts) + " (" + frames_text(r.range) + ")"};
     present[size_t(r.part)] = true;
     place = k;
   }

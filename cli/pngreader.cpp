@@ -71,7 +71,8 @@ Result<PngRecord> read_png_record(const std::string& path) {
     close(fd);
     return Problem{quoted(path) + " is not a regular file, so not a PNG file"};
   }
-  FILE* file = fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) == 0 ? fdopen(fd, "rb") : nullptr;
+  FILE* file =
+      fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) == 0 ? fdopen(fd, "rb") : nullptr;
   if (file == nullptr) {
     const int error = errno;
     close(fd);

@@ -95,8 +95,7 @@ Result<> read_recorded_lines(const std::string& record, Recorded& recorded) {
   for (int k = 0; k < 4; ++k) {
     const double leading = recorded.window[k].part[0];
     if (engine::limited(limits[k].limit, leading) != leading)
-      return Problem{"its window line " + quoted(*lines[3]) +
-                     " is outside the dialogue's limits"};
+      return Problem{"its window line " + quoted(*lines[3]) + " is outside the dialogue's limits"};
   }
   const std::optional<std::string> rotation = recorded_line(record, "rotation");
   bool out_of_range = false;

@@ -88,7 +88,8 @@ std::optional<int> still_frame(const std::string& pattern, std::string_view name
   std::string_view number = name.substr(read.before.size());
   number.remove_suffix(read.after.size());
   const size_t digits = number.find_first_not_of(' ');
-  if (digits == std::string_view::npos || number.size() - digits > widest_number) return std::nullopt;
+  if (digits == std::string_view::npos || number.size() - digits > widest_number)
+    return std::nullopt;
   int frame = 0;
   for (char c : number.substr(digits)) {
     if (c < '0' || c > '9') return std::nullopt;

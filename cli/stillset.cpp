@@ -120,8 +120,8 @@ std::optional<StillSet> parse_journal(std::string_view text) {
 }
 
 int write_journal(int hidden, const StillSet& set) {
-  const int fd = openat(hidden, new_journal_name,
-                        O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+  const int fd =
+      openat(hidden, new_journal_name, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) return errno;
   const bool written = write_all(fd, journal_text(set)) && fsync(fd) == 0;
   const int error = errno;
@@ -139,7 +139,8 @@ Journal read_journal(int hidden) {
   if (fstat(fd, &file) == 0 && S_ISREG(file.st_mode) && file.st_size <= longest_journal) {
     text.resize(size_t(file.st_size));
     size_t done = 0;
-    for (ssize_t n; done < text.size() && (n = read(fd, text.data() + done, text.size() - done)) > 0;)
+    for (ssize_t n;
+         done < text.size() && (n = read(fd, text.data() + done, text.size() - done)) > 0;)
       done += size_t(n);
     text.resize(done);
   }
@@ -155,7 +156,8 @@ SetEntry set_entry(const StillSet& set, std::string_view name) {
     return SetEntry::file;
   if (const std::optional<int> frame = still_frame(set.pattern, name))
     return *frame >= set.first && *frame - set.first < set.count ? SetEntry::file : SetEntry::none;
-  if (!set.force || name.substr(0, sizeof backup_prefix - 1) != backup_prefix) return SetEntry::none;
+  if (!set.force || name.substr(0, sizeof backup_prefix - 1) != backup_prefix)
+    return SetEntry::none;
   name.remove_prefix(sizeof backup_prefix - 1);
   const std::optional<int> index = take_number<int>(name);
   return index && name.empty() && *index < set.count ? SetEntry::old_copy : SetEntry::none;
@@ -223,7 +225,8 @@ size_t SetNaming::take_back() {
 }
 
 int SetNaming::mark_whole() {
-  const int fd = openat(hidden_, whole_mark_name, O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+  const int fd =
+      openat(hidden_, whole_mark_name, O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) return errno;
   close(fd);
   naming_moment(NamingMoment::marked_whole, 0);
@@ -254,8 +257,8 @@ SetRecovery recover_set(int directory, int hidden, const std::string& hidden_nam
   if (!set.force) {
     for (size_t k = 0; k < size_t(set.count) && why.empty(); ++k)
       if (const int error = naming.named(k) ? 0 : naming.name(k); error != 0)
-        why = ", since " + quoted(shown_as + set.name(k)) + " could not be named: " +
-              std::strerror(error);
+        why = ", since " + quoted(shown_as + set.name(k)) +
+              " could not be named: " + std::strerror(error);
     if (why.empty()) {
       sync_directory(directory);
       (void)naming.mark_whole();
@@ -264,8 +267,10 @@ SetRecovery recover_set(int directory, int hidden, const std::string& hidden_nam
   }
   const size_t failed = naming.take_back();
   sync_directory(directory);
-  std::string told = "took back" + begun + (set.force ? ", and put back the files they replaced" : why);
+  std::string told =
+      "took back" + begun + (set.force ? ", and put back the files they replaced" : why);
   if (failed == 0) return {true, told};
-  return {false, told + "; " + std::to_string(failed) + " could not be, and what they replaced stays in " +
+  return {false, told + "; " + std::to_string(failed) +
+                     " could not be, and what they replaced stays in " +
                      quoted(shown_as + hidden_name)};
 }

@@ -591,7 +591,8 @@ TEST_F(Film, AFailedWriteLeavesNothing) {
     // The stills are each far smaller than the film: the first too large is
     // one of the deep frames, and those before it go too.
     const bool stills = std::string(name).find('%') != std::string::npos;
-    const std::string said = "vortalis-render: cannot write '" + std::string(stills ? "big-" : name);
+    const std::string said =
+        "vortalis-render: cannot write '" + std::string(stills ? "big-" : name);
     EXPECT_EQ(outcome.err.rfind(said, 0), 0u) << outcome.err;
     EXPECT_NE(outcome.err.find(": File too large\n"), std::string::npos) << outcome.err;
     EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 1) << outcome.err;
@@ -671,7 +672,8 @@ TEST_F(Film, StillsWhoseDirectoryLosesItsWritePermissionSayWhatIsLeft) {
   const Outcome outcome = finish(child);
   ASSERT_EQ(chmod(".", 0755), 0);
   EXPECT_EQ(outcome.status, 1);
-  EXPECT_EQ(outcome.err, "vortalis-render: cannot name 's-0.png': Permission denied; '" + hidden[0] +
+  EXPECT_EQ(outcome.err, "vortalis-render: cannot name 's-0.png': Permission denied; '" +
+                             hidden[0] +
                              "' is left behind (Permission denied), for a later run to remove\n");
   // The hidden directory, emptied, and nothing named.
   EXPECT_EQ(without_locks(listing(".")), hidden);

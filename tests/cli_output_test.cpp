@@ -50,8 +50,8 @@ std::vector<std::string> with(std::vector<std::string> arguments,
 std::vector<std::string> stills(int count, const std::string& pattern, bool force,
                                 const std::string& size = "1x1") {
   std::vector<std::string> arguments = zoom;
-  arguments.insert(arguments.end(), {"--frames", std::to_string(count), "--size", size,
-                                     "--threads", "1", "-q", "-o", pattern});
+  arguments.insert(arguments.end(), {"--frames", std::to_string(count), "--size", size, "--threads",
+                                     "1", "-q", "-o", pattern});
   if (force) arguments.push_back("--force");
   return arguments;
 }
@@ -104,15 +104,17 @@ Set set_of(const std::string& pattern, int count, const std::vector<std::string>
     if (made.empty() ? contents.rfind("GIF87a", 0) == 0 : contents == made[size_t(k)]) ++whole;
   }
   const int all = count - (skipped >= 0 ? 1 : 0);
-  return absent == all ? Set::absent : old == all ? Set::old : whole == all ? Set::made : Set::mixed;
+  return absent == all  ? Set::absent
+         : old == all   ? Set::old
+         : whole == all ? Set::made
+                        : Set::mixed;
 }
 
 // The files in this directory whose names begin with `prefix`.
 size_t stills_named(const std::string& prefix) {
   const std::vector<std::string> names = listing(".");
-  return size_t(std::count_if(names.begin(), names.end(), [&](const std::string& name) {
-    return name.rfind(prefix, 0) == 0;
-  }));
+  return size_t(std::count_if(names.begin(), names.end(),
+                              [&](const std::string& name) { return name.rfind(prefix, 0) == 0; }));
 }
 
 // The rotation line of a picture's record.
@@ -159,10 +161,12 @@ struct Moment {
 TEST_F(Outputs, ASetKilledAtEachMomentOfItsNamingIsMadeWholeOrTakenBackByTheNextRun) {
   constexpr int count = 6;
   const std::string pattern = "s-%d.gif";
-  const std::string finished = "finished naming the stills 's-%d.gif' that a run that ended had "
-                               "begun to name (";
-  const std::string taken_back = "took back the stills 's-%d.gif' that a run that ended had begun "
-                                 "to name (";
+  const std::string finished =
+      "finished naming the stills 's-%d.gif' that a run that ended had "
+      "begun to name (";
+  const std::string taken_back =
+      "took back the stills 's-%d.gif' that a run that ended had begun "
+      "to name (";
   const std::string whole = " of 6 were named): the set is whole";
   const std::string put_back = " of 6 were named), and put back the files they replaced";
   const std::string removed = "removed '%', left by a run that ended";
@@ -230,8 +234,8 @@ TEST_F(Outputs, ARunKilledWhileItFinishesOrTakesBackASetIsFollowedByOneThatGoesO
     if (chain.force) make_old_set(pattern, count);
     ASSERT_EQ(finish(start(stills(count, pattern, chain.force), killed_at(chain.first))).status,
               128 + SIGKILL);
-    const Outcome second =
-        finish(start({"--formula", "a", "--size", "8x8", "-o", "next.png"}, killed_at(chain.second)));
+    const Outcome second = finish(
+        start({"--formula", "a", "--size", "8x8", "-o", "next.png"}, killed_at(chain.second)));
     ASSERT_EQ(second.status, 128 + SIGKILL);
     const Outcome third = next_run();
     EXPECT_EQ(third.status, 0);
@@ -372,10 +376,11 @@ TEST_F(Outputs, ASecondRunOnAnOutputBeingWrittenIsRefusedAndTheFirstGoesOn) {
     std::string refusal;
     std::vector<std::string> other;  // one beside it on another output
   };
-  const std::vector<std::string> picture = {"--formula", "a",  "--size", "4096x2048",
-                                            "--threads", "1",  "-q"};
+  const std::vector<std::string> picture = {"--formula", "a", "--size", "4096x2048",
+                                            "--threads", "1", "-q"};
   const Shared shared[] = {
-      {with(picture, {"-o", "slow.png"}), {"--formula", "b", "--force", "-o", "slow.png"},
+      {with(picture, {"-o", "slow.png"}),
+       {"--formula", "b", "--force", "-o", "slow.png"},
        "'slow.png' is being written by another run of vortalis-render",
        {"--formula", "b", "-o", "other.png"}},
       {stills(40, "s-%02d.png", false, "64x48"), stills(3, "s-%d.png", true),
@@ -429,7 +434,8 @@ TEST_F(Outputs, TenRunsAtOnceWithForceOnOneSetNeverMixIt) {
     EXPECT_GE(written, 1);
     std::set<std::string> rotations;
     for (int k = 0; k < count; ++k)
-      rotations.insert(recorded_rotation(png_text(read_png(still_name(pattern, k)), "Description")));
+      rotations.insert(
+          recorded_rotation(png_text(read_png(still_name(pattern, k)), "Description")));
     EXPECT_EQ(rotations.size(), 1u) << "the set mixes " << rotations.size() << " runs' stills";
     EXPECT_TRUE(hidden_in(".").empty()) << hidden_in(".").front();
     ++outcomes[std::to_string(written) + " of " + std::to_string(runs) + " written, " +
@@ -468,16 +474,16 @@ TEST_F(Outputs, ALiveRunInAnotherPidNamespaceKeepsItsStills) {
   if (probe.status != 0) GTEST_SKIP() << "unshare --pid --fork fails here: " << probe.err;
   // In its namespace the run is process 2, under a shell; the next run is
   // process 1 of another, where no process 2 is.
-  std::vector<std::string> inside = {"--pid", "--fork", "sh", "-c", "\"$0\" \"$@\"; exit $?",
+  std::vector<std::string> inside = {"--pid",        "--fork", "sh", "-c", "\"$0\" \"$@\"; exit $?",
                                      VORTALIS_RENDER};
   const std::vector<std::string> film = stills(300, "s-%03d.png", false, "64x48");
   inside.insert(inside.end(), film.begin(), film.end());
   Child live = start(inside, {.program = unshare});
   for (int k = 0; k < 5000 && hidden_in(".").size() < 2; ++k) usleep(1000);
   ASSERT_EQ(hidden_in(".").size(), 2u) << "no hidden directory within 5 s";
-  const Outcome other = run({"--pid", "--fork", VORTALIS_RENDER, "--formula", "a", "--size", "8x8",
-                             "-o", "other.png"},
-                            {.program = unshare});
+  const Outcome other = run(
+      {"--pid", "--fork", VORTALIS_RENDER, "--formula", "a", "--size", "8x8", "-o", "other.png"},
+      {.program = unshare});
   EXPECT_EQ(other.status, 0);
   EXPECT_EQ(other.err, "");
   const Outcome outcome = finish(live);
@@ -491,8 +497,8 @@ struct Plant {
   const char* what;
   bool root_only;
   void (*plant)(const std::string& name);
-  std::string told;   // "" for nothing; "%" stands for the name
-  bool stays;         // the entry is still there, whole, afterwards
+  std::string told;  // "" for nothing; "%" stands for the name
+  bool stays;        // the entry is still there, whole, afterwards
 };
 
 void photos(const std::string& name) {
@@ -560,7 +566,8 @@ TEST_F(Outputs, ALeftoverOnAnotherFileSystemIsLeftAsItIs) {
   const pid_t child = fork();
   if (child == 0) {
     // A tmpfs under the hidden name, in a mount namespace of this child's.
-    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+    if (unshare(CLONE_NEWNS) != 0 ||
+        mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
         mkdir(name.c_str(), 0700) != 0 || mount("tmpfs", name.c_str(), "tmpfs", 0, "size=64k") != 0)
       _exit(77);
     write_file(name + "/lock", "");
@@ -603,8 +610,9 @@ TEST_F(Outputs, ALockThatARunHoldsIsKeptAndOneThatNoRunHoldsIsRemoved) {
   // And the output it stands for is refused while it is held.
   const Outcome refused = run({"--formula", "a", "--size", "8x8", "-o", "mine.png"});
   EXPECT_EQ(refused.status, 2);
-  EXPECT_EQ(refused.err, "vortalis-render: 'mine.png' is being written by another run of "
-                         "vortalis-render\n");
+  EXPECT_EQ(refused.err,
+            "vortalis-render: 'mine.png' is being written by another run of "
+            "vortalis-render\n");
 }
 
 }  // namespace

@@ -174,7 +174,9 @@ TEST(PartSets, EveryPartOnceIsPutInOrderAndEachFaultGetsItsLine) {
       {{given("a", 0, 3), given("b", 1, 3), given("x", 2, 3, "g")},
        "",
        "'x' is a part of another film than 'a': the film lacks frames 8 to 12"},
-      {{given("a", 0, 2), given("x", 1, 2, "g")}, "f", "'x' is a part of another film: the film lacks"},
+      {{given("a", 0, 2), given("x", 1, 2, "g")},
+       "f",
+       "'x' is a part of another film: the film lacks"},
       {{given("a", 0, 2), given("b", 1, 2), given("x", 2, 3)},
        "",
        "'x' is part 2 of 3 of this film, 'a' one of 2: the parts of a join are cut alike"},
@@ -369,8 +371,9 @@ TEST_F(Parts, TwoRunsOfOnePartAtOnceBothEndWellAndLeaveThePart) {
   EXPECT_EQ(other.status, 0) << other.err;
   // One names the part; the other finds it there, or named as it finished.
   const std::string told = one.err + other.err;
-  EXPECT_TRUE(told == "vortalis-render: 'w.part-0-of-2.mp4' was made meanwhile by another run, "
-                      "whole\n" ||
+  EXPECT_TRUE(told ==
+                  "vortalis-render: 'w.part-0-of-2.mp4' was made meanwhile by another run, "
+                  "whole\n" ||
               told == "vortalis-render: 'w.part-0-of-2.mp4' is made already, and whole\n")
       << told;
   EXPECT_EQ(listing("."), std::vector<std::string>{"w.part-0-of-2.mp4"});
@@ -465,8 +468,9 @@ TEST_F(Parts, AFilmInPartsKilledAndRunAgainMakesOnlyTheMissingPartsAndIsTheWhole
   watchdog.waiting_for("the run again");
   const Outcome again = run(in_parts);
   ASSERT_EQ(again.status, 0) << again.err;
-  EXPECT_EQ(again.err, "vortalis-render: " + std::to_string(made.size()) +
-                           " of the 8 parts are in 'kept' already, whole: only the others are made\n");
+  EXPECT_EQ(again.err,
+            "vortalis-render: " + std::to_string(made.size()) +
+                " of the 8 parts are in 'kept' already, whole: only the others are made\n");
   EXPECT_EQ(listing("kept").size(), 8u);
   for (size_t k = 0; k < made.size(); ++k) {
     struct stat part;

@@ -63,11 +63,11 @@ constexpr uid_t nobody = 65534;
 
 // What a run is started under.
 struct Conditions {
-  rlim_t file_size = RLIM_INFINITY;     // bytes, RLIMIT_FSIZE
-  rlim_t cpu_seconds = RLIM_INFINITY;   // RLIMIT_CPU
-  rlim_t address_space = RLIM_INFINITY;  // bytes, RLIMIT_AS
-  bool as_nobody = false;               // as nobody when this is root
-  std::string program = VORTALIS_RENDER;  // run with the arguments
+  rlim_t file_size = RLIM_INFINITY;        // bytes, RLIMIT_FSIZE
+  rlim_t cpu_seconds = RLIM_INFINITY;      // RLIMIT_CPU
+  rlim_t address_space = RLIM_INFINITY;    // bytes, RLIMIT_AS
+  bool as_nobody = false;                  // as nobody when this is root
+  std::string program = VORTALIS_RENDER;   // run with the arguments
   std::vector<std::string> environment{};  // "NAME=value" beside this process's own
 };
 
@@ -272,7 +272,6 @@ inline std::vector<std::string> listing(const fs::path& directory) {
   std::sort(names.begin(), names.end());
   return names;
 }
-
 
 // `names` but the lock files, which a run leaves where it cannot remove them
 // (a directory that lost its write permission) and the next run removes.

@@ -749,7 +749,8 @@ TEST_F(Render, OutsideTextInAMessageIsQuotedEscapedAndCut) {
   const std::string record = png_text(read_png("good.png"), "Description");
   const auto with_formula = [&](const std::string& line) {
     const size_t at = record.find("formula: ") + 9;
-    return with_description(good, record.substr(0, at) + line + record.substr(record.find('\n', at)));
+    return with_description(good,
+                            record.substr(0, at) + line + record.substr(record.find('\n', at)));
   };
   write_file("title.png", with_formula("\x1b]0;TITLE\x07\x1b[2J"));
   write_file("long.png", with_formula(std::string(100'000, 'x')));
@@ -758,14 +759,24 @@ TEST_F(Render, OutsideTextInAMessageIsQuotedEscapedAndCut) {
     std::vector<std::string> arguments;
     std::string shown;  // a part of the message
   } echoes[] = {
-      {{"--from", "title.png", "-o", "a.png"}, "its formula line '\\x1b]0;TITLE\\x07\\x1b[2J' cannot be read"},
+      {{"--from", "title.png", "-o", "a.png"},
+       "its formula line '\\x1b]0;TITLE\\x07\\x1b[2J' cannot be read"},
       {{"--from", "long.png", "-o", "a.png"}, "its formula line " + cut + " cannot be read"},
       {{"--formula", std::string(128'000, 'x'), "-o", "a.png"}, "unknown formula " + cut},
-      {{"--formula", "a", "--size", std::string(128'000, 'x'), "-o", "a.png"}, "malformed size " + cut},
+      {{"--formula", "a", "--size", std::string(128'000, 'x'), "-o", "a.png"},
+       "malformed size " + cut},
       {{"--formula", "a", "-o", "\x1b[2J.jpg"}, "cannot tell the format of '\\x1b[2J.jpg'"},
       {{"--from", "a\nb\tc\\d'e.png", "-o", "a.png"}, "cannot read 'a\\nb\\tc\\\\d\\'e.png'"},
-      {{"--formula", "a", "--rotate", "\x9b" "2J", "-o", "a.png"}, "malformed number '\\x9b2J'"},
-      {{"--formula", "a", "--rotate", "\xc2\x9b" "2J", "-o", "a.png"}, "malformed number '\\xc2\\x9b2J'"},
+      {{"--formula", "a", "--rotate",
+        "\x9b"
+        "2J",
+        "-o", "a.png"},
+       "malformed number '\\x9b2J'"},
+      {{"--formula", "a", "--rotate",
+        "\xc2\x9b"
+        "2J",
+        "-o", "a.png"},
+       "malformed number '\\xc2\\x9b2J'"},
       {{"--from", "caf\xc3\xa9.png", "-o", "a.png"}, "cannot read 'caf\xc3\xa9.png'"},
   };
   for (const auto& echo : echoes) {
@@ -776,7 +787,8 @@ TEST_F(Render, OutsideTextInAMessageIsQuotedEscapedAndCut) {
     EXPECT_LT(outcome.err.size(), 200u);
     EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 1) << outcome.err;
     for (size_t k = 0; k + 1 < outcome.err.size(); ++k)
-      EXPECT_TRUE(uint8_t(outcome.err[k]) >= 0x20 && outcome.err[k] != 0x7f) << k << ": " << outcome.err;
+      EXPECT_TRUE(uint8_t(outcome.err[k]) >= 0x20 && outcome.err[k] != 0x7f)
+          << k << ": " << outcome.err;
   }
 }
 
@@ -945,8 +957,8 @@ TEST_F(Render, AFullDiskIsReportedAndLeavesNothing) {
         64 << 10);
     if (!disk.made) GTEST_SKIP() << "no small disk to fill: " << disk.why;
     EXPECT_EQ(disk.outcome.status, 1);
-    EXPECT_EQ(disk.outcome.err,
-              "vortalis-render: cannot write '" + std::string(name) + "': No space left on device\n");
+    EXPECT_EQ(disk.outcome.err, "vortalis-render: cannot write '" + std::string(name) +
+                                    "': No space left on device\n");
     EXPECT_TRUE(disk.left.empty()) << disk.left.front();
   }
 }
@@ -988,9 +1000,8 @@ TEST_F(Render, AFileThatTakesTheNameMeanwhileIsLeftAsItIs) {
 
 TEST_F(Render, HiddenNamesAllTakenMeanwhileAreNamedInTheFailure) {
   write_file("slow.png", "an older picture");
-  Child child =
-      start({"--formula", "a", "--size", "4096x2048", "--threads", "1", "-q", "--force", "-o",
-             "slow.png"});
+  Child child = start({"--formula", "a", "--size", "4096x2048", "--threads", "1", "-q", "--force",
+                       "-o", "slow.png"});
   ASSERT_TRUE(wait_for_output(child));
   kill(child.pid, SIGSTOP);
   // Every hidden name that the run would take to replace the file.

@@ -52,8 +52,8 @@ std::vector<std::string> make_pictures() {
   if (!line) std::abort();
   const std::string record = png_with_description(describe_picture(line->options), 4, 3);
   std::vector<std::string> names;
-  for (const std::string& contents : {record, record.substr(0, record.size() / 2),
-                                      std::string("not a picture")}) {
+  for (const std::string& contents :
+       {record, record.substr(0, record.size() / 2), std::string("not a picture")}) {
     const int fd = memfd_create("picture.png", 0);
     if (fd < 0 || write(fd, contents.data(), contents.size()) != ssize_t(contents.size()))
       std::abort();
@@ -93,7 +93,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const Options& options = line->options;
   check(options.width >= 1 && options.width <= largest_side && options.height >= 1 &&
             options.height <= largest_side,
-        "a size out of range", std::to_string(options.width) + "x" + std::to_string(options.height));
+        "a size out of range",
+        std::to_string(options.width) + "x" + std::to_string(options.height));
   check(options.window.xside.part[0] > 0 && options.window.yside.part[0] > 0,
         "a side not above zero", "");
   if (options.zoom)

@@ -26,7 +26,8 @@ inline std::string png_with_description(const std::string& description, uint32_t
   std::string header;
   for (uint32_t value : {width, height})
     for (int shift = 24; shift >= 0; shift -= 8) header.push_back(char(value >> shift));
-  header += std::string("\x08\x03\x00\x00\x00", 5);  // 8 bits, palette, deflate, no filter, no interlace
+  header +=
+      std::string("\x08\x03\x00\x00\x00", 5);  // 8 bits, palette, deflate, no filter, no interlace
   put_chunk(png, "IHDR", header);
   put_chunk(png, "PLTE", std::string(3, '\0'));
   put_chunk(png, "tEXt", "Description" + std::string(1, '\0') + description);

@@ -29,11 +29,11 @@
 #include <vector>
 
 #include "core/state.h"
-#include "engine/wide_window.h"
 #include "display/framebuffer.h"
 #include "display/video.h"
 #include "engine/catalogue.h"
 #include "engine/picture.h"
+#include "engine/wide_window.h"
 #include "platform/headless/session.h"
 #include "render/render.h"
 
@@ -125,8 +125,8 @@ void draw_deep(Input& in, int choice, uint8_t flags, int columns, int rows) {
                               rows, (flags & 2) != 0, engine::scheme_of(1 + (flags & 1)));
   const int wider = (flags >> 5) & 3;
   if (picture.precision != engine::Precision::doubles && wider > 0)
-    picture.precision = engine::Precision(
-        std::min(int(engine::Precision::four_doubles), engine::parts_of(picture.precision) + wider));
+    picture.precision = engine::Precision(std::min(int(engine::Precision::four_doubles),
+                                                   engine::parts_of(picture.precision) + wider));
   engine::set_render_threads(1 + (flags >> 2) % 4);
   std::vector<uint8_t> drawn(size_t(columns) * size_t(rows), fill);
   engine::draw_picture_into(picture, drawn.data(), size_t(columns));
@@ -135,19 +135,21 @@ void draw_deep(Input& in, int choice, uint8_t flags, int columns, int rows) {
     int columns;
   } plain{std::vector<uint8_t>(drawn.size(), fill), columns};
   engine::draw_picture_plain(
-      picture, engine::ColumnSink{[](void* context, int col, const int* colors, int count) {
-                                    auto& into = *static_cast<Plain*>(context);
-                                    for (int row = 0; row < count; ++row)
-                                      into.pixels[size_t(row) * size_t(into.columns) + size_t(col)] =
-                                          uint8_t(colors[row]);
-                                    return true;
-                                  },
-                                  &plain});
+      picture,
+      engine::ColumnSink{[](void* context, int col, const int* colors, int count) {
+                           auto& into = *static_cast<Plain*>(context);
+                           for (int row = 0; row < count; ++row)
+                             into.pixels[size_t(row) * size_t(into.columns) + size_t(col)] =
+                                 uint8_t(colors[row]);
+                           return true;
+                         },
+                         &plain});
   char window[160];
-  std::snprintf(window, sizeof window, "%c%s%s, %d x %d, deep window %.17g %.3g %.17g %.3g, %d parts",
-                engine::formula(choice).letter, flags & 1 ? " level" : "", flags & 2 ? " inverted" : "",
-                columns, rows, xcorner.part[0], xside.part[0], ycorner.part[0], yside.part[0],
-                engine::parts_of(picture.precision));
+  std::snprintf(window, sizeof window,
+                "%c%s%s, %d x %d, deep window %.17g %.3g %.17g %.3g, %d parts",
+                engine::formula(choice).letter, flags & 1 ? " level" : "",
+                flags & 2 ? " inverted" : "", columns, rows, xcorner.part[0], xside.part[0],
+                ycorner.part[0], yside.part[0], engine::parts_of(picture.precision));
   for (size_t at = 0; at < drawn.size(); ++at)
     check(drawn[at] == plain.pixels[at], "differs from the plain procedure at",
           std::to_string(at) + ": " + std::to_string(drawn[at]) + " instead of " +
