@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The handler reads only what is in static storage here: the descriptors of
 // the directory and of the hidden directory or lock file in it and a copy
-// of its name,
-// set while no signal can see them half made (the directory is unguarded
-// while they change, and the flag's store orders them before it).
+// of its name, set while no signal can see them half made (the entry is
+// unguarded while they change, and the flag's store orders them before
+// it).
 #include "cli/guard.h"
 
 #include <limits.h>
@@ -18,15 +18,18 @@
 
 namespace {
 
-// Lock-free atomics, so that the handler may read them on any thread.
-std::atomic<bool> guarded{false};  // the directory below is guarded
-int guarded_directory = -1;
-int guarded_fd = -1;
-char guarded_name[NAME_MAX + 1];
-std::atomic<bool> lock_guarded{false};  // the lock file below is guarded
-int lock_directory = -1;
-int lock_fd = -1;
-char lock_name[NAME_MAX + 1];
+// An entry that the handler removes: `name`, open at `fd`, in the directory
+// open at `directory`. Its flag is a lock-free atomic, so that the handler
+// may read it on any thread.
+struct Guarded {
+  std::atomic<bool> on{false};
+  int directory = -1;
+  int fd = -1;
+  char name[NAME_MAX + 1];
+};
+
+Guarded hidden;  // the hidden directory
+Guarded lock;    // the output's lock file
 std::atomic<bool> holding{false};
 std::atomic<int> held_signal{0};
 
@@ -38,8 +41,8 @@ constexpr int ending_signals[] = {SIGHUP,  SIGINT,  SIGQUIT, SIGTERM,   SIGUSR1,
                                   SIGXCPU, SIGIO,   SIGPWR,  SIGSTKFLT};
 
 void end_program(int signal) {
-  if (guarded) remove_hidden(guarded_directory, guarded_name, guarded_fd);
-  if (lock_guarded) drop_lock_file(lock_directory, lock_name, lock_fd);
+  if (hidden.on) remove_hidden(hidden.directory, hidden.name, hidden.fd);
+  if (lock.on) drop_lock_file(lock.directory, lock.name, lock.fd);
   struct sigaction fallback {};
   fallback.sa_handler = SIG_DFL;
   sigemptyset(&fallback.sa_mask);
@@ -73,33 +76,31 @@ void take_all() {
 
 std::once_flag taken;
 
+void guard(Guarded& entry, int directory, const std::string& name, int fd) {
+  take_signals();
+  entry.on = false;
+  if (name.size() > NAME_MAX) return;
+  entry.directory = directory;
+  entry.fd = fd;
+  std::memcpy(entry.name, name.c_str(), name.size() + 1);
+  entry.on = true;
+}
+
 }  // namespace
 
 void take_signals() { std::call_once(taken, take_all); }
 
 void guard_hidden(int directory, const std::string& name, int fd) {
-  take_signals();
-  guarded = false;
-  if (name.size() > NAME_MAX) return;
-  guarded_directory = directory;
-  guarded_fd = fd;
-  std::memcpy(guarded_name, name.c_str(), name.size() + 1);
-  guarded = true;
+  guard(hidden, directory, name, fd);
 }
 
-void unguard_hidden() { guarded = false; }
+void unguard_hidden() { hidden.on = false; }
 
 void guard_lock(int directory, const std::string& name, int fd) {
-  take_signals();
-  lock_guarded = false;
-  if (name.size() > NAME_MAX) return;
-  lock_directory = directory;
-  lock_fd = fd;
-  std::memcpy(lock_name, name.c_str(), name.size() + 1);
-  lock_guarded = true;
+  guard(lock, directory, name, fd);
 }
 
-void unguard_lock() { lock_guarded = false; }
+void unguard_lock() { lock.on = false; }
 
 SignalHold::SignalHold() {
   take_signals();

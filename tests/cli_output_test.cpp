@@ -295,6 +295,16 @@ TEST_F(Outputs, AHiddenDirectoryCutShortWhileItIsRemovedIsRemovedByTheNextRun) {
   }
 }
 
+// What an experiment saw, `heading` and how often each outcome came, on
+// standard output and in the test's XML report.
+void report(const std::string& heading, const std::map<std::string, int>& outcomes) {
+  std::string summary = heading;
+  for (const auto& [outcome, times] : outcomes)
+    summary += "\n  " + std::to_string(times) + " " + outcome;
+  testing::Test::RecordProperty("outcomes", summary);
+  std::printf("%s\n", summary.c_str());
+}
+
 // The tries of an experiment: `variable`'s value, else `tries`.
 int tries_of(const char* variable, int tries) {
   const char* value = std::getenv(variable);
@@ -359,12 +369,9 @@ TEST_F(Outputs, KilledAtRandomWhileNamedEverySetIsWholeOrAbsentAndEveryReplacedF
                (status == 128 + SIGKILL ? "killed" : "ended") + " with " + told(killed) +
                (force ? " over an old set" : "") + ", then " + told(after)];
   }
-  std::string summary = std::to_string(tries) + " kills within " + std::to_string(naming_us) +
-                        " us of naming " + std::to_string(count) + " stills:";
-  for (const auto& [outcome, times] : outcomes)
-    summary += "\n  " + std::to_string(times) + " " + outcome;
-  RecordProperty("outcomes", summary);
-  std::printf("%s\n", summary.c_str());
+  report(std::to_string(tries) + " kills within " + std::to_string(naming_us) +
+             " us of naming " + std::to_string(count) + " stills:",
+         outcomes);
 }
 
 // ---- Runs at once on one output ---------------------------------------------------------
@@ -438,15 +445,12 @@ TEST_F(Outputs, TenRunsAtOnceWithForceOnOneSetNeverMixIt) {
           recorded_rotation(png_text(read_png(still_name(pattern, k)), "Description")));
     EXPECT_EQ(rotations.size(), 1u) << "the set mixes " << rotations.size() << " runs' stills";
     EXPECT_TRUE(hidden_in(".").empty()) << hidden_in(".").front();
-    ++outcomes[std::to_string(written) + " of " + std::to_string(runs) + " written, " +
+    ++outcomes["with " + std::to_string(written) + " of " + std::to_string(runs) + " written, " +
                std::to_string(rotations.size()) + " run's stills in the set"];
   }
-  std::string summary = std::to_string(tries) + " tries of " + std::to_string(runs) +
-                        " runs at once, each of " + std::to_string(count) + " stills:";
-  for (const auto& [outcome, times] : outcomes)
-    summary += "\n  " + std::to_string(times) + " with " + outcome;
-  RecordProperty("outcomes", summary);
-  std::printf("%s\n", summary.c_str());
+  report(std::to_string(tries) + " tries of " + std::to_string(runs) + " runs at once, each of " +
+             std::to_string(count) + " stills:",
+         outcomes);
 }
 
 TEST_F(Outputs, RunsOnDifferentFramesOfOnePatternGoSideBySideAndOverlappingOnesDoNot) {
