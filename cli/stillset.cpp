@@ -178,10 +178,11 @@ int SetNaming::name(size_t index) {
       naming_moment(NamingMoment::backed_up, index);
     } else {
       // A directory cannot be linked, nor replaced by a still.
+      const int error = errno;
       bool there = false;
       const struct stat target = status_of(directory_, name, there);
-      if (errno == EPERM && there && S_ISDIR(target.st_mode)) return EISDIR;
-      if (errno != ENOENT) return errno;
+      if (error == EPERM && there && S_ISDIR(target.st_mode)) return EISDIR;
+      if (error != ENOENT) return error;
     }
   }
   const int named = give_name(hidden_, name.c_str(), directory_, name.c_str(), set_.force);
