@@ -480,19 +480,30 @@ TEST_F(Outputs, ALiveRunInAnotherPidNamespaceKeepsItsStills) {
   // process 1 of another, where no process 2 is.
   std::vector<std::string> inside = {"--pid",        "--fork", "sh", "-c", "\"$0\" \"$@\"; exit $?",
                                      VORTALIS_RENDER};
-  const std::vector<std::string> film = stills(300, "s-%03d.png", false, "64x48");
+  constexpr int count = 3000;
+  const std::vector<std::string> film = stills(count, "s-%04d.png", false, "64x48");
   inside.insert(inside.end(), film.begin(), film.end());
   Child live = start(inside, {.program = unshare});
-  for (int k = 0; k < 5000 && hidden_in(".").size() < 2; ++k) usleep(1000);
-  ASSERT_EQ(hidden_in(".").size(), 2u) << "no hidden directory within 5 s";
+  const auto its_directory = [] {
+    const std::vector<std::string> hidden = hidden_in(".");
+    const auto found = std::find_if(hidden.begin(), hidden.end(), is_hidden_directory);
+    return found == hidden.end() ? std::string() : *found;
+  };
+  for (int k = 0; k < 5000 && its_directory().empty(); ++k) usleep(1000);
+  const std::string hidden = its_directory();
+  ASSERT_FALSE(hidden.empty()) << "no hidden directory within 5 s";
   const Outcome other = run(
       {"--pid", "--fork", VORTALIS_RENDER, "--formula", "a", "--size", "8x8", "-o", "other.png"},
       {.program = unshare});
   EXPECT_EQ(other.status, 0);
   EXPECT_EQ(other.err, "");
+  siginfo_t ended{};
+  ASSERT_EQ(waitid(P_PID, id_t(live.pid), &ended, WEXITED | WNOHANG | WNOWAIT), 0);
+  ASSERT_EQ(ended.si_pid, 0) << "the live run ended before the other ran";
+  EXPECT_TRUE(fs::is_directory(hidden));
   const Outcome outcome = finish(live);
   EXPECT_EQ(outcome.status, 0) << outcome.err;
-  EXPECT_EQ(stills_named("s-"), 300u);
+  EXPECT_EQ(stills_named("s-"), size_t(count));
   EXPECT_TRUE(hidden_in(".").empty()) << hidden_in(".").front();
 }
 
