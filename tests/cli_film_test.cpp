@@ -620,13 +620,19 @@ TEST_F(Film, AWebMFilmThatCannotBeWrittenStopsAfterItsFirstFrames) {
   Watchdog watchdog(std::chrono::seconds(120));
   // A long film of large frames on a disk that is full (here a file-size
   // limit), from the start or after its first 100 KiB, with a few seconds of
-  // processor time: far less than its first seconds of film take to compute
-  // and code, which a WebM muxer holds back by default.
+  // processor time (more under the sanitizers, which slow the frames): far
+  // less than its first seconds of film take to compute and code, which a
+  // WebM muxer holds back by default.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  constexpr rlim_t cpu_seconds = 30;
+#else
+  constexpr rlim_t cpu_seconds = 5;
+#endif
   for (const rlim_t limit : {rlim_t(1), rlim_t(100) << 10}) {
     SCOPED_TRACE(std::to_string(limit) + " bytes");
     const Outcome outcome =
         run(with(zoom, {"--frames", "20000", "--size", "1440x1080", "-q", "-o", "z.webm"}),
-            {.file_size = limit, .cpu_seconds = 5});
+            {.file_size = limit, .cpu_seconds = cpu_seconds});
     EXPECT_EQ(outcome.status, 1);
     EXPECT_EQ(outcome.err, "vortalis-render: cannot write 'z.webm': File too large\n");
     EXPECT_TRUE(listing(".").empty());
