@@ -10,9 +10,9 @@
 // wrong.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -24,10 +24,12 @@
 #include "cli/gifwriter.h"
 #include "cli/image.h"
 #include "cli/outputfile.h"
+#include "cli/outputlock.h"
 #include "cli/partfiles.h"
 #include "cli/parts.h"
 #include "cli/pngwriter.h"
 #include "cli/progress.h"
+#include "cli/quoting.h"
 #include "cli/record.h"
 #include "cli/usage.h"
 #include "cli/zoom.h"
@@ -47,6 +49,10 @@ int complain(const Problem& problem, int status) {
 
 void tell(const std::string& note) {
   if (!note.empty()) std::fprintf(stderr, "vortalis-render: %s\n", note.c_str());
+}
+
+void tell(const std::vector<std::string>& notes) {
+  for (const std::string& note : notes) tell(note);
 }
 
 // The problem of a run that failed once its output was made: that output
@@ -86,9 +92,9 @@ PartAt look_at_part(const Options& options, const std::string& film) {
   const PartCheck check = check_part(options, film);
   if (check.state == PartState::made) return {check.state, status_written};
   if (check.state == PartState::other && !options.force)
-    return {check.state,
-            complain(Problem{part_path(options) + " " + check.why + "; --force replaces it"},
-                     status_badusage)};
+    return {check.state, complain(Problem{quoted(part_path(options)) + " " + check.why +
+                                          "; --force replaces it"},
+                                  status_badusage)};
   return {check.state, -1};
 }
 
@@ -103,12 +109,22 @@ int film(const Options& options) {
     if (!film) return complain(film.problem(), status_failed);
     identity = *film;
     const PartAt at = look_at_part(options, identity);
-    if (at.state == PartState::made) tell(part_path(options) + " is made already, and whole");
+    if (at.state == PartState::made)
+      tell(quoted(part_path(options)) + " is made already, and whole");
     if (at.status >= 0) return at.status;
   }
   Result<FilmOutput> output = open_film(options);
+  // Another run that is making the same part now is waited for, and the
+  // part it made taken.
+  while (part && !output && await_output(part_path(options))) {
+    if (check_part(options, identity).state == PartState::made) {
+      tell(quoted(part_path(options)) + " was made meanwhile by another run, whole");
+      return status_written;
+    }
+    output = open_film(options);
+  }
   if (!output) return complain(output.problem(), status_badusage);
-  tell(output->note());
+  tell(output->notes());
   const std::string problem = depth_problem(film_zoom(options), options.width, options.height);
   if (!problem.empty()) return failed(Problem{problem}, *output, status_badusage);
   Progress progress;
@@ -116,7 +132,7 @@ int film(const Options& options) {
   if (Result<> made = make_film(options, *output, progress); !made) {
     // Another run of the same part that named it first made the same file.
     if (part && check_part(options, identity).state == PartState::made) {
-      tell(part_path(options) + " was made meanwhile by another run, whole");
+      tell(quoted(part_path(options)) + " was made meanwhile by another run, whole");
       return status_written;
     }
     return failed(made.problem(), *output, status_failed);
@@ -133,12 +149,12 @@ int film_in_parts(Options options) {
   {
     Result<std::unique_ptr<OutputFile>> output = OutputFile::create(options.output, options.force);
     if (!output) return complain(output.problem(), status_badusage);
-    tell((*output)->note());
+    tell((*output)->notes());
   }
   const std::string problem = depth_problem(film_zoom(options), options.width, options.height);
   if (!problem.empty()) return complain(Problem{problem}, status_badusage);
   if (mkdir(options.keep.c_str(), 0777) != 0 && errno != EEXIST)
-    return complain(Problem{"cannot create " + options.keep + ": " + std::strerror(errno)},
+    return complain(Problem{"cannot create " + quoted(options.keep) + ": " + std::strerror(errno)},
                     status_badusage);
   const Result<std::string> identity = film_identity(options);
   if (!identity) return complain(identity.problem(), status_failed);
@@ -154,16 +170,15 @@ int film_in_parts(Options options) {
   const long already = std::count(made.begin(), made.end(), true);
   if (already > 0)
     tell(std::to_string(already) + " of the " + std::to_string(options.parts) + " parts are in " +
-         options.keep + " already, whole: " +
-         (already == options.parts ? "the film is joined from them"
-                                   : "only the others are made"));
+         quoted(options.keep) + " already, whole: " +
+         (already == options.parts ? "the film is joined from them" : "only the others are made"));
   Progress progress;
   progress_setup(progress, options.quiet);
   for (options.part = 0; options.part < options.parts; ++options.part) {
     if (made[size_t(options.part)]) continue;
     Result<FilmOutput> output = open_film(options);
     if (!output) return complain(output.problem(), status_badusage);
-    tell(output->note());
+    tell(output->notes());
     if (Result<> part = make_film(options, *output, progress); !part)
       return failed(part.problem(), *output, status_failed);
   }
@@ -171,7 +186,7 @@ int film_in_parts(Options options) {
   if (!set) return complain(set.problem(), status_badusage);
   Result<std::unique_ptr<OutputFile>> output = OutputFile::create(options.output, options.force);
   if (!output) return complain(output.problem(), status_badusage);
-  return write_joined(*set, **output, options.output);
+  return write_joined(*set, **output, quoted(options.output));
 }
 
 // The film that the parts make, checked whole before anything is written.
@@ -182,16 +197,16 @@ int join(const CommandLine& line) {
   if (const int status = cannot_code(options.format); status >= 0) return status;
   Result<std::unique_ptr<OutputFile>> output = OutputFile::create(options.output, options.force);
   if (!output) return complain(output.problem(), status_badusage);
-  tell((*output)->note());
+  tell((*output)->notes());
   Result<PartSet> set = PartSet::read(*files, options.format);
   if (!set) return failed(set.problem(), **output, status_badusage);
-  return write_joined(*set, **output, options.output);
+  return write_joined(*set, **output, quoted(options.output));
 }
 
 int picture(const Options& options) {
   Result<std::unique_ptr<OutputFile>> file = OutputFile::create(options.output, options.force);
   if (!file) return complain(file.problem(), status_badusage);
-  tell((*file)->note());
+  tell((*file)->notes());
   Result<Image> image = make_image(options.width, options.height);
   if (!image) return failed(image.problem(), **file, status_failed);
 

@@ -18,6 +18,7 @@
 
 #include "cli/numbers.h"
 #include "cli/optiontable.h"
+#include "cli/quoting.h"
 #include "cli/record.h"
 #include "cli/stillnames.h"
 #include "cli/zoom.h"
@@ -223,7 +224,7 @@ Result<> Parser::read_duration(Given& given) {
   const Result<double> number = read_double(*seconds);
   if (!number) return Problem{number.problem().text + " for --duration (seconds)"};
   if (!(*number > 0))
-    return Problem{"--duration " + *seconds + ": a film lasts more than 0 seconds"};
+    return Problem{"--duration " + number_text(*number) + ": a film lasts more than 0 seconds"};
   given.duration_s = *number;
   return {};
 }
@@ -243,7 +244,7 @@ Result<> Parser::read_integer_option(const IntegerOption& option, Options& optio
   const std::optional<int> number =
       read_integer(*text, option.ranges[0].lowest, highest, out_of_range);
   if (!number)
-    return Problem{out_of_range ? option_ + " " + *text + " out of range (" + ranges + ")"
+    return Problem{out_of_range ? option_ + " " + quoted(*text) + " out of range (" + ranges + ")"
                                 : "malformed number " + quoted(*text) + " for " + option_ + " (" +
                                       ranges + ")"};
   options.*option.field = *number;
@@ -279,7 +280,7 @@ Result<> Parser::read_size(Options& options) {
   const std::optional<int> width = read_integer(width_text, 1, largest_side, out_of_range);
   const std::optional<int> height = read_integer(height_text, 1, largest_side, out_of_range);
   if (!width || !height)
-    return Problem{"size " + *text + " out of range: each side is 1 to " +
+    return Problem{"size " + quoted(*text) + " out of range: each side is 1 to " +
                    std::to_string(largest_side) + " pixels"};
   options.width = *width;
   options.height = *height;
@@ -301,8 +302,8 @@ Result<> Parser::read_part(Options& options) {
       slash == std::string::npos ? std::nullopt : read_integer(parts, 1, most_frames, out_of_range);
   if (!k || !n) return Problem{"malformed part " + quoted(*text) + " for --part (K/N, e.g. 0/4)"};
   if (*k >= *n)
-    return Problem{"--part " + *text + ": the parts of " + std::to_string(*n) + " are 0 to " +
-                   std::to_string(*n - 1)};
+    return Problem{"--part " + std::to_string(*k) + "/" + std::to_string(*n) + ": the parts of " +
+                   std::to_string(*n) + " are 0 to " + std::to_string(*n - 1)};
   options.part = *k;
   options.parts = *n;
   return {};
@@ -354,7 +355,7 @@ Result<> recall(Options& options, Given& given) {
     options.width = recorded->width;
     options.height = recorded->height;
   }
-  const std::string name = "the window of " + given.from;
+  const std::string name = "the window of " + quoted(given.from);
   std::copy_n(recorded->window, 4, film ? given.zoom_to : given.window);
   (film ? given.zoom_to_given : given.has_window) = true;
   (film ? given.zoom_to_name : given.window_name) = name;
@@ -451,6 +452,8 @@ Result<> check_zoom(const Options& options, const Given& given) {
   for (int k = 0; k < 4; ++k) {
     const FieldLimit& limit = limits[k];
     const double leading = given.zoom_to[k].part[0];
+    // A side not above zero is zoom_problem's, whatever its size.
+    if (limit.side && !(leading > 0)) continue;
     if (engine::limited(limit.limit, leading) != leading)
       return Problem{given.zoom_to_name + " " + limit.name + " " + number_text(leading) +
                      " is outside the dialogue's limits (at most " +
@@ -574,7 +577,9 @@ engine::WideWindow as_drawn(const engine::WideWindow& window, int columns, int r
 }
 
 // The window within the dialogue's limits and as its picture draws it, each
-// value the limits change told, and any stretching of the picture.
+// value the limits change told, and any stretching of the picture. A side
+// that is not above zero is left as it is, whatever its size, for
+// window_problem or zoom_problem to refuse.
 void derive_window(Options& options, const Given& given, std::vector<std::string>& warnings) {
   engine::WideWindow window =
       given.has_window
@@ -583,7 +588,7 @@ void derive_window(Options& options, const Given& given, std::vector<std::string
   for (const FieldLimit& limit : limits) {
     const double leading = (window.*limit.field).part[0];
     const double limited = engine::limited(limit.limit, leading);
-    if (limited == leading) continue;
+    if (limited == leading || (limit.side && !(leading > 0))) continue;
     warnings.push_back(std::string(limit.name) + " " + number_text(leading) + " exceeds " +
                        number_text(limit.limit.bound) + " in magnitude: using " +
                        number_text(limited));

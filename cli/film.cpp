@@ -12,11 +12,12 @@
 #include "cli/filmmodule.h"
 #include "cli/filmwriter.h"
 #include "cli/gifwriter.h"
+#include "cli/memory.h"
 #include "cli/outputfile.h"
 #include "cli/parts.h"
 #include "cli/pngwriter.h"
+#include "cli/quoting.h"
 #include "cli/record.h"
-#include "cli/stillnames.h"
 #include "cli/zoom.h"
 #include "engine/palette.h"
 #include "engine/processors.h"
@@ -35,7 +36,6 @@ struct Stills {
 
 Result<> write_still(void* context, int frame, const Image& image, int rotation) {
   const Stills& stills = *static_cast<Stills*>(context);
-  const FrameRange frames = frames_made(*stills.options);
   // The still is the picture of its own window: its description and the
   // command in it make the same file again.
   Options still = *stills.options;
@@ -45,7 +45,7 @@ Result<> write_still(void* context, int frame, const Image& image, int rotation)
   still.zoom = false;
   still.crf = -1;
 
-  Result<std::unique_ptr<OutputFile>> file = stills.output->still(size_t(frame - frames.first));
+  Result<std::unique_ptr<OutputFile>> file = stills.output->still(frame);
   if (!file) return file.problem();
   uint8_t colors[256][3];
   engine::rotated_palette(rotation, colors);
@@ -58,16 +58,8 @@ Result<> write_still(void* context, int frame, const Image& image, int rotation)
 }
 
 Result<std::unique_ptr<OutputStills>> open_stills(const Options& options) {
-  std::vector<std::string> names;
-  std::string directory;
   const FrameRange frames = frames_made(options);
-  for (int frame = frames.first; frame <= frames.last(); ++frame) {
-    const std::string name = still_name(options.output, frame);
-    const size_t slash = name.rfind('/');
-    directory = slash == std::string::npos ? "" : name.substr(0, slash + 1);
-    names.push_back(name.substr(directory.size()));
-  }
-  return OutputStills::create(directory, std::move(names), options.force);
+  return OutputStills::create(options.output, frames.first, frames.count, options.force);
 }
 
 Result<> make_stills(const Options& options, OutputStills& output, Progress& progress) {
@@ -170,7 +162,8 @@ Result<> make_frames(const Options& options, FrameSink sink, Progress& progress)
       }
     });
   } catch (const std::system_error& error) {
-    return Problem{std::string("cannot start a thread to compute the frames: ") + error.what()};
+    return Problem{std::string("cannot start a thread to compute the frames: ") +
+                   (memory_to_spare() ? error.what() : "not enough memory")};
   }
 
   progress_begin(progress, "film", "frames", uint64_t(made.count));
@@ -220,6 +213,6 @@ FilmSettings film_settings(const Options& options) {
                       options.crf,
                       engine::usable_processors(),
                       describe_picture(options),
-                      options.parts > 0 ? part_path(options) : options.output,
+                      quoted(options.parts > 0 ? part_path(options) : options.output),
                       ""};
 }

@@ -12,6 +12,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "cli/filmwriter.h"
 #include "cli/image.h"
@@ -43,7 +44,7 @@ struct FilmOutput {
   std::unique_ptr<OutputStills> stills;
 
   // As the file's or the stills' own.
-  const std::string& note() const { return file ? file->note() : stills->note(); }
+  const std::vector<std::string>& notes() const { return file ? file->notes() : stills->notes(); }
   std::string abandon() { return file ? file->abandon() : stills->abandon(); }
 };
 

@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <memory>
 
+#include "cli/memory.h"
+
 namespace {
 
 // The buffer of each context over the descriptor.
@@ -92,6 +94,7 @@ void close_io(AVIOContext*& context) {
 }
 
 std::string fault(const std::string& what, int error) {
+  if (error == AVERROR(ENOMEM)) return what + ": not enough memory";
   char text[AV_ERROR_MAX_STRING_SIZE] = "";
   av_strerror(error, text, sizeof text);
   return what + ": " + text;
@@ -106,7 +109,7 @@ std::string hex_text(const uint8_t* bytes, size_t count) {
 
 Result<> checked(int status, const std::string& what) {
   if (status >= 0) return {};
-  return Problem{fault(what, status)};
+  return Problem{fault(what, memory_to_spare() ? status : AVERROR(ENOMEM))};
 }
 
 int finish_writing(AVFormatContext& format, AVIOContext* file) {

@@ -17,11 +17,12 @@ extern "C" {
 
 #include "cli/result.h"
 
-// "what: FFmpeg's reason for `error`"
+// "what: FFmpeg's reason for `error`", or "what: not enough memory"
 std::string fault(const std::string& what, int error);
 
 // An FFmpeg call's status: below 0, the problem of `what` with FFmpeg's
-// reason for it.
+// reason for it, or with lack of memory where that is what it was: the
+// encoders tell a failed allocation as another error (cli/memory.h).
 Result<> checked(int status, const std::string& what);
 
 // `count` bytes in hexadecimal, two lower-case digits each.

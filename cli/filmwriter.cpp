@@ -30,6 +30,9 @@ constexpr double luma_black = 16, luma_span = 219, chroma_middle = 128, chroma_s
 // Threads of the encoder: more save little time and take memory (each holds
 // frames of its own).
 constexpr int most_encoder_threads = 8;
+// The most that a WebM film's cluster holds: the file is written every
+// 64 KiB of coded film, and a full disk is found within a frame or two.
+constexpr int webm_cluster_bytes = 64 << 10;
 // Chroma is kept in sixteenths, so that a block's mean is rounded once.
 constexpr int chroma_fraction = 16;
 constexpr int sha256_bytes = 32;
@@ -258,9 +261,18 @@ Result<> Coder::open_file() {
   // The index before the frames, so that a player can start before it has
   // the whole file.
   if (settings_.video == Video::mp4) av_dict_set(&muxing, "movflags", "+faststart", 0);
+  // A WebM film's muxer holds each cluster in memory until it ends, by
+  // default after 5 MiB or 5 s of film: the file would be written only
+  // every few seconds of the run, and a full disk told that late.
+  if (settings_.video == Video::webm)
+    av_dict_set(&muxing, "cluster_size_limit", std::to_string(webm_cluster_bytes).c_str(), 0);
   const int written = avformat_write_header(format_, &muxing);
   av_dict_free(&muxing);
   if (written < 0) return write_problem(written);
+  // The header goes to the file now, not with the first full buffer, so
+  // that a disk full already stops the run before any frame is computed.
+  avio_flush(file_);
+  if (file_->error < 0) return write_problem(file_->error);
   return {};
 }
 

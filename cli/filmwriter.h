@@ -32,7 +32,7 @@ struct FilmSettings {
   int crf;
   int threads;          // the encoder's, at most
   std::string comment;  // kept in the file's metadata
-  std::string name;     // the file's name for messages
+  std::string name;     // the file's name as messages show it (cli/quoting.h)
   std::string part;     // a part's record, kept in its metadata; "" for a whole film
 };
 

@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "cli/options.h"
+#include "cli/quoting.h"
 #include "engine/decimal.h"
 
 namespace {
@@ -39,8 +40,6 @@ std::string number_text(double value) {
 std::string size_text(int width, int height) {
   return std::to_string(width) + "x" + std::to_string(height);
 }
-
-std::string quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
 
 bool is_digits(std::string_view text) {
   if (text.empty()) return false;
@@ -79,9 +78,7 @@ Result<double> read_double(const std::string& text) {
 }
 
 Result<engine::QuadDouble> read_window_value(const std::string& text) {
-  // Shown shortened: the line stays one line of a terminal.
-  constexpr size_t shown = 24;
-  const std::string named = quoted(text.size() > shown ? text.substr(0, shown) + "..." : text);
+  const std::string named = quoted(text);
   if (const int digits = significant_digits(text); digits > most_window_digits)
     return Problem{"number " + named + " has " + std::to_string(digits) +
                    " significant digits, more than the " + std::to_string(most_window_digits) +

@@ -17,9 +17,6 @@ std::string number_text(double value);
 // "640x480"
 std::string size_text(int width, int height);
 
-// A value as the messages show it, in single quotes.
-std::string quoted(std::string_view text);
-
 // Whether `text` is one or more digits and nothing else.
 bool is_digits(std::string_view text);
 

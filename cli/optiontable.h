@@ -92,16 +92,17 @@ struct FieldLimit {
   const char* name;
   engine::QuadDouble engine::WideWindow::*field;
   engine::Limit limit;
+  bool side;  // a width or height, which must be above zero
 };
 
 // The window's values in the order the command line and the record give them.
 // clang-format off
 inline constexpr FieldLimit limits[] = {
-  // name       field                         limit
-  {"XCORNER", &engine::WideWindow::xcorner, engine::xcorner_limit},
-  {"XSIDE",   &engine::WideWindow::xside,   engine::xside_limit},
-  {"YCORNER", &engine::WideWindow::ycorner, engine::ycorner_limit},
-  {"YSIDE",   &engine::WideWindow::yside,   engine::yside_limit},
+  // name       field                         limit                  side
+  {"XCORNER", &engine::WideWindow::xcorner, engine::xcorner_limit, false},
+  {"XSIDE",   &engine::WideWindow::xside,   engine::xside_limit,   true},
+  {"YCORNER", &engine::WideWindow::ycorner, engine::ycorner_limit, false},
+  {"YSIDE",   &engine::WideWindow::yside,   engine::yside_limit,   true},
 };
 // clang-format on
 

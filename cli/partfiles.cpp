@@ -16,6 +16,7 @@
 #include "cli/film.h"
 #include "cli/filmmodule.h"
 #include "cli/optiontable.h"
+#include "cli/quoting.h"
 #include "cli/record.h"
 
 namespace {
@@ -103,21 +104,26 @@ Result<std::vector<std::string>> part_files(const std::vector<std::string>& give
   std::vector<std::string> files;
   for (const std::string& name : given) {
     struct stat entry;
-    if (stat(name.c_str(), &entry) != 0)
-      return Problem{"cannot read " + name + ": " + std::strerror(errno)};
+    if (stat(name.c_str(), &entry) != 0) {
+      const int error = errno;
+      return Problem{"cannot read " + quoted(name) + ": " + std::strerror(error)};
+    }
     if (!S_ISDIR(entry.st_mode)) {
       files.push_back(name);
       continue;
     }
     DIR* directory = opendir(name.c_str());
-    if (directory == nullptr) return Problem{"cannot read " + name + ": " + std::strerror(errno)};
+    if (directory == nullptr) {
+      const int error = errno;
+      return Problem{"cannot read " + quoted(name) + ": " + std::strerror(error)};
+    }
     std::vector<std::string> inside;
     for (const dirent* item; (item = readdir(directory)) != nullptr;)
       if (is_part_name(item->d_name) && format_of(item->d_name) == format)
         inside.push_back(item->d_name);
     closedir(directory);
     if (inside.empty())
-      return Problem{name + " holds no parts of " + format_info(format).article + " " +
+      return Problem{quoted(name) + " holds no parts of " + format_info(format).article + " " +
                      format_info(format).name + " film (NAME.part-K-of-N" +
                      format_info(format).extension + ")"};
     std::sort(inside.begin(), inside.end());
@@ -147,7 +153,8 @@ Result<PartSet> PartSet::read(const std::vector<std::string>& files, Format form
   for (size_t k : *order) set.parts_.push_back(std::move(parts[k]));
   for (const PartFile& part : set.parts_)
     if (part.coding != set.parts_.front().coding)
-      return Problem{part.given.name + " is coded otherwise than " + set.parts_.front().given.name +
+      return Problem{quoted(part.given.name) + " is coded otherwise than " +
+                     quoted(set.parts_.front().given.name) +
                      " (another FFmpeg, or damage): a join copies the frames as they are "
                      "coded and cannot mix codings"};
   return set;
@@ -157,15 +164,15 @@ Result<> PartSet::join(OutputFile& file, const std::string& name) const {
   if (format_ == Format::gif) {
     std::vector<GifJoined> joined;
     for (const PartFile& part : parts_)
-      joined.push_back(GifJoined{part.fd.get(), part.given.name, &part.gif});
+      joined.push_back(GifJoined{part.fd.get(), quoted(part.given.name), &part.gif});
     return join_gif(joined, file);
   }
   Result<const FilmModule*> module = film_module();
   if (!module) return module.problem();
   std::vector<JoinedPart> joined;
   for (const PartFile& part : parts_)
-    joined.push_back(JoinedPart{part.fd.get(), part.given.name, part.given.record->range.first,
-                                part.given.record->range.count});
+    joined.push_back(JoinedPart{part.fd.get(), quoted(part.given.name),
+                                part.given.record->range.first, part.given.record->range.count});
   return (*module)->join(joined, file.descriptor(), video_of(format_), name);
 }
 

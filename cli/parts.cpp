@@ -13,6 +13,7 @@
 
 #include "cli/numbers.h"
 #include "cli/optiontable.h"
+#include "cli/quoting.h"
 
 namespace {
 
@@ -224,10 +225,11 @@ Result<PartRecord> read_part_record(const std::string& text) {
 Result<std::vector<size_t>> order_parts(const std::vector<GivenPart>& given,
                                         const std::string& film) {
   for (const GivenPart& part : given)
-    if (!part.record) return Problem{part.name + " " + part.record.problem().text};
+    if (!part.record) return Problem{quoted(part.name) + " " + part.record.problem().text};
   const std::optional<Film> set = film_of(given, film);
-  if (!set) return Problem{given.empty() ? "no parts to join"
-                                         : given.front().name + " is a part of another film"};
+  if (!set)
+    return Problem{given.empty() ? "no parts to join"
+                                 : quoted(given.front().name) + " is a part of another film"};
   const GivenPart* model = nullptr;
   for (const GivenPart& part : given)
     if (set->holds(*part.record)) {
@@ -244,10 +246,10 @@ Result<std::vector<size_t>> order_parts(const std::vector<GivenPart>& given,
     const PartRecord& r = *part.record;
     if (set->holds(r)) continue;
     if (r.film != set->film)
-      return Problem{part.name + " is a part of another film" +
-                     (film.empty() ? " than " + model->name : std::string()) + lacks};
-    return Problem{part.name + " is part " + std::to_string(r.part) + " of " +
-                   std::to_string(r.parts) + " of this film, " + model->name + " one of " +
+      return Problem{quoted(part.name) + " is a part of another film" +
+                     (film.empty() ? " than " + quoted(model->name) : std::string()) + lacks};
+    return Problem{quoted(part.name) + " is part " + std::to_string(r.part) + " of " +
+                   std::to_string(r.parts) + " of this film, " + quoted(model->name) + " one of " +
                    std::to_string(set->parts) + ": the parts of a join are cut alike" + lacks};
   }
   std::fill(present.begin(), present.end(), false);
@@ -256,10 +258,10 @@ Result<std::vector<size_t>> order_parts(const std::vector<GivenPart>& given,
     size_t& place = order[size_t(r.part)];
     if (present[size_t(r.part)])
       return Problem{given[place].name == given[k].name
-                         ? given[k].name + " is given twice"
-                         : given[place].name + " and " + given[k].name + " are both part " +
-                               std::to_string(r.part) + " of " + std::to_string(r.parts) + " (" +
-                               frames_text(r.range) + ")"};
+                         ? quoted(given[k].name) + " is given twice"
+                         : quoted(given[place].name) + " and " + quoted(given[k].name) +
+                               " are both part " + std::to_string(r.part) + " of " +
+                               std::to_string(r.parts) + " (" + frames_text(r.range) + ")"};
     present[size_t(r.part)] = true;
     place = k;
   }

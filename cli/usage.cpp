@@ -66,7 +66,8 @@ constexpr std::string_view usage_pattern =
     "  -o, --output FILE  the file to write; FILE.png is an 8-bit indexed PNG,\n"
     "                     FILE.gif a GIF87a file as vortalis saves it (GIF89a with\n"
     "                     --cycle)\n"
-    "  --force            replace FILE if it exists (otherwise it is never touched)\n"
+    "  --force            replace FILE if it exists (otherwise it is never touched),\n"
+    "                     keeping its permissions where FILE is the user's own\n"
     "  -q, --quiet        no progress bar (it is shown only on a terminal anyway)\n"
     "  -h, --help         show this text and exit\n"
     "  --version          show the version and exit\n"
@@ -129,7 +130,11 @@ constexpr std::string_view usage_pattern =
     "\n"
     "Exit status: 0 written, 1 the file could not be written (nothing is left\n"
     "behind), 2 a mistake on the command line or an output that may not be made,\n"
-    "or parts to join that are missing, doubled, of another film or damaged.\n";
+    "or parts to join that are missing, doubled, of another film or damaged.\n"
+    "An output that another run is writing (a file, or stills of the same frames)\n"
+    "may not be made: the second run is refused at once, with status 2; it does\n"
+    "not wait. (A second run of one part of a film waits, and takes the part that\n"
+    "the first made.)\n";
 
 // A value of the help text: the name of its slot and how it is told.
 struct Slot {

@@ -169,18 +169,20 @@ TEST(PartSets, EveryPartOnceIsPutInOrderAndEachFaultGetsItsLine) {
        "and 8 to 12"},
       {{given("a", 0, 2), given("b", 1, 2), given("c", 1, 2)},
        "",
-       "b and c are both part 1 of 2 (frames 6 to 12)"},
-      {{given("a", 0, 2), given("b", 1, 2), given("b", 1, 2)}, "", "b is given twice"},
+       "'b' and 'c' are both part 1 of 2 (frames 6 to 12)"},
+      {{given("a", 0, 2), given("b", 1, 2), given("b", 1, 2)}, "", "'b' is given twice"},
       {{given("a", 0, 3), given("b", 1, 3), given("x", 2, 3, "g")},
        "",
-       "x is a part of another film than a: the film lacks frames 8 to 12"},
-      {{given("a", 0, 2), given("x", 1, 2, "g")}, "f", "x is a part of another film: the film lacks"},
+       "'x' is a part of another film than 'a': the film lacks frames 8 to 12"},
+      {{given("a", 0, 2), given("x", 1, 2, "g")},
+       "f",
+       "'x' is a part of another film: the film lacks"},
       {{given("a", 0, 2), given("b", 1, 2), given("x", 2, 3)},
        "",
-       "x is part 2 of 3 of this film, a one of 2: the parts of a join are cut alike"},
+       "'x' is part 2 of 3 of this film, 'a' one of 2: the parts of a join are cut alike"},
       {{given("a", 0, 2), GivenPart{"x", Problem{"is no part of a film of vortalis-render"}}},
        "",
-       "x is no part of a film of vortalis-render"},
+       "'x' is no part of a film of vortalis-render"},
   };
   for (const auto& f : faults) {
     const Result<std::vector<size_t>> refused = order_parts(f.parts, f.film);
@@ -292,6 +294,7 @@ TEST_F(Parts, AJoinOfPartsMissingDoubledForeignOrDamagedGetsOneLineStatus2AndWri
     write_file("other/text" + extension, "no film at all");
     fs::create_directory("empty");
     const std::string lacks = ": the film lacks frames 6 to 8";
+    const auto q = [](const std::string& name) { return "'" + name + "'"; };
     // clang-format off
     const struct {
       std::vector<std::string> parts;
@@ -299,15 +302,15 @@ TEST_F(Parts, AJoinOfPartsMissingDoubledForeignOrDamagedGetsOneLineStatus2AndWri
     } refusals[] = {
       {{part(0), part(1), part(3)},                                 "part 2 of 4 is missing" + lacks},
       {{part(0)},                                                   "parts 1 to 3 of 4 are missing: the film lacks frames 3 to 12"},
-      {{part(0), part(1), part(2), "other/copy" + extension, part(3)}, part(2) + " and other/copy" + extension + " are both part 2 of 4 (frames 6 to 8)"},
-      {{part(0), part(1), part(2), part(2), part(3)},               part(2) + " is given twice"},
-      {{part(0), part(1), "other/" + part(2), part(3)},             "other/" + part(2) + " is a part of another film than " + part(0) + lacks},
-      {{part(0), part(1), part(2), part(3), "other/" + part(1, 3)}, "other/" + part(1, 3) + " is part 1 of 3 of this film, " + part(0) + " one of 4: the parts of a join are cut alike"},
-      {{part(0), part(1), "other/cut" + extension, part(3)},        "other/cut" + extension + " is damaged (it is cut short; "},
-      {{"other/" + name},                                           "other/" + name + " is a whole film, not a part of one"},
-      {{part(0), "other/text" + extension},                         "other/text" + extension + " is no "},
-      {{part(0), "missing" + extension},                            "missing" + extension + ": No such file or directory"},
-      {{"empty"},                                                   "empty holds no parts of "},
+      {{part(0), part(1), part(2), "other/copy" + extension, part(3)}, q(part(2)) + " and " + q("other/copy" + extension) + " are both part 2 of 4 (frames 6 to 8)"},
+      {{part(0), part(1), part(2), part(2), part(3)},               q(part(2)) + " is given twice"},
+      {{part(0), part(1), "other/" + part(2), part(3)},             q("other/" + part(2)) + " is a part of another film than " + q(part(0)) + lacks},
+      {{part(0), part(1), part(2), part(3), "other/" + part(1, 3)}, q("other/" + part(1, 3)) + " is part 1 of 3 of this film, " + q(part(0)) + " one of 4: the parts of a join are cut alike"},
+      {{part(0), part(1), "other/cut" + extension, part(3)},        q("other/cut" + extension) + " is damaged (it is cut short; "},
+      {{"other/" + name},                                           q("other/" + name) + " is a whole film, not a part of one"},
+      {{part(0), "other/text" + extension},                         q("other/text" + extension) + " is no "},
+      {{part(0), "missing" + extension},                            q("missing" + extension) + ": No such file or directory"},
+      {{"empty"},                                                   "'empty' holds no parts of "},
     };
     // clang-format on
     const std::vector<std::string> before = listing(".");
@@ -340,7 +343,7 @@ TEST_F(Parts, APartMadeAgainIsLeftAsItIsAndAnotherFileInItsPlaceIsReplacedOnlyWi
     ASSERT_EQ(stat(part.c_str(), &first), 0);
     const Outcome again = run(part_one);
     EXPECT_EQ(again.status, 0);
-    EXPECT_EQ(again.err, "vortalis-render: " + part + " is made already, and whole\n");
+    EXPECT_EQ(again.err, "vortalis-render: '" + part + "' is made already, and whole\n");
     struct stat second;
     ASSERT_EQ(stat(part.c_str(), &second), 0);
     EXPECT_EQ(second.st_ino, first.st_ino);
@@ -349,7 +352,7 @@ TEST_F(Parts, APartMadeAgainIsLeftAsItIsAndAnotherFileInItsPlaceIsReplacedOnlyWi
     fs::resize_file(part, first.st_size - 100);
     const Outcome refused = run(part_one);
     EXPECT_EQ(refused.status, 2);
-    EXPECT_EQ(refused.err.rfind("vortalis-render: " + part + " is damaged (", 0), 0u)
+    EXPECT_EQ(refused.err.rfind("vortalis-render: '" + part + "' is damaged (", 0), 0u)
         << refused.err;
     EXPECT_NE(refused.err.find("; --force replaces it\n"), std::string::npos) << refused.err;
     EXPECT_EQ(fs::file_size(part), uintmax_t(first.st_size - 100));
@@ -368,9 +371,10 @@ TEST_F(Parts, TwoRunsOfOnePartAtOnceBothEndWellAndLeaveThePart) {
   EXPECT_EQ(other.status, 0) << other.err;
   // One names the part; the other finds it there, or named as it finished.
   const std::string told = one.err + other.err;
-  EXPECT_TRUE(told == "vortalis-render: w.part-0-of-2.mp4 was made meanwhile by another run, "
-                      "whole\n" ||
-              told == "vortalis-render: w.part-0-of-2.mp4 is made already, and whole\n")
+  EXPECT_TRUE(told ==
+                  "vortalis-render: 'w.part-0-of-2.mp4' was made meanwhile by another run, "
+                  "whole\n" ||
+              told == "vortalis-render: 'w.part-0-of-2.mp4' is made already, and whole\n")
       << told;
   EXPECT_EQ(listing("."), std::vector<std::string>{"w.part-0-of-2.mp4"});
   EXPECT_EQ(all_frames("w.part-0-of-2.mp4").frames, 6);
@@ -413,7 +417,7 @@ TEST_F(Parts, EachMistakeGetsOneLineStatus2AndNoFile) {
     {{"--join", "-o", "z.mp4"},                                     "--join needs the parts, or a directory of them"},
     {{"--join", "a.mp4"},                                           "no output file given"},
     {{"--join", "a.png", "-o", "z.png"},                            "--join makes a film: the output name must end in .mp4, .webm or .gif"},
-    {{"--join", "a.mp4", "-o", "taken.mp4"},                        "taken.mp4 exists; --force replaces it"},
+    {{"--join", "a.mp4", "-o", "taken.mp4"},                        "'taken.mp4' exists; --force replaces it"},
   };
   // clang-format on
   for (const auto& mistake : mistakes) {
@@ -447,7 +451,9 @@ TEST_F(Parts, AFilmInPartsKilledAndRunAgainMakesOnlyTheMissingPartsAndIsTheWhole
   kill(child.pid, SIGKILL);
   EXPECT_EQ(finish(child).status, 128 + SIGKILL);
   // What was made is whole; what was being made is gone.
-  std::vector<std::string> made = listing("kept");
+  // Beside them the lock file of the one being made, for the next run to
+  // remove.
+  std::vector<std::string> made = without_locks(listing("kept"));
   ASSERT_GE(made.size(), 1u);
   ASSERT_LT(made.size(), 8u);
   std::vector<ino_t> inodes;
@@ -462,8 +468,9 @@ TEST_F(Parts, AFilmInPartsKilledAndRunAgainMakesOnlyTheMissingPartsAndIsTheWhole
   watchdog.waiting_for("the run again");
   const Outcome again = run(in_parts);
   ASSERT_EQ(again.status, 0) << again.err;
-  EXPECT_EQ(again.err, "vortalis-render: " + std::to_string(made.size()) +
-                           " of the 8 parts are in kept already, whole: only the others are made\n");
+  EXPECT_EQ(again.err,
+            "vortalis-render: " + std::to_string(made.size()) +
+                " of the 8 parts are in 'kept' already, whole: only the others are made\n");
   EXPECT_EQ(listing("kept").size(), 8u);
   for (size_t k = 0; k < made.size(); ++k) {
     struct stat part;
@@ -481,7 +488,7 @@ TEST_F(Parts, AFilmInPartsKilledAndRunAgainMakesOnlyTheMissingPartsAndIsTheWhole
   const Outcome joined_again = run(in_parts);
   EXPECT_EQ(joined_again.status, 0);
   EXPECT_EQ(joined_again.err,
-            "vortalis-render: 8 of the 8 parts are in kept already, whole: the film is joined "
+            "vortalis-render: 8 of the 8 parts are in 'kept' already, whole: the film is joined "
             "from them\n");
   EXPECT_EQ(all_frames("z.mp4").rgb, whole.rgb);
 }

@@ -59,7 +59,7 @@ TEST_F(Render, CommandLinesAndTheirOutcome) {
     {{"--formula", "b", "--size", "1x16384", "--cycle", "2", "-o", "b.gif"},   0, "stretched 4369 times down",                 "b.gif"},
     {{"--formula", "a", "--window", "-8", "16", "-6", "12", "--size", "8x8",
       "-o", "edge.png"},                                                       0, "stretched 1.33 times down",                 "edge.png"},
-    {{"--formula", "a", "--window", "8.5", "-20", "7", "12.01", "--size", "8x8",
+    {{"--formula", "a", "--window", "8.5", "20", "7", "12.01", "--size", "8x8",
       "-o", "limited.png"},                                                    0, "XCORNER 8.5 exceeds 8 in magnitude: using -8", "limited.png"},
     {{},                                                                       2, "no formula given",                          ""},
     {{"-o", "a.png"},                                                          2, "no formula given",                          ""},
@@ -77,6 +77,10 @@ TEST_F(Render, CommandLinesAndTheirOutcome) {
     {{"--formula", "a", "--window", "-1", "-.5", "-3", "4", "-o", "a.png"},    2, "--window XSIDE -0.5: a window's sides are above zero", ""},
     {{"--formula", "a", "--window", "-1", "1", "-3", "0", "-o", "a.png"},      2, "--window YSIDE 0: a window's sides are above zero", ""},
     {{"--formula", "a", "--window", "-1", "-0", "-3", "1", "-o", "a.png"},     2, "--window XSIDE -0: a window's sides are above zero", ""},
+    // A side not above zero is refused whatever its size, before the limits.
+    {{"--formula", "a", "--window", "-2", "-20", "-1.5", "3", "-o", "a.png"},  2, "--window XSIDE -20: a window's sides are above zero", ""},
+    {{"--formula", "a", "--window", "-2", "-1e60", "-1.5", "3", "-o", "a.png"}, 2, "--window XSIDE -1e+60: a window's sides are above zero", ""},
+    {{"--formula", "a", "--window", "-2", "3", "-1.5", "-13", "-o", "a.png"},  2, "--window YSIDE -13: a window's sides are above zero", ""},
     {{"--formula", "a", "--window", "0.3", "1e-60", "0.2", "1e-60", "--size", "64x64",
       "-o", "a.png"},                                                          2, "--window is too deep for 64x64: four doubles, the widest numbers here, cannot tell its pixels apart", ""},
     {{"--formula", "a", "--window", "0.3", "2e-55", "0.2", "2e-55", "--size", "8x8",
@@ -103,31 +107,33 @@ TEST_F(Render, CommandLinesAndTheirOutcome) {
     {{"--formula", "a", "--window", "-inf", "2", "3", "4", "-o", "a.png"},     2, "malformed number '-inf' for XCORNER in --window", ""},
     {{"--formula", "a", "--window", "1e-400", "2", "3", "4", "-o", "a.png"},   2, "number '1e-400' is too large or too near 0 to read for XCORNER in --window", ""},
     {{"--formula", "a", "--window", "3.2.1", "2", "3", "4", "-o", "a.png"},    2, "malformed number '3.2.1'",                  ""},
-    {{"--formula", "a", "--size", "0x480", "-o", "a.png"},                     2, "size 0x480 out of range",                   ""},
-    {{"--formula", "a", "--size", "640x0", "-o", "a.png"},                     2, "size 640x0 out of range",                   ""},
-    {{"--formula", "a", "--size", "16385x10", "-o", "a.png"},                  2, "size 16385x10 out of range",                ""},
+    {{"--formula", "a", "--size", "0x480", "-o", "a.png"},                     2, "size '0x480' out of range",                   ""},
+    {{"--formula", "a", "--size", "640x0", "-o", "a.png"},                     2, "size '640x0' out of range",                   ""},
+    {{"--formula", "a", "--size", "16385x10", "-o", "a.png"},                  2, "size '16385x10' out of range",                ""},
     {{"--formula", "a", "--size", "99999999999x10", "-o", "a.png"},            2, "out of range",                              ""},
     {{"--formula", "a", "--size", "640", "-o", "a.png"},                       2, "malformed size '640'",                      ""},
     {{"--formula", "a", "--size", "640x480px", "-o", "a.png"},                 2, "malformed size '640x480px'",                ""},
     {{"--formula", "a", "--size", "-640x480", "-o", "a.png"},                  2, "malformed size '-640x480'",                 ""},
     {{"--formula", "a", "--size", "640X480", "-o", "a.png"},                   2, "malformed size '640X480'",                  ""},
-    {{"--formula", "a", "--rotate", "255", "-o", "a.png"},                     2, "--rotate 255 out of range (0 to 254)",      ""},
-    {{"--formula", "a", "--rotate", "-1", "-o", "a.png"},                      2, "--rotate -1 out of range (0 to 254)",       ""},
+    {{"--formula", "a", "--rotate", "255", "-o", "a.png"},                     2, "--rotate '255' out of range (0 to 254)",      ""},
+    {{"--formula", "a", "--rotate", "-1", "-o", "a.png"},                      2, "--rotate '-1' out of range (0 to 254)",       ""},
     {{"--formula", "a", "--rotate", "1.5", "-o", "a.png"},                     2, "malformed number '1.5' for --rotate",       ""},
-    {{"--formula", "a", "--threads", "0", "-o", "a.png"},                      2, "--threads 0 out of range",                  ""},
+    {{"--formula", "a", "--threads", "0", "-o", "a.png"},                      2, "--threads '0' out of range",                  ""},
     {{"--formula", "a", "--threads", "many", "-o", "a.png"},                   2, "malformed number 'many' for --threads",     ""},
     {{"--formula", "a", "--cycle", "3", "-o", "a.png"},                        2, "--cycle makes an animated GIF",             ""},
-    {{"--formula", "a", "--cycle", "0", "-o", "a.gif"},                        2, "--cycle 0 out of range",                    ""},
+    {{"--formula", "a", "--cycle", "0", "-o", "a.gif"},                        2, "--cycle '0' out of range",                    ""},
     {{"--formula", "a", "--cycle", "256", "-o", "a.gif"},                      2, "--cycle 256 out of range",                  ""},
     {{"--formula", "a", "-o", "a.jpg"},                                        2, "cannot tell the format of 'a.jpg'",         ""},
     {{"--formula", "a", "--colour", "-o", "a.png"},                            2, "unknown option '--colour'",                 ""},
     {{"--formula", "a", "--force=yes", "-o", "a.png"},                         2, "--force takes no value",                    ""},
     {{"--formula", "a", "a.png"},                                              2, "unexpected argument 'a.png'",               ""},
-    {{"--formula", "a", "-o", "missing/a.png"},                                2, "cannot create missing/a.png: No such file or directory", ""},
-    {{"--formula", "a", "-o", "plain/a.png"},                                  2, "cannot create plain/a.png: Not a directory", ""},
-    {{"--formula", "a", "--force", "-o", "missing/a.png"},                     2, "cannot create missing/a.png",               ""},
-    {{"--formula", "a", "-o", "taken.png"},                                    2, "taken.png exists; --force replaces it",     ""},
-    {{"--formula", "a", "--force", "-o", "folder.png"},                        2, "cannot replace folder.png: it is a directory", ""},
+    {{"--formula", "a", "-o", "missing/a.png"},                                2, "cannot create 'missing/a.png': No such file or directory", ""},
+    {{"--formula", "a", "-o", "plain/a.png"},                                  2, "cannot create 'plain/a.png': Not a directory", ""},
+    {{"--formula", "a", "--force", "-o", "missing/a.png"},                     2, "cannot create 'missing/a.png'",               ""},
+    {{"--formula", "a", "-o", "taken.png"},                                    2, "'taken.png' exists; --force replaces it",     ""},
+    {{"--formula", "a", "-o", std::string(300, 'n') + ".png"},                 2, "...': File name too long",                   ""},
+    {{"--formula", "a", "--force", "-o", std::string(300, 'n') + ".png"},      2, "...': File name too long",                   ""},
+    {{"--formula", "a", "--force", "-o", "folder.png"},                        2, "cannot replace 'folder.png': it is a directory", ""},
   };
   // clang-format on
   for (const Case& c : cases) {
@@ -162,11 +168,11 @@ TEST_F(Render, CommandLinesAndTheirOutcome) {
 
 TEST_F(Render, EachValueTheLimitsChangeIsReportedAndTheLimitedWindowDrawn) {
   const Outcome outcome = run(
-      {"--formula", "h", "--window", "9", "-20", "-7", "12.01", "--size", "40x30", "-o", "h.png"});
+      {"--formula", "h", "--window", "9", "20", "-7", "12.01", "--size", "40x30", "-o", "h.png"});
   EXPECT_EQ(outcome.status, 0);
   EXPECT_EQ(outcome.err,
             "vortalis-render: warning: XCORNER 9 exceeds 8 in magnitude: using -8\n"
-            "vortalis-render: warning: XSIDE -20 exceeds 16 in magnitude: using 16\n"
+            "vortalis-render: warning: XSIDE 20 exceeds 16 in magnitude: using 16\n"
             "vortalis-render: warning: YCORNER -7 exceeds 6 in magnitude: using -6\n"
             "vortalis-render: warning: YSIDE 12.01 exceeds 12 in magnitude: using 12\n");
   const PngFile png = read_png("h.png");
@@ -630,6 +636,7 @@ TEST_F(Render, FromRefusesAPictureWithoutARecordOrWithADamagedOneAndWhatItGivesI
   write_file("photo.png", with_description(good, "A cat on a wall"));
   write_file("crc.png", with_description(good, record, true));
   write_file("words.png", "not a picture");
+  ASSERT_EQ(mkfifo("pipe.png", 0644), 0);
   write_file("short.png", Bytes(good.begin(), good.begin() + 40));
   struct Damage {
     const char* file;
@@ -651,6 +658,16 @@ TEST_F(Render, FromRefusesAPictureWithoutARecordOrWithADamagedOneAndWhatItGivesI
     {"norotation.png", changed("rotation", std::nullopt)},
     {"deep.png",     changed("window", "0.3 1e-60 0.2 1e-60")},
     {"flat.png",     changed("window", "0.3 0 0.2 1")},
+    // Values beyond what the program draws, or not in the form it writes.
+    {"huge.png",     changed("window", "-1.6 9e+299 -1.2 2.4")},
+    {"below.png",    changed("window", "-1.6 -8.8e+59 -1.2 2.4")},
+    {"corner.png",   changed("window", "-9 3.2 -1.2 2.4")},
+    {"plus.png",     changed("window", "+0.5 3.2 -1.2 2.4")},
+    {"trailing.png", changed("window", "-1.60 3.2 -1.2 2.4")},
+    {"leading.png",  changed("window", "-01.6 3.2 -1.2 2.4")},
+    {"upper.png",    changed("window", "-1.6 3.2E0 -1.2 2.4")},
+    {"point.png",    changed("window", "-1.6 .5 -1.2 2.4")},
+    {"zeros.png",    changed("rotation", std::string(40, '0') + "17")},
   };
   // clang-format on
   for (const Damage& damage : damages)
@@ -660,33 +677,44 @@ TEST_F(Render, FromRefusesAPictureWithoutARecordOrWithADamagedOneAndWhatItGivesI
   const Case cases[] = {
     // arguments                                                     status  message
     {{"--from", "good.png", "--size", "4x3", "-o", "a.png"},           0, "",                                                   "a.png"},
-    {{"--from", "missing.png", "-o", "a.png"},                         2, "cannot read missing.png: No such file or directory", ""},
-    {{"--from", "words.png", "-o", "a.png"},                           2, "words.png is not a PNG file",                         ""},
-    {{"--from", "good.gif", "-o", "a.png"},                            2, "good.gif is not a PNG file",                          ""},
-    {{"--from", "short.png", "-o", "a.png"},                           2, "short.png is a damaged PNG file",                     ""},
-    {{"--from", "bare.png", "-o", "a.png"},                            2, "bare.png holds no record of a picture that vortalis-render made", ""},
-    {{"--from", "photo.png", "-o", "a.png"},                           2, "photo.png holds no record of a picture",              ""},
-    {{"--from", "crc.png", "-o", "a.png"},                             2, "crc.png holds no record of a picture",                ""},
-    {{"--from", "window3.png", "-o", "a.png"},                         2, "window3.png holds a damaged record of its picture: its window line '-1.6 3.2 -1.2' cannot be read", ""},
+    {{"--from", "missing.png", "-o", "a.png"},                         2, "cannot read 'missing.png': No such file or directory", ""},
+    {{"--from", "words.png", "-o", "a.png"},                           2, "'words.png' is not a PNG file",                         ""},
+    {{"--from", "good.gif", "-o", "a.png"},                            2, "'good.gif' is not a PNG file",                          ""},
+    {{"--from", "short.png", "-o", "a.png"},                           2, "'short.png' is a damaged PNG file",                     ""},
+    {{"--from", "bare.png", "-o", "a.png"},                            2, "'bare.png' holds no record of a picture that vortalis-render made", ""},
+    {{"--from", "photo.png", "-o", "a.png"},                           2, "'photo.png' holds no record of a picture",              ""},
+    {{"--from", "crc.png", "-o", "a.png"},                             2, "'crc.png' holds no record of a picture",                ""},
+    {{"--from", "window3.png", "-o", "a.png"},                         2, "'window3.png' holds a damaged record of its picture: its window line '-1.6 3.2 -1.2' cannot be read", ""},
     {{"--from", "window5.png", "-o", "a.png"},                         2, "its window line '-1.6 3.2 -1.2 2.4 7' cannot be read", ""},
     {{"--from", "windowx.png", "-o", "a.png"},                         2, "its window line '-1.6 3.2 -1.2 x' cannot be read",    ""},
     {{"--from", "windownan.png", "-o", "a.png"},                       2, "its window line '-1.6 nan -1.2 2.4' cannot be read",  ""},
     {{"--from", "spaces.png", "-o", "a.png"},                          2, "its window line '-1.6  3.2 -1.2 2.4' cannot be read", ""},
-    {{"--from", "nowindow.png", "-o", "a.png"},                        2, "nowindow.png holds a damaged record of its picture: no window line", ""},
+    {{"--from", "nowindow.png", "-o", "a.png"},                        2, "'nowindow.png' holds a damaged record of its picture: no window line", ""},
     {{"--from", "formula.png", "-o", "a.png"},                         2, "its formula line 'z (compzeroth)' cannot be read",    ""},
     {{"--from", "name.png", "-o", "a.png"},                            2, "its formula line 'c (compthird)' cannot be read",     ""},
     {{"--from", "scheme.png", "-o", "a.png"},                          2, "its scheme line 'bright' cannot be read",             ""},
     {{"--from", "inversion.png", "-o", "a.png"},                       2, "its inversion line 'maybe' cannot be read",           ""},
     {{"--from", "rotation.png", "-o", "a.png"},                        2, "its rotation line '255' cannot be read",              ""},
     {{"--from", "norotation.png", "-o", "a.png"},                      2, "no rotation line",                                    ""},
-    {{"--from", "deep.png", "-o", "a.png"},                            2, "the window of deep.png is too deep for 8x6",          ""},
-    {{"--from", "flat.png", "-o", "a.png"},                            2, "the window of flat.png XSIDE 0: a window's sides are above zero", ""},
+    {{"--from", "deep.png", "-o", "a.png"},                            2, "the window of 'deep.png' is too deep for 8x6",          ""},
+    {{"--from", "flat.png", "-o", "a.png"},                            2, "the window of 'flat.png' XSIDE 0: a window's sides are above zero", ""},
+    {{"--from", "huge.png", "-o", "a.png"},                            2, "'huge.png' holds a damaged record of its picture: its window line '-1.6 9e+299 -1.2 2.4' is outside the dialogue's limits", ""},
+    {{"--from", "below.png", "-o", "a.png"},                           2, "its window line '-1.6 -8.8e+59 -1.2 2.4' is outside the dialogue's limits", ""},
+    {{"--from", "corner.png", "-o", "a.png"},                          2, "its window line '-9 3.2 -1.2 2.4' is outside the dialogue's limits", ""},
+    {{"--from", "plus.png", "-o", "a.png"},                            2, "its window line '+0.5 3.2 -1.2 2.4' cannot be read", ""},
+    {{"--from", "trailing.png", "-o", "a.png"},                        2, "its window line '-1.60 3.2 -1.2 2.4' cannot be read", ""},
+    {{"--from", "leading.png", "-o", "a.png"},                         2, "its window line '-01.6 3.2 -1.2 2.4' cannot be read", ""},
+    {{"--from", "upper.png", "-o", "a.png"},                           2, "its window line '-1.6 3.2E0 -1.2 2.4' cannot be read", ""},
+    {{"--from", "point.png", "-o", "a.png"},                           2, "its window line '-1.6 .5 -1.2 2.4' cannot be read", ""},
+    {{"--from", "zeros.png", "-o", "a.png"},                           2, "its rotation line '" + std::string(40, '0') + "17' cannot be read", ""},
+    {{"--from", "pipe.png", "-o", "a.png"},                            2, "'pipe.png' is not a regular file, so not a PNG file", ""},
+    {{"--from", ".", "-o", "a.png"},                                   2, "'.' is not a regular file, so not a PNG file", ""},
     {{"--from", "good.png", "--formula", "b", "-o", "a.png"},          2, "--from gives the formula, the inversion and the window: leave out --formula", ""},
     {{"--from", "good.png", "--inversion", "-o", "a.png"},             2, "leave out --inversion",                               ""},
     {{"--from", "good.png", "--window", "0", "1", "0", "1", "-o", "a.png"}, 2, "leave out --window, or zoom from it to the picture with --frames or --duration", ""},
     {{"--from", "good.png", "--zoom-to", "0", "1", "0", "1", "--frames", "3", "-o", "a.gif"}, 2, "--from gives the end of the zoom: leave out --zoom-to", ""},
     {{"--from", "good.png", "-o", "a.mp4"},                            2, "an MP4 file is a zoom film: add --frames or --duration to zoom to --from's picture", ""},
-    {{"--from", "good.png", "-o", "good.png"},                         2, "good.png exists; --force replaces it",                ""},
+    {{"--from", "good.png", "-o", "good.png"},                         2, "'good.png' exists; --force replaces it",                ""},
     {{"--from"},                                                       2, "--from needs a PNG file that vortalis-render made",   ""},
   };
   // clang-format on
@@ -710,6 +738,58 @@ TEST_F(Render, FromRefusesAPictureWithoutARecordOrWithADamagedOneAndWhatItGivesI
     if (!c.file.empty()) fs::remove(c.file);
   }
   EXPECT_EQ(read_file<Bytes>("good.png"), good);
+}
+
+// Text from a file or an argument, echoed in a message: quoted, its control
+// characters escaped, cut to about a line. The terminal never gets a
+// control sequence from a picture or a name, nor a screenful of text.
+TEST_F(Render, OutsideTextInAMessageIsQuotedEscapedAndCut) {
+  ASSERT_EQ(run({"--formula", "c", "--size", "8x6", "-o", "good.png"}).status, 0);
+  const Bytes good = read_file<Bytes>("good.png");
+  const std::string record = png_text(read_png("good.png"), "Description");
+  const auto with_formula = [&](const std::string& line) {
+    const size_t at = record.find("formula: ") + 9;
+    return with_description(good,
+                            record.substr(0, at) + line + record.substr(record.find('\n', at)));
+  };
+  write_file("title.png", with_formula("\x1b]0;TITLE\x07\x1b[2J"));
+  write_file("long.png", with_formula(std::string(100'000, 'x')));
+  const std::string cut = "'" + std::string(80, 'x') + "...'";
+  const struct {
+    std::vector<std::string> arguments;
+    std::string shown;  // a part of the message
+  } echoes[] = {
+      {{"--from", "title.png", "-o", "a.png"},
+       "its formula line '\\x1b]0;TITLE\\x07\\x1b[2J' cannot be read"},
+      {{"--from", "long.png", "-o", "a.png"}, "its formula line " + cut + " cannot be read"},
+      {{"--formula", std::string(128'000, 'x'), "-o", "a.png"}, "unknown formula " + cut},
+      {{"--formula", "a", "--size", std::string(128'000, 'x'), "-o", "a.png"},
+       "malformed size " + cut},
+      {{"--formula", "a", "-o", "\x1b[2J.jpg"}, "cannot tell the format of '\\x1b[2J.jpg'"},
+      {{"--from", "a\nb\tc\\d'e.png", "-o", "a.png"}, "cannot read 'a\\nb\\tc\\\\d\\'e.png'"},
+      {{"--formula", "a", "--rotate",
+        "\x9b"
+        "2J",
+        "-o", "a.png"},
+       "malformed number '\\x9b2J'"},
+      {{"--formula", "a", "--rotate",
+        "\xc2\x9b"
+        "2J",
+        "-o", "a.png"},
+       "malformed number '\\xc2\\x9b2J'"},
+      {{"--from", "caf\xc3\xa9.png", "-o", "a.png"}, "cannot read 'caf\xc3\xa9.png'"},
+  };
+  for (const auto& echo : echoes) {
+    SCOPED_TRACE(echo.shown);
+    const Outcome outcome = run(echo.arguments);
+    EXPECT_EQ(outcome.status, 2);
+    EXPECT_NE(outcome.err.find(echo.shown), std::string::npos) << outcome.err;
+    EXPECT_LT(outcome.err.size(), 200u);
+    EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 1) << outcome.err;
+    for (size_t k = 0; k + 1 < outcome.err.size(); ++k)
+      EXPECT_TRUE(uint8_t(outcome.err[k]) >= 0x20 && outcome.err[k] != 0x7f)
+          << k << ": " << outcome.err;
+  }
 }
 
 TEST_F(Render, AGifIsTheProgramsGif87aWithThePixelsAndColours) {
@@ -782,12 +862,14 @@ TEST_F(Render, ForceReplacesOnlyWithAWholeFileAndLeavesNothingElse) {
 struct Replaced {
   const char* what;
   mode_t mode;
+  uid_t owner;       // of the old file
   gid_t group;       // of the old file
+  mode_t kept_mode;  // of the new one
   gid_t kept_group;  // of the new one
   bool as_nobody;    // run as nobody (when this is root)
 };
 
-TEST_F(Render, ForceKeepsTheReplacedFilesModeAndGroupWhereTheUserMayGiveIt) {
+TEST_F(Render, ForceKeepsTheModeAndGroupOfAReplacedFileOnlyWhereTheUserOwnsIt) {
   if (const std::string why = why_nobody_cannot_run(); !why.empty()) GTEST_SKIP() << why;
   give_to_nobody(scratch.path());
   const bool root = geteuid() == 0;
@@ -795,25 +877,29 @@ TEST_F(Render, ForceKeepsTheReplacedFilesModeAndGroupWhereTheUserMayGiveIt) {
   const uid_t user = root ? nobody : geteuid();
   const gid_t own = root ? nobody : getegid();
   std::vector<Replaced> cases = {
-      {"private, own group", 0600, own, own, true},
-      {"group-readable, own group", 0640, own, own, true},
+      {"private, own group", 0600, user, own, 0600, own, true},
+      {"group-readable, own group", 0640, user, own, 0640, own, true},
   };
   if (root) {
     // Root may give any group; nobody may not give root's.
-    cases.push_back({"as root, another group", 0604, 4242, 4242, false});
-    cases.push_back({"a group the user is not in", 0640, 0, nobody, true});
+    cases.push_back({"as root, another group", 0604, 0, 4242, 0604, 4242, false});
+    cases.push_back({"a group the user is not in", 0640, nobody, 0, 0640, nobody, true});
+    // A file that someone else planted passes on neither: the new one is
+    // made as any new file.
+    cases.push_back({"another user's, writable by all", 0666, nobody, nobody,
+                     mode_t(0666 & ~current_umask()), 0, false});
   }
   for (const Replaced& c : cases) {
     SCOPED_TRACE(c.what);
     write_file("old.png", "an older picture");
-    ASSERT_EQ(chown("old.png", c.as_nobody ? user : 0, c.group), 0);
+    ASSERT_EQ(chown("old.png", c.owner, c.group), 0);
     ASSERT_EQ(chmod("old.png", c.mode), 0);
     const Outcome outcome = run({"--formula", "d", "--size", "16x8", "--force", "-o", "old.png"},
                                 {.as_nobody = c.as_nobody});
     ASSERT_EQ(outcome.status, 0) << outcome.err;
     struct stat made;
     ASSERT_EQ(stat("old.png", &made), 0);
-    EXPECT_EQ(made.st_mode & 07777, c.mode);
+    EXPECT_EQ(made.st_mode & 07777, c.kept_mode);
     EXPECT_EQ(made.st_gid, c.kept_group);
     EXPECT_TRUE(read_png("old.png").read);
     EXPECT_EQ(listing(scratch.path()), std::vector<std::string>{"old.png"});
@@ -844,7 +930,7 @@ TEST_F(Render, AFailedWriteLeavesNoFileAndTheOldOneWhole) {
     Outcome outcome = run(arguments, {.file_size = 4096});
     EXPECT_EQ(outcome.status, 1);
     EXPECT_EQ(outcome.err,
-              std::string("vortalis-render: cannot write ") + name + ": File too large\n");
+              "vortalis-render: cannot write '" + std::string(name) + "': File too large\n");
     EXPECT_TRUE(listing(scratch.path()).empty());
 
     write_file(name, "an older picture");
@@ -871,8 +957,8 @@ TEST_F(Render, AFullDiskIsReportedAndLeavesNothing) {
         64 << 10);
     if (!disk.made) GTEST_SKIP() << "no small disk to fill: " << disk.why;
     EXPECT_EQ(disk.outcome.status, 1);
-    EXPECT_EQ(disk.outcome.err,
-              std::string("vortalis-render: cannot write ") + name + ": No space left on device\n");
+    EXPECT_EQ(disk.outcome.err, "vortalis-render: cannot write '" + std::string(name) +
+                                    "': No space left on device\n");
     EXPECT_TRUE(disk.left.empty()) << disk.left.front();
   }
 }
@@ -906,10 +992,27 @@ TEST_F(Render, AFileThatTakesTheNameMeanwhileIsLeftAsItIs) {
   const Outcome outcome = finish(child);
   EXPECT_EQ(outcome.status, 1);
   EXPECT_EQ(outcome.err,
-            "vortalis-render: slow.png was made by someone else meanwhile; it is left as it is "
+            "vortalis-render: 'slow.png' was made by someone else meanwhile; it is left as it is "
             "(--force replaces it)\n");
   EXPECT_EQ(listing(scratch.path()), std::vector<std::string>{"slow.png"});
   EXPECT_EQ(read_file("slow.png").size(), 14u);
+}
+
+TEST_F(Render, HiddenNamesAllTakenMeanwhileAreNamedInTheFailure) {
+  write_file("slow.png", "an older picture");
+  Child child = start({"--formula", "a", "--size", "4096x2048", "--threads", "1", "-q", "--force",
+                       "-o", "slow.png"});
+  ASSERT_TRUE(wait_for_output(child));
+  kill(child.pid, SIGSTOP);
+  // Every hidden name that the run would take to replace the file.
+  const std::string taken = ".vortalis-render-" + std::to_string(child.pid) + "-";
+  for (int k = 0; k < 100; ++k) fs::create_directory(taken + std::to_string(k));
+  kill(child.pid, SIGCONT);
+  const Outcome outcome = finish(child);
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_EQ(outcome.err, "vortalis-render: cannot name 'slow.png': the hidden names beside it, '" +
+                             taken + "0' and the 99 after it, are all taken\n");
+  EXPECT_EQ(read_file("slow.png"), "an older picture");
 }
 
 TEST_F(Render, ADirectoryThatLosesItsWritePermissionMeanwhileIsReportedAndLeftClean) {
@@ -921,8 +1024,8 @@ TEST_F(Render, ADirectoryThatLosesItsWritePermissionMeanwhileIsReportedAndLeftCl
   const Outcome outcome = finish(child);
   ASSERT_EQ(chmod(scratch.path().c_str(), 0755), 0);
   EXPECT_EQ(outcome.status, 1);
-  EXPECT_EQ(outcome.err, "vortalis-render: cannot name slow.png: Permission denied\n");
-  EXPECT_TRUE(listing(scratch.path()).empty());
+  EXPECT_EQ(outcome.err, "vortalis-render: cannot name 'slow.png': Permission denied\n");
+  EXPECT_TRUE(without_locks(listing(scratch.path())).empty());
 }
 
 // Ends a run with `signal` once it has begun to render; the status it
@@ -979,7 +1082,7 @@ TEST_F(Render, APrivateDirectoryNamesTheFileAsAnAnonymousFileDoes) {
     (*file)->write("GIF87a", 6);
     // Beside the target, hidden, while it is written.
     const std::vector<std::string> during = listing(scratch.path());
-    EXPECT_EQ(std::count_if(during.begin(), during.end(), is_hidden), 1);
+    EXPECT_EQ(std::count_if(during.begin(), during.end(), is_hidden_directory), 1);
     const Result<> finished = (*file)->finish();
     ASSERT_TRUE(finished) << finished.problem().text;
     EXPECT_EQ(listing(scratch.path()), std::vector<std::string>{name});
@@ -1011,10 +1114,12 @@ TEST_F(Render, WhatAKilledRunLeftIsRemovedByTheNextOneWithOneLine) {
 
   const Outcome outcome = run({"--formula", "a", "--size", "8x8", "-o", "next.png"});
   EXPECT_EQ(outcome.status, 0);
-  EXPECT_EQ(outcome.err, "vortalis-render: removed " + left + ", left by a run that ended\n");
-  // What a run that goes on holds is left alone.
+  EXPECT_EQ(outcome.err, "vortalis-render: removed '" + left + "', left by a run that ended\n");
+  // What a run that goes on holds is left alone: its hidden directory and
+  // its lock.
   const std::vector<std::string> now = listing(scratch.path());
-  EXPECT_EQ(std::count_if(now.begin(), now.end(), is_hidden), 1);
+  EXPECT_EQ(std::count_if(now.begin(), now.end(), is_hidden_directory), 1);
+  EXPECT_EQ(std::count_if(now.begin(), now.end(), is_lock_file), 1);
   EXPECT_FALSE(fs::exists(left));
 }
 
