@@ -130,3 +130,7 @@ Result<> gif_film_frame(OutputFile& file, const Image& image, int delay_cs,
 }
 
 void gif_film_end(OutputFile& file) { engine::write_trailer(sink_of(file)); }
+
+void gif_comment(OutputFile& file, const std::string& text) {
+  engine::write_comment(sink_of(file), text);
+}

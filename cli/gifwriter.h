@@ -37,3 +37,6 @@ void gif_film_begin(OutputFile& file, int width, int height, const uint8_t color
 Result<> gif_film_frame(OutputFile& file, const Image& image, int delay_cs,
                         const uint8_t (*colors)[3]);
 void gif_film_end(OutputFile& file);
+
+// A comment extension of `text`, after the film's beginning.
+void gif_comment(OutputFile& file, const std::string& text);

@@ -13,9 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "cli/commandline.h"
 #include "cli/gifwriter.h"
 #include "cli/image.h"
-#include "cli/options.h"
+#include "cli/numbers.h"
 #include "cli/outputfile.h"
 #include "core/state.h"
 #include "engine/catalogue.h"
@@ -143,7 +144,7 @@ TEST(SameAsTheProgram, EveryPixelAsTheProgramDrawsItInEachMode) {
     {modes[1], {'h', true,  true,  {"-6.4", "12.8", "-4.8", "9.6"}}},
     {modes[1], {'b', false, false, {".1", ".3", "+1.25", ".2"}}},
     {modes[2], {'v', false, true,  {}}},
-    {modes[2], {'s', true,  false, {"-9", "20", "7", "-12.5"}}},  // limited on entry
+    {modes[2], {'s', true,  false, {"-9", "20", "7", "12.5"}}},   // limited on entry
     {modes[3], {'o', true,  false, {"-1.5", "2.5", "-1", "2"}}},
     {modes[3], {'e', false, true,  {}}},
     {modes[4], {'g', true,  true,  {}}},
