@@ -20,7 +20,7 @@
 
 #include "platform/output/layout.h"
 #include "platform/output/picture.h"
-#include "platform/sdl/frontend.h"
+#include "platform/sdl/window_options.h"
 #include "platform/sdl/x11.h"
 
 namespace pc::sdl {
