@@ -219,13 +219,13 @@ int picture(const Options& options) {
   uint8_t colors[256][3];
   engine::rotated_palette(options.rotate, colors);
   OutputFile& output = **file;
-  const Result<> coded = render_and_write(options, *image, progress, [&] {
+  const Result<> coded = render_and_write(options, *image, progress, [&](ImageRows rows) {
     if (options.format == Format::png)
-      return write_png(output, *image, colors, describe_picture(options), unseen);
+      return write_png(output, rows, colors, describe_picture(options), unseen);
     if (options.cycle > 0)
-      return write_cycling_gif(output, *image, options.rotate, options.cycle,
+      return write_cycling_gif(output, rows, options.rotate, options.cycle,
                                describe_picture(options), unseen);
-    return write_gif(output, *image, colors, unseen);
+    return write_gif(output, rows, colors, unseen);
   });
   if (!coded) return failed(coded.problem(), output, status_failed);
   if (Result<> finished = output.finish(); !finished)

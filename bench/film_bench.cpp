@@ -148,7 +148,7 @@ void film(benchmark::State& bench, const Case& c) {
         return;
       }
       render_frame(options_picture(options, frame_window(zoom, k, options.width, options.height)),
-                   frame->pixels.get(), size_t(options.width), nullptr);
+                   frame->pixels.get(), size_t(options.width));
       frames.push_back(std::move(*frame));
     }
     start = std::chrono::steady_clock::now();

@@ -50,9 +50,10 @@ Result<> write_still(void* context, int frame, const Image& image, int rotation)
   uint8_t colors[256][3];
   engine::rotated_palette(rotation, colors);
   Progress quiet;
-  const Result<> coded = still.format == Format::png
-                             ? write_png(**file, image, colors, describe_picture(still), quiet)
-                             : write_gif(**file, image, colors, quiet);
+  const Result<> coded =
+      still.format == Format::png
+          ? write_png(**file, ImageRows(image), colors, describe_picture(still), quiet)
+          : write_gif(**file, ImageRows(image), colors, quiet);
   if (!coded) return coded;
   return (*file)->finish();
 }
@@ -145,7 +146,6 @@ Result<> make_frames(const Options& options, FrameSink sink, Progress& progress)
     frames.push_back(std::move(*frame));
   }
   engine::Ring ring(frames_in_flight);
-  engine::set_render_threads(picture_threads(options));
   const engine::WideZoom zoom = film_zoom(options);
   // The ring's items are the frames made, from 0.
   const FrameRange made = frames_made(options);
@@ -157,7 +157,7 @@ Result<> make_frames(const Options& options, FrameSink sink, Progress& progress)
         const int frame = made.first + item;
         render_frame(
             options_picture(options, frame_window(zoom, frame, options.width, options.height)),
-            image.pixels.get(), size_t(image.width), nullptr);
+            image.pixels.get(), size_t(image.width));
         ring.publish(item);
       }
     });

@@ -12,9 +12,9 @@
 #include <string_view>
 
 #include "cli/gifwriter.h"
-#include "cli/image.h"
 #include "cli/numbers.h"
 #include "cli/optiontable.h"
+#include "cli/picture_threads.h"
 #include "engine/catalogue.h"
 #include "engine/palette.h"
 #include "engine/wide_window.h"

@@ -25,6 +25,7 @@
 #include "cli/numbers.h"
 #include "cli/optiontable.h"
 #include "cli/outputfile.h"
+#include "cli/picture_threads.h"
 #include "cli/progress.h"
 #include "cli_run.h"
 #include "engine/decimal.h"

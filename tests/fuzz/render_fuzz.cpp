@@ -127,7 +127,7 @@ void draw_deep(Input& in, int choice, uint8_t flags, int columns, int rows) {
   if (picture.precision != engine::Precision::doubles && wider > 0)
     picture.precision = engine::Precision(std::min(int(engine::Precision::four_doubles),
                                                    engine::parts_of(picture.precision) + wider));
-  engine::set_render_threads(1 + (flags >> 2) % 4);
+  picture.threads = 1 + (flags >> 2) % 4;
   std::vector<uint8_t> drawn(size_t(columns) * size_t(rows), fill);
   engine::draw_picture_into(picture, drawn.data(), size_t(columns));
   struct Plain {
@@ -198,7 +198,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     state.yres = static_cast<int16_t>(yres);
     state.colorflag = static_cast<int16_t>(colorflag);
     state.invflag = static_cast<int16_t>(invflag);
-    engine::set_render_threads(threads);
+    state.render_threads = threads;
     renderer_of(choice)(xcorner, xside, ycorner, yside);
     drawn = screen(session, xres + 1, yres + 1);
 
