@@ -16,11 +16,7 @@
 #include <thread>
 
 #include "cli/parts.h"
-// The runs' helpers, of which these tests use only some.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wunused-function"
 #include "cli_run.h"
-#pragma GCC diagnostic pop
 #include "film_reader.h"
 #include "scratch.h"
 #include "watchdog.h"
