@@ -138,7 +138,7 @@ struct News {
   pc::MouseStatus status;
   pc::MouseClicks presses[pc::mouse_buttons];
   pc::MouseClicks releases[pc::mouse_buttons];
-  int wheel;
+  pc::MouseWheel wheel;
 };
 
 News read_mouse() {
@@ -152,7 +152,7 @@ News read_mouse() {
 
 bool pressed(const News& news, int button) { return news.presses[button].count > 0; }
 
-bool shift_held() { return (pc::bios_keyboardflags() & (pc::shift_left | pc::shift_right)) != 0; }
+bool shift_in(int keys) { return (keys & (pc::shift_left | pc::shift_right)) != 0; }
 
 // ---- The explorer's states ------------------------------------------------------------
 
@@ -258,7 +258,8 @@ bool begin_drag(Explorer& explorer, const News& news) {
   if (press.count == 0 || !press.over) return false;
   settle(explorer.screens);
   if (explorer.doing == Doing::gliding) explorer.history.add(window_in_force());
-  explorer.doing = button == pc::mouse_middle || shift_held() ? Doing::panning : Doing::boxing;
+  explorer.doing =
+      button == pc::mouse_middle || shift_in(press.keys) ? Doing::panning : Doing::boxing;
   explorer.drag_button = button;
   explorer.drag_x = press.x;
   explorer.drag_y = press.y;
@@ -311,8 +312,8 @@ void free_news(Explorer& explorer, const News& news) {
   if (pressed(news, pc::mouse_forward)) return go_forward(explorer);
   if (begin_drag(explorer, news))
     return explorer.doing == Doing::boxing ? box_news(explorer, news) : pan_news(explorer, news);
-  if (news.wheel != 0 && news.status.over)
-    turn_wheel(explorer, news.wheel, news.status.x, news.status.y);
+  if (news.wheel.steps != 0 && news.status.over)
+    turn_wheel(explorer, news.wheel.steps, news.status.x, news.status.y);
   if (explorer.doing == Doing::gliding) glide_on(explorer);
 }
 

@@ -389,9 +389,9 @@ TEST_F(Explore, APanFollowsThePointerWithTheMiddleButtonOrShiftAndTheLeft) {
   for (bool shift : {false, true}) {
     Explorer session;
     to_the_picture(session);
-    if (shift) session.shift(true);
+    if (shift) session.hold_keys(pc::shift_left);
     session.mouse_drag(shift ? pc::mouse_left : pc::mouse_middle, 300, 200, 260, 230, 3);
-    if (shift) session.shift(false);
+    if (shift) session.hold_keys(0);
     session.mouse_move(0, 0);
     run_main(session);
     engine::Window moved = start;

@@ -63,9 +63,17 @@ mergeInto(LibraryManager.library, {
     setTimeout(function() { URL.revokeObjectURL(link.href); }, 60000);
   },
 
-  // The pointer over the screen: a cross over a picture, nothing over text.
-  web_pointer: function(cross) {
-    document.getElementById('screen').style.cursor = cross ? 'crosshair' : 'none';
+  // The pointer over the screen: nothing over text (0), a cross over a
+  // picture (1), and the busy pointer while a slow picture is computed (2).
+  web_pointer: function(shape) {
+    document.getElementById('screen').style.cursor = ['none', 'crosshair', 'wait'][shape];
+  },
+
+  // The document's title, and the line beside the canvas that says what
+  // the program tells around its screen.
+  web_surroundings: function(title, line) {
+    document.title = UTF8ToString(title);
+    document.getElementById('caption').textContent = UTF8ToString(line);
   },
 
   web_focus: function() {
