@@ -4,7 +4,7 @@
 // together: formats, lengths, what only a zoom takes) and derived (the frame
 // count, the default quality, the window within the dialogue's limits and
 // the depth that the number types reach). Between the first two, --from
-// fills in from its picture's record (cli/record.h) what the command line
+// fills in from its picture's record (record/record.h) what the command line
 // left out. The ranges and names are the tables' (cli/optiontable.h).
 #include "cli/commandline.h"
 
@@ -16,14 +16,14 @@
 #include <string_view>
 #include <utility>
 
-#include "cli/numbers.h"
 #include "cli/optiontable.h"
-#include "cli/quoting.h"
-#include "cli/record.h"
 #include "cli/stillnames.h"
 #include "cli/zoom.h"
 #include "engine/catalogue.h"
 #include "engine/wide_window.h"
+#include "record/numbers.h"
+#include "record/png/picturefile.h"
+#include "record/quoting.h"
 
 namespace {
 
@@ -176,8 +176,10 @@ Result<> Parser::parse_option(CommandLine& line, Given& given) {
     given.join = true;
     return read_join(line);
   } else if (option_ == "--from") {
-    const Result<std::string> name = value("--from needs a PNG file that vortalis-render made");
-    if (!name || name->empty()) return Problem{"--from needs a PNG file that vortalis-render made"};
+    const Result<std::string> name =
+        value("--from needs a PNG file that vortalis or vortalis-render made");
+    if (!name || name->empty())
+      return Problem{"--from needs a PNG file that vortalis or vortalis-render made"};
     given.from = *name;
   } else if (option_ == "-o" || option_ == "--output") {
     const Result<std::string> name = value(option_ + " needs a file name");

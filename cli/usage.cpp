@@ -12,12 +12,12 @@
 #include <string_view>
 
 #include "cli/gifwriter.h"
-#include "cli/numbers.h"
 #include "cli/optiontable.h"
 #include "cli/picture_threads.h"
 #include "engine/catalogue.h"
 #include "engine/palette.h"
 #include "engine/wide_window.h"
+#include "record/numbers.h"
 
 namespace {
 

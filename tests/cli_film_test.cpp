@@ -17,12 +17,12 @@
 #include <sstream>
 
 #include "cli/film.h"
-#include "cli/numbers.h"
 #include "cli/record.h"
 #include "cli/stillnames.h"
 #include "cli/zoom.h"
 #include "cli_run.h"
 #include "film_reader.h"
+#include "record/numbers.h"
 #include "scratch.h"
 #include "watchdog.h"
 

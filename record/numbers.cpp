@@ -5,7 +5,7 @@
 // --duration are read to their end by strtod in the C locale; "inf", "nan"
 // and hex forms are refused. Nothing is half-read: "640x480px" or "3.2.1" is
 // a mistake, not 640 x 480 or 3.2.
-#include "cli/numbers.h"
+#include "record/numbers.h"
 
 #include <cerrno>
 #include <charconv>
@@ -13,9 +13,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "cli/options.h"
-#include "cli/quoting.h"
 #include "engine/decimal.h"
+#include "record/quoting.h"
 
 namespace {
 
