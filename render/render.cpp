@@ -4,8 +4,10 @@
 // A renderer is its formula's picture of the window over the whole screen,
 // drawn by the engine (engine/picture.h) column by column into plot; after
 // each column the screen's sink tests for a key and stops the picture when
-// one is waiting; the tune ends it. A window deeper than the doubles can
-// draw is drawn the same way in a wider number type.
+// one is waiting, and then gives a slow picture its signs (render/slowness.h);
+// the tune ends it. A window deeper than the doubles can draw is drawn the
+// same way in a wider number type. What the picture found of its pixels is
+// left in state.tally.
 #include "render/render.h"
 
 #include <iterator>
@@ -14,7 +16,9 @@
 #include "core/tune.h"
 #include "display/framebuffer.h"
 #include "engine/catalogue.h"
+#include "engine/formula.h"
 #include "platform/pc.h"
+#include "render/slowness.h"
 
 namespace {
 
@@ -37,8 +41,25 @@ bool plot_column_until_key(void* context, int col, const int* colors, int rows) 
   return !pc::kbhit();
 }
 
+// The screen's sink with the key test, and after it the signs of a slow
+// picture.
+struct ShownPicture {
+  SlowPicture slow;
+  int columns;
+};
+
+bool plot_column_shown(void* context, int col, const int* colors, int rows) {
+  const bool go_on = plot_column_until_key(context, col, colors, rows);
+  auto& shown = *static_cast<ShownPicture*>(context);
+  shown.slow.reached(col + 1, shown.columns);
+  return go_on;
+}
+
 void draw_on_screen(const engine::Picture& picture) {
-  engine::draw_picture(picture, plot_sink(KeyTest::after_each_column));
+  {
+    ShownPicture shown{{}, picture.columns};
+    state.tally = engine::draw_picture(picture, {plot_column_shown, &shown});
+  }
   music();
 }
 
@@ -75,3 +96,14 @@ void draw_window(int choice, const engine::WideWindow& window) {
 }
 
 void music() { play_tune(); }
+
+int steps_in_force() { return engine::step_limit; }
+
+std::string steps_notice() {
+  // A fifth: a picture with large flat areas that more steps would draw,
+  // not the few pixels on the basins' edges that most pictures have.
+  const engine::Tally& tally = state.tally;
+  if (tally.pixels <= 0 || tally.unconverged * 5 < tally.pixels) return "";
+  return std::to_string(tally.unconverged * 100 / tally.pixels) + " % of its pixels took all " +
+         std::to_string(steps_in_force()) + " steps (--steps raises the limit)";
+}
