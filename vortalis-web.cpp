@@ -36,6 +36,6 @@ int main(int argc, char** argv) {
   // has a thread of its own.
   static int threads = 0;
   static std::vector<char*> arguments = take_page_options(argc, argv, threads);
-  pc::web::start([] { return run_program(int(arguments.size()) - 1, arguments.data(), threads); });
+  pc::web::start([] { return run_program(int(arguments.size()) - 1, arguments.data(), Doorway{threads}); });
   return 0;
 }

@@ -41,8 +41,11 @@ struct ProgramState {
   int16_t activebank = 0;
   int32_t linetable[1024] = {};
 
-  // What the last picture on the screen found among its pixels, as far as
-  // it was drawn: how many, and how many took every step (render/).
+  // The last picture put on the screen, as the engine was asked for it
+  // (its formula, window and number type), and what it found among its
+  // pixels as far as it was drawn: how many, and how many took every step
+  // (render/).
+  engine::Picture shown{};
   engine::Tally tally{};
 
   // The threads that compute the pictures on the screen (engine::Picture's

@@ -6,6 +6,7 @@
 // both read a PNG's record back (--from, record/png/picturefile.h).
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "engine/catalogue.h"
@@ -61,6 +62,15 @@ struct Recorded {
   engine::QuadDouble window[4] = {};
   int rotate = 0;
   int width = 0, height = 0;
+};
+
+// A whole picture to keep: what it is, at its size, and its pixels (row
+// after row from the top, `picture.width` bytes each) in `colors` (the 256
+// entries' 6-bit red, green and blue).
+struct PictureToKeep {
+  Recorded picture;
+  const uint8_t* pixels = nullptr;
+  const uint8_t (*colors)[3] = nullptr;
 };
 
 // The programs that make records, as the record's first line names them.

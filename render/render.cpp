@@ -6,8 +6,9 @@
 // each column the screen's sink tests for a key and stops the picture when
 // one is waiting, and then gives a slow picture its signs (render/slowness.h);
 // the tune ends it. A window deeper than the doubles can draw is drawn the
-// same way in a wider number type. What the picture found of its pixels is
-// left in state.tally.
+// same way in a wider number type. The picture and what it found of its
+// pixels are left in state.shown and state.tally, and the window's title
+// tells of them (render/title.h).
 #include "render/render.h"
 
 #include <iterator>
@@ -16,9 +17,9 @@
 #include "core/tune.h"
 #include "display/framebuffer.h"
 #include "engine/catalogue.h"
-#include "engine/formula.h"
 #include "platform/pc.h"
 #include "render/slowness.h"
+#include "render/title.h"
 
 namespace {
 
@@ -56,10 +57,14 @@ bool plot_column_shown(void* context, int col, const int* colors, int rows) {
 }
 
 void draw_on_screen(const engine::Picture& picture) {
+  state.shown = picture;
+  state.tally = {};
+  show_place();
   {
     ShownPicture shown{{}, picture.columns};
     state.tally = engine::draw_picture(picture, {plot_column_shown, &shown});
   }
+  show_place();
   music();
 }
 
@@ -96,14 +101,3 @@ void draw_window(int choice, const engine::WideWindow& window) {
 }
 
 void music() { play_tune(); }
-
-int steps_in_force() { return engine::step_limit; }
-
-std::string steps_notice() {
-  // A fifth: a picture with large flat areas that more steps would draw,
-  // not the few pixels on the basins' edges that most pictures have.
-  const engine::Tally& tally = state.tally;
-  if (tally.pixels <= 0 || tally.unconverged * 5 < tally.pixels) return "";
-  return std::to_string(tally.unconverged * 100 / tally.pixels) + " % of its pixels took all " +
-         std::to_string(steps_in_force()) + " steps (--steps raises the limit)";
-}

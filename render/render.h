@@ -3,21 +3,11 @@
 // the 24 renderers, the screen as a picture's sink, and the tune.
 #pragma once
 
-#include <string>
-
 #include "engine/picture.h"
 
 // The four-note tune played after every picture.
 void music();
 
-// The most steps a pixel of a picture on the screen takes.
-int steps_in_force();
-
-// What the window's title and the report of a deep picture say of the last
-// picture on the screen (state.tally) once at least a fifth of its pixels
-// took every step: "34 % of its pixels took all 256 steps (--steps raises
-// the limit)"; else "".
-std::string steps_notice();
 
 // Whether the screen's sink tests for a key after each column.
 enum class KeyTest { none, after_each_column };

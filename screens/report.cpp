@@ -27,7 +27,7 @@
 #include "display/palette.h"
 #include "engine/decimal.h"
 #include "platform/pc.h"
-#include "render/render.h"
+#include "render/title.h"
 
 namespace {
 

@@ -3,7 +3,6 @@
 // reads it back and as the window program keeps the picture on its screen.
 #pragma once
 
-#include <cstdint>
 #include <string>
 
 #include "record/record.h"
@@ -13,14 +12,9 @@
 // problem names the file and what is wrong with it or its record.
 Result<Recorded> read_recorded(const std::string& path);
 
-// A whole picture to keep: what it is, at its size, and its pixels (row
-// after row from the top, `picture.width` bytes each) in `colors` (the 256
-// entries' 6-bit red, green and blue).
-struct PictureToKeep {
-  Recorded picture;
-  const uint8_t* pixels = nullptr;
-  const uint8_t (*colors)[3] = nullptr;
-};
+// What either program says of a --from given without its file.
+inline constexpr const char* from_needs_file =
+    "--from needs a PNG file that vortalis or vortalis-render made";
 
 // Names that keep_picture gives: "vortalis-001.png" to "vortalis-999.png".
 inline constexpr int most_kept_pictures = 999;
