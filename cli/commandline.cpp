@@ -176,10 +176,8 @@ Result<> Parser::parse_option(CommandLine& line, Given& given) {
     given.join = true;
     return read_join(line);
   } else if (option_ == "--from") {
-    const Result<std::string> name =
-        value("--from needs a PNG file that vortalis or vortalis-render made");
-    if (!name || name->empty())
-      return Problem{"--from needs a PNG file that vortalis or vortalis-render made"};
+    const Result<std::string> name = value(from_needs_file);
+    if (!name || name->empty()) return Problem{from_needs_file};
     given.from = *name;
   } else if (option_ == "-o" || option_ == "--output") {
     const Result<std::string> name = value(option_ + " needs a file name");

@@ -111,10 +111,16 @@ void picture(bool of_a_place) {
   setmode(state.mode);
   setpalette(&engine::palette[0][0]);
   cls(background_color);
-  if (of_a_place)
-    draw_window(state.choice, window_in_force());
-  else
+  if (!of_a_place) {
     renderer_of(state.choice)(state.xcorner, state.xside, state.ycorner, state.yside);
+    return;
+  }
+  // A place that doubles draw at this size is held as its doubles, as a
+  // window typed in is, and as vortalis-render holds it.
+  const engine::WideWindow place = window_in_force();
+  if (engine::precision_needed(place, state.xres, state.yres) == engine::Precision::doubles)
+    set_window(engine::wide_window(engine::double_window(place)));
+  draw_window(state.choice, window_in_force());
 }
 
 // The picture as it was explored to, back on the screen in its colours
