@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -32,8 +33,17 @@ int significant_digits(std::string_view text) {
 
 std::string number_text(double value) {
   char text[32];
+#if defined(__cpp_lib_to_chars)
   auto result = std::to_chars(text, text + sizeof text, value);
   return std::string(text, result.ptr);
+#else
+  // A library without the floating-point to_chars (the browser build's):
+  // the fewest significant digits that read back as `value`.
+  for (int digits = 1;; ++digits) {
+    std::snprintf(text, sizeof text, "%.*g", digits, value);
+    if (digits == 17 || std::strtod(text, nullptr) == value) return text;
+  }
+#endif
 }
 
 std::string size_text(int width, int height) {

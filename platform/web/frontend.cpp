@@ -50,6 +50,7 @@ void web_focus();
 void web_show(const uint8_t* rgba, int width, int height, int factor_x, int factor_y, int x, int y,
               int destination_width, int destination_height, double pixel_ratio);
 void web_ended();
+void web_address(const char* query);
 }
 
 namespace pc::web {
@@ -251,6 +252,10 @@ void program_ended() {
   web_tone(0);
   web_ended();
 }
+
+void show_caption(const std::string& text) { web_surroundings(page_name, text.c_str()); }
+
+void show_address(const std::string& query) { web_address(query.c_str()); }
 
 void start(std::function<int()> program) {
   // The page outlives the program: it goes on showing the last screen.

@@ -13,6 +13,9 @@
 // a click. It sounds one tone at a time: a BEL's beep is a tone like any
 // other, which the machine gives it.
 //
+// The address: the front door (vortalis-web.cpp) puts each place the
+// picture settles on into it.
+//
 // Saved pictures: every file that the program opens for writing in the
 // page's in-memory file system is offered as a download under its own name
 // when the program closes it.
@@ -150,6 +153,14 @@ mergeInto(LibraryManager.library, {
   web_tone: function(frequencyHz) {
     page.toneHz = frequencyHz;
     speakerApply();
+  },
+
+  // The address without a load: the page's history entry takes the new
+  // query in place of its own. From the program's thread too, which waits
+  // for it (the query is its memory).
+  web_address__proxy: 'sync',
+  web_address: function(query) {
+    history.replaceState(null, '', '?' + UTF8ToString(query));
   },
 
   web_ended__proxy: 'async',
