@@ -75,7 +75,8 @@ class ColumnRing {
   ColumnRing(const Picture& picture, int workers)
       : picture_(picture),
         ring_(window_columns(picture, workers)),
-        colors_(size_t(ring_.places()) * size_t(picture.rows)) {}
+        colors_(size_t(ring_.places()) * size_t(picture.rows)),
+        unconverged_(size_t(ring_.places())) {}
 
   // A worker's part: the next column not taken, once there is room for it,
   // until every column is taken or the ring stops. The worker reads the
@@ -86,7 +87,8 @@ class ColumnRing {
     for (;;) {
       const int col = next_.fetch_add(1);
       if (col >= picture.columns || !ring_.claim(col)) return;
-      compute_column(picture, kernels, col, scratch, slot(col));
+      unconverged_[size_t(ring_.place(col))] =
+          compute_column(picture, kernels, col, scratch, slot(col));
       ring_.publish(col);
     }
   }
@@ -94,17 +96,21 @@ class ColumnRing {
   // The committer's part: the columns in order into the sink until it says
   // stop. Stops the ring however it ends, an exception unwinding through the
   // sink included, and so ends the workers' part.
-  void commit(ColumnSink sink) {
+  Tally commit(ColumnSink sink) {
     struct Stop {
       Ring& ring;
       ~Stop() { ring.stop(); }
     } stop{ring_};
+    Tally tally;
     for (int col = 0; col < picture_.columns; ++col) {
       ring_.take(col);  // only the committer stops the ring
+      tally.pixels += picture_.rows;
+      tally.unconverged += unconverged_[size_t(ring_.place(col))];
       const bool go_on = sink.column(sink.context, col, slot(col), picture_.rows);
       ring_.release(col);
       if (!go_on) break;
     }
+    return tally;
   }
 
  private:
@@ -112,19 +118,23 @@ class ColumnRing {
 
   const Picture picture_;
   alignas(cache_line_bytes) Ring ring_;
-  std::vector<int> colors_;                             // place after place, picture.rows each
+  std::vector<int> colors_;       // place after place, picture.rows each
+  std::vector<int> unconverged_;  // each place: its column's pixels that took every step
   alignas(cache_line_bytes) std::atomic<int> next_{0};  // the next column to take
 };
 
 // One thread: compute a column, commit it, hear whether to go on.
-void draw_alone(const Picture& picture, const KernelSet& kernels, ColumnSink sink) {
+Tally draw_alone(const Picture& picture, const KernelSet& kernels, ColumnSink sink) {
   thread_local LineScratch scratch;
   thread_local std::vector<int> colors;
   colors.resize(size_t(picture.rows));
+  Tally tally;
   for (int col = 0; col < picture.columns; ++col) {
-    compute_column(picture, kernels, col, scratch, colors.data());
+    tally.unconverged += compute_column(picture, kernels, col, scratch, colors.data());
+    tally.pixels += picture.rows;
     if (!sink.column(sink.context, col, colors.data(), picture.rows)) break;
   }
+  return tally;
 }
 
 // ---- Pictures into memory: pieces in any order --------------------------------------------
@@ -147,6 +157,12 @@ class PieceBoard {
 
   int pieces() const { return pieces_; }
 
+  // What the pieces written found; once the workers have finished.
+  Tally tally() {
+    std::lock_guard guard(lock_);
+    return tally_;
+  }
+
   // A worker's part, and the calling thread's when it computes alone. The
   // worker reads the picture from a copy of its own.
   void compute(const KernelSet& kernels) {
@@ -164,13 +180,16 @@ class PieceBoard {
       const int row = piece / spans_;
       const int first = piece % spans_ * piece_columns;
       const int count = std::min(piece_columns, picture.columns - first);
-      compute_row(picture, kernels, row, first, count, scratch, colors.data());
+      const int unconverged =
+          compute_row(picture, kernels, row, first, count, scratch, colors.data());
       uint8_t* out = pixels_ + size_t(row) * pitch_ + size_t(first);
       for (int i = 0; i < count; ++i) out[i] = uint8_t(colors[size_t(i)]);
       bool more_rows;
       {
         std::lock_guard guard(lock_);
         done_[size_t(piece)] = 1;
+        tally_.pixels += count;
+        tally_.unconverged += unconverged;
         const int rows_before = finished_rows();
         while (finished_ < pieces_ && done_[size_t(finished_)] != 0) ++finished_;
         more_rows = finished_rows() != rows_before;
@@ -212,33 +231,28 @@ class PieceBoard {
   int next_ = 0;                      // the next piece to take
   int finished_ = 0;                  // pieces done from the first without a gap
   std::vector<uint8_t> done_;         // each piece: 1 once written
+  Tally tally_;                       // of the pieces written
 };
 
 }  // namespace
 
 int computing_threads(int threads) { return std::max(1, workers_for(threads, false)); }
 
-void draw_picture(const Picture& picture, ColumnSink sink) {
+Tally draw_picture(const Picture& picture, ColumnSink sink) {
   const KernelSet& kernels = kernels_for(picture.lanes);
   int workers = picture.columns > 1 && picture.rows > 0 ? workers_for(picture.threads, true) : 0;
-  if (workers == 0) {
-    draw_alone(picture, kernels, sink);
-    return;
-  }
+  if (workers == 0) return draw_alone(picture, kernels, sink);
   ColumnRing ring(picture, workers);
   workers = render_workers().start(workers, [&](int) { ring.compute(kernels); });
-  if (workers == 0) {
-    draw_alone(picture, kernels, sink);
-    return;
-  }
+  if (workers == 0) return draw_alone(picture, kernels, sink);
   struct Finish {
     ~Finish() { render_workers().finish(); }
   } finish;
-  ring.commit(sink);
+  return ring.commit(sink);
 }
 
-void draw_picture_into(const Picture& picture, uint8_t* pixels, size_t pitch, RowSink finished) {
-  if (picture.columns <= 0 || picture.rows <= 0) return;
+Tally draw_picture_into(const Picture& picture, uint8_t* pixels, size_t pitch, RowSink finished) {
+  if (picture.columns <= 0 || picture.rows <= 0) return {};
   const KernelSet& kernels = kernels_for(picture.lanes);
   PieceBoard board(picture, pixels, pitch);
   const int wanted = workers_for(picture.threads, false);
@@ -247,6 +261,7 @@ void draw_picture_into(const Picture& picture, uint8_t* pixels, size_t pitch, Ro
   if (workers == 0) board.compute(kernels);
   if (finished.rows != nullptr) board.report(finished);
   if (workers > 0) render_workers().finish();
+  return board.tally();
 }
 
 }  // namespace engine

@@ -35,22 +35,27 @@ int plain_color(const Picture& picture, const WidePixel<n>& pixel) {
 }
 
 // The colour value of the pixel at (col, row) in n doubles.
+// The colour value of the pixel at (col, row) in n doubles; `tally`
+// counts it.
 template <class F, int n>
-int plain_wide_pixel(const Picture& picture, int col, int row) {
+int plain_wide_pixel(const Picture& picture, int col, int row, Tally& tally) {
   Expansion<double, n> x =
       wide_axis<n>(picture.window.xcorner, picture.window.xside, picture.columns).at(col);
   Expansion<double, n> y =
       wide_axis<n>(picture.window.ycorner, picture.window.yside, picture.rows).at(row);
   if (picture.inversion) invert(x, y);
-  return plain_color<F>(picture, iterate<F>(x, y));
+  const WidePixel<n> pixel = iterate<F>(x, y);
+  tally.unconverged += pixel.step == step_limit;
+  return plain_color<F>(picture, pixel);
 }
 
 template <class F>
-void plain_picture(const Picture& picture, ColumnSink sink) {
+Tally plain_picture(const Picture& picture, ColumnSink sink) {
   const ColorRule rule = picture.own_colors != nullptr
                              ? picture.own_colors
                              : formula_color_rule(picture.choice, picture.scheme);
   std::vector<int> colors(size_t(picture.rows > 0 ? picture.rows : 0));
+  Tally tally;
   for (int col = 0; col < picture.columns; ++col) {
     for (int row = 0; row < picture.rows; ++row) {
       switch (picture.precision) {
@@ -59,26 +64,29 @@ void plain_picture(const Picture& picture, ColumnSink sink) {
           double y = row * picture.deltay + picture.ycorner;
           if (picture.inversion) invert(x, y);
           const Pixel pixel = iterate<F>(x, y);
+          tally.unconverged += pixel.step == step_limit;
           colors[size_t(row)] = rule(pixel.step, pixel.x, pixel.y);
           break;
         }
         case Precision::two_doubles:
-          colors[size_t(row)] = plain_wide_pixel<F, 2>(picture, col, row);
+          colors[size_t(row)] = plain_wide_pixel<F, 2>(picture, col, row, tally);
           break;
         case Precision::three_doubles:
-          colors[size_t(row)] = plain_wide_pixel<F, 3>(picture, col, row);
+          colors[size_t(row)] = plain_wide_pixel<F, 3>(picture, col, row, tally);
           break;
         case Precision::four_doubles:
         case Precision::beyond:
-          colors[size_t(row)] = plain_wide_pixel<F, 4>(picture, col, row);
+          colors[size_t(row)] = plain_wide_pixel<F, 4>(picture, col, row, tally);
           break;
       }
     }
+    tally.pixels += picture.rows;
     if (!sink.column(sink.context, col, colors.data(), picture.rows)) break;
   }
+  return tally;
 }
 
-using PlainPicture = void (*)(const Picture&, ColumnSink);
+using PlainPicture = Tally (*)(const Picture&, ColumnSink);
 
 template <class... F>
 constexpr std::array<PlainPicture, sizeof...(F)> plain_pictures(FormulaList<F...>) {
@@ -95,8 +103,23 @@ constexpr auto rules = color_rules(CatalogueFormulas{});
 
 }  // namespace
 
-void draw_picture_plain(const Picture& picture, ColumnSink sink) {
-  plain[size_t(picture.choice - 1)](picture, sink);
+Tally draw_picture_plain(const Picture& picture, ColumnSink sink) {
+  return plain[size_t(picture.choice - 1)](picture, sink);
+}
+
+const char* numbers_in_use(const Picture& picture) {
+  switch (picture.precision) {
+    case Precision::doubles:
+      break;
+    case Precision::two_doubles:
+      return "two doubles";
+    case Precision::three_doubles:
+      return "three doubles";
+    case Precision::four_doubles:
+    case Precision::beyond:
+      return "four doubles";
+  }
+  return "doubles";
 }
 
 ColorRule formula_color_rule(int choice, Scheme scheme) {
