@@ -9,13 +9,17 @@
 #include <string_view>
 
 #include "cli/result.h"
-#include "engine/wide.h"
+#include "engine/bigfloat.h"
+#include "engine/wide_window.h"
 
 // A double as the shortest text that reads back as the same double.
 std::string number_text(double value);
 
 // "640x480"
 std::string size_text(int width, int height);
+
+// The digits of a decimal number's mantissa from its first that is not 0.
+int significant_digits(std::string_view text);
 
 // Whether `text` is one or more digits and nothing else.
 bool is_digits(std::string_view text);
@@ -28,6 +32,9 @@ std::optional<int> read_integer(std::string_view text, int low, int high, bool& 
 // caller says what it was for.
 Result<double> read_double(const std::string& text);
 
-// A window value read whole, every digit carried; the problem names it, and
-// the caller says what it was for.
-Result<engine::QuadDouble> read_window_value(const std::string& text);
+// A window value read whole at the precision of its digits, every digit
+// carried; the problem names it, and the caller says what it was for.
+Result<engine::BigFloat> read_window_value(const std::string& text);
+
+// The doubles nearest to four window values that read_window_value reads.
+engine::Window nearest_window(const engine::WindowTexts& texts);

@@ -70,6 +70,8 @@ inline constexpr IntegerOption integer_options[] = {
                                                          {1, most_cycle_steps,
                                                           " steps in a zoom"}}},
   {"--threads", &Options::threads,           false,     {{1, most_threads, ""}}},
+  {"--steps",   &Options::steps,             false,     {{engine::least_step_limit,
+                                                          engine::most_step_limit, ""}}},
   {"--frames",  &Options::frame_count,       true,      {{least_frames, most_frames, ""}}},
   {"--fps",     &Options::frames_per_second, true,      {{1, most_frames_per_second,
                                                            " frames a second"}}},
@@ -90,19 +92,21 @@ std::string ranges_text(const IntegerOption& option);
 
 struct FieldLimit {
   const char* name;
-  engine::QuadDouble engine::WideWindow::*field;
+  engine::BigFloat engine::WideWindow::*field;
+  double engine::Window::*nearest;  // the same value's nearest double
   engine::Limit limit;
   bool side;  // a width or height, which must be above zero
 };
 
-// The window's values in the order the command line and the record give them.
+// The window's values in the order the command line and the record give
+// them, which is that of engine::WindowTexts.
 // clang-format off
 inline constexpr FieldLimit limits[] = {
-  // name       field                         limit                  side
-  {"XCORNER", &engine::WideWindow::xcorner, engine::xcorner_limit, false},
-  {"XSIDE",   &engine::WideWindow::xside,   engine::xside_limit,   true},
-  {"YCORNER", &engine::WideWindow::ycorner, engine::ycorner_limit, false},
-  {"YSIDE",   &engine::WideWindow::yside,   engine::yside_limit,   true},
+  // name       field                         nearest                   limit                  side
+  {"XCORNER", &engine::WideWindow::xcorner, &engine::Window::xcorner, engine::xcorner_limit, false},
+  {"XSIDE",   &engine::WideWindow::xside,   &engine::Window::xside,   engine::xside_limit,   true},
+  {"YCORNER", &engine::WideWindow::ycorner, &engine::Window::ycorner, engine::ycorner_limit, false},
+  {"YSIDE",   &engine::WideWindow::yside,   &engine::Window::yside,   engine::yside_limit,   true},
 };
 // clang-format on
 

@@ -17,23 +17,27 @@
 #include "cli/pngreader.h"
 #include "cli/quoting.h"
 #include "engine/catalogue.h"
-#include "engine/decimal.h"
 #include "engine/wide_window.h"
 
 namespace {
 
+// The most significant digits of a double's shortest text.
+constexpr int double_text_digits = 17;
+
 // Whether `text` is a window value in the form that number_text and
-// decimal_text (engine/decimal.h) write one: a minus sign or none, an
-// integer part without leading zeros, a fraction without trailing ones, and
+// window_texts (engine/wide_window.h) write one: a minus sign or none, an
+// integer part without leading zeros, a fraction without trailing zeros but
+// where they tell a wider value's precision (past a double's digits), and
 // an exponent with its sign.
 bool in_written_form(std::string_view text) {
+  const bool zeros_count = significant_digits(text) > double_text_digits;
   if (!text.empty() && text[0] == '-') text.remove_prefix(1);
   const size_t integer = std::min(text.find_first_not_of("0123456789"), text.size());
   if (integer == 0 || (integer > 1 && text[0] == '0')) return false;
   text.remove_prefix(integer);
   if (!text.empty() && text[0] == '.') {
     const size_t fraction = std::min(text.find_first_not_of("0123456789", 1), text.size());
-    if (fraction == 1 || text[fraction - 1] == '0') return false;
+    if (fraction == 1 || (text[fraction - 1] == '0' && !zeros_count)) return false;
     text.remove_prefix(fraction);
   }
   if (text.empty()) return true;
@@ -83,18 +87,18 @@ Result<> read_recorded_lines(const std::string& record, Recorded& recorded) {
   if (*lines[2] != "on" && *lines[2] != "off") return unreadable(names[2], *lines[2]);
   recorded.invflag = *lines[2] == "on";
   std::istringstream values(*lines[3] + " ");
-  for (engine::QuadDouble& value : recorded.window) {
+  for (std::string& value : recorded.window) {
     std::string word;
-    const Result<engine::QuadDouble> read = std::getline(values, word, ' ') && in_written_form(word)
-                                                ? read_window_value(word)
-                                                : Problem{};
+    const bool read = std::getline(values, word, ' ') && in_written_form(word) &&
+                      bool(read_window_value(word));
     if (!read) return unreadable(names[3], *lines[3]);
-    value = *read;
+    value = word;
   }
   if (values.peek() != std::char_traits<char>::eof()) return unreadable(names[3], *lines[3]);
-  for (int k = 0; k < 4; ++k) {
-    const double leading = recorded.window[k].part[0];
-    if (engine::limited(limits[k].limit, leading) != leading)
+  const engine::Window nearest = nearest_window(recorded.window);
+  for (const FieldLimit& limit : limits) {
+    const double leading = nearest.*limit.nearest;
+    if (engine::limited(limit.limit, leading) != leading)
       return Problem{"its window line " + quoted(*lines[3]) + " is outside the dialogue's limits"};
   }
   const std::optional<std::string> rotation = recorded_line(record, "rotation");
@@ -104,6 +108,16 @@ Result<> read_recorded_lines(const std::string& record, Recorded& recorded) {
                                         : std::nullopt;
   if (!rotate) return rotation ? unreadable("rotation", *rotation) : Problem{"no rotation line"};
   recorded.rotate = *rotate;
+  // A record without a steps line is of a picture of 256 steps, as every
+  // record was before the limit could be set.
+  if (const std::optional<std::string> steps = recorded_line(record, "steps")) {
+    const Range& range = integer_option("--steps").ranges[0];
+    const std::optional<int> limit =
+        in_integer_form(*steps) ? read_integer(*steps, range.lowest, range.highest, out_of_range)
+                                : std::nullopt;
+    if (!limit) return unreadable("steps", *steps);
+    recorded.steps = *limit;
+  }
   return {};
 }
 
@@ -126,15 +140,15 @@ Result<Recorded> read_recorded(const std::string& path) {
 }
 
 std::string window_text(const engine::WideWindow& window, int columns, int rows) {
-  const bool doubles =
-      engine::precision_needed(window, columns, rows) == engine::Precision::doubles;
-  std::string text;
-  for (const FieldLimit& limit : limits) {
-    // As double_window has it: the leading part of the canonical value.
-    const engine::QuadDouble value = engine::canonical(window.*limit.field);
-    text += (text.empty() ? "" : " ") +
-            (doubles ? number_text(value.part[0]) : engine::decimal_text(value));
+  engine::WindowTexts texts;
+  if (engine::precision_needed(window, columns, rows) == engine::Precision::doubles) {
+    const engine::Window doubles = engine::double_window(window);
+    for (size_t k = 0; k < texts.size(); ++k) texts[k] = number_text(doubles.*limits[k].nearest);
+  } else {
+    texts = engine::window_texts(window);
   }
+  std::string text;
+  for (const std::string& value : texts) text += (text.empty() ? "" : " ") + value;
   return text;
 }
 
@@ -146,6 +160,7 @@ std::string remake_command(const Options& options) {
   command += " --window " + window_text(options.window, options.width, options.height);
   command += " --size " + size_text(options.width, options.height);
   command += " --rotate " + std::to_string(options.rotate);
+  if (options.steps != engine::step_limit) command += " --steps " + std::to_string(options.steps);
   if (options.cycle > 0) command += " --cycle " + std::to_string(options.cycle);
   if (options.zoom) {
     command += " --zoom-to " + window_text(options.zoom_to, options.width, options.height);
@@ -165,6 +180,7 @@ std::string describe_picture(const Options& options) {
   text += options.invflag ? "inversion: on\n" : "inversion: off\n";
   text += "window: " + window_text(options.window, options.width, options.height) + "\n";
   text += "rotation: " + std::to_string(options.rotate) + "\n";
+  if (options.steps != engine::step_limit) text += "steps: " + std::to_string(options.steps) + "\n";
   text += "command: " + remake_command(options);
   return text;
 }

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // What a picture records of itself, in a PNG's description and a GIF's
-// comment: the program's version, the formula, scheme, inversion, window and
-// rotation, and the command that remakes it, one "name: value" line each.
-// --from reads a PNG's record back.
+// comment: the program's version, the formula, scheme, inversion, window,
+// rotation and step limit (where it is not 256), and the command that
+// remakes it, one "name: value" line each. --from reads a PNG's record back.
 #pragma once
 
 #include <string>
@@ -10,7 +10,7 @@
 #include "cli/options.h"
 #include "cli/result.h"
 #include "engine/picture.h"
-#include "engine/wide.h"
+#include "engine/wide_window.h"
 
 // The picture that a PNG file records of itself, as describe_picture wrote
 // it, at the file's size.
@@ -18,8 +18,9 @@ struct Recorded {
   int choice = 0;
   engine::Scheme scheme = engine::Scheme::standard;
   bool invflag = false;
-  engine::QuadDouble window[4] = {};
+  engine::WindowTexts window;  // each one that read_window_value reads
   int rotate = 0;
+  int steps = engine::step_limit;  // 256 where no line tells it
   int width = 0, height = 0;
 };
 
@@ -29,8 +30,8 @@ Result<Recorded> read_recorded(const std::string& path);
 
 // The four values of `window`, space apart, with every digit its picture at
 // columns x rows needs: as number_text (cli/numbers.h) gives the doubles that
-// draw it where they suffice, else as decimal_text (engine/decimal.h) gives
-// its values.
+// draw it where they suffice, else as window_texts (engine/wide_window.h)
+// gives its values.
 std::string window_text(const engine::WideWindow& window, int columns, int rows);
 
 // The options that make the same picture again, as a command line.

@@ -10,6 +10,7 @@
 #include <limits>
 #include <vector>
 
+#include "engine/big_pixel.h"
 #include "engine/catalogue.h"
 #include "engine/formulas.h"
 #include "engine/inversion.h"
@@ -24,16 +25,6 @@ namespace {
 // fails, and no such value is ever converted to an integer.
 static_assert(std::numeric_limits<double>::is_iec559);
 
-// The colour value of a pixel of n doubles, by the picture's rule.
-template <class F, int n>
-int plain_color(const Picture& picture, const WidePixel<n>& pixel) {
-  if (picture.own_colors != nullptr)
-    return picture.own_colors(pixel.step, pixel.x.part[0], pixel.y.part[0]);
-  if (picture.scheme == Scheme::level_decomposition)
-    return formula_color<F, true>(pixel.step, pixel.x, pixel.y);
-  return formula_color<F, false>(pixel.step, pixel.x, pixel.y);
-}
-
 // The colour value of the pixel at (col, row) in n doubles.
 template <class F, int n>
 int plain_wide_pixel(const Picture& picture, int col, int row) {
@@ -42,7 +33,20 @@ int plain_wide_pixel(const Picture& picture, int col, int row) {
   Expansion<double, n> y =
       wide_axis<n>(picture.window.ycorner, picture.window.yside, picture.rows).at(row);
   if (picture.inversion) invert(x, y);
-  return plain_color<F>(picture, iterate<F>(x, y));
+  const WidePixel<n> pixel = iterate<F>(x, y, picture.steps);
+  return wide_color<F>(picture.own_colors, picture.scheme == Scheme::level_decomposition,
+                       pixel.step, pixel.x, pixel.y);
+}
+
+// The same in BigFloat.
+template <class F>
+int plain_big_pixel(const Picture& picture, int col, int row) {
+  const int bits = big_float_bits(picture.window, picture.columns, picture.rows);
+  const WideWindow& w = picture.window;
+  return big_float_color<F>(pixel_rules(picture),
+                            big_axis(w.xcorner, w.xside, picture.columns, bits).at(col),
+                            big_axis(w.ycorner, w.yside, picture.rows, bits).at(row),
+                            big_inversion_terms(bits));
 }
 
 template <class F>
@@ -58,7 +62,7 @@ void plain_picture(const Picture& picture, ColumnSink sink) {
           double x = col * picture.deltax + picture.xcorner;
           double y = row * picture.deltay + picture.ycorner;
           if (picture.inversion) invert(x, y);
-          const Pixel pixel = iterate<F>(x, y);
+          const Pixel pixel = iterate<F>(x, y, picture.steps);
           colors[size_t(row)] = rule(pixel.step, pixel.x, pixel.y);
           break;
         }
@@ -69,8 +73,10 @@ void plain_picture(const Picture& picture, ColumnSink sink) {
           colors[size_t(row)] = plain_wide_pixel<F, 3>(picture, col, row);
           break;
         case Precision::four_doubles:
-        case Precision::beyond:
           colors[size_t(row)] = plain_wide_pixel<F, 4>(picture, col, row);
+          break;
+        case Precision::big_float:
+          colors[size_t(row)] = plain_big_pixel<F>(picture, col, row);
           break;
       }
     }
@@ -123,13 +129,11 @@ Picture formula_picture(int choice, double xcorner, double xside, double ycorner
 
 Picture formula_picture(int choice, const WideWindow& window, int columns, int rows, bool inversion,
                         Scheme scheme) {
-  const WideWindow exact = canonical(window);
-  const Window w = double_window(exact);
+  const Window w = double_window(window);
   Picture picture = formula_picture(choice, w.xcorner, w.xside, w.ycorner, w.yside, columns, rows,
                                     inversion, scheme);
-  picture.window = exact;
-  const Precision needed = precision_needed(exact, columns, rows);
-  picture.precision = needed == Precision::beyond ? Precision::four_doubles : needed;
+  picture.window = window;
+  picture.precision = precision_needed(window, columns, rows);
   return picture;
 }
 

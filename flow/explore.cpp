@@ -22,12 +22,12 @@
 // the history of windows always holds the window on the screen, except
 // during a glide, when it holds the one the glide set out from.
 //
-// The window never leaves the limits of the parameter screen, and a zoom
-// stops, with a beep, where no number type can tell its columns or rows
-// apart (engine/wide_window.h: where a pixel is less than about 2^-184 of
-// the window's largest coordinate, a side of about 5e-53 at 1280 x 1024
-// near 1), or where the window can grow no more. Windows are kept exactly,
-// to any depth; each picture is drawn in the number type its window needs.
+// The window never leaves the limits of the parameter screen: a zoom out
+// stops, with a beep, where the window can grow no more. Going in has no
+// end: windows are kept exactly, to any depth, and each picture is drawn in
+// the number type its window needs, past four doubles in BigFloat of as
+// many bits as its depth asks (engine/wide_window.h). (A window typed with
+// a side of 0, which every step would keep, beeps at every box and notch.)
 #include "flow/explore.h"
 
 #include <cstdint>
@@ -226,11 +226,11 @@ void box_news(Explorer& explorer, const News& news) {
   explorer.band.erase();
   explorer.doing = Doing::idle;
   if (!big_enough) return;
-  const engine::WideWindow window = boxed(window_in_force(), box);
-  if (!drawable(window)) {
+  if (!zoomable(window_in_force())) {
     beep();
     return;
   }
+  const engine::WideWindow window = boxed(window_in_force(), box);
   explorer.history.add(window);
   redraw(explorer, window);
 }
@@ -241,13 +241,13 @@ void pan_news(Explorer& explorer, const News& news) {
   if (end.over) {
     const int dx = end.x - explorer.drag_x, dy = end.y - explorer.drag_y;
     const engine::WideWindow moved = dragged(explorer.drag_start, dx, dy);
-    if (!same(moved, window_in_force())) show_frame(explorer.screens, moved);
+    if (moved != window_in_force()) show_frame(explorer.screens, moved);
   }
   if (!end.ended) return;
   explorer.doing = Doing::idle;
   settle(explorer.screens);
   // A pan that moved nothing is no step.
-  if (!same(window_in_force(), explorer.drag_start)) explorer.history.add(window_in_force());
+  if (window_in_force() != explorer.drag_start) explorer.history.add(window_in_force());
 }
 
 // A press of the left or middle button over the picture begins a box or a
@@ -269,8 +269,8 @@ bool begin_drag(Explorer& explorer, const News& news) {
 // The wheel: each notch moves the target, keeping the point of the target
 // under the pointer (so that where notches lead does not depend on how far
 // the glide has come), and a glide sets out for it from the window shown.
-// A notch in that no number type can draw, or one out of the largest
-// window, beeps and leaves the target where it is.
+// A notch out of the largest window, or any of a window with a side of 0,
+// beeps and leaves the target where it is.
 void turn_wheel(Explorer& explorer, int notches, int x, int y) {
   const engine::WideWindow target =
       explorer.doing == Doing::gliding ? explorer.glide.to : window_in_force();
@@ -278,14 +278,13 @@ void turn_wheel(Explorer& explorer, int notches, int x, int y) {
   const double factor = in ? notch_factor : 1 / notch_factor;
   engine::WideWindow aim = target;
   for (int notch = 0; notch < std::abs(notches); ++notch) {
-    const engine::WideWindow next = scaled(aim, factor, x, y);
-    if ((!in && largest(aim)) || !drawable(next)) {
+    if (!zoomable(aim) || (!in && largest(aim))) {
       beep();
       break;
     }
-    aim = next;
+    aim = scaled(aim, factor, x, y);
   }
-  if (same(aim, target)) return;
+  if (aim == target) return;
   explorer.glide = {window_in_force(), aim, pc::clock_ms()};
   explorer.doing = Doing::gliding;
 }

@@ -116,13 +116,23 @@ void pass() {
 
 }  // namespace
 
-int run_program(int argc, char** argv, int render_threads) {
+int run_program(int argc, char** argv, const RunSettings& settings) {
   state = ProgramState{};
-  state.render_threads = render_threads;
+  state.render_threads = settings.render_threads;
+  state.steps = settings.steps;
   read_switch(argc, argv);
   state.font = pc::bios_fontpointer(pc::bios_font_8x16);
   if (initvesa() != 0) state.vesaflag = 1;
   getansiforeground();
   intro();
   for (;;) pass();
+}
+
+std::optional<int> step_limit_of(std::string_view text) {
+  if (text.empty() || text.size() > 5 || text.find_first_not_of("0123456789") != text.npos)
+    return std::nullopt;
+  int limit = 0;
+  for (const char digit : text) limit = limit * 10 + (digit - '0');
+  if (limit < engine::least_step_limit || limit > engine::most_step_limit) return std::nullopt;
+  return limit;
 }

@@ -5,7 +5,8 @@
 // drawn by the engine (engine/picture.h) column by column into plot; after
 // each column the screen's sink tests for a key and stops the picture when
 // one is waiting; the tune ends it. A window deeper than the doubles can
-// draw is drawn the same way in a wider number type.
+// draw is drawn the same way in a wider number type. Every picture makes
+// at most the run's step limit of updates a pixel (state.steps).
 #include "render/render.h"
 
 #include <iterator>
@@ -51,6 +52,7 @@ engine::Picture picture_on_screen(int choice, const Plane&... plane) {
       engine::formula_picture(choice, plane..., state.xres, state.yres, state.invflag != 0,
                               engine::scheme_of(state.colorflag));
   picture.threads = state.render_threads;
+  picture.steps = state.steps;
   return picture;
 }
 

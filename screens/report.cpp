@@ -18,7 +18,7 @@
 #include "core/state.h"
 #include "display/graphtext.h"
 #include "display/palette.h"
-#include "engine/decimal.h"
+#include "engine/bigfloat_decimal.h"
 #include "platform/pc.h"
 
 namespace {
@@ -77,7 +77,7 @@ constexpr int label_width = 9, widest_integer_part = 4;
 
 // The lines of one value: label and value, then the decimals that did not
 // fit, `per_line` at a time, each line ending in a space as the first does.
-std::vector<std::string> value_lines(const char* label, const engine::QuadDouble& value,
+std::vector<std::string> value_lines(const char* label, const engine::BigFloat& value,
                                      int decimals, int per_line) {
   std::string text = engine::fixed_decimal_text(value, decimals);
   if (text.front() != '-') text.insert(0, " ");
@@ -95,7 +95,7 @@ void report_of_depth(const engine::WideWindow& window, int att) {
   // screen it does, and its text two inside it.
   const int text_width = grid_columns() - 2 * (band_column - 1) - 2 * (text_column - band_column);
   const int per_line = std::max(1, text_width - label_width - widest_integer_part - 1);
-  const std::pair<const char*, const engine::QuadDouble*> shown[] = {
+  const std::pair<const char*, const engine::BigFloat*> shown[] = {
       {"xcorner: ", &window.xcorner},
       {"xside  : ", &window.xside},
       {"ycorner: ", &window.ycorner},

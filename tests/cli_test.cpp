@@ -28,7 +28,7 @@
 #include "cli/picture_threads.h"
 #include "cli/progress.h"
 #include "cli_run.h"
-#include "engine/decimal.h"
+#include "engine/wide_window.h"
 #include "engine/formula.h"
 #include "engine/wide_window.h"
 #include "scratch.h"
@@ -82,20 +82,21 @@ TEST_F(Render, CommandLinesAndTheirOutcome) {
     {{"--formula", "a", "--window", "-2", "-20", "-1.5", "3", "-o", "a.png"},  2, "--window XSIDE -20: a window's sides are above zero", ""},
     {{"--formula", "a", "--window", "-2", "-1e60", "-1.5", "3", "-o", "a.png"}, 2, "--window XSIDE -1e+60: a window's sides are above zero", ""},
     {{"--formula", "a", "--window", "-2", "3", "-1.5", "-13", "-o", "a.png"},  2, "--window YSIDE -13: a window's sides are above zero", ""},
-    {{"--formula", "a", "--window", "0.3", "1e-60", "0.2", "1e-60", "--size", "64x64",
-      "-o", "a.png"},                                                          2, "--window is too deep for 64x64: four doubles, the widest numbers here, cannot tell its pixels apart", ""},
+    // Past four doubles: in BigFloat.
+    {{"--formula", "a", "--window", "0.3", "1e-60", "0.2", "1e-60", "--size", "32x24",
+      "-o", "deeper.png"},                                                     0, "stretched 1.33 times across",               "deeper.png"},
     {{"--formula", "a", "--window", "0.3", "2e-55", "0.2", "2e-55", "--size", "8x8",
       "-o", "deepest.png"},                                                    0, "",                                          "deepest.png"},
     {{"--formula", "a", "--window", "0.3", "2e-55", "0.2", "2e-55", "--size", "16x16",
-      "-o", "a.png"},                                                          2, "--window is too deep for 16x16",            ""},
-    {{"--formula", "a", "--window", "-0." + std::string(200, '7'), "1e-30", "0.2", "1e-30",
+      "-o", "deep16.png"},                                                     0, "",                                          "deep16.png"},
+    {{"--formula", "a", "--window", "-0." + std::string(1000, '7'), "1e-30", "0.2", "1e-30",
       "--size", "8x8", "-o", "digits.png"},                                    0, "",                                          "digits.png"},
-    {{"--formula", "a", "--window", "-0.00" + std::string(200, '7') + "e2", "1e-30", "0.2",
+    {{"--formula", "a", "--window", "-0.00" + std::string(1000, '7') + "e2", "1e-30", "0.2",
       "1e-30", "--size", "8x8", "-o", "zeros.png"},                            0, "",                                          "zeros.png"},
-    {{"--formula", "a", "--window", "-0." + std::string(201, '7'), "1e-30", "0.2", "1e-30",
-      "-o", "a.png"},                                                          2, "777...' has 201 significant digits, more than the 200 that a window value may have, for XCORNER in --window", ""},
-    {{"--formula", "a", "--window", "1", "2", "3", "4" + std::string(200, '0'),
-      "-o", "a.png"},                                                          2, "has 201 significant digits",                ""},
+    {{"--formula", "a", "--window", "-0." + std::string(1001, '7'), "1e-30", "0.2", "1e-30",
+      "-o", "a.png"},                                                          2, "777...' has 1001 significant digits, more than the 1000 that a window value may have, for XCORNER in --window", ""},
+    {{"--formula", "a", "--window", "1", "2", "3", "4" + std::string(1000, '0'),
+      "-o", "a.png"},                                                          2, "has 1001 significant digits",               ""},
     {{"--formula", "a", "--window", "1", "2", "x", "4", "-o", "a.png"},        2, "malformed number 'x' for YCORNER",          ""},
     {{"--formula", "a", "--window", "nan", "2", "3", "4", "-o", "a.png"},      2, "malformed number 'nan' for XCORNER",        ""},
     {{"--formula", "a", "--window", "1", "inf", "3", "4", "-o", "a.png"},      2, "malformed number 'inf' for XSIDE",          ""},
@@ -106,7 +107,7 @@ TEST_F(Render, CommandLinesAndTheirOutcome) {
     {{"--formula", "a", "--window", "1", "2", "3", ".", "-o", "a.png"},        2, "malformed number '.' for YSIDE",            ""},
     {{"--formula", "a", "--window", "0x1p3", "2", "3", "4", "-o", "a.png"},    2, "malformed number '0x1p3'",                  ""},
     {{"--formula", "a", "--window", "-inf", "2", "3", "4", "-o", "a.png"},     2, "malformed number '-inf' for XCORNER in --window", ""},
-    {{"--formula", "a", "--window", "1e-400", "2", "3", "4", "-o", "a.png"},   2, "number '1e-400' is too large or too near 0 to read for XCORNER in --window", ""},
+    {{"--formula", "a", "--window", "1e-100001", "2", "3", "4", "-o", "a.png"}, 2, "number '1e-100001' is too large or too near 0 to read for XCORNER in --window", ""},
     {{"--formula", "a", "--window", "3.2.1", "2", "3", "4", "-o", "a.png"},    2, "malformed number '3.2.1'",                  ""},
     {{"--formula", "a", "--size", "0x480", "-o", "a.png"},                     2, "size '0x480' out of range",                   ""},
     {{"--formula", "a", "--size", "640x0", "-o", "a.png"},                     2, "size '640x0' out of range",                   ""},
@@ -341,7 +342,9 @@ TEST_F(Render, TheHelpAndTheManualPagesTellTheLimitsInForce) {
       {help, "(|XCORNER| <= " + bound(0) + ", |XSIDE| <= " + bound(1) +
                  ", |YCORNER| <= " + bound(2) + ", |YSIDE| <= " + bound(3) + ")"},
       {help, "Each value is a decimal of up to " + digits + " significant digits"},
-      {help, "(a pixel's side under about " + finest + " at coordinates of magnitude 0.5 to 1)"},
+      {help, "(below a pixel of about " + finest + " at coordinates of magnitude 0.5 to 1)"},
+      {help, "the most updates a pixel makes, " + range_of("--steps") + " (" +
+                 to_string(engine::step_limit) + ")"},
       {help, "each side 1 to " + to_string(largest_side) + " (" +
                  size_text(default_width, default_height) + ")"},
       {help, "after N steps, " + range_of("--rotate")},
@@ -366,8 +369,9 @@ TEST_F(Render, TheHelpAndTheManualPagesTellTheLimitsInForce) {
                         " and a YSIDE above " + bound(3) + " becomes " + replaced(3)},
       {render_page, "of up to " + digits + " significant digits"},
       {render_page, "one of more than " + digits + " significant digits"},
-      {render_page,
-       "(a pixel's side under about " + finest + " at coordinates of magnitude 0.5 to 1)"},
+      {render_page, "Below a pixel of about " + finest + " at coordinates of magnitude 0.5 to 1"},
+      {render_page, "updates a pixel makes, " + range_of("--steps") + "; " +
+                        to_string(engine::step_limit) + " by default"},
       {render_page, "each side 1 to " + to_string(largest_side) + "; " +
                         size_text(default_width, default_height) + " by default."},
       {render_page, "steps, " + range_of("--rotate") + ": colour entry z of 1 to " + ring},
@@ -393,7 +397,7 @@ TEST_F(Render, TheHelpAndTheManualPagesTellTheLimitsInForce) {
       {render_page, "the limit of " + to_string(engine::step_limit) + " steps"},
 
       {program_page, "then for one of " + formulas + " formulas"},
-      {program_page, "two, three or four doubles (about " + bits + ")."},
+      {program_page, "two, three or four doubles (about " + bits + "), and past them"},
       {program_page, "doubles serve down to a side of about " + doubles_side + ", " + wider_sides},
       {program_page, "more than the " + to_string(engine::step_limit) + " steps"},
   };
@@ -493,12 +497,6 @@ std::string recorded(const std::string& description, const std::string& name) {
   return description.substr(from, description.find('\n', from) - from);
 }
 
-// The exact value of a decimal, as the program reads it.
-engine::QuadDouble exact(const std::string& text) {
-  const engine::DecimalReading reading = engine::read_decimal(text);
-  EXPECT_TRUE(reading) << text;
-  return reading.value;
-}
 
 // Windows about boundary points of formula a's basins (of the inverted
 // picture's, with the inversion), given to more digits than four doubles
@@ -541,11 +539,11 @@ TEST_F(Render, LongDecimalsAreCarriedIntoTheRecordAndMadeAgainFromIt) {
     // Every digit is in the record, and the command in it reads them too.
     const std::string description = png_text(png, "Description");
     std::istringstream values(recorded(description, "window"));
-    for (const std::string& typed : deep.window) {
-      std::string value;
-      ASSERT_TRUE(values >> value) << description;
-      EXPECT_TRUE(exact(value) == exact(typed)) << value << " for " << typed;
-    }
+    engine::WindowTexts written;
+    for (std::string& value : written) ASSERT_TRUE(values >> value) << description;
+    EXPECT_EQ(engine::read_window(written),
+              engine::read_window({deep.window[0], deep.window[1], deep.window[2], deep.window[3]}))
+        << recorded(description, "window");
     EXPECT_NE(recorded(description, "command").find("--window " + recorded(description, "window")),
               std::string::npos)
         << description;
@@ -697,7 +695,8 @@ TEST_F(Render, FromRefusesAPictureWithoutARecordOrWithADamagedOneAndWhatItGivesI
     {{"--from", "inversion.png", "-o", "a.png"},                       2, "its inversion line 'maybe' cannot be read",           ""},
     {{"--from", "rotation.png", "-o", "a.png"},                        2, "its rotation line '255' cannot be read",              ""},
     {{"--from", "norotation.png", "-o", "a.png"},                      2, "no rotation line",                                    ""},
-    {{"--from", "deep.png", "-o", "a.png"},                            2, "the window of 'deep.png' is too deep for 8x6",          ""},
+    // Deeper than four doubles tell apart: drawn in BigFloat.
+    {{"--from", "deep.png", "-o", "a.png"},                            0, "the window of 'deep.png' is not the shape of 8x6",    "a.png"},
     {{"--from", "flat.png", "-o", "a.png"},                            2, "the window of 'flat.png' XSIDE 0: a window's sides are above zero", ""},
     {{"--from", "huge.png", "-o", "a.png"},                            2, "'huge.png' holds a damaged record of its picture: its window line '-1.6 9e+299 -1.2 2.4' is outside the dialogue's limits", ""},
     {{"--from", "below.png", "-o", "a.png"},                           2, "its window line '-1.6 -8.8e+59 -1.2 2.4' is outside the dialogue's limits", ""},

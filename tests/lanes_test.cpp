@@ -116,7 +116,8 @@ TEST_P(EveryUnit, EveryKernelEndsEachPixelAsThePixelLoop) {
       std::vector<int> step(size_t(size), -1);
       std::vector<double> last_x(static_cast<size_t>(size)), last_y(static_cast<size_t>(size));
       kernels->formulas[size_t(engine::choice_of<F> - 1)](
-          start_x.data(), start_y.data(), count, step.data(), last_x.data(), last_y.data());
+          start_x.data(), start_y.data(), count, engine::step_limit, step.data(), last_x.data(),
+          last_y.data());
       int wrong = 0;
       for (int i = 0; i < count; ++i) {
         const engine::Pixel pixel = engine::iterate<F>(start_x[size_t(i)], start_y[size_t(i)]);
@@ -198,7 +199,8 @@ TEST_P(EveryUnit, RefilledLanesEndAsThePixelLoop) {
             std::vector<double> last_x(static_cast<size_t>(size)),
                 last_y(static_cast<size_t>(size));
             kernels->formulas[size_t(engine::choice_of<F> - 1)](
-                start_x.data(), start_y.data(), count, step.data(), last_x.data(), last_y.data());
+                start_x.data(), start_y.data(), count, engine::step_limit, step.data(),
+                last_x.data(), last_y.data());
             int wrong = 0;
             for (int i = 0; i < count; ++i) {
               const engine::Pixel pixel =
@@ -248,7 +250,8 @@ struct WideLine {
     std::vector<int> step(size_t(stride), -1);
     std::vector<double> last_x(x.size()), last_y(y.size());
     set.formulas[size_t(n - 2)][size_t(engine::choice_of<F> - 1)](
-        x.data(), y.data(), count, stride, step.data(), last_x.data(), last_y.data());
+        x.data(), y.data(), count, stride, engine::step_limit, step.data(), last_x.data(),
+        last_y.data());
     auto agrees = [](const Wide& a, const Wide& b) {
       if (std::isnan(a.part[0]) || std::isnan(b.part[0]))
         return std::isnan(a.part[0]) && std::isnan(b.part[0]);
