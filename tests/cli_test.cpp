@@ -28,7 +28,6 @@
 #include "cli/picture_threads.h"
 #include "cli/progress.h"
 #include "cli_run.h"
-#include "engine/wide_window.h"
 #include "engine/formula.h"
 #include "engine/wide_window.h"
 #include "scratch.h"
@@ -121,6 +120,10 @@ TEST_F(Render, CommandLinesAndTheirOutcome) {
     {{"--formula", "a", "--rotate", "-1", "-o", "a.png"},                      2, "--rotate '-1' out of range (0 to 254)",       ""},
     {{"--formula", "a", "--rotate", "1.5", "-o", "a.png"},                     2, "malformed number '1.5' for --rotate",       ""},
     {{"--formula", "a", "--threads", "0", "-o", "a.png"},                      2, "--threads '0' out of range",                  ""},
+    {{"--formula", "a", "--steps", "15", "-o", "a.png"},                       2, "--steps '15' out of range (16 to 65536)",     ""},
+    {{"--formula", "a", "--steps", "65537", "-o", "a.png"},                    2, "--steps '65537' out of range (16 to 65536)",  ""},
+    {{"--formula", "a", "--steps", "16", "--size", "8x6", "-o", "s16.png"},    0, "",                                          "s16.png"},
+    {{"--formula", "a", "--steps", "65536", "--size", "8x6", "-o", "s64k.png"}, 0, "",                                         "s64k.png"},
     {{"--formula", "a", "--threads", "many", "-o", "a.png"},                   2, "malformed number 'many' for --threads",     ""},
     {{"--formula", "a", "--cycle", "3", "-o", "a.png"},                        2, "--cycle makes an animated GIF",             ""},
     {{"--formula", "a", "--cycle", "0", "-o", "a.gif"},                        2, "--cycle '0' out of range",                    ""},
@@ -559,6 +562,48 @@ TEST_F(Render, LongDecimalsAreCarriedIntoTheRecordAndMadeAgainFromIt) {
     EXPECT_EQ(read_gif("small.gif").frames.at(0).pixels, expected_pixels(smaller));
     for (const char* name : {"deep.png", "again.png", "small.gif"}) fs::remove(name);
   }
+}
+
+// A window of 300 significant digits past four doubles' depth, and a step
+// limit, go into the record as given, and --from reads both back: the same
+// file, to the byte; a --steps given beside --from is the picture's own.
+TEST_F(Render, AWindowOf300DigitsAndItsStepsAreRecordedAsGivenAndReadBack) {
+  const std::string x =
+      "0.383971905014640306254640670975053382109110915788721429385055835597182818284590"
+      "45235360287471352662497757247093699959574966967627724076630353547594571382178525"
+      "16642747182818284590452353602874713526624977572470936999595749669676277240766303"
+      "53547594571382178525166427471828182845904523536028747135266249";
+  const std::string y =
+      "-0.78333333333333321490954403998330235481262207031251718281828459045235360287471"
+      "35266249775724709369995957496696762772407663035354759457138217852516642747182818"
+      "28459045235360287471352662497757247093699959574966967627724076630353547594571382"
+      "178525166427471828182845904523536028747135266249775724709369995";
+  ASSERT_EQ(significant_digits(x), 300);
+  ASSERT_EQ(significant_digits(y), 300);
+  const std::vector<std::string> arguments = {"--formula", "a", "--size", "16x12", "--steps",
+                                              "1000", "--window", x, "1e-290", y, "7.5e-291",
+                                              "-o", "w.png"};
+  const Outcome outcome = run(arguments);
+  ASSERT_EQ(outcome.status, 0) << outcome.err;
+  EXPECT_EQ(outcome.err, "");
+  const engine::WideWindow window = engine::read_window({x, "1e-290", y, "7.5e-291"});
+  EXPECT_EQ(engine::precision_needed(window, 16, 12), engine::Precision::big_float);
+  EXPECT_EQ(engine::window_texts(window), (engine::WindowTexts{x, "1e-290", y, "7.5e-291"}));
+  const PngFile png = read_png("w.png");
+  EXPECT_EQ(png.pixels, expected_pixels(arguments));
+  const std::string description = png_text(png, "Description");
+  EXPECT_EQ(recorded(description, "window"), x + " 1e-290 " + y + " 7.5e-291");
+  EXPECT_EQ(recorded(description, "steps"), "1000");
+  EXPECT_NE(recorded(description, "command").find("--steps 1000"), std::string::npos)
+      << description;
+  ASSERT_EQ(run({"--from", "w.png", "-o", "again.png"}).status, 0);
+  EXPECT_EQ(read_file("again.png"), read_file("w.png"));
+  ASSERT_EQ(run({"--from", "w.png", "--steps", "256", "-o", "fewer.png"}).status, 0);
+  EXPECT_EQ(recorded(png_text(read_png("fewer.png"), "Description"), "steps"), "");
+  std::vector<std::string> fewer = arguments;
+  fewer[5] = "256";
+  EXPECT_EQ(read_png("fewer.png").pixels, expected_pixels(fewer));
+  for (const char* name : {"w.png", "again.png", "fewer.png"}) fs::remove(name);
 }
 
 TEST_F(Render, WhereDoublesDrawTheWindowItsPictureAndRecordAreTodays) {

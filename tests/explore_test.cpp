@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -106,10 +107,10 @@ class Explorer : public Session {
   int depth_ = 0;
 };
 
-int run_main(Session& session) {
+int run_main(Session& session, const RunSettings& settings = {}) {
   char name[] = "vortalis";
   char* argv[] = {name, nullptr};
-  return session.run([&] { return run_program(1, argv); });
+  return session.run([&] { return run_program(1, argv, settings); });
 }
 
 // Past the intro to formula `letter` at 640 x 480 with its defaults: the
@@ -588,11 +589,13 @@ void box_around(Session& session, int x, int y) {
 }
 
 // The engine's picture of `window`, in the type it needs, at 320 x 200.
-std::vector<uint8_t> deep_picture(const engine::WideWindow& window) {
+std::vector<uint8_t> deep_picture(const engine::WideWindow& window,
+                                  int steps = engine::step_limit) {
   std::vector<uint8_t> pixels(size_t(small_width) * small_height);
-  engine::draw_picture_into(engine::formula_picture(1, window, small_width, small_height, false,
-                                                    engine::Scheme::standard),
-                            pixels.data(), small_width);
+  engine::Picture picture = engine::formula_picture(1, window, small_width, small_height, false,
+                                                    engine::Scheme::standard);
+  picture.steps = steps;
+  engine::draw_picture_into(picture, pixels.data(), small_width);
   return pixels;
 }
 
@@ -774,6 +777,35 @@ TEST_F(Explore, TheWheelGoesPastFourDoublesWithoutABeepAndTheReportShowsTheDigit
   EXPECT_GT(settled[2]->exact.xside, deepest.exact.xside) << "the notch out";
   EXPECT_LT(settled[3]->exact.xside, settled[2]->exact.xside) << "the box";
   expect_reported(session, settled[3]->exact);
+}
+
+// The front-end's step limit (vortalis --steps) is the pictures': a box
+// about a boundary point is drawn under it, and the pixels that it cuts
+// short differ from the picture at 256.
+TEST_F(Explore, TheRunsStepLimitDrawsEveryPicture) {
+  for (const int steps : {engine::least_step_limit, 24}) {
+    SCOPED_TRACE(steps);
+    Explorer session;
+    to_the_window(session, on_the_boundary);
+    box_around(session, 100, 60);
+    session.mouse_move(0, 0);
+    run_main(session, {0, steps});
+    const std::vector<const Explorer::Wait*> settled = settled_waits(session);
+    ASSERT_EQ(settled.size(), 2u);  // typed, the box
+    const engine::WideWindow& window = settled[1]->exact;
+    EXPECT_EQ(differing(settled[1]->shown, deep_picture(window, steps)), 0);
+    EXPECT_GT(differing(settled[1]->shown, deep_picture(window)), 0);
+  }
+}
+
+TEST(StepLimit, DigitsFrom16To65536AndNothingElse) {
+  const struct {
+    const char* text;
+    std::optional<int> limit;
+  } cases[] = {{"16", 16},           {"256", 256},          {"65536", 65536},
+               {"15", std::nullopt}, {"65537", std::nullopt}, {"", std::nullopt},
+               {"+20", std::nullopt}, {"20x", std::nullopt}, {"0000000020", std::nullopt}};
+  for (const auto& c : cases) EXPECT_EQ(step_limit_of(c.text), c.limit) << c.text;
 }
 
 // Back and forward among windows deeper than the doubles restore each
