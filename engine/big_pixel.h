@@ -48,16 +48,8 @@ struct BigPixel {
 
 template <class F>
 BigPixel iterate(BigFloat x, BigFloat y, int limit = step_limit) {
-  BigFloat xx(first_previous), yy(first_previous);
-  int step = 0;
-  while (step < limit) {
-    F::update(x, y);
-    if (agree(xx, x, yy, y)) break;
-    xx = x;
-    yy = y;
-    ++step;
-  }
-  return {colored_step(step, limit), std::move(x), std::move(y)};
+  const int step = iterate_in_place<F>(x, y, limit);
+  return {step, std::move(x), std::move(y)};
 }
 
 // What a picture's pixels are made by but their formula and start points

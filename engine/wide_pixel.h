@@ -62,9 +62,12 @@ struct WidePixel {
   Expansion<double, n> x, y;
 };
 
-template <class F, int n>
-WidePixel<n> iterate(Expansion<double, n> x, Expansion<double, n> y, int limit = step_limit) {
-  Expansion<double, n> xx(engine::first_previous), yy(engine::first_previous);
+// The iteration of n doubles and of BigFloat (engine/big_pixel.h), each
+// with its own agree(): (x, y) taken to the pixel's last point, and the
+// step that colours it.
+template <class F, class Number>
+int iterate_in_place(Number& x, Number& y, int limit) {
+  Number xx(engine::first_previous), yy(engine::first_previous);
   int step = 0;
   while (step < limit) {
     F::update(x, y);
@@ -73,7 +76,13 @@ WidePixel<n> iterate(Expansion<double, n> x, Expansion<double, n> y, int limit =
     yy = y;
     ++step;
   }
-  return {colored_step(step, limit), x, y};
+  return colored_step(step, limit);
+}
+
+template <class F, int n>
+WidePixel<n> iterate(Expansion<double, n> x, Expansion<double, n> y, int limit = step_limit) {
+  const int step = iterate_in_place<F>(x, y, limit);
+  return {step, x, y};
 }
 
 // ---- Colour -------------------------------------------------------------------------

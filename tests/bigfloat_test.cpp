@@ -495,6 +495,15 @@ std::string random_decimal(Operands& random, int most_digits, int64_t exponents)
   return text;
 }
 
+// The decimal of `digits` significant digits nearest to `v`, MPFR's own.
+std::string nearest_decimal(const Mpfr& v, int64_t digits) {
+  mpfr_exp_t e10;
+  char* text = mpfr_get_str(nullptr, &e10, 10, size_t(digits), v.get(), MPFR_RNDN);
+  const std::string decimal = std::string(text) + "e" + std::to_string(long(e10) - digits);
+  mpfr_free_str(text);
+  return decimal;
+}
+
 TEST(BigFloatDecimal, ReadsTheNearestValueAsMpfrDoes) {
   Operands random(10);
   std::vector<std::string> texts = {"0.66666667", "-1.6", "6.28318", "-0.743643887037158704752191506114774",
@@ -552,11 +561,8 @@ TEST(BigFloatDecimal, WritesTheFewestDigitsThatReadBack) {
     // they need, for they are read with them all.)
     const int64_t digits = significant_digits(text);
     if (digits < 2 || (text.find_first_of(".e") == std::string::npos && text.back() == '0')) continue;
-    mpfr_exp_t e10;
     const Mpfr ev = exact(v);
-    char* shorter = mpfr_get_str(nullptr, &e10, 10, size_t(digits - 1), ev.get(), MPFR_RNDN);
-    const std::string candidate = std::string(shorter) + "e" + std::to_string(long(e10) - (digits - 1));
-    mpfr_free_str(shorter);
+    const std::string candidate = nearest_decimal(ev, digits - 1);
     const Mpfr read_shorter = mpfr_of_text(candidate, engine::decimal_precision(digits - 1));
     EXPECT_NE(mpfr_cmp(read_shorter.get(), ev.get()), 0) << text << " but " << candidate;
   }
@@ -612,11 +618,8 @@ TEST(BigFloatDecimal, AtLeastAPrecisionReadsAsMpfrAndWritesTheFewestDigitsThatRe
     // One digit less, the nearest such decimal, reads as something else.
     const int64_t digits = significant_digits(text);
     if (digits < 2 || (text.find_first_of(".e") == std::string::npos && text.back() == '0')) continue;
-    mpfr_exp_t e10;
     const Mpfr ev = exact(v);
-    char* shorter = mpfr_get_str(nullptr, &e10, 10, size_t(digits - 1), ev.get(), MPFR_RNDN);
-    const std::string candidate = std::string(shorter) + "e" + std::to_string(long(e10) - (digits - 1));
-    mpfr_free_str(shorter);
+    const std::string candidate = nearest_decimal(ev, digits - 1);
     const long p = std::max<long>(least, engine::decimal_precision(digits - 1));
     EXPECT_NE(mpfr_cmp(mpfr_of_text(candidate, p).get(), ev.get()), 0)
         << text << " at " << least << " but " << candidate;
