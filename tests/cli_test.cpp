@@ -29,6 +29,7 @@
 #include "cli/progress.h"
 #include "cli_run.h"
 #include "engine/formula.h"
+#include "engine/picture.h"
 #include "engine/wide_window.h"
 #include "scratch.h"
 
@@ -604,6 +605,43 @@ TEST_F(Render, AWindowOf300DigitsAndItsStepsAreRecordedAsGivenAndReadBack) {
   fewer[5] = "256";
   EXPECT_EQ(read_png("fewer.png").pixels, expected_pixels(fewer));
   for (const char* name : {"w.png", "again.png", "fewer.png"}) fs::remove(name);
+}
+
+// --steps is the picture's step limit: about a boundary point at 1e-60
+// (tests/deep_pictures_test.cpp), a little off centre,
+// where pixels need more than 256 steps, the picture is the engine's under
+// that limit, and not the one of 256 steps; in a film too.
+TEST_F(Render, StepsLetDeepPixelsGoOn) {
+  const engine::WideWindow window = engine::read_window(
+      {"0.38397190501464030625464067097505338210911091578872142938505534559", "1e-60",
+       "-0.783333333333333214909544039983302354812622070312500000000000365", "7.5e-61"});
+  const engine::WindowTexts texts = engine::window_texts(window);
+  const std::vector<std::string> still = {"--formula", "a", "--size", "16x12", "--window",
+                                          texts[0], texts[1], texts[2], texts[3]};
+  Bytes at_256, at_1000;
+  for (const int steps : {engine::step_limit, 1000}) {
+    SCOPED_TRACE(steps);
+    std::vector<std::string> arguments = still;
+    arguments.insert(arguments.end(), {"--steps", std::to_string(steps), "-o", "s.png"});
+    ASSERT_EQ(run(arguments).status, 0);
+    engine::Picture picture =
+        engine::formula_picture(1, window, 16, 12, false, engine::Scheme::standard);
+    picture.steps = steps;
+    Bytes engine_pixels(16 * 12);
+    engine::draw_picture_into(picture, engine_pixels.data(), 16);
+    EXPECT_EQ(read_png("s.png").pixels, engine_pixels);
+    (steps == 1000 ? at_1000 : at_256) = engine_pixels;
+    fs::remove("s.png");
+  }
+  EXPECT_NE(at_256, at_1000);
+  // A film of two frames ending there: its last frame is the still's.
+  ASSERT_EQ(run({"--formula", "a", "--size", "16x12", "--steps", "1000", "--window", "0.3", "0.4",
+                 "0.2", "0.3", "--zoom-to", texts[0], texts[1], texts[2], texts[3], "--frames", "2",
+                 "-o", "s.gif"})
+                .status,
+            0);
+  EXPECT_EQ(read_gif("s.gif").frames.at(1).pixels, at_1000);
+  fs::remove("s.gif");
 }
 
 TEST_F(Render, WhereDoublesDrawTheWindowItsPictureAndRecordAreTodays) {
