@@ -7,9 +7,11 @@
 #include "engine/picture.h"
 
 #include <array>
+#include <string>
 #include <limits>
 #include <vector>
 
+#include "engine/big_pixel.h"
 #include "engine/catalogue.h"
 #include "engine/formulas.h"
 #include "engine/inversion.h"
@@ -24,17 +26,6 @@ namespace {
 // fails, and no such value is ever converted to an integer.
 static_assert(std::numeric_limits<double>::is_iec559);
 
-// The colour value of a pixel of n doubles, by the picture's rule.
-template <class F, int n>
-int plain_color(const Picture& picture, const WidePixel<n>& pixel) {
-  if (picture.own_colors != nullptr)
-    return picture.own_colors(pixel.step, pixel.x.part[0], pixel.y.part[0]);
-  if (picture.scheme == Scheme::level_decomposition)
-    return formula_color<F, true>(pixel.step, pixel.x, pixel.y);
-  return formula_color<F, false>(pixel.step, pixel.x, pixel.y);
-}
-
-// The colour value of the pixel at (col, row) in n doubles.
 // The colour value of the pixel at (col, row) in n doubles; `tally`
 // counts it.
 template <class F, int n>
@@ -44,9 +35,23 @@ int plain_wide_pixel(const Picture& picture, int col, int row, Tally& tally) {
   Expansion<double, n> y =
       wide_axis<n>(picture.window.ycorner, picture.window.yside, picture.rows).at(row);
   if (picture.inversion) invert(x, y);
-  const WidePixel<n> pixel = iterate<F>(x, y);
-  tally.unconverged += pixel.step == step_limit;
-  return plain_color<F>(picture, pixel);
+  const WidePixel<n> pixel = iterate<F>(x, y, picture.steps);
+  tally.unconverged += pixel.step == unconverged_step;
+  return wide_color<F>(picture.own_colors, picture.scheme == Scheme::level_decomposition,
+                       pixel.step, pixel.x, pixel.y);
+}
+
+// The same in BigFloat.
+template <class F>
+int plain_big_pixel(const Picture& picture, int col, int row, Tally& tally) {
+  const int bits = big_float_bits(picture.window, picture.columns, picture.rows);
+  const WideWindow& w = picture.window;
+  const ColoredPixel pixel =
+      big_float_color<F>(pixel_rules(picture), big_axis(w.xcorner, w.xside, picture.columns, bits).at(col),
+                         big_axis(w.ycorner, w.yside, picture.rows, bits).at(row),
+                         big_inversion_terms(bits));
+  tally.unconverged += pixel.step == unconverged_step;
+  return pixel.color;
 }
 
 template <class F>
@@ -63,8 +68,8 @@ Tally plain_picture(const Picture& picture, ColumnSink sink) {
           double x = col * picture.deltax + picture.xcorner;
           double y = row * picture.deltay + picture.ycorner;
           if (picture.inversion) invert(x, y);
-          const Pixel pixel = iterate<F>(x, y);
-          tally.unconverged += pixel.step == step_limit;
+          const Pixel pixel = iterate<F>(x, y, picture.steps);
+          tally.unconverged += pixel.step == unconverged_step;
           colors[size_t(row)] = rule(pixel.step, pixel.x, pixel.y);
           break;
         }
@@ -75,8 +80,10 @@ Tally plain_picture(const Picture& picture, ColumnSink sink) {
           colors[size_t(row)] = plain_wide_pixel<F, 3>(picture, col, row, tally);
           break;
         case Precision::four_doubles:
-        case Precision::beyond:
           colors[size_t(row)] = plain_wide_pixel<F, 4>(picture, col, row, tally);
+          break;
+        case Precision::big_float:
+          colors[size_t(row)] = plain_big_pixel<F>(picture, col, row, tally);
           break;
       }
     }
@@ -107,7 +114,7 @@ Tally draw_picture_plain(const Picture& picture, ColumnSink sink) {
   return plain[size_t(picture.choice - 1)](picture, sink);
 }
 
-const char* numbers_in_use(const Picture& picture) {
+std::string numbers_in_use(const Picture& picture) {
   switch (picture.precision) {
     case Precision::doubles:
       break;
@@ -116,8 +123,10 @@ const char* numbers_in_use(const Picture& picture) {
     case Precision::three_doubles:
       return "three doubles";
     case Precision::four_doubles:
-    case Precision::beyond:
       return "four doubles";
+    case Precision::big_float:
+      return std::to_string(big_float_bits(picture.window, picture.columns, picture.rows)) +
+             " bits";
   }
   return "doubles";
 }
@@ -146,13 +155,11 @@ Picture formula_picture(int choice, double xcorner, double xside, double ycorner
 
 Picture formula_picture(int choice, const WideWindow& window, int columns, int rows, bool inversion,
                         Scheme scheme) {
-  const WideWindow exact = canonical(window);
-  const Window w = double_window(exact);
+  const Window w = double_window(window);
   Picture picture = formula_picture(choice, w.xcorner, w.xside, w.ycorner, w.yside, columns, rows,
                                     inversion, scheme);
-  picture.window = exact;
-  const Precision needed = precision_needed(exact, columns, rows);
-  picture.precision = needed == Precision::beyond ? Precision::four_doubles : needed;
+  picture.window = window;
+  picture.precision = precision_needed(window, columns, rows);
   return picture;
 }
 

@@ -106,7 +106,9 @@ std::vector<std::pair<double, double>> start_points() {
 
 TEST_P(EveryUnit, EveryKernelEndsEachPixelAsThePixelLoop) {
   const auto points = start_points();
-  // Counts that leave partial vectors and idle slots at the end.
+  // Counts that leave partial vectors and idle slots at the end, under the
+  // least step limit, the default and one past it.
+  for (const int limit : {engine::least_step_limit, engine::step_limit, 1000})
   for (int count : {int(points.size()), 1, 3, 5, 37}) {
     const int size = engine::padded(count);
     std::vector<double> start_x(size_t(size), 0.0), start_y(size_t(size), 0.0);
@@ -116,10 +118,12 @@ TEST_P(EveryUnit, EveryKernelEndsEachPixelAsThePixelLoop) {
       std::vector<int> step(size_t(size), -1);
       std::vector<double> last_x(static_cast<size_t>(size)), last_y(static_cast<size_t>(size));
       kernels->formulas[size_t(engine::choice_of<F> - 1)](
-          start_x.data(), start_y.data(), count, step.data(), last_x.data(), last_y.data());
+          start_x.data(), start_y.data(), count, limit, step.data(), last_x.data(),
+          last_y.data());
       int wrong = 0;
       for (int i = 0; i < count; ++i) {
-        const engine::Pixel pixel = engine::iterate<F>(start_x[size_t(i)], start_y[size_t(i)]);
+        const engine::Pixel pixel =
+            engine::iterate<F>(start_x[size_t(i)], start_y[size_t(i)], limit);
         if ((pixel.step != step[size_t(i)] || !agrees(pixel.x, last_x[size_t(i)]) ||
              !agrees(pixel.y, last_y[size_t(i)])) &&
             ++wrong <= 3)
@@ -129,7 +133,8 @@ TEST_P(EveryUnit, EveryKernelEndsEachPixelAsThePixelLoop) {
                         << last_y[size_t(i)] << "), the loop gives " << pixel.step << " at ("
                         << pixel.x << ", " << pixel.y << ")";
       }
-      EXPECT_EQ(wrong, 0) << name << " " << engine::formula(engine::choice_of<F>).name;
+      EXPECT_EQ(wrong, 0) << name << " " << engine::formula(engine::choice_of<F>).name
+                          << " limit " << limit;
     });
   }
 }
@@ -198,7 +203,8 @@ TEST_P(EveryUnit, RefilledLanesEndAsThePixelLoop) {
             std::vector<double> last_x(static_cast<size_t>(size)),
                 last_y(static_cast<size_t>(size));
             kernels->formulas[size_t(engine::choice_of<F> - 1)](
-                start_x.data(), start_y.data(), count, step.data(), last_x.data(), last_y.data());
+                start_x.data(), start_y.data(), count, engine::step_limit, step.data(),
+                last_x.data(), last_y.data());
             int wrong = 0;
             for (int i = 0; i < count; ++i) {
               const engine::Pixel pixel =
@@ -244,11 +250,11 @@ struct WideLine {
   // loop (a NaN's sign and payload are not part of the outcome; its being a
   // NaN is).
   template <class F>
-  int wrong(const engine::WideKernelSet& set) const {
+  int wrong(const engine::WideKernelSet& set, int limit) const {
     std::vector<int> step(size_t(stride), -1);
     std::vector<double> last_x(x.size()), last_y(y.size());
     set.formulas[size_t(n - 2)][size_t(engine::choice_of<F> - 1)](
-        x.data(), y.data(), count, stride, step.data(), last_x.data(), last_y.data());
+        x.data(), y.data(), count, stride, limit, step.data(), last_x.data(), last_y.data());
     auto agrees = [](const Wide& a, const Wide& b) {
       if (std::isnan(a.part[0]) || std::isnan(b.part[0]))
         return std::isnan(a.part[0]) && std::isnan(b.part[0]);
@@ -258,7 +264,7 @@ struct WideLine {
     };
     int wrong = 0;
     for (int i = 0; i < count; ++i) {
-      const engine::WidePixel<n> pixel = engine::iterate<F>(at(x, i), at(y, i));
+      const engine::WidePixel<n> pixel = engine::iterate<F>(at(x, i), at(y, i), limit);
       wrong += pixel.step != step[size_t(i)] || !agrees(pixel.x, at(last_x, i)) ||
                !agrees(pixel.y, at(last_y, i));
     }
@@ -305,14 +311,15 @@ wide_start_points() {
 template <int n>
 void check_every_wide_kernel(const engine::WideKernelSet& set, const std::string& name) {
   const auto points = wide_start_points<n>();
-  for (int count : {int(points.size()), 1, 3, 37}) {
-    const WideLine<n> line({points.begin(), points.begin() + count});
-    each_formula(engine::CatalogueFormulas{}, [&]<class F>() {
-      EXPECT_EQ(line.template wrong<F>(set), 0)
-          << name << " " << n << " doubles " << engine::formula(engine::choice_of<F>).name
-          << " count " << count;
-    });
-  }
+  for (const int limit : {engine::least_step_limit, engine::step_limit, 1000})
+    for (int count : {int(points.size()), 1, 3, 37}) {
+      const WideLine<n> line({points.begin(), points.begin() + count});
+      each_formula(engine::CatalogueFormulas{}, [&]<class F>() {
+        EXPECT_EQ(line.template wrong<F>(set, limit), 0)
+            << name << " " << n << " doubles " << engine::formula(engine::choice_of<F>).name
+            << " count " << count << " limit " << limit;
+      });
+    }
 }
 
 TEST_P(EveryWideUnit, EveryKernelEndsEachPixelAsTheWidePixelLoop) {
@@ -347,7 +354,7 @@ void check_refilled_wide_lanes(const engine::WideKernelSet& set, const std::stri
                      for (int i = 0; i < count; ++i)
                        points.push_back(kinds[pattern[size_t(i) % pattern.size()]]);
                      const WideLine<n> line(points);
-                     EXPECT_EQ(line.template wrong<F>(set), 0)
+                     EXPECT_EQ(line.template wrong<F>(set, engine::step_limit), 0)
                          << name << " " << n << " doubles "
                          << engine::formula(engine::choice_of<F>).name << " count " << count
                          << " pattern of " << pattern.size();

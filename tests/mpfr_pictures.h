@@ -110,17 +110,19 @@ struct Outcome {
   Big x, y;
 };
 
-inline Outcome iterate(const Formula& f, Big x, Big y) {
+// At most `steps` updates; a point that none of them brings within the
+// tolerance of the one before is coloured as at 256, whatever the limit.
+inline Outcome iterate(const Formula& f, Big x, Big y, int steps = 256) {
   Big xx = 256.0, yy = 256.0;
   int step = 0;
-  while (step < 256) {
+  while (step < steps) {
     update(f, x, y);
     if (abs(xx - x) < Big(1e-10) && abs(yy - y) < Big(1e-10)) break;
     xx = x;
     yy = y;
     ++step;
   }
-  return {step, x, y};
+  return {step < steps ? step : 256, x, y};
 }
 
 inline int color(const Formula& f, bool level_decomposition, const Outcome& o) {
@@ -154,7 +156,8 @@ struct Colors {
   std::vector<int> standard, level;
 };
 
-inline Colors picture(char letter, const Window& w, int columns, int rows, bool inversion) {
+inline Colors picture(char letter, const Window& w, int columns, int rows, bool inversion,
+                      int steps = 256) {
   const Formula f = formula_of(letter);
   const Big xcorner(w.xcorner.c_str()), ycorner(w.ycorner.c_str());
   const Big deltax = Big(w.xside.c_str()) / Big(double(columns));
@@ -164,7 +167,7 @@ inline Colors picture(char letter, const Window& w, int columns, int rows, bool 
     for (int row = 0; row < rows; ++row) {
       Big x = Big(double(col)) * deltax + xcorner, y = Big(double(row)) * deltay + ycorner;
       if (inversion) invert(x, y);
-      const Outcome o = iterate(f, x, y);
+      const Outcome o = iterate(f, x, y, steps);
       colors.standard.push_back(color(f, false, o));
       colors.level.push_back(color(f, true, o));
     }
