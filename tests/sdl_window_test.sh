@@ -4,12 +4,14 @@
 # it: keys typed through X reach the program, ESC in the mode menu ends it
 # with status 0 and its farewell on standard output; a second run is ended
 # the way closing the window ends it (SDL turns SIGTERM into the same quit
-# event) in the parameter screen, whose typed text is then printed.
+# event) in the parameter screen, whose typed text is then printed; a third
+# goes on to a picture, whose window title window managers show
+# (_NET_WM_NAME, in UTF-8) tells the formula, magnification and numbers.
 # Usage: sdl_window_test.sh PATH_TO_VORTALIS
 set -eu
 vortalis=$1
 
-for tool in xvfb-run xdotool xwd xwininfo; do
+for tool in xvfb-run xdotool xwd xwininfo xprop; do
   command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
 done
 
@@ -46,7 +48,7 @@ wait_for_end() {
 # The window's id once it shows (up to 30 s), or the test ends failed.
 window_of() {
   for _ in $(seq 300); do
-    found=$(xdotool search --onlyvisible --name '^VORTALIS$' 2>/dev/null | head -n 1)
+    found=$(xdotool search --onlyvisible --class '^io\.github\.vortalis\.Vortalis$' 2>/dev/null | head -n 1)
     [ -n "$found" ] && { echo "$found"; return 0; }
     sleep 0.1
   done
@@ -104,6 +106,24 @@ kill -TERM "$pid"
 wait_for_end "$pid"
 [ "$status" -eq 0 ] || fail "closing the window: status $status"
 grep -q "xcorner ==> -1.25" out2.txt || fail "the typed value is not on the last screen: $(cat out2.txt)"
+
+# ---- 3: the title of a picture -------------------------------------------------
+"$vortalis" >out3.txt 2>err3.txt &
+pid=$!
+window=$(window_of)
+xdotool windowfocus --sync "$window"
+xdotool key space a a a a Return Return Return Return a  # formula a at 320 x 200
+expected='_NET_WM_NAME(UTF8_STRING) = "VORTALIS — formula a, ×1, doubles"'
+expected=$(printf '%b' "$expected")
+title=none
+for _ in $(seq 120); do
+  title=$(xprop -id "$window" _NET_WM_NAME)
+  [ "$title" = "$expected" ] && break
+  sleep 0.5
+done
+[ "$title" = "$expected" ] || fail "the picture's title is $title"
+kill -TERM "$pid"
+wait_for_end "$pid"
 
 [ "$failed" -eq 0 ] || cat err*.txt
 exit "$failed"
