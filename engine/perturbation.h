@@ -418,15 +418,14 @@ struct ExactPixel {
   R x, y;
 };
 
-// The pixel from (x, y) after `step` updates iterated in R, as the
-// reference is, to its end: the first update tested against (256, 256), a
-// later one against the point before it.
+// The pixel from its start (x, y) iterated in R, as the reference is, to
+// its end.
 template <class F, class R>
-ExactPixel<R> iterate_exactly(const R& x0, const R& y0, int step, int limit) {
+ExactPixel<R> iterate_exactly(const R& x0, const R& y0, int limit) {
   const R tolerance(convergence);
   Taped<R> x{x0, nullptr}, y{y0, nullptr};
-  R xx = step == 0 ? R(first_previous) : x0, yy = step == 0 ? R(first_previous) : y0;
-  for (; step < limit; ++step) {
+  R xx(first_previous), yy(first_previous);
+  for (int step = 0; step < limit; ++step) {
     F::update(x, y);
     if (magnitude_of(xx - x.v) < tolerance && magnitude_of(yy - y.v) < tolerance)
       return {true, step, x.v, y.v};
@@ -434,6 +433,40 @@ ExactPixel<R> iterate_exactly(const R& x0, const R& y0, int step, int limit) {
     yy = y.v;
   }
   return {false, limit, x.v, y.v};
+}
+
+// The finish of a pixel near a root at full precision: its end, or, where
+// its moves shrink slowly for two updates (it was not near a root after
+// all, or near the floor's fixed point, where doubles keep every residue),
+// its point after `step` updates, none converged, and its last move, to go
+// on in doubles.
+template <class R>
+struct Finish {
+  bool ended;
+  ExactPixel<R> end;
+  int step;
+  double x, y, move;
+};
+
+template <class F, class R>
+Finish<R> finish_exactly(const R& x0, const R& y0, int step, int limit) {
+  const R tolerance(convergence);
+  Taped<R> x{x0, nullptr}, y{y0, nullptr};
+  R xx = x0, yy = y0;
+  double previous_move = INFINITY;
+  int slow = 0;
+  for (; step < limit; ++step) {
+    F::update(x, y);
+    const R mx = magnitude_of(xx - x.v), my = magnitude_of(yy - y.v);
+    if (mx < tolerance && my < tolerance) return {true, {true, step, x.v, y.v}, step, 0, 0, 0};
+    const double move = std::fmax(to_double(mx), to_double(my));
+    slow = move < root_shrink * previous_move ? 0 : slow + 1;
+    if (slow >= 2) return {false, {}, step + 1, to_double(x.v), to_double(y.v), move};
+    previous_move = move;
+    xx = x.v;
+    yy = y.v;
+  }
+  return {true, {false, limit, x.v, y.v}, limit, 0, 0, 0};
 }
 
 // The colour value of formula F's pixel from its end in R, the colour

@@ -206,7 +206,7 @@ class Passes {
     for (const Open& pixel : open) {
       Reference x = columns_.at(pixel.col), y = rows_.at(pixel.row);
       if (picture_.inversion) invert(x, y);
-      put(pixel, color_of<F>(picture_, iterate_exactly<F>(x, y, 0, settings_.steps)));
+      put(pixel, color_of<F>(picture_, iterate_exactly<F>(x, y, settings_.steps)));
     }
   }
 
@@ -297,15 +297,33 @@ class Passes {
         continue;
       }
       const size_t at = size_t(outcome.step);
-      const Reference x = outcome.on_orbit ? exact.x[at] + Reference(outcome.dx)
-                                           : Reference(outcome.x);
-      const Reference y = outcome.on_orbit ? exact.y[at] + Reference(outcome.dy)
-                                           : Reference(outcome.y);
-      const ExactPixel<Reference> end = iterate_exactly<F>(x, y, outcome.step, settings_.steps);
-      counts_.finished += end.step - outcome.step + (end.converged ? 1 : 0);
-      put(taken[i], color_of<F>(picture_, end));
+      put(taken[i],
+          finished_color(outcome.on_orbit ? exact.x[at] + Reference(outcome.dx)
+                                          : Reference(outcome.x),
+                         outcome.on_orbit ? exact.y[at] + Reference(outcome.dy)
+                                          : Reference(outcome.y),
+                         outcome.step));
     }
     return left;
+  }
+
+  // The colour of a pixel near a root from its point (x, y) after `step`
+  // updates: finished at full precision, and in doubles again while its
+  // moves shrink slowly.
+  int finished_color(Reference x, Reference y, int step) {
+    for (;;) {
+      const Finish<Reference> finish = finish_exactly<F>(x, y, step, settings_.steps);
+      counts_.finished += finish.step - step + (finish.ended && finish.end.converged ? 1 : 0);
+      if (finish.ended) return color_of<F>(picture_, finish.end);
+      const PerturbedPixel p = plain_from<F>(finish.x, finish.y, finish.step, settings_.steps,
+                                             finish.move, residues_, 0);
+      counts_.plain += p.plain;
+      if (p.ending != Ending::near_root)
+        return color_of<F>(picture_, p.ending == Ending::converged, p.step, p.x, p.y);
+      x = Reference(p.x);
+      y = Reference(p.y);
+      step = p.step;
+    }
   }
 
   // The series' skip, shortened until it agrees with the differences of
