@@ -22,7 +22,7 @@
 #include "engine/decimal.h"
 #include "engine/picture.h"
 #include "engine/wide_window.h"
-#include "tests/mpfr_pictures.h"
+#include "tests/deep_windows.h"
 
 namespace {
 
@@ -30,17 +30,10 @@ using engine::QuadDouble;
 
 constexpr int columns = 40, rows = 30;
 
-// A window `side` wide about a boundary point (x, y) of formula `letter`'s
-// picture (of the inverted picture where `inversion`), found by
-// deep-agreement; moved by a third of a pixel, so that no pixel lies on the
-// point itself, which only MPFR tells apart.
-struct Deep {
-  char letter;
-  const char* x;
-  const char* y;
-  const char* side;
-  bool inversion;
-};
+// Windows about boundary points found by deep-agreement.
+using deep::Deep;
+using deep::agreement;
+using deep::decimal;
 
 // clang-format off
 const Deep deep_windows[] = {
@@ -61,22 +54,10 @@ const Deep deep_windows[] = {
 };
 // clang-format on
 
-QuadDouble decimal(const std::string& text) { return engine::read_decimal(text).value; }
-
-engine::WideWindow window_of(const Deep& d) {
-  const QuadDouble side = decimal(d.side), height = side * 0.75;
-  const QuadDouble third = side / (3.0 * columns);
-  return {engine::canonical(decimal(d.x) - side * 0.5 + third), side,
-          engine::canonical(decimal(d.y) - height * 0.5 + third), engine::canonical(height)};
-}
-
-// Every digit of a value, for MPFR to read the same number.
-std::string exactly(const QuadDouble& v) { return engine::fixed_decimal_text(v, 400); }
+engine::WideWindow window_of(const Deep& d) { return deep::window_of(d, columns); }
 
 reference::Colors mpfr_picture(const Deep& d, const engine::WideWindow& w) {
-  return reference::picture(
-      d.letter, {exactly(w.xcorner), exactly(w.xside), exactly(w.ycorner), exactly(w.yside)},
-      columns, rows, d.inversion);
+  return deep::mpfr_picture(d, w, columns, rows);
 }
 
 // The picture's pixels (the low 8 bits), column after column, drawn into
@@ -89,13 +70,6 @@ std::vector<int> drawn_pixels(const engine::Picture& picture) {
     for (int row = 0; row < picture.rows; ++row)
       pixels.push_back(image[size_t(row) * size_t(picture.columns) + size_t(col)]);
   return pixels;
-}
-
-// The share of pixels, in per cent, whose low 8 bits agree.
-double agreement(const std::vector<int>& a, const std::vector<int>& b) {
-  size_t same = 0;
-  for (size_t i = 0; i < a.size(); ++i) same += (a[i] & 255) == (b[i] & 255);
-  return 100.0 * double(same) / double(a.size());
 }
 
 class DeepPicture : public testing::TestWithParam<Deep> {};

@@ -17,24 +17,14 @@
 #include <string>
 #include <vector>
 
-#include "engine/decimal.h"
-#include "tests/mpfr_pictures.h"
+#include "tests/deep_windows.h"
 
 namespace {
 
-using engine::QuadDouble;
-
 constexpr int columns = 40, rows = 30;
 
-// A window `side` wide about (x, y), moved by a third of a pixel so that
-// no pixel lies on the point itself.
-struct Deep {
-  char letter;
-  const char* x;
-  const char* y;
-  const char* side;
-  bool inversion;
-};
+using deep::Deep;
+using deep::agreement;
 
 // clang-format off
 const Deep deep_windows[] = {
@@ -76,22 +66,10 @@ const Deep deep_windows[] = {
 };
 // clang-format on
 
-QuadDouble decimal(const std::string& text) { return engine::read_decimal(text).value; }
-
-engine::WideWindow window_of(const Deep& d) {
-  const QuadDouble side = decimal(d.side), height = side * 0.75;
-  const QuadDouble third = side / (3.0 * columns);
-  return {engine::canonical(decimal(d.x) - side * 0.5 + third), side,
-          engine::canonical(decimal(d.y) - height * 0.5 + third), engine::canonical(height)};
-}
-
-// Every digit of a value, for MPFR to read the same number.
-std::string exactly(const QuadDouble& v) { return engine::fixed_decimal_text(v, 400); }
+engine::WideWindow window_of(const Deep& d) { return deep::window_of(d, columns); }
 
 reference::Colors mpfr_picture(const Deep& d, const engine::WideWindow& w) {
-  return reference::picture(
-      d.letter, {exactly(w.xcorner), exactly(w.xside), exactly(w.ycorner), exactly(w.yside)},
-      columns, rows, d.inversion);
+  return deep::mpfr_picture(d, w, columns, rows);
 }
 
 std::vector<int> perturbed(const Deep& d, engine::Scheme scheme,
@@ -102,13 +80,6 @@ std::vector<int> perturbed(const Deep& d, engine::Scheme scheme,
   std::vector<int> colors(size_t(columns) * size_t(rows));
   engine::draw_perturbed(picture, settings, colors.data(), counts);
   return colors;
-}
-
-// The share of pixels, in per cent, whose low 8 bits agree.
-double agreement(const std::vector<int>& a, const std::vector<int>& b) {
-  size_t same = 0;
-  for (size_t i = 0; i < a.size(); ++i) same += (a[i] & 255) == (b[i] & 255);
-  return 100.0 * double(same) / double(a.size());
 }
 
 std::string name_of(const Deep& d) {
