@@ -8,7 +8,6 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/picture.h"
 #include "flow/program.h"
 #include "platform/web/frontend.h"
 
@@ -16,12 +15,13 @@ namespace {
 
 constexpr const char* threads_option = "threads=";
 
-// The program's arguments, the page's own taken out.
-std::vector<char*> take_page_options(int argc, char** argv) {
+// The program's arguments, the page's own taken out; `threads` from
+// threads=N, 0 without it.
+std::vector<char*> take_page_options(int argc, char** argv, int& threads) {
   std::vector<char*> program;
   for (int i = 0; i < argc; ++i) {
     if (i > 0 && std::strncmp(argv[i], threads_option, std::strlen(threads_option)) == 0)
-      engine::set_render_threads(std::atoi(argv[i] + std::strlen(threads_option)));
+      threads = std::atoi(argv[i] + std::strlen(threads_option));
     else
       program.push_back(argv[i]);
   }
@@ -34,7 +34,8 @@ std::vector<char*> take_page_options(int argc, char** argv) {
 int main(int argc, char** argv) {
   // The arguments outlive main, which returns at once where the program
   // has a thread of its own.
-  static std::vector<char*> arguments = take_page_options(argc, argv);
-  pc::web::start([] { return run_program(int(arguments.size()) - 1, arguments.data()); });
+  static int threads = 0;
+  static std::vector<char*> arguments = take_page_options(argc, argv, threads);
+  pc::web::start([] { return run_program(int(arguments.size()) - 1, arguments.data(), threads); });
   return 0;
 }

@@ -64,11 +64,11 @@ void whole_run(benchmark::State& bench, int threads) {
       bench.SkipWithError(file.problem().text.c_str());
       return;
     }
-    const Result<> written = render_and_write(
-        options, *image, unseen, [&] { return write_gif(**file, *image, colors, unseen); });
+    const Result<> written = render_and_write(options, *image, unseen, [&](ImageRows rows) {
+      return write_gif(**file, rows, colors, unseen);
+    });
     if (!written) bench.SkipWithError(written.problem().text.c_str());
   }
-  engine::set_render_threads(0);
   count_pixels(bench, double(side) * double(side), threads);
 }
 

@@ -69,24 +69,22 @@ void count(benchmark::State& bench, const engine::Picture& picture, int64_t upda
   bench.counters["updates_per_second"] =
       benchmark::Counter(double(updates) * runs, benchmark::Counter::kIsRate);
   bench.counters["parts"] = engine::parts_of(picture.precision);
-  bench.counters["threads"] = threads == 0 ? engine::render_threads() : threads;
+  bench.counters["threads"] = engine::computing_threads(threads);
 }
 
-void into_memory(benchmark::State& bench, const engine::Picture& picture, int threads) {
+void into_memory(benchmark::State& bench, engine::Picture picture, int threads) {
   std::vector<uint8_t> image(size_t(picture.columns) * size_t(picture.rows));
-  engine::set_render_threads(threads);
+  picture.threads = threads;
   const int64_t updates = updates_of(picture);
   for (auto _ : bench) engine::draw_picture_into(picture, image.data(), size_t(picture.columns));
-  engine::set_render_threads(0);
   count(bench, picture, updates, threads);
 }
 
-void in_columns(benchmark::State& bench, const engine::Picture& picture, int threads) {
-  engine::set_render_threads(threads);
+void in_columns(benchmark::State& bench, engine::Picture picture, int threads) {
+  picture.threads = threads;
   const int64_t updates = updates_of(picture);
   for (auto _ : bench)
     engine::draw_picture(picture, {[](void*, int, const int*, int) { return true; }, nullptr});
-  engine::set_render_threads(0);
   count(bench, picture, updates, threads);
 }
 

@@ -80,9 +80,8 @@ void on_the_machine(int choice, int mode, int threads, const Body& body) {
     setmode(mode);
     state.choice = int8_t(choice);
     state.colorflag = 1;
-    engine::set_render_threads(threads);
+    state.render_threads = threads;
     body();
-    engine::set_render_threads(0);
     return 0;
   });
 }
@@ -98,9 +97,7 @@ void zoom(benchmark::State& bench, int choice, int mode, int threads,
     int page = 0;
     for (auto _ : bench) {
       const engine::WideWindow w = engine::zoom_window(path, frames % zoom_frames);
-      engine::draw_picture_into(engine::formula_picture(choice, w, state.xres, state.yres, false,
-                                                        engine::Scheme::standard),
-                                frame.data(), size_t(state.xres));
+      engine::draw_picture_into(screen_picture(choice, w), frame.data(), size_t(state.xres));
       page = frame_pages() == 2 ? 1 - page : 0;
       put_frame(frame.data(), page);
       show_page(page);
@@ -220,12 +217,10 @@ void notches(benchmark::State& bench, int choice, int threads) {
       state.xside = home.xside;
       state.ycorner = home.ycorner;
       state.yside = home.yside;
-      engine::set_render_threads(threads);
+      state.render_threads = threads;
       std::vector<uint8_t> picture(size_t(state.xres) * size_t(state.yres));
-      engine::draw_picture_into(
-          engine::formula_picture(choice, home.xcorner, home.xside, home.ycorner, home.yside,
-                                  state.xres, state.yres, false, engine::Scheme::standard),
-          picture.data(), size_t(state.xres));
+      engine::draw_picture_into(screen_picture(choice, engine::wide_window(home)), picture.data(),
+                                size_t(state.xres));
       put_frame(picture.data(), 0);
       explore_until_key();
       // The target drawn again as a box draws its window.
@@ -234,7 +229,6 @@ void notches(benchmark::State& bench, int choice, int threads) {
       cls(background_color);
       renderer_of(choice)(state.xcorner, state.xside, state.ycorner, state.yside);
       box_ended = session.since_start_ms();
-      engine::set_render_threads(0);
       return 0;
     });
     // The waits: for the move, for the first turn, after its glide for the

@@ -12,18 +12,33 @@
 // (their sum above 1 is the overlap the pipeline wins); frames.
 // --film_frames=N changes the number of frames (60 by default), and
 // --render_threads=N the renderer's workers.
+//
+// parts/a makes the README's 10-second film of formula a (300 frames of
+// 1920 x 1080, eased in and out) with vortalis-render, as a user would:
+// whole on 8 processors, then as 4 parts at once, each on 2 of those 8
+// (--part K/4, the processors given to each run by its affinity), and then
+// joins the parts. Counters: cpu_ratio, the parts' processor time (user and
+// system, every thread) over the whole film's, which should be within 10 %
+// of 1; whole_s and parts_s, the wall times; join_mb_per_second, the bytes
+// of the parts over the join's wall time (the join reads them through and
+// writes the film, put on disk, without coding anything); parts_mb.
 #include <benchmark/benchmark.h>
+#include <sched.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <string>
 #include <vector>
 
+#include "cli/commandline.h"
 #include "cli/film.h"
 #include "cli/filmwriter.h"
 #include "cli/image.h"
-#include "cli/options.h"
 #include "cli/outputfile.h"
+#include "cli/zoom.h"
 #include "engine/palette.h"
 #include "engine/processors.h"
 #include "options.h"
@@ -83,7 +98,8 @@ Result<> code(const Options& options, const std::string& path, const std::vector
                               options.crf,
                               engine::usable_processors(),
                               "",
-                              path};
+                              path,
+                              ""};
   Result<std::unique_ptr<OutputFile>> file = OutputFile::create(path, true);
   if (!file) return file.problem();
   Result<std::unique_ptr<FilmWriter>> writer = start_film((*file)->descriptor(), settings);
@@ -132,7 +148,7 @@ void film(benchmark::State& bench, const Case& c) {
         return;
       }
       render_frame(options_picture(options, frame_window(zoom, k, options.width, options.height)),
-                   frame->pixels.get(), size_t(options.width), nullptr);
+                   frame->pixels.get(), size_t(options.width));
       frames.push_back(std::move(*frame));
     }
     start = std::chrono::steady_clock::now();
@@ -149,6 +165,126 @@ void film(benchmark::State& bench, const Case& c) {
   bench.counters["encode_share"] = encode_s / film_s;
 }
 
+// ---- In parts, by the program -------------------------------------------------------
+
+constexpr int part_count = 4, cpus_per_part = 2;
+
+const std::vector<std::string> readme_film = {
+    "--formula", "a",      "--window",   "-2.1333333333333333", "4.2666666666666667",
+    "-1.2",      "2.4",    "--zoom-to",  "-0.7945",             "0.0016",
+    "-0.00045",  "0.0009", "--duration", "10",                  "--ease",
+    "in-out",    "--size", "1920x1080",  "-q"};
+
+// vortalis-render started with `arguments` on the processors `cpus` alone.
+pid_t start_render(const std::vector<std::string>& arguments, const std::vector<int>& cpus) {
+  std::vector<std::string> words = {VORTALIS_RENDER};
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  for (int cpu : cpus) CPU_SET(cpu, &set);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (sched_setaffinity(0, sizeof set, &set) != 0) _exit(126);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  return pid;
+}
+
+// Waits for the runs; their processor time in seconds, or -1 when one
+// failed.
+double processor_time(const std::vector<pid_t>& runs) {
+  double seconds = 0;
+  for (pid_t pid : runs) {
+    int status = 0;
+    rusage used{};
+    if (wait4(pid, &status, 0, &used) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+      return -1;
+    for (const timeval& t : {used.ru_utime, used.ru_stime}) seconds += double(t.tv_sec) + t.tv_usec * 1e-6;
+  }
+  return seconds;
+}
+
+std::vector<std::string> with_output(std::vector<std::string> arguments,
+                                     const std::vector<std::string>& more) {
+  arguments.insert(arguments.end(), more.begin(), more.end());
+  return arguments;
+}
+
+void in_parts(benchmark::State& bench) {
+  // The first 8 processors that this process may use.
+  cpu_set_t mine;
+  std::vector<int> cpus;
+  if (sched_getaffinity(0, sizeof mine, &mine) == 0)
+    for (int cpu = 0; cpu < CPU_SETSIZE && cpus.size() < part_count * cpus_per_part; ++cpu)
+      if (CPU_ISSET(cpu, &mine)) cpus.push_back(cpu);
+  if (cpus.size() < part_count * cpus_per_part) {
+    bench.SkipWithError("fewer than 8 processors to run on");
+    return;
+  }
+  char directory[] = "/tmp/film_bench-XXXXXX";
+  if (mkdtemp(directory) == nullptr) {
+    bench.SkipWithError("no temporary directory");
+    return;
+  }
+  const std::string whole = std::string(directory) + "/whole.mp4",
+                    film = std::string(directory) + "/zoom.mp4";
+  double whole_cpu = 0, parts_cpu = 0, whole_s = 0, parts_s = 0, join_s = 0, parts_bytes = 0;
+  for (auto _ : bench) {
+    auto start = std::chrono::steady_clock::now();
+    const double cpu = processor_time({start_render(with_output(readme_film, {"--force", "-o", whole}), cpus)});
+    whole_s += seconds_since(start);
+
+    start = std::chrono::steady_clock::now();
+    std::vector<pid_t> runs;
+    std::vector<std::string> parts;
+    for (int part = 0; part < part_count; ++part) {
+      const std::vector<int> own(cpus.begin() + part * cpus_per_part,
+                                 cpus.begin() + (part + 1) * cpus_per_part);
+      runs.push_back(start_render(
+          with_output(readme_film, {"--force", "--part",
+                                    std::to_string(part) + "/" + std::to_string(part_count), "-o",
+                                    film}),
+          own));
+      parts.push_back(std::string(directory) + "/zoom.part-" + std::to_string(part) + "-of-" +
+                      std::to_string(part_count) + ".mp4");
+    }
+    const double part_cpu = processor_time(runs);
+    parts_s += seconds_since(start);
+    if (cpu < 0 || part_cpu < 0) {
+      bench.SkipWithError("vortalis-render failed");
+      break;
+    }
+    whole_cpu += cpu;
+    parts_cpu += part_cpu;
+
+    start = std::chrono::steady_clock::now();
+    std::vector<std::string> join = {"--join"};
+    join.insert(join.end(), parts.begin(), parts.end());
+    if (processor_time({start_render(with_output(join, {"--force", "-q", "-o", film}), cpus)}) < 0) {
+      bench.SkipWithError("the join failed");
+      break;
+    }
+    join_s += seconds_since(start);
+    bench.SetIterationTime(seconds_since(start));
+    for (const std::string& part : parts) {
+      struct stat file;
+      if (stat(part.c_str(), &file) == 0) parts_bytes += double(file.st_size);
+      unlink(part.c_str());
+    }
+  }
+  for (const std::string& name : {whole, film}) unlink(name.c_str());
+  rmdir(directory);
+  bench.counters["cpu_ratio"] = parts_cpu / whole_cpu;
+  bench.counters["whole_s"] = whole_s / double(bench.iterations());
+  bench.counters["parts_s"] = parts_s / double(bench.iterations());
+  bench.counters["join_mb_per_second"] = parts_bytes / 1e6 / join_s;
+  bench.counters["parts_mb"] = parts_bytes / 1e6 / double(bench.iterations());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -160,6 +296,10 @@ int main(int argc, char** argv) {
         ->Unit(benchmark::kSecond)
         ->UseManualTime()
         ->Iterations(1);
+  benchmark::RegisterBenchmark("parts/a", in_parts)
+      ->Unit(benchmark::kSecond)
+      ->UseManualTime()
+      ->Iterations(1);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

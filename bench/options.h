@@ -33,5 +33,5 @@ inline int take_option(int& argc, char** argv, const char* name, int fallback) {
 inline void count_pixels(benchmark::State& bench, double pixels_per_iteration, int threads) {
   bench.counters["pixels_per_second"] = benchmark::Counter(
       pixels_per_iteration * double(bench.iterations()), benchmark::Counter::kIsRate);
-  bench.counters["threads"] = threads == 0 ? engine::render_threads() : threads;
+  bench.counters["threads"] = engine::computing_threads(threads);
 }

@@ -95,20 +95,19 @@ void draw_case(benchmark::State& bench, Case c) {
   int64_t updates = 0;
   on_screen([&] {
     updates = updates_of(c);
-    const engine::Picture p = picture_of(c);
-    engine::set_render_threads(c.threads);
+    engine::Picture p = picture_of(c);
+    p.threads = c.threads;
     for (auto _ : bench) {
       if (c.path == Path::plain)
         engine::draw_picture_plain(p, plot_sink(KeyTest::after_each_column));
       else
         engine::draw_picture(p, plot_sink(KeyTest::after_each_column));
     }
-    engine::set_render_threads(0);
   });
   bench.counters["updates_per_second"] =
       benchmark::Counter(double(updates) * double(bench.iterations()), benchmark::Counter::kIsRate);
   bench.counters["threads"] = c.path == Path::plain ? 1
-                              : c.threads == 0      ? engine::render_threads() - 1
+                              : c.threads == 0      ? engine::computing_threads(0) - 1
                                                     : c.threads;
 }
 
@@ -132,12 +131,11 @@ void lanes_case(benchmark::State& bench, Case c, const engine::KernelSet* kernel
 // `threads` threads (0: the default, one per usable processor).
 void into_case(benchmark::State& bench, int side, int threads) {
   const engine::Window w = engine::default_window(1);
-  const engine::Picture p = engine::formula_picture(1, w.xcorner, w.xside, w.ycorner, w.yside, side,
-                                                    side, false, engine::Scheme::standard);
+  engine::Picture p = engine::formula_picture(1, w.xcorner, w.xside, w.ycorner, w.yside, side, side,
+                                              false, engine::Scheme::standard);
+  p.threads = threads;
   std::vector<uint8_t> image(size_t(side) * size_t(side));
-  engine::set_render_threads(threads);
   for (auto _ : bench) engine::draw_picture_into(p, image.data(), size_t(side));
-  engine::set_render_threads(0);
   count_pixels(bench, double(side) * double(side), threads);
 }
 

@@ -12,9 +12,12 @@
 #include "cli/filmmodule.h"
 #include "cli/filmwriter.h"
 #include "cli/gifwriter.h"
+#include "cli/memory.h"
 #include "cli/outputfile.h"
+#include "cli/parts.h"
 #include "cli/pngwriter.h"
-#include "cli/stillnames.h"
+#include "cli/quoting.h"
+#include "cli/record.h"
 #include "cli/zoom.h"
 #include "engine/palette.h"
 #include "engine/processors.h"
@@ -42,28 +45,22 @@ Result<> write_still(void* context, int frame, const Image& image, int rotation)
   still.zoom = false;
   still.crf = -1;
 
-  Result<std::unique_ptr<OutputFile>> file = stills.output->still(size_t(frame));
+  Result<std::unique_ptr<OutputFile>> file = stills.output->still(frame);
   if (!file) return file.problem();
   uint8_t colors[256][3];
   engine::rotated_palette(rotation, colors);
   Progress quiet;
-  const Result<> coded = still.format == Format::png
-                             ? write_png(**file, image, colors, describe_picture(still), quiet)
-                             : write_gif(**file, image, colors, quiet);
+  const Result<> coded =
+      still.format == Format::png
+          ? write_png(**file, ImageRows(image), colors, describe_picture(still), quiet)
+          : write_gif(**file, ImageRows(image), colors, quiet);
   if (!coded) return coded;
   return (*file)->finish();
 }
 
 Result<std::unique_ptr<OutputStills>> open_stills(const Options& options) {
-  std::vector<std::string> names;
-  std::string directory;
-  for (int frame = 0; frame < options.frame_count; ++frame) {
-    const std::string name = still_name(options.output, frame);
-    const size_t slash = name.rfind('/');
-    directory = slash == std::string::npos ? "" : name.substr(0, slash + 1);
-    names.push_back(name.substr(directory.size()));
-  }
-  return OutputStills::create(directory, std::move(names), options.force);
+  const FrameRange frames = frames_made(options);
+  return OutputStills::create(options.output, frames.first, frames.count, options.force);
 }
 
 Result<> make_stills(const Options& options, OutputStills& output, Progress& progress) {
@@ -102,6 +99,10 @@ Result<> make_gif_film(const Options& options, OutputFile& file, Progress& progr
   uint8_t colors[256][3];
   engine::rotated_palette(options.rotate, colors);
   gif_film_begin(file, options.width, options.height, colors, describe_picture(options));
+  // A part's record follows the film's, which the join keeps.
+  if (options.parts > 0)
+    gif_comment(file,
+                part_record_text(part_record(options.part, options.parts, options.frame_count, "")));
   GifFilm film{&options, &file};
   if (Result<> made = make_frames(options, FrameSink{write_gif_frame, &film}, progress); !made)
     return made;
@@ -120,14 +121,10 @@ Result<> write_video_frame(void* context, int, const Image& image, int rotation)
 Result<> make_video(const Options& options, OutputFile& file, Progress& progress) {
   Result<const FilmModule*> module = film_module();
   if (!module) return module.problem();
-  const FilmSettings settings{options.format == Format::mp4 ? Video::mp4 : Video::webm,
-                              options.width,
-                              options.height,
-                              options.frames_per_second,
-                              options.crf,
-                              engine::usable_processors(),
-                              describe_picture(options),
-                              options.output};
+  FilmSettings settings = film_settings(options);
+  if (options.parts > 0)
+    settings.part = part_record_text(part_record(options.part, options.parts, options.frame_count,
+                                                 (*module)->identity(settings)));
   Result<std::unique_ptr<FilmWriter>> writer = (*module)->start(file.descriptor(), settings);
   if (!writer) return writer.problem();
   if (Result<> made = make_frames(options, FrameSink{write_video_frame, writer->get()}, progress);
@@ -149,35 +146,39 @@ Result<> make_frames(const Options& options, FrameSink sink, Progress& progress)
     frames.push_back(std::move(*frame));
   }
   engine::Ring ring(frames_in_flight);
-  engine::set_render_threads(picture_threads(options));
   const engine::WideZoom zoom = film_zoom(options);
+  // The ring's items are the frames made, from 0.
+  const FrameRange made = frames_made(options);
   std::thread producer;
   try {
     producer = std::thread([&] {
-      for (int frame = 0; frame < zoom.frame_count && ring.claim(frame); ++frame) {
-        Image& image = frames[size_t(ring.place(frame))];
+      for (int item = 0; item < made.count && ring.claim(item); ++item) {
+        Image& image = frames[size_t(ring.place(item))];
+        const int frame = made.first + item;
         render_frame(
             options_picture(options, frame_window(zoom, frame, options.width, options.height)),
-            image.pixels.get(), size_t(image.width), nullptr);
-        ring.publish(frame);
+            image.pixels.get(), size_t(image.width));
+        ring.publish(item);
       }
     });
   } catch (const std::system_error& error) {
-    return Problem{std::string("cannot start a thread to compute the frames: ") + error.what()};
+    return Problem{std::string("cannot start a thread to compute the frames: ") +
+                   (memory_to_spare() ? error.what() : "not enough memory")};
   }
 
-  progress_begin(progress, "film", "frames", uint64_t(zoom.frame_count));
-  Result<> made;
-  for (int frame = 0; frame < zoom.frame_count && made && ring.take(frame); ++frame) {
-    made = sink.frame(sink.context, frame, frames[size_t(ring.place(frame))],
-                      frame_rotation(options.rotate, options.cycle, frame, zoom.frame_count));
-    ring.release(frame);
+  progress_begin(progress, "film", "frames", uint64_t(made.count));
+  Result<> coded;
+  for (int item = 0; item < made.count && coded && ring.take(item); ++item) {
+    const int frame = made.first + item;
+    coded = sink.frame(sink.context, frame, frames[size_t(ring.place(item))],
+                       frame_rotation(options.rotate, options.cycle, frame, zoom.frame_count));
+    ring.release(item);
     progress_advance(progress, 1);
   }
   ring.stop();
   producer.join();
   progress_end(progress);
-  return made;
+  return coded;
 }
 
 Result<FilmOutput> open_film(const Options& options) {
@@ -187,7 +188,8 @@ Result<FilmOutput> open_film(const Options& options) {
     if (!stills) return stills.problem();
     output.stills = std::move(*stills);
   } else {
-    Result<std::unique_ptr<OutputFile>> file = OutputFile::create(options.output, options.force);
+    Result<std::unique_ptr<OutputFile>> file = OutputFile::create(
+        options.parts > 0 ? part_path(options) : options.output, options.force);
     if (!file) return file.problem();
     output.file = std::move(*file);
   }
@@ -201,4 +203,16 @@ Result<> make_film(const Options& options, FilmOutput& output, Progress& progres
                                                       : make_video(options, file, progress);
   if (!made) return made;
   return file.finish();
+}
+
+FilmSettings film_settings(const Options& options) {
+  return FilmSettings{options.format == Format::mp4 ? Video::mp4 : Video::webm,
+                      options.width,
+                      options.height,
+                      options.frames_per_second,
+                      options.crf,
+                      engine::usable_processors(),
+                      describe_picture(options),
+                      quoted(options.parts > 0 ? part_path(options) : options.output),
+                      ""};
 }

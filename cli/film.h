@@ -12,7 +12,9 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "cli/filmwriter.h"
 #include "cli/image.h"
 #include "cli/options.h"
 #include "cli/outputfile.h"
@@ -29,8 +31,9 @@ struct FrameSink {
   void* context;
 };
 
-// Computes the frames of the zoom of `options` and hands them to `sink`;
-// the progress bar counts the frames coded. The problem when the memory for
+// Computes the frames of the zoom of `options` (those of its part, when it
+// is one: cli/parts.h) and hands them to `sink`, each with its number in
+// the film; the progress bar counts the frames coded. The problem when the memory for
 // the frames or a thread cannot be had, or the sink's.
 Result<> make_frames(const Options& options, FrameSink sink, Progress& progress);
 
@@ -41,14 +44,18 @@ struct FilmOutput {
   std::unique_ptr<OutputStills> stills;
 
   // As the file's or the stills' own.
-  const std::string& note() const { return file ? file->note() : stills->note(); }
+  const std::vector<std::string>& notes() const { return file ? file->notes() : stills->notes(); }
   std::string abandon() { return file ? file->abandon() : stills->abandon(); }
 };
 
-// The output of the film of `options`, with the output-file rules; the
-// problem when it may not or cannot be made.
+// The output of the film of `options` (of its part: the part's file or its
+// stills), with the output-file rules; the problem when it may not or
+// cannot be made.
 Result<FilmOutput> open_film(const Options& options);
 
-// The whole film of `options` into `output`; the problem when it could not
-// be made (and then nothing is left behind).
+// The whole film of `options`, or its part, into `output`; the problem when
+// it could not be made (and then nothing is left behind).
 Result<> make_film(const Options& options, FilmOutput& output, Progress& progress);
+
+// How the film module codes the MP4 or WebM film of `options`.
+FilmSettings film_settings(const Options& options);

@@ -11,6 +11,9 @@
 #include <cstring>
 #include <string>
 
+#include "cli/memory.h"
+#include "cli/quoting.h"
+
 namespace {
 
 constexpr char module_name[] = "vortalis-render-film.so";
@@ -25,13 +28,18 @@ std::string program_directory() {
 
 Result<const FilmModule*> load(const std::string& path) {
   void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (module == nullptr) return Problem{std::string("cannot load the film module: ") + dlerror()};
+  if (module == nullptr) {
+    const std::string why = quoted(dlerror());
+    return Problem{"cannot load the film module: " +
+                   (memory_to_spare() ? why : "not enough memory (" + why + ")")};
+  }
   const auto* table = static_cast<const FilmModule*>(dlsym(module, film_module_symbol));
   if (table == nullptr)
-    return Problem{"cannot load the film module: " + path + " has no " + film_module_symbol};
+    return Problem{"cannot load the film module: " + quoted(path) + " has no " +
+                   film_module_symbol};
   if (std::strcmp(table->version, VORTALIS_VERSION) != 0)
-    return Problem{"cannot load the film module: " + path + " is of vortalis-render " +
-                   table->version + ", not " VORTALIS_VERSION};
+    return Problem{"cannot load the film module: " + quoted(path) + " is of vortalis-render " +
+                   quoted(table->version) + ", not " VORTALIS_VERSION};
   return table;
 }
 
@@ -43,7 +51,7 @@ Result<const FilmModule*> find() {
     if (access(path.c_str(), F_OK) == 0) return load(path);
   }
   return Problem{std::string("MP4 and WebM films need the film module, ") + module_name +
-                 ", which is neither in " + here + " nor in " + installed +
+                 ", which is neither in " + quoted(here) + " nor in " + quoted(installed) +
                  ": install it with vortalis-render"};
 }
 

@@ -1,28 +1,23 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // FFmpeg's calls each checked; the first failure is kept as the problem, and
-// the caller removes the file.
-//
-// The muxer writes through an AVIOContext of our own over the descriptor
-// that the output file was made with, at positions of its own (it seeks to
-// fill in sizes), and MP4's faststart, which reads the film back to move its
-// index to the front, opens another such context over the same descriptor
-// instead of the file's name: nothing is ever opened by name.
+// the caller removes the file. The muxer writes through the descriptor
+// (cli/filmio.h).
 #include "cli/filmwriter.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/opt.h>
+#include <libavutil/sha.h>
 }
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <vector>
+
+#include "cli/filmio.h"
 
 namespace {
 
@@ -35,10 +30,12 @@ constexpr double luma_black = 16, luma_span = 219, chroma_middle = 128, chroma_s
 // Threads of the encoder: more save little time and take memory (each holds
 // frames of its own).
 constexpr int most_encoder_threads = 8;
+// The most that a WebM film's cluster holds: the file is written every
+// 64 KiB of coded film, and a full disk is found within a frame or two.
+constexpr int webm_cluster_bytes = 64 << 10;
 // Chroma is kept in sixteenths, so that a block's mean is rounded once.
 constexpr int chroma_fraction = 16;
-// The buffer of each context over the descriptor.
-constexpr int io_buffer_bytes = 1 << 16;
+constexpr int sha256_bytes = 32;
 
 struct Codec {
   Video video;
@@ -53,102 +50,6 @@ const Codec codecs[] = {
   {Video::webm, "webm", "libvpx-vp9"},
 };
 // clang-format on
-
-std::string fault(const std::string& what, int error) {
-  char text[AV_ERROR_MAX_STRING_SIZE] = "";
-  av_strerror(error, text, sizeof text);
-  return what + ": " + text;
-}
-
-// An FFmpeg call's status: below 0, the problem of `what` with FFmpeg's
-// reason for it.
-Result<> checked(int status, const std::string& what) {
-  if (status >= 0) return {};
-  return Problem{fault(what, status)};
-}
-
-// ---- The film's file: a context over the descriptor -------------------------------
-
-// Where a context reads or writes next in the file.
-struct FileIo {
-  int fd;
-  int64_t position = 0;
-};
-
-int write_bytes(void* opaque, uint8_t* bytes, int count) {
-  auto& io = *static_cast<FileIo*>(opaque);
-  for (int done = 0; done < count;) {
-    const ssize_t n = pwrite(io.fd, bytes + done, size_t(count - done), off_t(io.position));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return AVERROR(errno);
-    done += int(n);
-    io.position += n;
-  }
-  return count;
-}
-
-int read_bytes(void* opaque, uint8_t* into, int count) {
-  auto& io = *static_cast<FileIo*>(opaque);
-  for (;;) {
-    const ssize_t n = pread(io.fd, into, size_t(count), off_t(io.position));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return AVERROR(errno);
-    if (n == 0) return AVERROR_EOF;
-    io.position += n;
-    return int(n);
-  }
-}
-
-int64_t seek_to(void* opaque, int64_t offset, int whence) {
-  auto& io = *static_cast<FileIo*>(opaque);
-  struct stat file;
-  if ((whence & AVSEEK_SIZE) != 0 || whence == SEEK_END) {
-    if (fstat(io.fd, &file) != 0) return AVERROR(errno);
-    if ((whence & AVSEEK_SIZE) != 0) return file.st_size;
-    offset += file.st_size;
-  } else if (whence == SEEK_CUR) {
-    offset += io.position;
-  } else if (whence != SEEK_SET) {
-    return AVERROR(EINVAL);
-  }
-  if (offset < 0) return AVERROR(EINVAL);
-  return io.position = offset;
-}
-
-// A context over `io`, for writing or reading; null without memory.
-AVIOContext* open_io(FileIo& io, bool writing) {
-  auto* buffer = static_cast<uint8_t*>(av_malloc(io_buffer_bytes));
-  if (buffer == nullptr) return nullptr;
-  AVIOContext* context =
-      avio_alloc_context(buffer, io_buffer_bytes, writing ? 1 : 0, &io,
-                         writing ? nullptr : read_bytes, writing ? write_bytes : nullptr, seek_to);
-  if (context == nullptr) av_free(buffer);
-  return context;
-}
-
-void close_io(AVIOContext*& context) {
-  if (context == nullptr) return;
-  av_freep(&context->buffer);
-  avio_context_free(&context);
-}
-
-// The muxer's reopening of the film (faststart's reading): a reading
-// context over the same descriptor, whatever the name.
-int open_again(AVFormatContext* format, AVIOContext** context, const char*, int flags,
-               AVDictionary**) {
-  if (flags != AVIO_FLAG_READ) return AVERROR(EPERM);
-  auto io = std::make_unique<FileIo>(FileIo{*static_cast<const int*>(format->opaque)});
-  *context = open_io(*io, false);
-  if (*context == nullptr) return AVERROR(ENOMEM);
-  io.release();
-  return 0;
-}
-
-int close_again(AVFormatContext*, AVIOContext* context) {
-  delete static_cast<FileIo*>(context->opaque);
-  close_io(context);
-  return 0;
-}
 
 // ---- Colours ---------------------------------------------------------------------
 
@@ -205,6 +106,27 @@ void convert(const ColorTables& tables, const uint8_t* pixels, AVFrame& frame) {
       red[col] = uint8_t((sum_red + whole / 2) / whole);
     }
   }
+}
+
+// An option of the encoder's own and its value.
+struct Setting {
+  const char* name;
+  std::string value;
+};
+
+std::vector<Setting> encoder_settings(const FilmSettings& settings) {
+  const std::string crf = std::to_string(settings.crf);
+  if (settings.video == Video::mp4)
+    return {{"preset", "medium"}, {"crf", crf}, {"rc-lookahead", "20"}};
+  // "good" at speed 4 with rows on threads is VP9's usual trade of speed for
+  // size.
+  return {{"crf", crf}, {"deadline", "good"}, {"cpu-used", "4"}, {"row-mt", "1"}};
+}
+
+const Codec* codec_of(Video video) {
+  for (const Codec& known : codecs)
+    if (known.video == video) return &known;
+  return nullptr;
 }
 
 // ---- The coder -------------------------------------------------------------------
@@ -271,21 +193,9 @@ Result<> Coder::set_option(const char* name, const std::string& value) {
 
 // The encoder's own settings: quality, and how hard it works for it.
 Result<> Coder::set_quality() {
-  const std::string crf = std::to_string(settings_.crf);
-  struct Setting {
-    const char* name;
-    std::string value;
-  };
-  std::vector<Setting> own;
-  if (settings_.video == Video::mp4) {
-    own = {{"preset", "medium"}, {"crf", crf}, {"rc-lookahead", "20"}};
-  } else {
-    // VP9 at constant quality wants no bit rate; "good" at speed 4 with rows
-    // on threads is its usual trade of speed for size.
-    encoder_->bit_rate = 0;
-    own = {{"crf", crf}, {"deadline", "good"}, {"cpu-used", "4"}, {"row-mt", "1"}};
-  }
-  for (const Setting& setting : own)
+  // VP9 at constant quality wants no bit rate.
+  if (settings_.video == Video::webm) encoder_->bit_rate = 0;
+  for (const Setting& setting : encoder_settings(settings_))
     if (Result<> set = set_option(setting.name, setting.value); !set) return set;
   return {};
 }
@@ -343,26 +253,31 @@ Result<> Coder::open_encoder(const AVCodec& encoder) {
 Result<> Coder::open_file() {
   file_ = open_io(io_, true);
   if (file_ == nullptr) return Problem{"not enough memory for the film's encoder"};
-  format_->pb = file_;
-  format_->flags |= AVFMT_FLAG_CUSTOM_IO;
-  format_->opaque = &fd_;
-  format_->io_open = open_again;
-  format_->io_close2 = close_again;
+  write_through(*format_, file_, fd_);
   av_dict_set(&format_->metadata, "comment", settings_.comment.c_str(), 0);
+  if (!settings_.part.empty())
+    av_dict_set(&format_->metadata, part_metadata_key, settings_.part.c_str(), 0);
   AVDictionary* muxing = nullptr;
   // The index before the frames, so that a player can start before it has
   // the whole file.
   if (settings_.video == Video::mp4) av_dict_set(&muxing, "movflags", "+faststart", 0);
+  // A WebM film's muxer holds each cluster in memory until it ends, by
+  // default after 5 MiB or 5 s of film: the file would be written only
+  // every few seconds of the run, and a full disk told that late.
+  if (settings_.video == Video::webm)
+    av_dict_set(&muxing, "cluster_size_limit", std::to_string(webm_cluster_bytes).c_str(), 0);
   const int written = avformat_write_header(format_, &muxing);
   av_dict_free(&muxing);
   if (written < 0) return write_problem(written);
+  // The header goes to the file now, not with the first full buffer, so
+  // that a disk full already stops the run before any frame is computed.
+  avio_flush(file_);
+  if (file_->error < 0) return write_problem(file_->error);
   return {};
 }
 
 Result<> Coder::start() {
-  const Codec* codec = nullptr;
-  for (const Codec& known : codecs)
-    if (known.video == settings_.video) codec = &known;
+  const Codec* codec = codec_of(settings_.video);
   if (codec == nullptr) return Problem{"no film format for " + settings_.name};
   if (Result<> muxer = open_muxer(*codec); !muxer) return muxer;
   const AVCodec* encoder = avcodec_find_encoder_by_name(codec->encoder);
@@ -389,10 +304,7 @@ Result<> Coder::finish() {
       !drained)
     return drained;
   if (Result<> written = write_packets(); !written) return written;
-  int status = av_write_trailer(format_);
-  avio_flush(file_);
-  if (status >= 0 && file_->error < 0) status = file_->error;
-  if (status < 0) return write_problem(status);
+  if (const int status = finish_writing(*format_, file_); status < 0) return write_problem(status);
   return {};
 }
 
@@ -407,8 +319,25 @@ Result<std::unique_ptr<FilmWriter>> start_film(int fd, const FilmSettings& setti
   return std::unique_ptr<FilmWriter>(std::move(coder));
 }
 
+std::string film_identity(const FilmSettings& settings) {
+  std::string coding = settings.comment + "\ncoded: yuv420p bt709 limited";
+  if (const Codec* codec = codec_of(settings.video))
+    coding += std::string(" ") + codec->muxer + " " + codec->encoder;
+  for (const Setting& setting : encoder_settings(settings))
+    coding += std::string(" ") + setting.name + "=" + setting.value;
+  uint8_t digest[sha256_bytes];
+  AVSHA* sha = av_sha_alloc();
+  if (sha == nullptr) return "";
+  av_sha_init(sha, sha256_bytes * 8);
+  av_sha_update(sha, reinterpret_cast<const uint8_t*>(coding.data()), coding.size());
+  av_sha_final(sha, digest);
+  av_free(sha);
+  return hex_text(digest, sizeof digest);
+}
+
 extern "C" {
 // The module's one export, looked up by film_module_symbol.
 [[gnu::visibility("default")]] extern const FilmModule vortalis_film_module;
-const FilmModule vortalis_film_module = {VORTALIS_VERSION, start_film};
+const FilmModule vortalis_film_module = {VORTALIS_VERSION, start_film, film_identity,
+                                         read_video_part, join_video};
 }

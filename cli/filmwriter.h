@@ -11,13 +11,15 @@
 //
 // The writer is a module of its own (vortalis-render-film.so, cli/filmmodule.h)
 // that vortalis-render loads only for such a film, so that the program does
-// not load FFmpeg's many libraries for every picture. This header is all
-// that the two share: plain types, and the one table the module exports.
+// not load FFmpeg's many libraries for every picture; so are the reading and
+// the joining of such a film's parts (cli/parts.h). This header is all that
+// the two share: plain types, and the one table the module exports.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "cli/result.h"
 
@@ -30,8 +32,12 @@ struct FilmSettings {
   int crf;
   int threads;          // the encoder's, at most
   std::string comment;  // kept in the file's metadata
-  std::string name;     // the file's name for messages
+  std::string name;     // the file's name as messages show it (cli/quoting.h)
+  std::string part;     // a part's record, kept in its metadata; "" for a whole film
 };
+
+// The metadata that keeps a part's record.
+inline constexpr char part_metadata_key[] = "description";
 
 // A film being written; destroyed unfinished, it leaves the file to its
 // owner to remove.
@@ -52,12 +58,51 @@ class FilmWriter {
 // alone; the problem, one line, when it cannot be started.
 Result<std::unique_ptr<FilmWriter>> start_film(int fd, const FilmSettings& settings);
 
+// The identity of the film of `settings` that its parts carry: the SHA-256
+// digest, in hexadecimal, of its comment (the film's record) and of how it
+// is coded.
+std::string film_identity(const FilmSettings& settings);
+
+// ---- Parts ------------------------------------------------------------------------
+
+// A part of an MP4 or WebM film, as the join reads it.
+struct VideoPart {
+  std::string record;   // its part record; "" when it has none
+  std::string comment;  // the film's record
+  std::string coding;   // the codec's parameters, which every part of a join shares
+  int frames = 0;       // the frames read whole, from a key frame on
+  std::string damage;   // "" when it reads whole to its end, else what is wrong
+};
+
+// The part open at `fd`, read through to its end; the problem when it is
+// no `video` film at all.
+Result<VideoPart> read_video_part(int fd, Video video);
+
+// A part of a join: open at `fd`, named `name`, holding `frames` frames
+// from the film's frame `first` on.
+struct JoinedPart {
+  int fd;
+  std::string name;
+  int first, frames;
+};
+
+// The parts, read and checked, in the film's order, joined into the empty
+// file open at `fd`, named `name`, as a `video` film without coding them
+// again: their packets copied with timestamps that run on from part to
+// part, the film's comment from the first, and an MP4's index at the front.
+Result<> join_video(const std::vector<JoinedPart>& parts, int fd, Video video,
+                    const std::string& name);
+
 // What the module exports, under the name film_module_symbol: the version
 // of vortalis-render it was built with, which must be the program's, and
-// its start_film.
+// its functions.
 struct FilmModule {
   const char* version;
   Result<std::unique_ptr<FilmWriter>> (*start)(int fd, const FilmSettings& settings);
+  std::string (*identity)(const FilmSettings& settings);
+  Result<VideoPart> (*read_part)(int fd, Video video);
+  Result<> (*join)(const std::vector<JoinedPart>& parts, int fd, Video video,
+                   const std::string& name);
 };
 
 inline constexpr char film_module_symbol[] = "vortalis_film_module";

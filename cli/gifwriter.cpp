@@ -33,7 +33,7 @@ engine::GifSink sink_of(OutputFile& file) { return {to_file, &file}; }
 // ---- Image data: the LZW minimum code size, sub-blocks, block terminator ------------
 
 // `progress`, when there is one, counts the pixels.
-Result<> write_image_data(OutputFile& file, const Image& image, Progress* progress) {
+Result<> write_image_data(OutputFile& file, ImageRows image, Progress* progress) {
   std::optional<engine::LzwCoder> coder = engine::LzwCoder::make();
   if (!coder) return Problem{"not enough memory for the GIF coder"};
   coder->begin(sink_of(file));
@@ -42,7 +42,8 @@ Result<> write_image_data(OutputFile& file, const Image& image, Progress* progre
     progress_begin(*progress, "encode", "px",
                    static_cast<uint64_t>(width) * static_cast<uint64_t>(image.height));
   for (int row = 0; row < image.height && !file.failed(); ++row) {
-    coder->code(image_row(image, row), width);
+    coder->code(image.wait_row(row), width);
+    image.done_with(row);
     if (progress != nullptr) progress_advance(*progress, width);
   }
   coder->end();
@@ -62,7 +63,7 @@ void repeat_data(OutputFile& file, uint64_t start, uint64_t end, uint8_t* copy) 
 
 }  // namespace
 
-Result<> write_gif(OutputFile& file, const Image& image, const uint8_t colors[256][3],
+Result<> write_gif(OutputFile& file, ImageRows image, const uint8_t colors[256][3],
                    Progress& progress) {
   engine::write_header(sink_of(file), engine::gif87a, image.width, image.height);
   engine::write_color_table(sink_of(file), colors);
@@ -73,7 +74,7 @@ Result<> write_gif(OutputFile& file, const Image& image, const uint8_t colors[25
   return {};
 }
 
-Result<> write_cycling_gif(OutputFile& file, const Image& image, int rotate, int frames,
+Result<> write_cycling_gif(OutputFile& file, ImageRows image, int rotate, int frames,
                            const std::string& comment, Progress& progress) {
   uint8_t colors[256][3];
   engine::rotated_palette(rotate, colors);
@@ -125,7 +126,11 @@ Result<> gif_film_frame(OutputFile& file, const Image& image, int delay_cs,
     engine::write_image_descriptor(sink, image.width, image.height, engine::local_color_table);
     engine::write_color_table(sink, colors);
   }
-  return write_image_data(file, image, nullptr);
+  return write_image_data(file, ImageRows(image), nullptr);
 }
 
 void gif_film_end(OutputFile& file) { engine::write_trailer(sink_of(file)); }
+
+void gif_comment(OutputFile& file, const std::string& text) {
+  engine::write_comment(sink_of(file), text);
+}

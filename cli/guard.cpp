@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The handler reads only what is in static storage here: the directory's
-// descriptor and a copy of the name, set while no signal can see them half
-// made (the entry is unguarded while they change, and the flag's store
-// orders them before it).
+// The handler reads only what is in static storage here: the descriptors of
+// the directory and of the hidden directory or lock file in it and a copy
+// of its name, set while no signal can see them half made (the entry is
+// unguarded while they change, and the flag's store orders them before
+// it).
 #include "cli/guard.h"
 
 #include <limits.h>
@@ -12,14 +13,23 @@
 #include <cstring>
 #include <mutex>
 
+#include "cli/filelock.h"
 #include "cli/hidden.h"
 
 namespace {
 
-// Lock-free atomics, so that the handler may read them on any thread.
-std::atomic<bool> guarded{false};  // the entry below is guarded
-int guarded_directory = -1;
-char guarded_name[NAME_MAX + 1];
+// An entry that the handler removes: `name`, open at `fd`, in the directory
+// open at `directory`. Its flag is a lock-free atomic, so that the handler
+// may read it on any thread.
+struct Guarded {
+  std::atomic<bool> on{false};
+  int directory = -1;
+  int fd = -1;
+  char name[NAME_MAX + 1];
+};
+
+Guarded hidden;  // the hidden directory
+Guarded lock;    // the output's lock file
 std::atomic<bool> holding{false};
 std::atomic<int> held_signal{0};
 
@@ -31,7 +41,8 @@ constexpr int ending_signals[] = {SIGHUP,  SIGINT,  SIGQUIT, SIGTERM,   SIGUSR1,
                                   SIGXCPU, SIGIO,   SIGPWR,  SIGSTKFLT};
 
 void end_program(int signal) {
-  if (guarded) remove_hidden(guarded_directory, guarded_name);
+  if (hidden.on) remove_hidden(hidden.directory, hidden.name, hidden.fd);
+  if (lock.on) drop_lock_file(lock.directory, lock.name, lock.fd);
   struct sigaction fallback {};
   fallback.sa_handler = SIG_DFL;
   sigemptyset(&fallback.sa_mask);
@@ -65,20 +76,31 @@ void take_all() {
 
 std::once_flag taken;
 
+void guard(Guarded& entry, int directory, const std::string& name, int fd) {
+  take_signals();
+  entry.on = false;
+  if (name.size() > NAME_MAX) return;
+  entry.directory = directory;
+  entry.fd = fd;
+  std::memcpy(entry.name, name.c_str(), name.size() + 1);
+  entry.on = true;
+}
+
 }  // namespace
 
 void take_signals() { std::call_once(taken, take_all); }
 
-void guard_hidden(int directory, const std::string& name) {
-  take_signals();
-  guarded = false;
-  if (name.size() > NAME_MAX) return;
-  guarded_directory = directory;
-  std::memcpy(guarded_name, name.c_str(), name.size() + 1);
-  guarded = true;
+void guard_hidden(int directory, const std::string& name, int fd) {
+  guard(hidden, directory, name, fd);
 }
 
-void unguard_hidden() { guarded = false; }
+void unguard_hidden() { hidden.on = false; }
+
+void guard_lock(int directory, const std::string& name, int fd) {
+  guard(lock, directory, name, fd);
+}
+
+void unguard_lock() { lock.on = false; }
 
 SignalHold::SignalHold() {
   take_signals();

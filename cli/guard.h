@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// What a signal that ends the program does first: remove the hidden entry
-// being written (cli/hidden.h), so that an interrupted run leaves nothing.
+// What a signal that ends the program does first: remove the hidden directory
+// being written (cli/hidden.h) and the output's lock file, so that an
+// interrupted run leaves nothing.
 //
 // Every signal whose default is to end the program, and that can be caught,
 // is handled alike (SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGXCPU, ...),
@@ -20,11 +21,19 @@
 // Takes the signals, once, before the first output is made.
 void take_signals();
 
-// Guards `name` in the directory open at `directory`, which stays open while
-// it is guarded: one entry at a time, each new one in place of the last.
-void guard_hidden(int directory, const std::string& name);
+// Guards the hidden directory `name`, open at `fd`, in the directory open at
+// `directory`; both stay open while it is guarded. One at a time, each new
+// one in place of the last.
+void guard_hidden(int directory, const std::string& name, int fd);
 // Guards nothing any more.
 void unguard_hidden();
+
+// Guards the lock file `name` (cli/outputlock.h), locked at `fd`, in the
+// directory open at `directory`, both open while it is guarded: a signal
+// removes it after the hidden directory, unless another run holds it too.
+// One at a time.
+void guard_lock(int directory, const std::string& name, int fd);
+void unguard_lock();
 
 class SignalHold {
  public:

@@ -2,8 +2,10 @@
 // The picture into a buffer of its own, through the same renderers as the
 // program's screen, cut into pieces that every worker writes straight into
 // the buffer. Only the low 8 bits of a colour value are kept, as plot keeps
-// them. The rows finished are published to the image's ring of rows, where
-// a writer on another thread takes them in order.
+// them. While a picture is drawn and written at once, its rows are the
+// items of a ring (engine/ring.h) with a place for each: the drawing
+// publishes them as they are finished, the writer on its own thread takes
+// them in order and releases each once written, and its end stops the ring.
 #include "cli/image.h"
 
 #include <chrono>
@@ -11,6 +13,7 @@
 #include <functional>
 #include <thread>
 
+#include "cli/picture_threads.h"
 #include "engine/picture.h"
 
 namespace {
@@ -18,33 +21,45 @@ namespace {
 struct RenderTarget {
   int width;
   Progress* progress;
-  engine::Ring* rows;
+  engine::Ring* drawn;
 };
 
 bool rows_done(void* context, int first, int count) {
   auto& target = *static_cast<RenderTarget*>(context);
-  if (target.progress != nullptr)
-    progress_advance(*target.progress,
-                     static_cast<uint64_t>(count) * static_cast<uint64_t>(target.width));
-  if (target.rows == nullptr) return true;
-  for (int row = first; row < first + count; ++row) target.rows->publish(row);
+  progress_advance(*target.progress,
+                   static_cast<uint64_t>(count) * static_cast<uint64_t>(target.width));
+  if (target.drawn == nullptr) return true;
+  for (int row = first; row < first + count; ++row) target.drawn->publish(row);
   // A writer that has ended early failed: what is left is not wanted.
-  return !target.rows->stopped();
+  return !target.drawn->stopped();
 }
 
-// `picture` into `pixels`, telling `progress` and `rows` of its rows.
-void draw_rows(const engine::Picture& picture, uint8_t* pixels, size_t pitch, Progress* progress,
-               engine::Ring* rows) {
-  RenderTarget target{picture.columns, progress, rows};
-  const bool told = progress != nullptr || rows != nullptr;
-  engine::draw_picture_into(picture, pixels, pitch,
-                            told ? engine::RowSink{rows_done, &target} : engine::RowSink{});
+// The picture of `options` into `image`, telling `progress` of its rows and
+// publishing them to `drawn` when it is there.
+void draw_image(const Options& options, Image& image, Progress& progress, engine::Ring* drawn) {
+  const engine::Picture picture = options_picture(options, options.window);
+  progress_begin(progress, "render", "px",
+                 static_cast<uint64_t>(options.width) * static_cast<uint64_t>(options.height));
+  RenderTarget target{picture.columns, &progress, drawn};
+  engine::draw_picture_into(picture, image.pixels.get(), static_cast<size_t>(image.width),
+                            engine::RowSink{rows_done, &target});
+  progress_end(progress);
 }
 
 // How often the writing's progress is looked at once the rendering is done.
 constexpr auto writing_progress_interval = std::chrono::milliseconds(100);
 
 }  // namespace
+
+const uint8_t* ImageRows::wait_row(int row) const {
+  // The ring is stopped only once the writer has ended.
+  if (drawn_ != nullptr) drawn_->take(row);
+  return image_->pixels.get() + static_cast<size_t>(row) * static_cast<size_t>(width);
+}
+
+void ImageRows::done_with(int row) const {
+  if (drawn_ != nullptr) drawn_->release(row);
+}
 
 Result<Image> make_image(int width, int height) {
   const size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(height);
@@ -63,64 +78,44 @@ Result<Image> make_image(int width, int height) {
 }
 
 engine::Picture options_picture(const Options& options, const engine::WideWindow& window) {
-  return engine::formula_picture(options.choice, window, options.width, options.height,
-                                 options.invflag != 0, options.scheme);
+  engine::Picture picture = engine::formula_picture(
+      options.choice, window, options.width, options.height, options.invflag != 0, options.scheme);
+  picture.threads = picture_threads(options.threads, options.width, options.height);
+  return picture;
 }
 
-int picture_threads(const Options& options) {
-  if (options.threads != 0) return options.threads;
-  return int64_t(options.width) * options.height < least_shared_pixels ? 1 : 0;
-}
-
-void render_frame(const engine::Picture& picture, uint8_t* pixels, size_t pitch,
-                  Progress* progress) {
-  draw_rows(picture, pixels, pitch, progress, nullptr);
-}
-
-const uint8_t* image_row(const Image& image, int row) {
-  if (image.rows != nullptr) {
-    // Asked for a row, the writer has written the one before.
-    if (row > 0) image.rows->release(row - 1);
-    image.rows->take(row);
-  }
-  return image.pixels.get() + static_cast<size_t>(row) * static_cast<size_t>(image.width);
+void render_frame(const engine::Picture& picture, uint8_t* pixels, size_t pitch) {
+  engine::draw_picture_into(picture, pixels, pitch);
 }
 
 void render_image(const Options& options, Image& image, Progress& progress) {
-  const engine::Picture picture = options_picture(options, options.window);
-  engine::set_render_threads(picture_threads(options));
-  progress_begin(progress, "render", "px",
-                 static_cast<uint64_t>(options.width) * static_cast<uint64_t>(options.height));
-  draw_rows(picture, image.pixels.get(), static_cast<size_t>(image.width), &progress, image.rows);
-  progress_end(progress);
+  draw_image(options, image, progress, nullptr);
 }
 
 Result<> render_and_write(const Options& options, Image& image, Progress& progress,
-                          const std::function<Result<>()>& write) {
+                          const std::function<Result<>(ImageRows rows)>& write) {
   // A picture that one thread computes is written after it on that thread:
   // starting another would take longer than both.
-  if (picture_threads(options) == 1) {
+  if (picture_threads(options.threads, options.width, options.height) == 1) {
     render_image(options, image, progress);
-    return write();
+    return write(ImageRows(image));
   }
-  engine::Ring rows(image.height);
-  image.rows = &rows;
+  engine::Ring drawn(image.height);
   Result<> written;
   std::thread writer([&] {
-    written = write();
-    rows.stop();
+    written = write(ImageRows(image, drawn));
+    drawn.stop();
   });
-  render_image(options, image, progress);
+  draw_image(options, image, progress, &drawn);
   progress_begin(progress, "encode", "px",
                  static_cast<uint64_t>(image.width) * static_cast<uint64_t>(image.height));
-  for (int shown = 0; !rows.stopped();) {
-    const int now = rows.await_released(shown, writing_progress_interval);
+  for (int shown = 0; !drawn.stopped();) {
+    const int now = drawn.await_released(shown, writing_progress_interval);
     progress_advance(progress,
                      static_cast<uint64_t>(now - shown) * static_cast<uint64_t>(image.width));
     shown = now;
   }
   progress_end(progress);
   writer.join();
-  image.rows = nullptr;
   return written;
 }

@@ -1,24 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The command line of vortalis-render: what picture, how large, in which
-// colours, into which file; or what zoom film, how long, how fast.
+// What vortalis-render is asked to make: what picture, how large, in which
+// colours, into which file; or what zoom film, how long, how fast; and the
+// limits of each.
 //
-// Every option is read before anything is rendered, so that a mistake is
-// reported at once rather than after minutes of work. The window is limited
-// as the parameter dialogue limits it; each value that the limits change is
-// reported as a warning, since the picture then differs from the one asked
-// for. Its values are decimals of any length, read exactly into four
+// The window's values are decimals of any length, read exactly into four
 // doubles (engine/decimal.h): a window that doubles draw is held as those
 // doubles, a deeper one with every digit, and each picture is drawn in the
 // number type it needs (engine/wide_window.h).
 #pragma once
 
 #include <string>
-#include <vector>
 
-#include "cli/result.h"
-#include "cli/zoom.h"
 #include "engine/palette.h"
 #include "engine/picture.h"
+#include "engine/zoom.h"
 
 inline constexpr int largest_side = 16384;  // pixels, either way
 inline constexpr int default_width = 640, default_height = 480;
@@ -44,7 +39,7 @@ enum class Format { gif, png, mp4, webm };
 struct Options {
   int choice = 0;  // formula number 1 to 24
   engine::Scheme scheme = engine::Scheme::standard;
-  int invflag = 0;  // 1 with the inversion mapping
+  bool invflag = false;  // with the inversion mapping
   // Limited, canonical, and of doubles where they draw the picture.
   engine::WideWindow window{};
   int width = default_width, height = default_height;
@@ -66,41 +61,15 @@ struct Options {
   engine::Ease ease = engine::Ease::none;
   int crf = -1;         // the encoder's quality; -1 for the format's default
   bool stills = false;  // output is a pattern: one picture a frame
+
+  // A film in parts (cli/parts.h), when parts is above 0: part `part` of
+  // them alone (--part K/N), or with `keep` every part, into that
+  // directory, and then the film joined from them (--parts N --keep DIR).
+  int part = 0, parts = 0;
+  std::string keep;
 };
 
 // The zoom of `options` (with zoom set).
-engine::WideZoom film_zoom(const Options& options);
-
-enum class Request { render, help, version };
-
-struct CommandLine {
-  Request request = Request::render;
-  Options options;
-  std::vector<std::string> warnings;  // values the limits changed
-};
-
-// Reads argv[1] on; the problem is the one line that names a mistake. With
-// --from, the picture recorded in that PNG file (read_png_record,
-// cli/pngreader.h) gives what the command line leaves out. A zoom's frames
-// are not looked at here: depth_problem (cli/zoom.h) does that, which takes
-// long for a long film, once its output is known to be possible.
-Result<CommandLine> read_command_line(int argc, const char* const* argv);
-
-// The --help text.
-std::string usage_text();
-
-// A double as the shortest text that reads back as the same double.
-std::string number_text(double value);
-
-// The four values of `window`, space apart, with every digit its picture at
-// columns x rows needs: as number_text gives the doubles that draw it where
-// they suffice, else as decimal_text (engine/decimal.h) gives its values.
-std::string window_text(const engine::WideWindow& window, int columns, int rows);
-
-// The options that make the same picture again, as a command line.
-std::string remake_command(const Options& options);
-
-// What a picture carries about itself: the program's version, the formula,
-// scheme, inversion, window and rotation, and the command that remakes it;
-// one "name: value" line each. --from reads it back.
-std::string describe_picture(const Options& options);
+inline engine::WideZoom film_zoom(const Options& options) {
+  return engine::WideZoom{options.window, options.zoom_to, options.frame_count, options.ease};
+}

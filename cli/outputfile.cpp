@@ -10,20 +10,16 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>  // renameat2
 #include <cstring>
 #include <utility>
 
 #include "cli/guard.h"
-#include "cli/hidden.h"
+#include "cli/leftovers.h"
+#include "cli/naming.h"
+#include "cli/quoting.h"
 
 namespace {
 
-// The file's name inside its private directory.
-constexpr char private_name[] = "file";
-// Hidden names tried for the link that --force renames, should others
-// have taken them.
-constexpr int hidden_tries = 100;
 // Permission bits that a replaced file passes on (not set-id or sticky).
 constexpr mode_t kept_mode_bits = 0777;
 
@@ -60,21 +56,25 @@ Result<Descriptor> open_directory(const std::string& shown_as, const std::string
   int fd = open(name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   // A directory that may be written but not read: no fsync then.
   if (fd < 0 && errno == EACCES) fd = open(name, O_PATH | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return Problem{"cannot create " + path + ": " + reason(errno)};
+  const int error = errno;
+  if (fd < 0) return Problem{"cannot create " + quoted(path) + ": " + reason(error)};
   return Descriptor(fd);
 }
 
 // Whether `base` may be made: free, or with --force anything but a
 // directory. Without --force any entry takes the name, a dangling symbolic
-// link included.
+// link included. A name that the file system cannot take (one too long)
+// is refused here too, before anything is made.
 Result<> name_free(int directory, const std::string& base, const std::string& path, bool force) {
   struct stat target;
-  if (!force) {
-    if (fstatat(directory, base.c_str(), &target, AT_SYMLINK_NOFOLLOW) != 0) return {};
-    return Problem{path + " exists; --force replaces it"};
-  }
-  if (fstatat(directory, base.c_str(), &target, 0) == 0 && S_ISDIR(target.st_mode))
-    return Problem{"cannot replace " + path + ": it is a directory"};
+  const int found = fstatat(directory, base.c_str(), &target, force ? 0 : AT_SYMLINK_NOFOLLOW);
+  const int error = found == 0 ? 0 : errno;
+  // With --force a link that leads nowhere, or round in a loop, is replaced.
+  if (error == ENOENT || (force && error == ELOOP)) return {};
+  if (error != 0) return Problem{"cannot create " + quoted(path) + ": " + reason(error)};
+  if (!force) return Problem{quoted(path) + " exists; --force replaces it"};
+  if (S_ISDIR(target.st_mode))
+    return Problem{"cannot replace " + quoted(path) + ": it is a directory"};
   return {};
 }
 
@@ -91,41 +91,20 @@ bool unsupported(int error) {
 
 // Gives the anonymous file `fd` the name `name` in `directory`, which must
 // be free; 0 or the errno.
-int link_anonymous(int fd, int directory, const std::string& name) {
+int link_anonymous(int fd, int directory, const char* name) {
   const std::string self = "/proc/self/fd/" + std::to_string(fd);
-  return linkat(AT_FDCWD, self.c_str(), directory, name.c_str(), AT_SYMLINK_FOLLOW) == 0 ? 0
-                                                                                         : errno;
-}
-
-// Gives the finished file `from` in `from_directory` the name `to`; 0 or the
-// errno. Without `replace` an existing `to` is never touched: renameat2
-// refuses it, and where the file system has no such rename a link does.
-int give_name(int from_directory, const char* from, int to_directory, const char* to,
-              bool replace) {
-  if (replace) return renameat(from_directory, from, to_directory, to) == 0 ? 0 : errno;
-  if (renameat2(from_directory, from, to_directory, to, RENAME_NOREPLACE) == 0) return 0;
-  if (errno != EINVAL && errno != ENOSYS) return errno;
-  if (linkat(from_directory, from, to_directory, to, 0) != 0) return errno;
-  unlinkat(from_directory, from, 0);
-  return 0;
+  return linkat(AT_FDCWD, self.c_str(), directory, name, AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
 }
 
 Problem naming_problem(const std::string& path, int error) {
+  if (error == EIO || error == ENOSPC || error == EDQUOT)
+    return Problem{"cannot write " + quoted(path) + ": " + reason(error)};
   if (error == EEXIST)
     return Problem{
-        path + " was made by someone else meanwhile; it is left as it is (--force replaces it)"};
-  return Problem{"cannot name " + path + ": " + reason(error)};
+        quoted(path) +
+        " was made by someone else meanwhile; it is left as it is (--force replaces it)"};
+  return Problem{"cannot name " + quoted(path) + ": " + reason(error)};
 }
-
-// Puts the directory's entries on disk; a directory opened O_PATH cannot be.
-int sync_directory(int directory) {
-  if (fsync(directory) == 0 || errno == EBADF || errno == EINVAL) return 0;
-  return errno;
-}
-
-// The backup of the file that still `index` replaces, in the hidden
-// directory: a name no still has, since theirs end in an extension.
-std::string backup_name(size_t index) { return ".old-" + std::to_string(index); }
 
 }  // namespace
 
@@ -134,20 +113,22 @@ std::string backup_name(size_t index) { return ".old-" + std::to_string(index); 
 Result<std::unique_ptr<OutputFile>> OutputFile::create(const std::string& path, bool force,
                                                        Temporary temporary) {
   const Place place = place_of(path);
-  if (place.base.empty()) return Problem{"cannot create " + path + ": no file name"};
+  if (place.base.empty()) return Problem{"cannot create " + quoted(path) + ": no file name"};
   Result<Descriptor> directory = open_directory(place.shown_as, path);
   if (!directory) return directory.problem();
-  if (Result<> free = name_free(directory->get(), place.base, path, force); !free)
-    return free.problem();
+  const int dir = directory->get();
   take_signals();
   std::unique_ptr<OutputFile> file(new OutputFile);
-  file->note_ = remove_leftovers(directory->get(), place.shown_as);
+  file->notes_ = tidy_leftovers(dir, place.shown_as);
+  Result<OutputLock> lock = OutputLock::take(dir, file_lock_key(place.base), 0, 0, quoted(path));
+  if (!lock) return lock.problem();
+  if (Result<> free = name_free(dir, place.base, path, force); !free) return free.problem();
+  file->lock_ = std::move(*lock);
   file->directory_ = std::move(*directory);
   file->path_ = path;
   file->shown_as_ = place.shown_as;
   file->base_ = place.base;
   file->replace_ = force;
-  const int dir = file->directory_.get();
   if (temporary == Temporary::anonymous && can_link_anonymous()) {
     const int fd = openat(dir, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
     if (fd >= 0) {
@@ -155,19 +136,20 @@ Result<std::unique_ptr<OutputFile>> OutputFile::create(const std::string& path, 
       file->anonymous_ = true;
       return file;
     }
-    if (!unsupported(errno)) return Problem{"cannot create " + path + ": " + reason(errno)};
+    if (const int error = errno; !unsupported(error))
+      return Problem{"cannot create " + quoted(path) + ": " + reason(error)};
   }
-  Result<HiddenDirectory> hidden = HiddenDirectory::make(dir, path);
+  Result<HiddenDirectory> hidden = HiddenDirectory::make(dir, "cannot create " + quoted(path));
   if (!hidden) return hidden.problem();
   file->hidden_ = std::move(*hidden);
   // Made as any new file is made: the kernel gives it the mode of the umask
   // or the default ACL, and the private directory keeps it to its owner.
   const int fd =
-      openat(file->hidden_.fd(), private_name, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+      openat(file->hidden_.fd(), hidden_file_name, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0) {
     const int error = errno;
     file->abandon();
-    return Problem{"cannot create " + path + ": " + reason(error)};
+    return Problem{"cannot create " + quoted(path) + ": " + reason(error)};
   }
   file->fd_ = Descriptor(fd);
   return file;
@@ -220,45 +202,46 @@ bool OutputFile::read_back(uint64_t at, void* into, size_t count) {
 }
 
 Problem OutputFile::write_problem() const {
-  return Problem{"cannot write " + path_ + ": " + reason(error_)};
+  return Problem{"cannot write " + quoted(path_) + ": " + reason(error_)};
 }
 
-// With --force over a file: its mode, and its group where this user may
-// give that group (else the new file keeps the user's own).
+// With --force over a file of this user's: its mode, and its group where
+// this user may give that group (else the new file keeps the user's own).
 void OutputFile::keep_replaced_mode() {
   struct stat old, now;
   if (!replace_ || fstatat(directory_.get(), base_.c_str(), &old, AT_SYMLINK_NOFOLLOW) != 0 ||
-      !S_ISREG(old.st_mode) || fstat(fd_.get(), &now) != 0)
+      !S_ISREG(old.st_mode) || old.st_uid != geteuid() || fstat(fd_.get(), &now) != 0)
     return;
   if (now.st_gid != old.st_gid && fchown(fd_.get(), uid_t(-1), old.st_gid) != 0 && errno != EPERM)
     fail(errno);
   if (!failed_ && fchmod(fd_.get(), old.st_mode & kept_mode_bits) != 0) fail(errno);
 }
 
-// 0 or the errno of the naming.
-int OutputFile::give_name() {
+Result<> OutputFile::give_name() {
   const int dir = directory_.get();
   if (!anonymous_) {
-    if (const int closed = fd_.close(); closed != 0) return closed;
-    return ::give_name(hidden_.fd(), private_name, dir, base_.c_str(), replace_);
+    if (const int closed = fd_.close(); closed != 0) return naming_problem(path_, closed);
+    const int named = ::give_name(hidden_.fd(), hidden_file_name, dir, base_.c_str(), replace_);
+    if (named != 0) return naming_problem(path_, named);
+    return {};
   }
-  if (!replace_) return link_anonymous(fd_.get(), dir, base_);
-  // A link cannot replace: the file gets a hidden name of its own first,
-  // and that is renamed over the old file.
-  // (Guarded once it is ours: an entry of that name that someone else
-  // made is never touched.)
-  for (int attempt = 0; attempt < hidden_tries; ++attempt) {
-    const std::string name = next_hidden_name();
-    const int linked = link_anonymous(fd_.get(), dir, name);
-    if (linked == EEXIST) continue;
-    if (linked != 0) return linked;
-    guard_hidden(dir, name);
-    const int named = ::give_name(dir, name.c_str(), dir, base_.c_str(), true);
-    if (named != 0) unlinkat(dir, name.c_str(), 0);
-    unguard_hidden();
-    return named;
+  if (!replace_) {
+    const int linked = link_anonymous(fd_.get(), dir, base_.c_str());
+    if (linked != 0) return naming_problem(path_, linked);
+    return {};
   }
-  return EEXIST;
+  // A link cannot replace: the file is linked into a hidden directory of
+  // its own first, and renamed from there over the old file.
+  Result<HiddenDirectory> through = HiddenDirectory::make(dir, "cannot name " + quoted(path_));
+  if (!through) return through.problem();
+  int named = link_anonymous(fd_.get(), through->fd(), hidden_file_name);
+  if (named == 0) {
+    naming_moment(NamingMoment::file_linked, 0);
+    named = ::give_name(through->fd(), hidden_file_name, dir, base_.c_str(), true);
+  }
+  const std::string left = through->remove(dir, shown_as_);
+  if (named != 0) return Problem{naming_problem(path_, named).text + left};
+  return {};
 }
 
 Result<> OutputFile::finish() {
@@ -273,19 +256,14 @@ Result<> OutputFile::finish() {
     finished_ = true;
     return {};
   }
-  const int named = give_name();
-  if (named != 0) {
-    const Problem problem = named == EIO || named == ENOSPC || named == EDQUOT
-                                ? Problem{"cannot write " + path_ + ": " + reason(named)}
-                                : naming_problem(path_, named);
-    return Problem{problem.text + abandon()};
-  }
+  if (Result<> named = give_name(); !named) return Problem{named.problem().text + abandon()};
   finished_ = true;
   // The private directory is empty now, and a later run removes it should
   // that fail.
   (void)abandon();
+  lock_.release();
   if (const int synced = sync_directory(directory_.get()); synced != 0)
-    return Problem{"cannot put " + path_ + " on disk: " + reason(synced)};
+    return Problem{"cannot put " + quoted(path_) + " on disk: " + reason(synced)};
   return {};
 }
 
@@ -296,25 +274,34 @@ std::string OutputFile::abandon() {
 
 // ---- A set of stills -------------------------------------------------------------
 
-Result<std::unique_ptr<OutputStills>> OutputStills::create(const std::string& directory,
-                                                           std::vector<std::string> names,
-                                                           bool force) {
-  const std::string first = names.empty() ? directory : directory + names.front();
-  Result<Descriptor> opened = open_directory(directory, first);
+Result<std::unique_ptr<OutputStills>> OutputStills::create(const std::string& pattern, int first,
+                                                           int count, bool force) {
+  const Place place = place_of(pattern);
+  StillSet set{place.base, first, count, force, {}};
+  const std::string first_still = place.shown_as + set.name(0);
+  Result<Descriptor> opened = open_directory(place.shown_as, first_still);
   if (!opened) return opened.problem();
-  for (const std::string& name : names)
-    if (Result<> free = name_free(opened->get(), name, directory + name, force); !free)
-      return free.problem();
+  const int dir = opened->get();
   take_signals();
   std::unique_ptr<OutputStills> stills(new OutputStills);
-  stills->note_ = remove_leftovers(opened->get(), directory);
+  stills->notes_ = tidy_leftovers(dir, place.shown_as);
+  Result<OutputLock> lock =
+      OutputLock::take(dir, stills_lock_key(place.base), first, count, quoted(pattern));
+  if (!lock) return lock.problem();
+  for (size_t k = 0; k < size_t(count); ++k)
+    if (Result<> free = name_free(dir, set.name(k), place.shown_as + set.name(k), force); !free)
+      return free.problem();
+  stills->lock_ = std::move(*lock);
   stills->directory_ = std::move(*opened);
-  stills->shown_as_ = directory;
-  stills->names_ = std::move(names);
-  stills->replace_ = force;
-  Result<HiddenDirectory> hidden = HiddenDirectory::make(stills->directory_.get(), first);
+  stills->shown_as_ = place.shown_as;
+  stills->set_ = std::move(set);
+  Result<HiddenDirectory> hidden =
+      HiddenDirectory::make(dir, "cannot create " + quoted(first_still));
   if (!hidden) return hidden.problem();
   stills->hidden_ = std::move(*hidden);
+  if (const int error = write_journal(stills->hidden_.fd(), stills->set_); error != 0)
+    return Problem{"cannot create " + quoted(first_still) + ": " + reason(error) +
+                   stills->abandon()};
   return stills;
 }
 
@@ -322,80 +309,72 @@ OutputStills::~OutputStills() { abandon(); }
 
 std::string OutputStills::abandon() { return hidden_.remove(directory_.get(), shown_as_); }
 
-Result<std::unique_ptr<OutputFile>> OutputStills::still(size_t index) const {
+Result<std::unique_ptr<OutputFile>> OutputStills::still(int frame) const {
+  const std::string name = set_.name(size_t(frame - set_.first));
   std::unique_ptr<OutputFile> file(new OutputFile);
-  file->path_ = shown_as_ + names_[index];
+  file->path_ = shown_as_ + name;
   file->shown_as_ = shown_as_;
-  file->base_ = names_[index];
-  file->replace_ = replace_;
+  file->base_ = name;
+  file->replace_ = set_.force;
   file->still_ = true;
   const int directory = fcntl(directory_.get(), F_DUPFD_CLOEXEC, 0);
-  const int fd = openat(hidden_.fd(), names_[index].c_str(),
-                        O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  const int fd = directory < 0 ? -1
+                               : openat(hidden_.fd(), name.c_str(),
+                                        O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  const int error = errno;
   file->directory_ = Descriptor(directory);
   file->fd_ = Descriptor(fd);
-  if (directory < 0 || fd < 0)
-    return Problem{"cannot create " + file->path_ + ": " + reason(errno)};
+  if (fd < 0) return Problem{"cannot create " + quoted(file->path_) + ": " + reason(error)};
   return file;
 }
 
-// Names still `index`; with --force the file it replaces is linked into the
-// hidden directory first, so that it can be put back. 0 or the errno.
-int OutputStills::name_still(size_t index, bool& backed_up) {
-  const int dir = directory_.get(), hidden = hidden_.fd();
-  const char* name = names_[index].c_str();
-  backed_up = false;
-  if (replace_ && linkat(dir, name, hidden, backup_name(index).c_str(), 0) != 0) {
-    // A directory cannot be linked, nor replaced by a still.
-    struct stat target;
-    if (errno == EPERM && fstatat(dir, name, &target, AT_SYMLINK_NOFOLLOW) == 0 &&
-        S_ISDIR(target.st_mode))
-      return EISDIR;
-    if (errno != ENOENT) return errno;
-  } else {
-    backed_up = replace_;
-  }
-  return give_name(hidden, name, dir, name, replace_);
-}
-
-// Takes back stills 0 to named - 1, newest first: each put back as the file
-// it replaced, or removed. The count of those that could not be.
-size_t OutputStills::take_back(size_t named, const std::vector<bool>& backed_up) {
-  size_t failed = 0;
-  for (size_t k = named; k-- > 0;) {
-    const char* name = names_[k].c_str();
-    const bool undone =
-        backed_up[k] ? renameat(hidden_.fd(), backup_name(k).c_str(), directory_.get(), name) == 0
-                     : unlinkat(directory_.get(), name, 0) == 0;
-    if (!undone) ++failed;
-  }
-  return failed;
-}
-
 Result<> OutputStills::finish() {
+  const int hidden = hidden_.fd(), dir = directory_.get();
+  const std::string stills = quoted(shown_as_ + set_.name(0)) + " and the stills after it";
   // On disk before any is named: one sync of their file system rather than
   // one a still.
-  if (syncfs(hidden_.fd()) != 0)
-    return Problem{"cannot write " + shown_as_ + names_.front() +
-                   " and the stills after it: " + reason(errno) + abandon()};
+  if (syncfs(hidden) != 0) {
+    const int error = errno;
+    return Problem{"cannot write " + stills + ": " + reason(error) + abandon()};
+  }
+  set_.inodes.clear();
+  for (size_t k = 0; k < size_t(set_.count); ++k) {
+    struct stat still;
+    if (fstatat(hidden, set_.name(k).c_str(), &still, AT_SYMLINK_NOFOLLOW) != 0) {
+      const int error = errno;
+      return Problem{"cannot write " + quoted(shown_as_ + set_.name(k)) + ": " + reason(error) +
+                     abandon()};
+    }
+    set_.inodes.push_back(still.st_ino);
+  }
   SignalHold hold;
-  std::vector<bool> backed_up(names_.size());
-  for (size_t k = 0; k < names_.size(); ++k) {
-    bool backed = false;
-    const int error = name_still(k, backed);
-    backed_up[k] = backed;
+  if (const int error = write_journal(hidden, set_); error != 0)
+    return Problem{"cannot write " + stills + ": " + reason(error) + abandon()};
+  naming_moment(NamingMoment::journal_written, 0);
+  SetNaming naming(dir, hidden, set_);
+  for (size_t k = 0; k < size_t(set_.count); ++k) {
+    const int error = naming.name(k);
     if (error == 0 && !hold.interrupted()) continue;
-    const size_t failed = take_back(error == 0 ? k + 1 : k, backed_up);
-    std::string text = naming_problem(shown_as_ + names_[k], error).text;
-    if (failed > 0)
-      text +=
-          "; " + std::to_string(failed) + " of the stills named before it could not be taken back";
+    std::string text = naming_problem(shown_as_ + set_.name(k), error).text;
+    if (const size_t failed = naming.take_back(); failed > 0) {
+      // What they replaced is in the hidden directory: it stays there, for
+      // a later run to put back.
+      text += "; " + std::to_string(failed) +
+              " of the stills named before it could not be taken back, and what they replaced "
+              "stays in " +
+              quoted(shown_as_ + hidden_.name()) + " for a later run to put back";
+      hidden_.keep();
+      return Problem{text};
+    }
     return Problem{text + abandon()};
   }
-  // What is left in the hidden directory now are the backups of the files
-  // replaced, and a later run removes it should that fail.
+  naming_moment(NamingMoment::all_named, 0);
+  const int synced = sync_directory(dir);
+  // What is left in the hidden directory now are the old files replaced; a
+  // later run removes it should that fail.
+  (void)naming.mark_whole();
   (void)abandon();
-  if (const int synced = sync_directory(directory_.get()); synced != 0)
-    return Problem{"cannot put the stills on disk: " + reason(synced)};
+  lock_.release();
+  if (synced != 0) return Problem{"cannot put the stills on disk: " + reason(synced)};
   return {};
 }

@@ -8,22 +8,30 @@
 // someone plants meanwhile is never followed. The file is written as an
 // anonymous file in the target's directory (O_TMPFILE), which has no name
 // to leave behind; where the file system has none, in a private hidden
-// directory beside the target (cli/hidden.h). It is given its name only when
-// it is complete and on disk, and the directory is put on disk after it.
+// directory beside the target (cli/hiddendirectory.h). It is given its name
+// only when it is complete and on disk, and the directory is put on disk
+// after it.
 // Without --force an existing name, even a dangling symbolic link, refuses
 // the run at once, before anything is rendered, and a file that takes the
 // name while the picture is made is left as it is (the name is given by a
 // link or a rename that does not replace). With --force the finished file
 // replaces the old one in one rename, so the old file stays whole until
-// then; the new file keeps the old one's mode, and its group where the user
-// may give it that group. A new file gets the mode that the umask (or the
-// directory's default ACL) gives new files.
+// then. Where this user owns the old file, the new one keeps its mode, and
+// its group where the user may give it that group; otherwise, as a new file
+// does, it gets the mode that the umask (or the directory's default ACL)
+// gives new files, so that a file planted by someone else passes on nothing.
 //
 // The stills of a zoom are a set: each is made in a hidden directory beside
-// their names, and all are named together once the last is whole. If a name
-// cannot be given, or a signal comes while they are named, the stills named
-// so far are taken back and any file they replaced is put back, so the set
-// is named whole or not at all.
+// their names, and all are named together once the last is whole, whole or
+// not at all (cli/stillset.h): if a name cannot be given, or a signal comes
+// while they are named, the stills named so far are taken back and any file
+// they replaced is put back; after a kill the next run finishes them or
+// takes them back.
+//
+// While a run makes its output, it holds the output's lock
+// (cli/outputlock.h): a second run on the same output is refused. Before it
+// makes its own, it deals with what killed runs left in the directory
+// (cli/leftovers.h).
 #pragma once
 
 #include <cstddef>
@@ -33,8 +41,10 @@
 #include <vector>
 
 #include "cli/descriptor.h"
-#include "cli/hidden.h"
+#include "cli/hiddendirectory.h"
+#include "cli/outputlock.h"
 #include "cli/result.h"
+#include "cli/stillset.h"
 
 class OutputStills;
 
@@ -46,8 +56,8 @@ enum class Temporary { anonymous, private_directory };
 class OutputFile {
  public:
   // Creates the file for `path`; the problem when it may not or cannot be
-  // made. Hidden entries that killed runs left in its directory are removed
-  // first (see note()).
+  // made. What killed runs left in its directory is dealt with first (see
+  // notes()).
   static Result<std::unique_ptr<OutputFile>> create(const std::string& path, bool force,
                                                     Temporary temporary = Temporary::anonymous);
 
@@ -81,9 +91,8 @@ class OutputFile {
   // left; otherwise what is, as the end of the failure's line.
   std::string abandon();
 
-  // The line that tells which leftovers of killed runs were removed; "" for
-  // none.
-  const std::string& note() const { return note_; }
+  // The lines that tell what was done with what killed runs left.
+  const std::vector<std::string>& notes() const { return notes_; }
 
  private:
   friend class OutputStills;
@@ -92,15 +101,16 @@ class OutputFile {
   void flush();
   void fail(int error);
   void keep_replaced_mode();
-  int give_name();
+  Result<> give_name();
 
   Descriptor directory_;  // the target's directory
   Descriptor fd_;
   HiddenDirectory hidden_;  // the private directory, when there is one
-  std::string path_;        // the name asked for
-  std::string shown_as_;    // its directory as the name gives it: "" or ending in '/'
-  std::string base_;        // the file's name in its directory
-  std::string note_;
+  OutputLock lock_;
+  std::string path_;      // the name asked for
+  std::string shown_as_;  // its directory as the name gives it: "" or ending in '/'
+  std::string base_;      // the file's name in its directory
+  std::vector<std::string> notes_;
   bool anonymous_ = false;  // O_TMPFILE
   bool replace_ = false;    // --force: the name may stand for an existing file
   bool still_ = false;      // one of a set of stills: named with the others
@@ -116,20 +126,21 @@ class OutputFile {
 
 class OutputStills {
  public:
-  // Checks every name in `directory` ("" or ending in '/') as a file's is
-  // checked and makes the hidden directory; the problem when the stills may
-  // not or cannot be made.
-  static Result<std::unique_ptr<OutputStills>> create(const std::string& directory,
-                                                      std::vector<std::string> names, bool force);
+  // Checks the names of the `count` stills of `pattern` (a name with a
+  // frame number, cli/stillnames.h) from frame `first` on as a file's are
+  // checked, and makes their hidden directory; the problem when they may not
+  // or cannot be made.
+  static Result<std::unique_ptr<OutputStills>> create(const std::string& pattern, int first,
+                                                      int count, bool force);
 
   // Removes the hidden directory and every still in it, unless named.
   ~OutputStills();
   OutputStills(const OutputStills&) = delete;
   OutputStills& operator=(const OutputStills&) = delete;
 
-  // Still `index`, made inside the hidden directory; its finish puts it on
-  // disk there without naming it.
-  Result<std::unique_ptr<OutputFile>> still(size_t index) const;
+  // The still of frame `frame`, made inside the hidden directory; its finish
+  // puts it on disk there without naming it.
+  Result<std::unique_ptr<OutputFile>> still(int frame) const;
 
   // Gives every still its name, each as a file's finish names it, or none.
   Result<> finish();
@@ -137,17 +148,15 @@ class OutputStills {
   // As OutputFile::abandon, for the hidden directory.
   std::string abandon();
 
-  const std::string& note() const { return note_; }
+  const std::vector<std::string>& notes() const { return notes_; }
 
  private:
   OutputStills() = default;
-  int name_still(size_t index, bool& backed_up);
-  size_t take_back(size_t named, const std::vector<bool>& backed_up);
 
   Descriptor directory_;
-  HiddenDirectory hidden_;          // where the stills are made
-  std::string shown_as_;            // the directory as the names give it
-  std::vector<std::string> names_;  // one file name a still, in order
-  std::string note_;
-  bool replace_ = false;  // --force
+  HiddenDirectory hidden_;  // where the stills are made
+  OutputLock lock_;
+  std::string shown_as_;  // the directory as the names give it
+  StillSet set_;
+  std::vector<std::string> notes_;
 };

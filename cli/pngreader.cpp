@@ -1,12 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The PNG file read through libpng up to its first image data, where
-// write_png puts its text chunks. libpng's errors and warnings (a text
+// write_png puts its text chunks. It is opened without blocking and read
+// only when it is a regular file: a FIFO or a device named as the picture
+// would never end. libpng's errors and warnings (a text
 // chunk whose checksum is wrong, which it then leaves out) are not shown:
 // the one line of a refusal says what is wrong with the file. libpng leaves by longjmp: nothing
 // between setjmp and the calls holds anything that needs a destructor.
 #include "cli/pngreader.h"
 
+#include <fcntl.h>
 #include <png.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <csetjmp>
@@ -14,6 +19,7 @@
 #include <cstring>
 
 #include "cli/pngwriter.h"
+#include "cli/quoting.h"
 
 namespace {
 
@@ -31,11 +37,11 @@ Result<> read_from(FILE* file, const std::string& path, PngRecord& record) {
   png_infop info = png == nullptr ? nullptr : png_create_info_struct(png);
   if (info == nullptr) {
     png_destroy_read_struct(&png, nullptr, nullptr);
-    return Problem{"not enough memory to read " + path};
+    return Problem{"not enough memory to read " + quoted(path)};
   }
   if (setjmp(png_jmpbuf(png))) {
     png_destroy_read_struct(&png, &info, nullptr);
-    return Problem{path + " is a damaged PNG file"};
+    return Problem{quoted(path) + " is a damaged PNG file"};
   }
   png_init_io(png, file);
   png_set_sig_bytes(png, int(signature_bytes));
@@ -54,13 +60,30 @@ Result<> read_from(FILE* file, const std::string& path, PngRecord& record) {
 }  // namespace
 
 Result<PngRecord> read_png_record(const std::string& path) {
-  FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) return Problem{"cannot read " + path + ": " + std::strerror(errno)};
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  struct stat opened;
+  if (fd < 0 || fstat(fd, &opened) != 0) {
+    const int error = errno;
+    if (fd >= 0) close(fd);
+    return Problem{"cannot read " + quoted(path) + ": " + std::strerror(error)};
+  }
+  if (!S_ISREG(opened.st_mode)) {
+    close(fd);
+    return Problem{quoted(path) + " is not a regular file, so not a PNG file"};
+  }
+  FILE* file =
+      fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) == 0 ? fdopen(fd, "rb") : nullptr;
+  if (file == nullptr) {
+    const int error = errno;
+    close(fd);
+    return Problem{"cannot read " + quoted(path) + ": " + std::strerror(error)};
+  }
   png_byte signature[signature_bytes] = {};
   const bool png = std::fread(signature, 1, signature_bytes, file) == signature_bytes &&
                    png_sig_cmp(signature, 0, signature_bytes) == 0;
   PngRecord record;
-  const Result<> read = png ? read_from(file, path, record) : Problem{path + " is not a PNG file"};
+  const Result<> read =
+      png ? read_from(file, path, record) : Problem{quoted(path) + " is not a PNG file"};
   std::fclose(file);
   if (!read) return read.problem();
   return record;

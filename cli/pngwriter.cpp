@@ -27,7 +27,7 @@ void flush_bytes(png_structp) {}
 
 }  // namespace
 
-Result<> write_png(OutputFile& file, const Image& image, const uint8_t colors[256][3],
+Result<> write_png(OutputFile& file, ImageRows image, const uint8_t colors[256][3],
                    const std::string& description, Progress& progress) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png == nullptr ? nullptr : png_create_info_struct(png);
@@ -70,7 +70,8 @@ Result<> write_png(OutputFile& file, const Image& image, const uint8_t colors[25
   progress_begin(progress, "encode", "px",
                  static_cast<uint64_t>(width) * static_cast<uint64_t>(image.height));
   for (int row = 0; row < image.height && !file.failed(); ++row) {
-    png_write_row(png, image_row(image, row));
+    png_write_row(png, image.wait_row(row));
+    image.done_with(row);
     progress_advance(progress, width);
   }
   if (!file.failed()) png_write_end(png, info);

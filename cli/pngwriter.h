@@ -18,5 +18,5 @@ inline constexpr char png_description_keyword[] = "Description";
 // values shifted left by 2, as in the GIF's table), tEXt "Software" and
 // "Description" (`description`), the rows in IDAT, IEND. Fails when libpng
 // gives up (out of memory); a failed write shows when the file is finished.
-Result<> write_png(OutputFile& file, const Image& image, const uint8_t colors[256][3],
+Result<> write_png(OutputFile& file, ImageRows image, const uint8_t colors[256][3],
                    const std::string& description, Progress& progress);

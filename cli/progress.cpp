@@ -29,13 +29,13 @@ void format_duration(char* text, size_t room, double seconds) {
     std::snprintf(text, room, "%ld:%02ld", whole / 60, whole % 60);
 }
 
-void format_speed(char* text, size_t room, const char* unit, double perSecond) {
-  if (perSecond >= 1e6)
-    std::snprintf(text, room, "%.1f M%s/s", perSecond / 1e6, unit);
-  else if (perSecond >= 1e4)
-    std::snprintf(text, room, "%.0f k%s/s", perSecond / 1e3, unit);
+void format_speed(char* text, size_t room, const char* unit, double per_second) {
+  if (per_second >= 1e6)
+    std::snprintf(text, room, "%.1f M%s/s", per_second / 1e6, unit);
+  else if (per_second >= 1e4)
+    std::snprintf(text, room, "%.0f k%s/s", per_second / 1e3, unit);
   else
-    std::snprintf(text, room, "%.1f %s/s", perSecond, unit);
+    std::snprintf(text, room, "%.1f %s/s", per_second, unit);
 }
 
 void draw(Progress& progress) {

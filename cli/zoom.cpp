@@ -4,7 +4,7 @@
 // draws; and the colour rotation of each frame.
 #include "cli/zoom.h"
 
-#include "cli/options.h"
+#include "cli/numbers.h"
 #include "engine/decimal.h"
 #include "engine/palette.h"
 

@@ -42,9 +42,17 @@ function(vortalis_room room)
     file(REMOVE ${roots}/${around}/public/${room})
   endif()
 
-  foreach(used ${arg_USES})
-    get_filename_component(used ${used} NAME)
-    target_link_libraries(${target} PUBLIC vortalis_${used})
-  endforeach()
+  vortalis_use_rooms(${target} PUBLIC ${arg_USES})
   target_link_libraries(${target} PUBLIC ${arg_LINKS})
+endfunction()
+
+#   vortalis_use_rooms(TARGET PUBLIC|PRIVATE room...)
+#
+# links TARGET with the libraries of the rooms named by their folders, as
+# USES names them, and so gives it the include roots that they show.
+function(vortalis_use_rooms target scope)
+  foreach(room ${ARGN})
+    get_filename_component(name ${room} NAME)
+    target_link_libraries(${target} ${scope} vortalis_${name})
+  endforeach()
 endfunction()

@@ -39,6 +39,11 @@ struct ProgramState {
   int16_t bankshift = 0;
   int16_t activebank = 0;
   int32_t linetable[1024] = {};
+
+  // The threads that compute the pictures on the screen (engine::Picture's
+  // threads): 0, one for each processor the program may use, unless the
+  // front-end asks for a number (the web page's threads=N).
+  int render_threads = 0;
 };
 
 extern ProgramState state;

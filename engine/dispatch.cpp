@@ -2,14 +2,11 @@
 #include "engine/dispatch.h"
 
 #include "engine/formulas.h"
-#include "engine/picture.h"
 #include "engine/pixel.h"
 #include "engine/wide_pixel.h"
 
 namespace engine {
 namespace {
-
-Lanes lane_setting = Lanes::best;
 
 bool every_cpu() { return true; }
 
@@ -107,17 +104,15 @@ const KernelSet* runnable(const LaneUnit& unit) {
 
 const KernelSet& pixel_kernels() { return one_pixel_at_a_time; }
 
-const KernelSet& kernels_in_force() {
+const KernelSet& kernels_for(Lanes lanes) {
   static const KernelSet& widest = []() -> const KernelSet& {
     for (auto unit = units.rbegin(); unit != units.rend(); ++unit)
       if (const KernelSet* kernels = runnable(*unit)) return *kernels;
     return one_pixel_at_a_time;
   }();
-  if (lane_setting == Lanes::sse2)
+  if (lanes == Lanes::sse2)
     if (const KernelSet* sse2 = runnable(units.front())) return *sse2;
   return widest;
 }
-
-void set_render_lanes(Lanes lanes) { lane_setting = lanes; }
 
 }  // namespace engine

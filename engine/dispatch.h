@@ -80,7 +80,12 @@ const KernelSet* wasm_kernels();
 // One pixel at a time, on any CPU.
 const KernelSet& pixel_kernels();
 
-// The widest set the CPU runs, unless set_render_lanes chose SSE2.
-const KernelSet& kernels_in_force();
+// The vector unit for the lanes: the widest the CPU has (on x86-64
+// AVX-512, AVX2 or SSE2), or SSE2 even where a wider one is there.
+enum class Lanes { best, sse2 };
+
+// The kernels of `lanes` on this CPU: the widest set it runs, or SSE2's
+// where that is asked for and the build has it.
+const KernelSet& kernels_for(Lanes lanes);
 
 }  // namespace engine

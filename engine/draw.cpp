@@ -32,19 +32,23 @@
 namespace engine {
 namespace {
 
-int thread_setting = 0;
-
-// Worker threads for a picture of either kind: 0 when the calling thread
-// computes alone. By default draw_picture leaves one processor to the
-// calling thread's commits: a worker on that processor as well delays the
-// commits by more than its columns gain.
-int workers_for(bool committing) {
-  if (thread_setting == 1) return 0;
-  if (thread_setting > 1) return thread_setting;
+// Worker threads for a picture of either kind that asks for `threads`
+// (Picture::threads): 0 when the calling thread computes alone. By default
+// draw_picture leaves one processor to the calling thread's commits: a
+// worker on that processor as well delays the commits by more than its
+// columns gain.
+int workers_for(int threads, bool committing) {
+  if (threads == 1) return 0;
+  if (threads > 1) return threads;
   const int processors = usable_processors();
   const int workers = committing ? processors - 1 : processors;
   return workers >= 2 || (committing && workers == 1) ? workers : 0;
 }
+
+// What every worker writes (a counter of work taken, a lock) starts a cache
+// line of its own, so that writing it does not take from the other workers
+// the lines they only read.
+constexpr size_t cache_line_bytes = 64;
 
 // ---- Shown pictures: columns in order ---------------------------------------------------
 
@@ -74,13 +78,15 @@ class ColumnRing {
         colors_(size_t(ring_.places()) * size_t(picture.rows)) {}
 
   // A worker's part: the next column not taken, once there is room for it,
-  // until every column is taken or the ring stops.
+  // until every column is taken or the ring stops. The worker reads the
+  // picture from a copy of its own.
   void compute(const KernelSet& kernels) {
     thread_local LineScratch scratch;
+    const Picture picture = picture_;
     for (;;) {
       const int col = next_.fetch_add(1);
-      if (col >= picture_.columns || !ring_.claim(col)) return;
-      compute_column(picture_, kernels, col, scratch, slot(col));
+      if (col >= picture.columns || !ring_.claim(col)) return;
+      compute_column(picture, kernels, col, scratch, slot(col));
       ring_.publish(col);
     }
   }
@@ -105,15 +111,15 @@ class ColumnRing {
   int* slot(int col) { return &colors_[size_t(ring_.place(col)) * size_t(picture_.rows)]; }
 
   const Picture picture_;
-  Ring ring_;
-  std::vector<int> colors_;   // place after place, picture.rows each
-  std::atomic<int> next_{0};  // the next column to take
+  alignas(cache_line_bytes) Ring ring_;
+  std::vector<int> colors_;                             // place after place, picture.rows each
+  alignas(cache_line_bytes) std::atomic<int> next_{0};  // the next column to take
 };
 
 // One thread: compute a column, commit it, hear whether to go on.
 void draw_alone(const Picture& picture, const KernelSet& kernels, ColumnSink sink) {
-  static LineScratch scratch;
-  static std::vector<int> colors;
+  thread_local LineScratch scratch;
+  thread_local std::vector<int> colors;
   colors.resize(size_t(picture.rows));
   for (int col = 0; col < picture.columns; ++col) {
     compute_column(picture, kernels, col, scratch, colors.data());
@@ -141,11 +147,13 @@ class PieceBoard {
 
   int pieces() const { return pieces_; }
 
-  // A worker's part, and the calling thread's when it computes alone.
+  // A worker's part, and the calling thread's when it computes alone. The
+  // worker reads the picture from a copy of its own.
   void compute(const KernelSet& kernels) {
     thread_local LineScratch scratch;
     thread_local std::vector<int> colors;
     colors.resize(piece_columns);
+    const Picture picture = picture_;
     for (;;) {
       int piece;
       {
@@ -155,8 +163,8 @@ class PieceBoard {
       }
       const int row = piece / spans_;
       const int first = piece % spans_ * piece_columns;
-      const int count = std::min(piece_columns, picture_.columns - first);
-      compute_row(picture_, kernels, row, first, count, scratch, colors.data());
+      const int count = std::min(piece_columns, picture.columns - first);
+      compute_row(picture, kernels, row, first, count, scratch, colors.data());
       uint8_t* out = pixels_ + size_t(row) * pitch_ + size_t(first);
       for (int i = 0; i < count; ++i) out[i] = uint8_t(colors[size_t(i)]);
       bool more_rows;
@@ -199,7 +207,7 @@ class PieceBoard {
   const size_t pitch_;
   const int spans_;   // pieces in a row
   const int pieces_;  // row after row, from the left
-  std::mutex lock_;
+  alignas(cache_line_bytes) std::mutex lock_;
   std::condition_variable progress_;  // more rows are finished
   int next_ = 0;                      // the next piece to take
   int finished_ = 0;                  // pieces done from the first without a gap
@@ -208,13 +216,11 @@ class PieceBoard {
 
 }  // namespace
 
-void set_render_threads(int count) { thread_setting = count > 0 ? count : 0; }
-
-int render_threads() { return std::max(1, workers_for(false)); }
+int computing_threads(int threads) { return std::max(1, workers_for(threads, false)); }
 
 void draw_picture(const Picture& picture, ColumnSink sink) {
-  const KernelSet& kernels = kernels_in_force();
-  int workers = picture.columns > 1 && picture.rows > 0 ? workers_for(true) : 0;
+  const KernelSet& kernels = kernels_for(picture.lanes);
+  int workers = picture.columns > 1 && picture.rows > 0 ? workers_for(picture.threads, true) : 0;
   if (workers == 0) {
     draw_alone(picture, kernels, sink);
     return;
@@ -233,9 +239,9 @@ void draw_picture(const Picture& picture, ColumnSink sink) {
 
 void draw_picture_into(const Picture& picture, uint8_t* pixels, size_t pitch, RowSink finished) {
   if (picture.columns <= 0 || picture.rows <= 0) return;
-  const KernelSet& kernels = kernels_in_force();
+  const KernelSet& kernels = kernels_for(picture.lanes);
   PieceBoard board(picture, pixels, pitch);
-  const int wanted = workers_for(false);
+  const int wanted = workers_for(picture.threads, false);
   const int workers =
       wanted > 0 ? render_workers().start(wanted, [&](int) { board.compute(kernels); }) : 0;
   if (workers == 0) board.compute(kernels);

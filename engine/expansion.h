@@ -94,7 +94,7 @@ inline constexpr size_t less_one(size_t m) { return m > 0 ? m - 1 : 0; }
 // The terms added from the left with two-sums: the rounded sum, and each
 // addition's error in `errors`.
 template <class D, size_t m>
-inline D exact_sum(const std::array<D, m>& terms, std::array<D, less_one(m)>& errors) {
+inline D two_sum_chain(const std::array<D, m>& terms, std::array<D, less_one(m)>& errors) {
   if constexpr (m == 0) {
     return D(0.0);
   } else {
@@ -253,7 +253,7 @@ inline void product_levels(const D* a, const D* b, const std::array<D, lows>& lo
     }
     const auto terms = joined(joined(high, low), carry);
     std::array<D, less_one(terms.size())> errors;
-    out[level] = exact_sum(terms, errors);
+    out[level] = two_sum_chain(terms, errors);
     product_levels<level + 1, n, na, nb>(a, b, next_low, errors, out);
   }
 }
@@ -305,31 +305,37 @@ namespace expansion_steps {
 
 // Three- and four-double sums and products, fifty to a hundred instructions
 // each, are called rather than inlined: inlined into every formula's lane
-// loop they took minutes to compile for each vector unit and megabytes of
-// code, for a tenth to a fifth more speed. A call takes the operands of
-// every vector of a bundle (engine/lanes.h) at once: each call makes the
-// caller keep its values in memory, and the operations of several vectors,
-// independent of one another, overlap in the core. Each call is flattened,
-// or the compiler leaves a product's levels as calls of their own.
+// loop they multiply the compile time and the code of each vector unit for
+// little more speed. A call takes the operands of every vector of a bundle
+// (engine/lanes.h) at once: each call makes the caller keep its values in
+// memory, and the operations of several vectors, independent of one
+// another, overlap in the core.
 inline constexpr int called_from_parts = 3;
-// Not flattened in the sanitized builds (engine/CMakeLists.txt), where every
-// inlined operation brings its own checks.
+
+}  // namespace expansion_steps
+
+// A wide operation called as a function of its own, with everything it
+// calls inlined into it (flattened: else the compiler leaves a product's
+// levels as calls of their own), but in the sanitized builds, which define
+// VORTALIS_UNFLATTENED_WIDE (engine/CMakeLists.txt says why).
 #if defined(VORTALIS_UNFLATTENED_WIDE)
-#define VORTALIS_CALLED_WIDE [[gnu::noinline]]
+#define VORTALIS_WIDE_CALL [[gnu::noinline]]
 #else
-#define VORTALIS_CALLED_WIDE [[gnu::noinline, gnu::flatten]]
+#define VORTALIS_WIDE_CALL [[gnu::noinline, gnu::flatten]]
 #endif
 
+namespace expansion_steps {
+
 template <bool subtract, class D, int n, int count>
-VORTALIS_CALLED_WIDE void called_sums(const Expansion<D, n>* a, const Expansion<D, n>* b,
-                                      Expansion<D, n>* r) {
+VORTALIS_WIDE_CALL void called_sums(const Expansion<D, n>* a, const Expansion<D, n>* b,
+                                    Expansion<D, n>* r) {
 #pragma GCC unroll 4
   for (int k = 0; k < count; ++k) r[k] = sum<subtract>(a[k], b[k]);
 }
 
 template <class D, int n, int count>
-VORTALIS_CALLED_WIDE void called_products(const Expansion<D, n>* a, const Expansion<D, n>* b,
-                                          Expansion<D, n>* r) {
+VORTALIS_WIDE_CALL void called_products(const Expansion<D, n>* a, const Expansion<D, n>* b,
+                                        Expansion<D, n>* r) {
 #pragma GCC unroll 4
   for (int k = 0; k < count; ++k) r[k] = product<n, n, n>(a[k].part, b[k].part);
 }

@@ -27,9 +27,18 @@
 // start and last points are held part by part, `stride` apart.
 //
 // Included by one file per instruction set, which compiles everything here
-// for its own vector type inside that set's target region. Everything is in
-// an unnamed namespace, so each file's instantiations stay its own and
-// nothing compiled for one instruction set can be linked in for another.
+// for its own vector type inside that set's target region
+// (engine/target_region.h): the standard headers come before the region and
+// keep their ordinary code, this one and the formulas' come inside it, and
+// must not be included earlier, or their templates would be compiled
+// without the set. Everything is in an unnamed namespace, so each file's
+// instantiations stay its own and nothing compiled for one instruction set
+// can be linked in for another. So the formulas stay plain C++ templates
+// that any vector type with the arithmetic operators can run, each set's
+// code is chosen at run time by one CPU test, nothing outside the Debian
+// toolchain is needed, and every instruction is one whose rounding is
+// IEEE's (add, subtract, multiply, divide, compare, blend, max): no
+// approximation can slip in.
 #pragma once
 
 #include <type_traits>
@@ -213,18 +222,11 @@ struct Bundle {
   }
 };
 
-// F's update of a bundle of wide vectors, flattened into a function of its
-// own. Not in the sanitized builds, which define VORTALIS_UNFLATTENED_WIDE
-// (engine/CMakeLists.txt): there every inlined operation brings its own
-// checks, and the flattened updates took minutes to compile; the
-// arithmetic is the same either way.
-#if defined(VORTALIS_UNFLATTENED_WIDE)
-#define VORTALIS_WIDE_UPDATE [[gnu::noinline]]
-#else
-#define VORTALIS_WIDE_UPDATE [[gnu::flatten, gnu::noinline]]
-#endif
+// F's update of a bundle of wide vectors as a function of its own, called
+// from the lane loop, whose own operations are few: flattened into every
+// formula's loop as well, it multiplies the compile time for no more speed.
 template <class F, class B>
-VORTALIS_WIDE_UPDATE void update_out_of_line(B& x, B& y) {
+VORTALIS_WIDE_CALL void update_out_of_line(B& x, B& y) {
   F::update(x, y);
 }
 
@@ -333,11 +335,8 @@ template <class F, class V, int vector_count = bundle_vectors>
   lane_loop<F, V, vector_count>(start_x, start_y, count, 0, step, last_x, last_y);
 }
 
-// The lane loop of a wider type, as a WideKernel. The update is flattened
-// on its own (every operation inlined into it, but the three- and
-// four-double sums and products, which stay calls) and called from the loop,
-// whose own operations are few: all of it flattened into every formula's
-// loop took many minutes to compile, for no more speed.
+// The lane loop of a wider type, as a WideKernel; its update is called
+// (update_of).
 template <class F, class V, int vector_count>
 void iterate_wide(const double* start_x, const double* start_y, int count, int stride, int* step,
                   double* last_x, double* last_y) {

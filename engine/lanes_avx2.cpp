@@ -1,25 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The pixel lanes on AVX2 with FMA: four doubles a vector.
-//
-// Everything from the formulas down is compiled here for AVX2, and only
-// here: a target region (engine/target_region.h) gives every function
-// declared inside it the AVX2 target, and the vector type and the lane
-// loop live in an unnamed namespace, so every template instantiated for
-// them stays in this file.
-// The one symbol exported, avx2_kernels, is called only once the CPU has
-// said it has AVX2 and FMA, which CPUs report apart: the doubles' kernels
-// use no fused operation (the compiler is never allowed to contract one),
-// the wider types' exact products do. The standard headers come before the
-// region and keep their ordinary code; the formula headers come inside it
-// and must not be included earlier, or their templates would be compiled
-// without AVX2.
-//
-// Why intrinsics in a target region: the formulas stay plain C++ templates
-// that any vector type with the arithmetic operators can run, the code for
-// each instruction set is chosen at run time by one CPU test, nothing
-// outside the Debian toolchain is needed, and every instruction is one
-// whose rounding is IEEE's (add, subtract, multiply, divide, compare,
-// blend, max): no approximation can slip in.
+// The pixel lanes on AVX2 with FMA: four doubles a vector, in a target
+// region of their own (engine/lanes.h). avx2_kernels is called only once the
+// CPU has said it has AVX2 and FMA, which CPUs report apart: the doubles'
+// kernels use no fused operation (the compiler is never allowed to contract
+// one), the wider types' exact products do.
 #include "engine/dispatch.h"
 #include "engine/target_region.h"
 

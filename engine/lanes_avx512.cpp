@@ -2,31 +2,21 @@
 // The pixel lanes on AVX-512: eight doubles a vector, the masks in mask
 // registers.
 //
-// Built as lanes_avx2.cpp is, in a target region of its own (here AVX-512
-// F, DQ and VL) with everything in an unnamed namespace; avx512_kernels is
-// called only once the CPU has said it has all three. A mask is one bit a
-// lane in a k register: the comparisons write it, the blends and the
-// counts' masked additions read it, and the tests of a vector's lanes are
-// one instruction on it, where AVX2 needs a vector of all-ones lanes and a
-// move of their sign bits. The step counts are 32-bit integers in a
-// 256-bit vector, eight to a vector as the points are, stored as they are.
-// The wider types run here too: AVX-512 F has the fused multiply-subtract
-// that their exact products take.
+// In a target region of its own (engine/lanes.h), here AVX-512 F, DQ and
+// VL; avx512_kernels is called only once the CPU has said it has all three.
+// A mask is one bit a lane in a k register: the comparisons write it, the
+// blends and the counts' masked additions read it, and the tests of a
+// vector's lanes are one instruction on it, where AVX2 needs a vector of
+// all-ones lanes and a move of their sign bits. The step counts are 32-bit
+// integers in a 256-bit vector, eight to a vector as the points are, stored
+// as they are. The wider types run here too: AVX-512 F has the fused
+// multiply-subtract that their exact products take.
 #include "engine/dispatch.h"
 #include "engine/target_region.h"
 
 #if defined(__x86_64__)
 
-// GCC 12's vmaxpd intrinsic starts from a vector it initialises with
-// itself, which its own analysis then reports as used uninitialised.
-#if !defined(__clang__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#endif
 #include <immintrin.h>
-#if !defined(__clang__)
-#pragma GCC diagnostic pop
-#endif
 
 // The standard headers of the lane loop and the formulas, before the
 // region, so that they keep their ordinary code.
@@ -82,8 +72,12 @@ inline Lanes8 select(Mask8 m, Lanes8 a, Lanes8 b) {
 }
 // The sign bit cleared, as fabs does.
 inline Lanes8 absolute(Lanes8 a) { return Lanes8(_mm512_abs_pd(a.v)); }
-// vmaxpd, as maxpd: b when either is a NaN.
-inline Lanes8 maximum(Lanes8 a, Lanes8 b) { return Lanes8(_mm512_max_pd(a.v, b.v)); }
+// vmaxpd, as maxpd: b when either is a NaN. Written as the masked form with
+// every lane set, the same instruction: GCC's unmasked intrinsic merges into
+// a vector that it leaves uninitialised, and then warns of it.
+inline Lanes8 maximum(Lanes8 a, Lanes8 b) {
+  return Lanes8(_mm512_maskz_max_pd(__mmask8(0xFF), a.v, b.v));
+}
 
 inline void store(double* p, Lanes8 a) { _mm512_storeu_pd(p, a.v); }
 

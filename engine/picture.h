@@ -8,11 +8,14 @@
 // on, or straight into a buffer of bytes when nothing watches it grow.
 // Either way the columns or pieces are computed on worker threads and their
 // pixels on vector lanes, and every pixel equals the plain procedure's.
+// Several threads may each draw a picture at once: their pictures take the
+// workers in turn.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/dispatch.h"
 #include "engine/wide_window.h"
 
 namespace engine {
@@ -47,6 +50,13 @@ struct Picture {
   // hears the first parts of the last point.
   Precision precision = Precision::doubles;
   WideWindow window{};
+  // How it is computed, which changes no pixel: on `threads` threads (0, the
+  // default: one per processor the program may use, but for draw_picture
+  // one fewer, the calling thread's commits taking the last; 1: the calling
+  // thread alone; n > 1: n worker threads), its pixels on the lanes of
+  // `lanes`.
+  int threads = 0;
+  Lanes lanes = Lanes::best;
 };
 
 // Formula `choice`'s picture of the plane window from (xcorner, ycorner),
@@ -104,19 +114,8 @@ struct RowSink {
 void draw_picture_into(const Picture& picture, uint8_t* pixels, size_t pitch,
                        RowSink finished = {});
 
-// ---- How pictures are computed ------------------------------------------------------
-// Neither setting changes a pixel; they are there for measuring and testing.
-
-// Threads that compute. 0, the default: one per processor the program may
-// use, but for draw_picture one fewer, the calling thread's commits taking
-// the last; 1: the calling thread alone; n > 1: n worker threads.
-void set_render_threads(int count);
-// The threads that compute draw_picture_into's pictures under the setting.
-int render_threads();
-
-// The vector unit for the lanes: the widest the CPU has (on x86-64
-// AVX-512, AVX2 or SSE2), or SSE2 even where a wider one is there.
-enum class Lanes { best, sse2 };
-void set_render_lanes(Lanes lanes);
+// The threads that compute a picture into memory (draw_picture_into) that
+// asks for `threads` (Picture::threads).
+int computing_threads(int threads);
 
 }  // namespace engine

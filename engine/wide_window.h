@@ -13,11 +13,9 @@
 // coordinate (the coordinates are mixed by the first update, so the larger
 // one sets what the iteration can tell apart). The margins come from
 // pictures drawn around points of basin boundaries and measured against
-// MPFR at 400 bits (tests/deep_agreement.cpp): with them every picture
-// measured from a side of 1e-14 down agrees on 99.5 % of its pixels or more.
-// Doubles need 2^15 units (formula a's pictures agree on 99.75 % there, and
-// today's pictures show no blocks); the wider types 2^28, which formula g,
-// the most demanding, needs of two doubles.
+// MPFR at 400 bits (tests/deep_agreement.cpp): doubles need 2^15 units, the
+// wider types 2^28, which formula g, the most demanding, needs of two
+// doubles.
 #pragma once
 
 #include "engine/catalogue.h"

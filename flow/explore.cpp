@@ -30,8 +30,6 @@
 // to any depth; each picture is drawn in the number type its window needs.
 #include "flow/explore.h"
 
-#include <algorithm>
-#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
@@ -40,181 +38,25 @@
 #include "core/state.h"
 #include "display/framebuffer.h"
 #include "display/palette.h"
-#include "engine/catalogue.h"
 #include "engine/picture.h"
-#include "engine/zoom.h"
+#include "flow/private/box.h"
+#include "flow/private/window_steps.h"
 #include "platform/pc.h"
 #include "render/render.h"
 
 namespace {
 
+using namespace exploration;
+
 // A notch of the wheel away from the user shrinks the target's sides to
 // this share; one towards the user grows them as much.
 constexpr double notch_factor = 0.8;
-// A glide to a notch's target takes about as long as eight frames of a
-// 60 Hz display, however long its frames take.
-constexpr int64_t glide_ms = 8 * 1000 / 60;
 // What a frame is taken to cost until one has been timed: a 60 Hz refresh.
 constexpr int64_t untimed_frame_ms = 1000 / 60;
 // The windows that back and forward go through.
 constexpr size_t history_size = 256;
 // A drag shorter than this, in pixels, is a click: no box.
 constexpr int least_box_pixels = 4;
-// The band of a box: dashes of two colours, so that it shows on any picture.
-constexpr int band_dash_pixels = 4;
-constexpr int band_colors[2] = {0, 67};
-
-// The largest window that the parameter screen keeps as entered.
-constexpr double largest_corner_x = engine::xcorner_limit.bound;
-constexpr double largest_side_x = engine::xside_limit.bound;
-constexpr double largest_corner_y = engine::ycorner_limit.bound;
-constexpr double largest_side_y = engine::yside_limit.bound;
-
-engine::WideWindow shown_window() { return window_in_force(); }
-
-engine::Picture picture_of(const engine::WideWindow& window) {
-  return engine::formula_picture(state.choice, window, state.xres, state.yres, state.invflag != 0,
-                                 engine::scheme_of(state.colorflag));
-}
-
-// ---- The window's arithmetic --------------------------------------------------------
-// All that the explorer computes on the plane is here, each value in the
-// order the picture computes it, so that the same window typed in gives the
-// same picture. Each step is computed on the window's doubles, as it always
-// was, and kept while the doubles suffice for its picture; below, on its
-// exact values in four doubles (engine/wide.h). So a step to a window that
-// doubles suffice for makes a window of doubles, the one it always made.
-
-bool same(const engine::WideWindow& a, const engine::WideWindow& b) {
-  return a.xcorner == b.xcorner && a.xside == b.xside && a.ycorner == b.ycorner &&
-         a.yside == b.yside;
-}
-
-engine::Precision precision_of(const engine::WideWindow& window) {
-  return engine::precision_needed(window, state.xres, state.yres);
-}
-
-// The point of the plane where column `col` (row `row`) starts, as the
-// picture computes it; Window is engine::Window or engine::WideWindow.
-template <class Window>
-auto plane_x(const Window& window, int col) {
-  return double(col) * (window.xside / double(state.xres)) + window.xcorner;
-}
-template <class Window>
-auto plane_y(const Window& window, int row) {
-  return double(row) * (window.yside / double(state.yres)) + window.ycorner;
-}
-
-// Every column and every row starts from a point of its own.
-bool resolved(const engine::Window& window) {
-  return window.xside != 0 && window.yside != 0 &&
-         engine::first_repeated_start(window.xcorner, window.xside, state.xres) < 0 &&
-         engine::first_repeated_start(window.ycorner, window.yside, state.yres) < 0;
-}
-
-// A window that some number type can draw: one whose lines four doubles
-// tell apart, and where doubles are chosen, one whose columns and rows they
-// do tell apart (near 0, in the doubles' subnormal range, the margin alone
-// does not make sure of it).
-bool drawable(const engine::WideWindow& window) {
-  const engine::Precision precision = precision_of(window);
-  return precision != engine::Precision::beyond &&
-         (precision != engine::Precision::doubles || resolved(engine::double_window(window)));
-}
-
-// A side as long as the limits allow: the window can grow no more.
-bool largest(const engine::WideWindow& window) {
-  const engine::Window w = engine::double_window(window);
-  return std::fabs(w.xside) >= largest_side_x || std::fabs(w.yside) >= largest_side_y;
-}
-
-// The corners moved within the parameter screen's limits.
-template <class Window>
-Window corners_within_limits(Window window) {
-  using Number = decltype(window.xcorner);
-  window.xcorner = std::clamp(window.xcorner, Number(-largest_corner_x), Number(largest_corner_x));
-  window.ycorner = std::clamp(window.ycorner, Number(-largest_corner_y), Number(largest_corner_y));
-  return window;
-}
-
-// `window` brought within the parameter screen's limits: sides that are too
-// long shrunk together about the middle, so the picture keeps its shape, the
-// one that hit its limit to exactly that; then the corners moved in. (A
-// window that needs more than doubles has sides far within the limits.)
-engine::Window within_limits(engine::Window window) {
-  const double shrink_x = largest_side_x / std::fabs(window.xside);
-  const double shrink_y = largest_side_y / std::fabs(window.yside);
-  if (shrink_x < 1 || shrink_y < 1) {
-    const double middle_x = window.xcorner + window.xside / 2;
-    const double middle_y = window.ycorner + window.yside / 2;
-    if (shrink_x <= shrink_y) {
-      window.xside = std::copysign(largest_side_x, window.xside);
-      window.yside *= shrink_x;
-    } else {
-      window.xside *= shrink_y;
-      window.yside = std::copysign(largest_side_y, window.yside);
-    }
-    window.xcorner = middle_x - window.xside / 2;
-    window.ycorner = middle_y - window.yside / 2;
-  }
-  return corners_within_limits(window);
-}
-
-// The window that `step` makes of `window`, within the limits: `step` takes
-// an engine::Window or an engine::WideWindow and gives the same kind.
-template <class Step>
-engine::WideWindow stepped(const engine::WideWindow& window, const Step& step) {
-  const engine::WideWindow in_doubles =
-      engine::wide_window(within_limits(step(engine::double_window(window))));
-  if (precision_of(in_doubles) == engine::Precision::doubles) return in_doubles;
-  return engine::canonical(corners_within_limits(step(window)));
-}
-
-// `window` with its sides times `factor`, the point under pixel (x, y)
-// staying where it is.
-template <class Window>
-Window scaled_about(const Window& window, double factor, int x, int y) {
-  const auto px = plane_x(window, x), py = plane_y(window, y);
-  Window scaled = window;
-  scaled.xside = window.xside * factor;
-  scaled.yside = window.yside * factor;
-  scaled.xcorner = px - double(x) * (scaled.xside / double(state.xres));
-  scaled.ycorner = py - double(y) * (scaled.yside / double(state.yres));
-  return scaled;
-}
-
-// `window` dragged by (dx, dy) pixels: the point that was under the pointer
-// follows it.
-template <class Window>
-Window dragged_by(const Window& window, int dx, int dy) {
-  Window moved = window;
-  moved.xcorner = window.xcorner - double(dx) * (window.xside / double(state.xres));
-  moved.ycorner = window.ycorner - double(dy) * (window.yside / double(state.yres));
-  return moved;
-}
-
-struct Box {
-  int left, top, width, height;
-};
-
-// The window of `box`, pixels of `window`'s picture.
-template <class Window>
-Window box_window(const Window& window, const Box& box) {
-  return {plane_x(window, box.left), double(box.width) * (window.xside / double(state.xres)),
-          plane_y(window, box.top), double(box.height) * (window.yside / double(state.yres))};
-}
-
-// A glide's way from the window it set out from to its target, at `ms`
-// after it set out: the frames of the zoom are its milliseconds.
-struct Glide {
-  engine::WideWindow from, to;
-  int64_t started_ms;
-};
-
-engine::WideWindow glide_window(const Glide& glide, int64_t ms) {
-  return engine::zoom_window(
-      engine::WideZoom{glide.from, glide.to, int(glide_ms) + 1, engine::Ease::out}, int(ms));
-}
 
 // ---- The screens: the picture through the renderer, or frames --------------------
 
@@ -242,7 +84,8 @@ void draw_through_renderer(Screens& screens, const engine::WideWindow& window) {
 void show_frame(Screens& screens, const engine::WideWindow& window) {
   const int64_t started_ms = pc::clock_ms();
   screens.frame.resize(size_t(state.xres) * size_t(state.yres));
-  engine::draw_picture_into(picture_of(window), screens.frame.data(), size_t(state.xres));
+  engine::draw_picture_into(screen_picture(state.choice, window), screens.frame.data(),
+                            size_t(state.xres));
   set_window(window);
   const int page = screens.pages == 2 ? 1 - screens.shown : 0;
   if (page == screens.shown) pc::await_retrace();
@@ -260,72 +103,6 @@ void settle(Screens& screens) {
   show_page(0);
   screens.shown = 0;
 }
-
-// ---- The box's band -------------------------------------------------------------
-
-// The box from the pixel where the drag began towards the pointer, with the
-// screen's shape, and within the screen.
-Box box_between(int x0, int y0, int x1, int y1) {
-  const int xres = state.xres, yres = state.yres;
-  int width = std::abs(x1 - x0), height = std::abs(y1 - y0);
-  if (int64_t{width} * yres >= int64_t{height} * xres)
-    height = int(int64_t{width} * yres / xres);
-  else
-    width = int(int64_t{height} * xres / yres);
-  const int room_x = x1 >= x0 ? xres - x0 : x0 + 1;
-  const int room_y = y1 >= y0 ? yres - y0 : y0 + 1;
-  if (width > room_x) {
-    width = room_x;
-    height = int(int64_t{width} * yres / xres);
-  }
-  if (height > room_y) {
-    height = room_y;
-    width = int(int64_t{height} * xres / yres);
-  }
-  return {x1 >= x0 ? x0 : x0 - width + 1, y1 >= y0 ? y0 : y0 - height + 1, width, height};
-}
-
-// The band drawn over the picture, and the pixels it covers, to be put back.
-class Band {
- public:
-  // The pixels under the band are all read before any is written: reading
-  // and writing share the bank cache, so a write right after a read in the
-  // same bank would find window A where it was.
-  void draw(const Box& box) {
-    erase();
-    visit(box, [&](int col, int row, int) {
-      under_.push_back({col, row, uint8_t(getpixel(col, row))});
-    });
-    state.activebank = -1;
-    visit(box,
-          [&](int col, int row, int k) { plot(col, row, band_colors[k / band_dash_pixels % 2]); });
-  }
-
-  void erase() {
-    state.activebank = -1;
-    for (const Covered& covered : under_) plot(covered.col, covered.row, covered.color);
-    under_.clear();
-  }
-
- private:
-  struct Covered {
-    int col, row;
-    uint8_t color;
-  };
-
-  // Each pixel of the outline, with its place along it.
-  template <class Pixel>
-  static void visit(const Box& box, const Pixel& pixel) {
-    const int right = box.left + box.width - 1, bottom = box.top + box.height - 1;
-    int k = 0;
-    for (int col = box.left; col <= right; ++col) pixel(col, box.top, k++);
-    for (int row = box.top + 1; row <= bottom; ++row) pixel(right, row, k++);
-    for (int col = right - 1; col >= box.left && bottom > box.top; --col) pixel(col, bottom, k++);
-    for (int row = bottom - 1; row > box.top && right > box.left; --row) pixel(box.left, row, k++);
-  }
-
-  std::vector<Covered> under_;
-};
 
 // ---- Back and forward -------------------------------------------------------------
 
@@ -449,14 +226,13 @@ void box_news(Explorer& explorer, const News& news) {
   explorer.band.erase();
   explorer.doing = Doing::idle;
   if (!big_enough) return;
-  const engine::WideWindow boxed =
-      stepped(shown_window(), [&](const auto& window) { return box_window(window, box); });
-  if (!drawable(boxed)) {
+  const engine::WideWindow window = boxed(window_in_force(), box);
+  if (!drawable(window)) {
     beep();
     return;
   }
-  explorer.history.add(boxed);
-  redraw(explorer, boxed);
+  explorer.history.add(window);
+  redraw(explorer, window);
 }
 
 void pan_news(Explorer& explorer, const News& news) {
@@ -464,15 +240,14 @@ void pan_news(Explorer& explorer, const News& news) {
   // Off the screen the picture stays where the pointer left it.
   if (end.over) {
     const int dx = end.x - explorer.drag_x, dy = end.y - explorer.drag_y;
-    const engine::WideWindow moved = stepped(
-        explorer.drag_start, [&](const auto& window) { return dragged_by(window, dx, dy); });
-    if (!same(moved, shown_window())) show_frame(explorer.screens, moved);
+    const engine::WideWindow moved = dragged(explorer.drag_start, dx, dy);
+    if (!same(moved, window_in_force())) show_frame(explorer.screens, moved);
   }
   if (!end.ended) return;
   explorer.doing = Doing::idle;
   settle(explorer.screens);
   // A pan that moved nothing is no step.
-  if (!same(shown_window(), explorer.drag_start)) explorer.history.add(shown_window());
+  if (!same(window_in_force(), explorer.drag_start)) explorer.history.add(window_in_force());
 }
 
 // A press of the left or middle button over the picture begins a box or a
@@ -482,12 +257,12 @@ bool begin_drag(Explorer& explorer, const News& news) {
   const pc::MouseClicks& press = news.presses[button];
   if (press.count == 0 || !press.over) return false;
   settle(explorer.screens);
-  if (explorer.doing == Doing::gliding) explorer.history.add(shown_window());
+  if (explorer.doing == Doing::gliding) explorer.history.add(window_in_force());
   explorer.doing = button == pc::mouse_middle || shift_held() ? Doing::panning : Doing::boxing;
   explorer.drag_button = button;
   explorer.drag_x = press.x;
   explorer.drag_y = press.y;
-  explorer.drag_start = shown_window();
+  explorer.drag_start = window_in_force();
   return true;
 }
 
@@ -498,13 +273,12 @@ bool begin_drag(Explorer& explorer, const News& news) {
 // window, beeps and leaves the target where it is.
 void turn_wheel(Explorer& explorer, int notches, int x, int y) {
   const engine::WideWindow target =
-      explorer.doing == Doing::gliding ? explorer.glide.to : shown_window();
+      explorer.doing == Doing::gliding ? explorer.glide.to : window_in_force();
   const bool in = notches > 0;
   const double factor = in ? notch_factor : 1 / notch_factor;
   engine::WideWindow aim = target;
   for (int notch = 0; notch < std::abs(notches); ++notch) {
-    const engine::WideWindow next =
-        stepped(aim, [&](const auto& window) { return scaled_about(window, factor, x, y); });
+    const engine::WideWindow next = scaled(aim, factor, x, y);
     if ((!in && largest(aim)) || !drawable(next)) {
       beep();
       break;
@@ -512,7 +286,7 @@ void turn_wheel(Explorer& explorer, int notches, int x, int y) {
     aim = next;
   }
   if (same(aim, target)) return;
-  explorer.glide = {shown_window(), aim, pc::clock_ms()};
+  explorer.glide = {window_in_force(), aim, pc::clock_ms()};
   explorer.doing = Doing::gliding;
 }
 
@@ -557,7 +331,7 @@ void take_news(Explorer& explorer, const News& news) {
 }  // namespace
 
 int explore_until_key() {
-  Explorer explorer(shown_window());
+  Explorer explorer(window_in_force());
   explorer.screens.pages = frame_pages();
   // What the mouse did before the picture was there is not for it.
   read_mouse();

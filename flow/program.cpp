@@ -116,8 +116,9 @@ void pass() {
 
 }  // namespace
 
-int run_program(int argc, char** argv) {
+int run_program(int argc, char** argv, int render_threads) {
   state = ProgramState{};
+  state.render_threads = render_threads;
   read_switch(argc, argv);
   state.font = pc::bios_fontpointer(pc::bios_font_8x16);
   if (initvesa() != 0) state.vesaflag = 1;

@@ -3,5 +3,6 @@
 #pragma once
 
 // The program itself: what `main` runs once a front-end has switched the
-// machine on. Ends through pc::exit(0).
-int run_program(int argc, char** argv);
+// machine on, its pictures computed on `render_threads` threads
+// (state.render_threads). Ends through pc::exit(0).
+int run_program(int argc, char** argv, int render_threads = 0);

@@ -12,7 +12,7 @@
 #include "display/framebuffer.h"
 #include "engine/blocks.h"
 #include "engine/lzw.h"
-#include "gif/save.h"
+#include "gif/outcome.h"
 #include "platform/pc.h"
 
 std::FILE* savegif = nullptr;

@@ -15,8 +15,6 @@
 #include "display/palette.h"
 #include "gif/encoder.h"
 
-int16_t saveflag = save_undecided;
-
 namespace {
 
 constexpr int name_digit = 7;  // newton0?.gif

@@ -42,6 +42,18 @@ void draw_on_screen(const engine::Picture& picture) {
   music();
 }
 
+// Formula `choice`'s picture of the plane window `plane` (its four doubles,
+// or a wide window) over the whole screen, with the program's inversion,
+// colours and threads.
+template <class... Plane>
+engine::Picture picture_on_screen(int choice, const Plane&... plane) {
+  engine::Picture picture =
+      engine::formula_picture(choice, plane..., state.xres, state.yres, state.invflag != 0,
+                              engine::scheme_of(state.colorflag));
+  picture.threads = state.render_threads;
+  return picture;
+}
+
 }  // namespace
 
 engine::ColumnSink plot_sink(KeyTest key_test) {
@@ -50,15 +62,16 @@ engine::ColumnSink plot_sink(KeyTest key_test) {
 
 Renderer renderer_of(int choice) { return renderers[choice - 1]; }
 
+engine::Picture screen_picture(int choice, const engine::WideWindow& window) {
+  return picture_on_screen(choice, window);
+}
+
 void draw_formula(int choice, double xcorner, double xside, double ycorner, double yside) {
-  draw_on_screen(engine::formula_picture(choice, xcorner, xside, ycorner, yside, state.xres,
-                                         state.yres, state.invflag != 0,
-                                         engine::scheme_of(state.colorflag)));
+  draw_on_screen(picture_on_screen(choice, xcorner, xside, ycorner, yside));
 }
 
 void draw_window(int choice, const engine::WideWindow& window) {
-  draw_on_screen(engine::formula_picture(choice, window, state.xres, state.yres, state.invflag != 0,
-                                         engine::scheme_of(state.colorflag)));
+  draw_on_screen(screen_picture(choice, window));
 }
 
 void music() { play_tune(); }

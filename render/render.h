@@ -16,6 +16,12 @@ enum class KeyTest { none, after_each_column };
 // stays queued.
 engine::ColumnSink plot_sink(KeyTest key_test);
 
+// Formula `choice`'s picture of `window` over the whole screen (state.xres
+// by state.yres), with state.invflag and state.colorflag, in the number
+// type that the window needs, on state.render_threads: what draw_window
+// draws.
+engine::Picture screen_picture(int choice, const engine::WideWindow& window);
+
 // The render procedure of formula `choice` for a plane window over the whole
 // screen (state.xres by state.yres), with state.invflag and state.colorflag,
 // through plot with the key test, ending with the tune: what each of the 24

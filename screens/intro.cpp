@@ -7,6 +7,7 @@
 
 #include <cmath>
 
+#include "core/state.h"
 #include "display/framebuffer.h"
 #include "display/palette.h"
 #include "display/video.h"
@@ -62,9 +63,18 @@ void intro() {
   cls(background_color);
 
   // Drawn whole: nothing stops the intro's picture early.
-  engine::draw_picture(engine::Picture{fourth_order, -4.0, 0.025, -4.0, 0.04, intro_width,
-                                       intro_height, false, engine::Scheme::standard, intro_color},
-                       plot_sink(KeyTest::none));
+  const engine::Picture picture{.choice = fourth_order,
+                                .xcorner = -4.0,
+                                .deltax = 0.025,
+                                .ycorner = -4.0,
+                                .deltay = 0.04,
+                                .columns = intro_width,
+                                .rows = intro_height,
+                                .inversion = false,
+                                .scheme = engine::Scheme::standard,
+                                .own_colors = intro_color,
+                                .threads = state.render_threads};
+  engine::draw_picture(picture, plot_sink(KeyTest::none));
 
   pc::delay(1000);
   for (const Title& title : titles) {

@@ -5,8 +5,8 @@
 // happens when it cannot runs its `body` in a child process that has become
 // nobody, and the body's account of what happened comes back as text.
 // Without root, `body` runs here as it is. The child has no thread but its
-// own, so it draws on that one: workers started before the fork are not
-// there.
+// own, so a body draws its pictures on that one (nobody_threads): workers
+// started before the fork are not there.
 #pragma once
 
 #include <grp.h>
@@ -18,7 +18,8 @@
 #include <functional>
 #include <string>
 
-#include "engine/picture.h"
+// The threads that a body's pictures are computed on.
+inline constexpr int nobody_threads = 1;
 
 struct AsNobody {
   bool ran;  // false when the child could not become nobody or did not end well
@@ -34,7 +35,6 @@ inline AsNobody as_nobody(const std::function<std::string()>& body) {
   const pid_t child = fork();
   if (child == 0) {
     close(channel[0]);
-    engine::set_render_threads(1);
     std::string account = "cannot become nobody";
     if (setgroups(0, nullptr) == 0 && setgid(nobody) == 0 && setuid(nobody) == 0) account = body();
     (void)!write(channel[1], account.data(), account.size());

@@ -17,6 +17,8 @@
 #include <sstream>
 
 #include "cli/film.h"
+#include "cli/numbers.h"
+#include "cli/record.h"
 #include "cli/stillnames.h"
 #include "cli/zoom.h"
 #include "cli_run.h"
@@ -46,7 +48,7 @@ Bytes frame_picture(const Options& options, int frame) {
   std::vector<std::string> arguments = {
       "--formula", std::string(1, char('a' + options.choice - 1)), "--size",
       std::to_string(options.width) + "x" + std::to_string(options.height)};
-  if (options.invflag != 0) arguments.push_back("--inversion");
+  if (options.invflag) arguments.push_back("--inversion");
   if (options.scheme == engine::Scheme::level_decomposition)
     arguments.insert(arguments.end(), {"--scheme", "level"});
   const std::vector<std::string> window =
@@ -327,8 +329,9 @@ TEST_F(Film, ADeepFilmDrawsEachFrameInTheTypeItNeedsAndRecordsIt) {
     fs::remove("again.png");
     // Where the doubles show blocks, the frame does not.
     const engine::Window nearest = engine::double_window(window);
-    if (engine::first_repeated_start(nearest.xcorner, nearest.xside, 16) >= 0)
+    if (engine::first_repeated_start(nearest.xcorner, nearest.xside, 16) >= 0) {
       EXPECT_NE(still.pixels, pixels_in_doubles(with(again, {"-o", "x.png"})));
+    }
   }
   EXPECT_EQ(types, (std::set<engine::Precision>{
                        engine::Precision::doubles, engine::Precision::two_doubles,
@@ -449,11 +452,11 @@ TEST_F(Film, EachMistakeGetsOneLineStatus2AndNoFile) {
     {with(zoom, {"--duration", "-3", "-o", "z.mp4"}),                                     "--duration -3: a film lasts more than 0 seconds"},
     {with(zoom, {"--duration", "soon", "-o", "z.mp4"}),                                   "malformed number 'soon' for --duration"},
     {with(zoom, {"--duration", "0.01", "-o", "z.mp4"}),                                   "--duration 0.01 at 30 frames a second makes 0 frames; a zoom has 2 to 1000000"},
-    {with(zoom, {"--frames", "1", "-o", "z.mp4"}),                                        "--frames 1 out of range (2 to 1000000)"},
-    {with(zoom, {"--frames", "-4", "-o", "z.mp4"}),                                       "--frames -4 out of range"},
-    {with(zoom, {"--frames", "10", "--fps", "0", "-o", "z.mp4"}),                         "--fps 0 out of range (1 to 120 frames a second)"},
-    {with(zoom, {"--frames", "10", "--fps", "-30", "-o", "z.mp4"}),                       "--fps -30 out of range"},
-    {with(zoom, {"--frames", "10", "--fps", "121", "-o", "z.mp4"}),                       "--fps 121 out of range"},
+    {with(zoom, {"--frames", "1", "-o", "z.mp4"}),                                        "--frames '1' out of range (2 to 1000000)"},
+    {with(zoom, {"--frames", "-4", "-o", "z.mp4"}),                                       "--frames '-4' out of range"},
+    {with(zoom, {"--frames", "10", "--fps", "0", "-o", "z.mp4"}),                         "--fps '0' out of range (1 to 120 frames a second)"},
+    {with(zoom, {"--frames", "10", "--fps", "-30", "-o", "z.mp4"}),                       "--fps '-30' out of range"},
+    {with(zoom, {"--frames", "10", "--fps", "121", "-o", "z.mp4"}),                       "--fps '121' out of range"},
     {with(zoom, {"--frames", "10", "--fps", "60", "-o", "z.gif"}),                        "--fps 60 is too fast for a GIF"},
     {with(zoom, {"--frames", "10", "-o", "z.avi"}),                                       "cannot tell the format of 'z.avi': the name must end in .png, .gif, .mp4 or .webm"},
     {with(zoom, {"--frames", "10", "-o", "z.png"}),                                       "a zoom makes one picture a frame: name them with a frame number"},
@@ -465,8 +468,8 @@ TEST_F(Film, EachMistakeGetsOneLineStatus2AndNoFile) {
     {with(zoom, {"--frames", "10", "--size", "3841x100", "-o", "z.webm"}),                "size 3841x100 is too large for a zoom: at most 3840x2160 or 2160x3840"},
     {with(zoom, {"--frames", "10", "--size", "2200x2200", "-o", "z-%d.png"}),             "is too large for a zoom"},
     {with(zoom, {"--frames", "10", "--crf", "52", "-o", "z.mp4"}),                        "--crf 52 out of range for MP4 (0 to 51)"},
-    {with(zoom, {"--frames", "10", "--crf", "64", "-o", "z.webm"}),                       "--crf 64 out of range (0 to 51 for MP4, 0 to 63 for WebM)"},
-    {with(zoom, {"--frames", "10", "--crf", "-1", "-o", "z.webm"}),                       "--crf -1 out of range (0 to 51 for MP4, 0 to 63 for WebM)"},
+    {with(zoom, {"--frames", "10", "--crf", "64", "-o", "z.webm"}),                       "--crf '64' out of range (0 to 51 for MP4, 0 to 63 for WebM)"},
+    {with(zoom, {"--frames", "10", "--crf", "-1", "-o", "z.webm"}),                       "--crf '-1' out of range (0 to 51 for MP4, 0 to 63 for WebM)"},
     {with(zoom, {"--frames", "10", "--crf", "20", "-o", "z.gif"}),                        "--crf sets the quality of an MP4 or WebM film"},
     {with(zoom, {"--frames", "10", "--ease", "slow", "-o", "z.mp4"}),                     "unknown ease 'slow' (none, in, out or in-out)"},
     {{"--formula", "a", "--zoom-to", "1", "2", "3", "-o", "z.mp4"},                       "--zoom-to takes four numbers, XCORNER XSIDE YCORNER YSIDE, and got three"},
@@ -474,13 +477,17 @@ TEST_F(Film, EachMistakeGetsOneLineStatus2AndNoFile) {
     {{"--formula", "a", "--zoom-to", "0", "2", "0", "12.5", "--frames", "9", "-o", "z.mp4"}, "--zoom-to YSIDE 12.5 is outside the dialogue's limits (at most 12 in magnitude)"},
     {{"--formula", "a", "--zoom-to", "0", "-2", "0", "1", "--frames", "9", "-o", "z.mp4"},  "a zoom needs sides above zero: XSIDE goes from 3.2 to -2"},
     {{"--formula", "a", "--zoom-to", "0", "2", "0", "0", "--frames", "9", "-o", "z.mp4"},   "a zoom needs sides above zero: YSIDE goes from 2.4 to 0"},
+    // Whatever their size, before the limits.
+    {{"--formula", "a", "--zoom-to", "0", "-20", "0", "1", "--frames", "9", "-o", "z.mp4"}, "a zoom needs sides above zero: XSIDE goes from 3.2 to -20"},
+    {{"--formula", "a", "--window", "-2", "3", "-1.5", "-13", "--zoom-to", "0", "2", "0", "1", "--frames", "9", "-o", "z.mp4"},
+     "a zoom needs sides above zero: YSIDE goes from -13 to 1"},
     {{"--formula", "a", "--window", "1.6", "-3.2", "1.2", "-2.4", "--zoom-to", "1", "-1", "1", "-1", "--frames", "9", "-o", "z.mp4"},
      "a zoom needs sides above zero: XSIDE goes from -3.2 to -1"},
     {{"--formula", "a", "--zoom-to", "-1.6", "3.2", "-1.2", "2.4", "--frames", "9", "-o", "z.mp4"}, "the zoom goes nowhere: its end window is its start window"},
     {with(zoom, {"--frames", "10", "-o", "z-%0000000009d.png"}),                        "needs one frame number"},
     // The directory is looked at before the frames, which take seconds here.
     {{"--formula", "a", "--zoom-to", "0.3", "2e-15", "0.2", "2e-15", "--frames", "1000000", "--size", "2160x2160", "-o", "missing/z.mp4"},
-     "cannot create missing/z.mp4: No such file or directory"},
+     "cannot create 'missing/z.mp4': No such file or directory"},
     // 64 columns over 1e-60 of the plane at 0.3: past what four doubles tell apart.
     {{"--formula", "a", "--zoom-to", "0.3", "1e-60", "0.2", "1e-60", "--frames", "100", "--size", "64x64", "-o", "z.mp4"},
      "the zoom goes deeper than four doubles, the widest numbers here, tell pixels apart at frame "},
@@ -489,9 +496,9 @@ TEST_F(Film, EachMistakeGetsOneLineStatus2AndNoFile) {
     {{"--formula", "a", "--crf", "10", "-o", "z.png"},                                    "--crf is for a zoom film: add --zoom-to"},
     {{"--formula", "a", "-o", "z.webm"},                                                  "a WebM file is a zoom film: add --zoom-to"},
     {{"--formula", "a", "--cycle", "300", "-o", "z.gif"},                                 "--cycle 300 out of range (1 to 255 frames)"},
-    {with(zoom, {"--frames", "10", "--cycle", "65536", "-o", "z.gif"}),                   "--cycle 65536 out of range"},
-    {with(zoom, {"--frames", "10", "-o", "taken.mp4"}),                                   "taken.mp4 exists; --force replaces it"},
-    {with(zoom, {"--frames", "10", "-o", "taken-%d.png"}),                                "taken-3.png exists; --force replaces it"},
+    {with(zoom, {"--frames", "10", "--cycle", "65536", "-o", "z.gif"}),                   "--cycle '65536' out of range"},
+    {with(zoom, {"--frames", "10", "-o", "taken.mp4"}),                                   "'taken.mp4' exists; --force replaces it"},
+    {with(zoom, {"--frames", "10", "-o", "taken-%d.png"}),                                "'taken-3.png' exists; --force replaces it"},
   };
   // clang-format on
   for (const Mistake& mistake : mistakes) {
@@ -533,9 +540,10 @@ TEST_F(Film, TheDepthLimitNamesTheFirstFrameThatFourDoublesCannotDraw) {
                                           window_arguments(frame_window(zoom, k, 64, 8), 64, 8)),
                                      {"-o", "p.png"}));
     EXPECT_EQ(picture.status, k < frame ? 0 : 2) << picture.err;
-    if (k == frame)
+    if (k == frame) {
       EXPECT_NE(picture.err.find("--window is too deep for 64x8"), std::string::npos)
           << picture.err;
+    }
     fs::remove("p.png");
   }
 }
@@ -583,7 +591,8 @@ TEST_F(Film, AFailedWriteLeavesNothing) {
     // The stills are each far smaller than the film: the first too large is
     // one of the deep frames, and those before it go too.
     const bool stills = std::string(name).find('%') != std::string::npos;
-    const std::string said = "vortalis-render: cannot write " + std::string(stills ? "big-" : name);
+    const std::string said =
+        "vortalis-render: cannot write '" + std::string(stills ? "big-" : name);
     EXPECT_EQ(outcome.err.rfind(said, 0), 0u) << outcome.err;
     EXPECT_NE(outcome.err.find(": File too large\n"), std::string::npos) << outcome.err;
     EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 1) << outcome.err;
@@ -593,13 +602,13 @@ TEST_F(Film, AFailedWriteLeavesNothing) {
 
 TEST_F(Film, AFullDiskIsReportedAndLeavesNothing) {
   Watchdog watchdog(std::chrono::seconds(300));
-  for (const char* name : {"big.mp4", "big.gif", "big-%d.png"}) {
+  for (const char* name : {"big.mp4", "big.webm", "big.gif", "big-%d.png"}) {
     SCOPED_TRACE(name);
     const SmallDisk disk = run_on_small_disk(
         with(zoom, {"--frames", "30", "--size", "320x240", "-o", name}), 64 << 10);
     if (!disk.made) GTEST_SKIP() << "no small disk to fill: " << disk.why;
     EXPECT_EQ(disk.outcome.status, 1);
-    EXPECT_EQ(disk.outcome.err.rfind("vortalis-render: cannot write big", 0), 0u)
+    EXPECT_EQ(disk.outcome.err.rfind("vortalis-render: cannot write 'big", 0), 0u)
         << disk.outcome.err;
     EXPECT_NE(disk.outcome.err.find(": No space left on device\n"), std::string::npos)
         << disk.outcome.err;
@@ -607,24 +616,77 @@ TEST_F(Film, AFullDiskIsReportedAndLeavesNothing) {
   }
 }
 
+TEST_F(Film, AWebMFilmThatCannotBeWrittenStopsAfterItsFirstFrames) {
+  Watchdog watchdog(std::chrono::seconds(120));
+  // A long film of large frames on a disk that is full (here a file-size
+  // limit), from the start or after its first 100 KiB, with a few seconds of
+  // processor time (more under the sanitizers, which slow the frames): far
+  // less than its first seconds of film take to compute and code, which a
+  // WebM muxer holds back by default.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  constexpr rlim_t cpu_seconds = 30;
+#else
+  constexpr rlim_t cpu_seconds = 5;
+#endif
+  for (const rlim_t limit : {rlim_t(1), rlim_t(100) << 10}) {
+    SCOPED_TRACE(std::to_string(limit) + " bytes");
+    const Outcome outcome =
+        run(with(zoom, {"--frames", "20000", "--size", "1440x1080", "-q", "-o", "z.webm"}),
+            {.file_size = limit, .cpu_seconds = cpu_seconds});
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.err, "vortalis-render: cannot write 'z.webm': File too large\n");
+    EXPECT_TRUE(listing(".").empty());
+  }
+}
+
+TEST_F(Film, AFilmShortOfMemorySaysSo) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the sanitizers' shadow memory needs more address space than a limit leaves";
+#endif
+  Watchdog watchdog(std::chrono::seconds(120));
+  // Limits of the address space under which the film module cannot be
+  // loaded or its encoder not started: the libraries tell that as segments
+  // they could not map, invalid arguments or errors of their own.
+  int short_of_memory = 0;
+  for (const char* name : {"z.mp4", "z.webm"}) {
+    for (rlim_t limit : {rlim_t(96) << 20, rlim_t(192) << 20}) {
+      SCOPED_TRACE(std::string(name) + " in " + std::to_string(limit >> 20) + " MiB");
+      const Outcome outcome =
+          run(with(zoom, {"--frames", "4", "--size", "640x480", "-q", "-o", name}),
+              {.address_space = limit});
+      if (outcome.status == 0) continue;
+      ++short_of_memory;
+      EXPECT_EQ(outcome.status, 1);
+      // libx264 tells its own failed allocations on standard error first.
+      const std::string last = outcome.err.substr(outcome.err.rfind("vortalis-render: "));
+      EXPECT_NE(last.find(": not enough memory"), std::string::npos) << outcome.err;
+      EXPECT_EQ(std::count(last.begin(), last.end(), '\n'), 1) << outcome.err;
+      EXPECT_TRUE(listing(".").empty());
+    }
+  }
+  EXPECT_GT(short_of_memory, 0) << "every film was made: the limits are too high to test";
+}
+
 TEST_F(Film, StillsWhoseDirectoryLosesItsWritePermissionSayWhatIsLeft) {
+  if (const std::string why = why_nobody_cannot_run(); !why.empty()) GTEST_SKIP() << why;
   Watchdog watchdog(std::chrono::seconds(120));
   give_to_nobody(".");
   Child child = start(with(zoom, {"--frames", "40", "--size", "64x48", "-o", "s-%d.png"}),
                       {.as_nobody = true});
   ASSERT_TRUE(wait_for_output(child));
   kill(child.pid, SIGSTOP);
-  std::vector<std::string> hidden = listing(".");
+  std::vector<std::string> hidden = without_locks(listing("."));
   ASSERT_EQ(hidden.size(), 1u);
   ASSERT_EQ(chmod(".", 0555), 0);
   kill(child.pid, SIGCONT);
   const Outcome outcome = finish(child);
   ASSERT_EQ(chmod(".", 0755), 0);
   EXPECT_EQ(outcome.status, 1);
-  EXPECT_EQ(outcome.err, "vortalis-render: cannot name s-0.png: Permission denied; " + hidden[0] +
-                             " is left behind (Permission denied), for a later run to remove\n");
+  EXPECT_EQ(outcome.err, "vortalis-render: cannot name 's-0.png': Permission denied; '" +
+                             hidden[0] +
+                             "' is left behind (Permission denied), for a later run to remove\n");
   // The hidden directory, emptied, and nothing named.
-  EXPECT_EQ(listing("."), hidden);
+  EXPECT_EQ(without_locks(listing(".")), hidden);
   EXPECT_TRUE(listing(hidden[0]).empty());
 }
 
@@ -701,8 +763,8 @@ TEST_F(Film, StillsThatCannotAllBeNamedLeaveTheOldSetWhole) {
     kill(child.pid, SIGCONT);
     const Outcome outcome = finish(child);
     EXPECT_EQ(outcome.status, 1);
-    EXPECT_EQ(outcome.err.rfind(force ? "vortalis-render: cannot name s-1000.gif: Is a directory"
-                                      : "vortalis-render: s-1000.gif was made by someone else",
+    EXPECT_EQ(outcome.err.rfind(force ? "vortalis-render: cannot name 's-1000.gif': Is a directory"
+                                      : "vortalis-render: 's-1000.gif' was made by someone else",
                                 0),
               0u)
         << outcome.err;
@@ -741,13 +803,15 @@ TEST_F(Film, WhatAKilledRunLeftIsRemovedByTheNextOneWithOneLine) {
   usleep(200'000);
   kill(child.pid, SIGKILL);
   EXPECT_EQ(finish(child).status, 128 + SIGKILL);
+  // Its hidden directory and its lock file.
   const std::vector<std::string> left = listing(".");
-  ASSERT_EQ(left.size(), 1u);
-  EXPECT_TRUE(is_hidden(left[0])) << left[0];
+  ASSERT_EQ(left.size(), 2u);
+  EXPECT_TRUE(is_hidden_directory(left[0])) << left[0];
+  EXPECT_TRUE(is_lock_file(left[1])) << left[1];
 
   const Outcome next = run(with(zoom, {"--frames", "2", "--size", "8x6", "-o", "z.gif"}));
   EXPECT_EQ(next.status, 0);
-  EXPECT_EQ(next.err, "vortalis-render: removed " + left[0] + ", left by a run that ended\n");
+  EXPECT_EQ(next.err, "vortalis-render: removed '" + left[0] + "', left by a run that ended\n");
   EXPECT_EQ(listing("."), std::vector<std::string>{"z.gif"});
 }
 

@@ -8,13 +8,15 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "cli/commandline.h"
 #include "cli/gifwriter.h"
 #include "cli/image.h"
-#include "cli/options.h"
+#include "cli/numbers.h"
 #include "cli/outputfile.h"
 #include "core/state.h"
 #include "engine/catalogue.h"
@@ -119,6 +121,21 @@ Image rendered(const Options& options) {
 
 // ---- Pixels ------------------------------------------------------------------------------
 
+// Fails at each of the first five pixels where `image` differs from
+// `theirs`, whose pixels `what` names, and returns how many differ.
+int differing_pixels(const Image& image, const std::function<uint8_t(int col, int row)>& theirs,
+                     const std::string& what) {
+  int wrong = 0;
+  for (int row = 0; row < image.height; ++row)
+    for (int col = 0; col < image.width; ++col) {
+      const uint8_t mine = image.pixels[size_t(row) * size_t(image.width) + size_t(col)];
+      if (mine != theirs(col, row) && ++wrong <= 5)
+        ADD_FAILURE() << "pixel (" << col << ", " << row << "): " << int(mine) << ", " << what
+                      << " " << int(theirs(col, row));
+    }
+  return wrong;
+}
+
 TEST(SameAsTheProgram, EveryPixelAsTheProgramDrawsItInEachMode) {
   // clang-format off
   const std::vector<std::pair<Mode, Choices>> cases = {
@@ -127,7 +144,7 @@ TEST(SameAsTheProgram, EveryPixelAsTheProgramDrawsItInEachMode) {
     {modes[1], {'h', true,  true,  {"-6.4", "12.8", "-4.8", "9.6"}}},
     {modes[1], {'b', false, false, {".1", ".3", "+1.25", ".2"}}},
     {modes[2], {'v', false, true,  {}}},
-    {modes[2], {'s', true,  false, {"-9", "20", "7", "-12.5"}}},  // limited on entry
+    {modes[2], {'s', true,  false, {"-9", "20", "7", "12.5"}}},   // limited on entry
     {modes[3], {'o', true,  false, {"-1.5", "2.5", "-1", "2"}}},
     {modes[3], {'e', false, true,  {}}},
     {modes[4], {'g', true,  true,  {}}},
@@ -144,15 +161,10 @@ TEST(SameAsTheProgram, EveryPixelAsTheProgramDrawsItInEachMode) {
     ASSERT_EQ(session.machine().height, mode.height);
 
     const Image image = rendered(options_of(mode, choices));
-    int wrong = 0;
-    for (int row = 0; row < mode.height; ++row)
-      for (int col = 0; col < mode.width; ++col) {
-        const uint8_t mine = image.pixels[size_t(row) * size_t(mode.width) + size_t(col)];
-        if (mine != session.pixel(col, row) && ++wrong <= 5)
-          ADD_FAILURE() << "pixel (" << col << ", " << row << "): " << int(mine)
-                        << ", the program's " << int(session.pixel(col, row));
-      }
-    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(
+        differing_pixels(
+            image, [&](int col, int row) { return session.pixel(col, row); }, "the program's"),
+        0);
   }
 }
 
@@ -162,9 +174,13 @@ TEST(SameAsTheProgram, ThePixelsDoNotDependOnTheThreads) {
   const Image all = rendered(options);
   for (int threads : {1, 2, 7}) {
     options.threads = threads;
+    SCOPED_TRACE("on " + std::to_string(threads) + " threads");
     const Image some = rendered(options);
-    EXPECT_TRUE(std::equal(all.pixels.get(), all.pixels.get() + 640 * 480, some.pixels.get()))
-        << threads;
+    EXPECT_EQ(
+        differing_pixels(
+            some, [&](int col, int row) { return all.pixels[size_t(row) * 640 + size_t(col)]; },
+            "the default threads'"),
+        0);
   }
 }
 
@@ -217,7 +233,7 @@ TEST(SameAsTheProgram, TheGifIsByteForByteTheProgramsSave) {
       Result<std::unique_ptr<OutputFile>> file = OutputFile::create("mine.gif", false);
       ASSERT_TRUE(file) << file.problem().text;
       Progress quiet;
-      ASSERT_TRUE(write_gif(**file, image, colors, quiet));
+      ASSERT_TRUE(write_gif(**file, ImageRows(image), colors, quiet));
       const Result<> finished = (*file)->finish();
       ASSERT_TRUE(finished) << finished.problem().text;
       const Bytes mine = read_file<Bytes>("mine.gif");

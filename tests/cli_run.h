@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -30,8 +31,8 @@
 #include <string>
 #include <vector>
 
+#include "cli/commandline.h"
 #include "cli/image.h"
-#include "cli/options.h"
 #include "cli/outputfile.h"
 #include "cli/progress.h"
 #include "engine/catalogue.h"
@@ -62,18 +63,97 @@ constexpr uid_t nobody = 65534;
 
 // What a run is started under.
 struct Conditions {
-  rlim_t file_size = RLIM_INFINITY;    // bytes, RLIMIT_FSIZE
-  rlim_t cpu_seconds = RLIM_INFINITY;  // RLIMIT_CPU
-  bool as_nobody = false;              // as nobody when this is root
+  rlim_t file_size = RLIM_INFINITY;        // bytes, RLIMIT_FSIZE
+  rlim_t cpu_seconds = RLIM_INFINITY;      // RLIMIT_CPU
+  rlim_t address_space = RLIM_INFINITY;    // bytes, RLIMIT_AS
+  bool as_nobody = false;                  // as nobody when this is root
+  std::string program = VORTALIS_RENDER;   // run with the arguments
+  std::vector<std::string> environment{};  // "NAME=value" beside this process's own
 };
 
-Child start(const std::vector<std::string>& arguments, const Conditions& conditions = {}) {
-  std::vector<std::string> words = {VORTALIS_RENDER};
+// The program as nobody runs it when this is root: nobody may be unable to
+// reach the build tree (a clone under /root, mode 700), so vortalis-render
+// and its film module are copied, at the first run as nobody, into a
+// directory of the temporary one that every user may enter, and removed at
+// the end.
+class CopyForNobody {
+ public:
+  CopyForNobody() {
+    const fs::path built = VORTALIS_RENDER;
+    std::string pattern = (fs::temp_directory_path() / "vortalis-program-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) {
+      why_ = "cannot make " + pattern + ": " + std::strerror(errno);
+      return;
+    }
+    directory_ = pattern;
+    std::error_code error;
+    fs::permissions(directory_, fs::perms(0755), error);
+    program_ = directory_ / built.filename();
+    module_ = directory_ / "vortalis-render-film.so";
+    for (const fs::path& copy : {program_, module_}) {
+      if (!error) fs::copy_file(built.parent_path() / copy.filename(), copy, error);
+      if (!error) fs::permissions(copy, fs::perms(0755), error);
+    }
+    if (error)
+      why_ = "cannot copy vortalis-render and its film module to " + directory_.string() + ": " +
+             error.message();
+    else if (!runs_as_nobody())
+      why_ = "nobody cannot run " + program_.string() + ": the temporary directory, " +
+             fs::temp_directory_path().string() + ", is out of its reach";
+  }
+  ~CopyForNobody() {
+    std::error_code ignored;
+    if (!directory_.empty()) fs::remove_all(directory_, ignored);
+  }
+  CopyForNobody(const CopyForNobody&) = delete;
+  CopyForNobody& operator=(const CopyForNobody&) = delete;
+
+  const fs::path& program() const { return program_; }
+  // Why the copy cannot be run as nobody; empty when it can.
+  const std::string& why() const { return why_; }
+
+ private:
+  bool runs_as_nobody() const {
+    const char* program = program_.c_str();
+    const char* module = module_.c_str();
+    const pid_t pid = fork();
+    if (pid == 0) {
+      const bool reached = setgroups(0, nullptr) == 0 && setgid(nobody) == 0 &&
+                           setuid(nobody) == 0 && access(program, X_OK) == 0 &&
+                           access(module, R_OK) == 0;
+      _exit(reached ? 0 : 1);
+    }
+    int status = 0;
+    return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) &&
+           WEXITSTATUS(status) == 0;
+  }
+
+  fs::path directory_, program_, module_;
+  std::string why_;
+};
+
+inline const CopyForNobody& copy_for_nobody() {
+  static const CopyForNobody copy;
+  return copy;
+}
+
+// Why this test cannot run the program as nobody, for GTEST_SKIP; empty when
+// it can, or when it is not root and runs it as itself.
+inline std::string why_nobody_cannot_run() { return geteuid() == 0 ? copy_for_nobody().why() : ""; }
+
+inline Child start(const std::vector<std::string>& arguments, const Conditions& conditions = {}) {
+  const bool become_nobody = conditions.as_nobody && geteuid() == 0;
+  std::vector<std::string> words = {become_nobody ? copy_for_nobody().program().string()
+                                                  : conditions.program};
   words.insert(words.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
-  const bool become_nobody = conditions.as_nobody && geteuid() == 0;
+  std::vector<std::string> variables = conditions.environment;
+  std::vector<char*> envp;
+  for (char** variable = environ; *variable != nullptr; ++variable) envp.push_back(*variable);
+  for (std::string& variable : variables) envp.push_back(variable.data());
+  envp.push_back(nullptr);
   int out[2], err[2];
   if (pipe(out) != 0 || pipe(err) != 0) std::abort();
   const pid_t pid = fork();
@@ -89,10 +169,13 @@ Child start(const std::vector<std::string>& arguments, const Conditions& conditi
     for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) ::signal(signal, SIG_DFL);
     const rlimit file_size{conditions.file_size, conditions.file_size};
     const rlimit cpu{conditions.cpu_seconds, RLIM_INFINITY};
-    if (setrlimit(RLIMIT_FSIZE, &file_size) != 0 || setrlimit(RLIMIT_CPU, &cpu) != 0) _exit(126);
+    const rlimit address_space{conditions.address_space, conditions.address_space};
+    if (setrlimit(RLIMIT_FSIZE, &file_size) != 0 || setrlimit(RLIMIT_CPU, &cpu) != 0 ||
+        setrlimit(RLIMIT_AS, &address_space) != 0)
+      _exit(126);
     if (become_nobody && (setgroups(0, nullptr) != 0 || setgid(nobody) != 0 || setuid(nobody) != 0))
       _exit(126);
-    execv(argv[0], argv.data());
+    execve(argv[0], argv.data(), envp.data());
     _exit(127);
   }
   close(out[1]);
@@ -105,7 +188,7 @@ constexpr int longest_run_ms = 180'000;
 
 // What the run wrote and how it ended. A run still going after
 // longest_run_ms is a fault: it is killed and the test fails saying so.
-Outcome finish(Child child) {
+inline Outcome finish(Child child) {
   Outcome outcome{};
   pollfd fds[2] = {{child.outfd, POLLIN, 0}, {child.errfd, POLLIN, 0}};
   int open = 2;
@@ -142,26 +225,38 @@ Outcome finish(Child child) {
   return outcome;
 }
 
-Outcome run(const std::vector<std::string>& arguments, const Conditions& conditions = {}) {
+inline Outcome run(const std::vector<std::string>& arguments, const Conditions& conditions = {}) {
   return finish(start(arguments, conditions));
+}
+
+// Whether `name` is one of the hidden entries a run makes beside its output:
+// a hidden directory or an output's lock file.
+inline bool is_hidden(const std::string& name) { return name.rfind(".vortalis-render-", 0) == 0; }
+inline bool is_lock_file(const std::string& name) {
+  return name.rfind(".vortalis-render-lock-", 0) == 0;
+}
+inline bool is_hidden_directory(const std::string& name) {
+  return is_hidden(name) && !is_lock_file(name);
 }
 
 // Whether the run has made its output in `directory`: a file of it open
 // there (an anonymous one shows as "DIRECTORY/#INODE (deleted)") or a
-// hidden directory of its own.
-bool making_output(const Child& child, const fs::path& directory) {
+// hidden directory of its own, not only the output's lock file.
+inline bool making_output(const Child& child, const fs::path& directory) {
   const std::string inside = fs::canonical(directory).string() + "/";
   std::error_code error;
   const fs::path descriptors = "/proc/" + std::to_string(child.pid) + "/fd";
   for (const auto& entry : fs::directory_iterator(descriptors, error)) {
     const fs::path target = fs::read_symlink(entry.path(), error);
-    if (!error && target.string().rfind(inside, 0) == 0) return true;
+    if (!error && target.string().rfind(inside, 0) == 0 &&
+        !is_lock_file(target.filename().string()))
+      return true;
   }
   return false;
 }
 
 // Waits up to 5 s for making_output; whether it came.
-bool wait_for_output(const Child& child, const fs::path& directory = ".") {
+inline bool wait_for_output(const Child& child, const fs::path& directory = ".") {
   for (int k = 0; k < 5000; ++k) {
     if (making_output(child, directory)) return true;
     usleep(1'000);
@@ -170,7 +265,7 @@ bool wait_for_output(const Child& child, const fs::path& directory = ".") {
 }
 
 // Names in the directory, so that no temporary file is missed.
-std::vector<std::string> listing(const fs::path& directory) {
+inline std::vector<std::string> listing(const fs::path& directory) {
   std::vector<std::string> names;
   for (const auto& entry : fs::directory_iterator(directory))
     names.push_back(entry.path().filename());
@@ -178,17 +273,21 @@ std::vector<std::string> listing(const fs::path& directory) {
   return names;
 }
 
-// Whether `name` is one of the hidden entries a run makes beside its output.
-bool is_hidden(const std::string& name) { return name.rfind(".vortalis-render-", 0) == 0; }
+// `names` but the lock files, which a run leaves where it cannot remove them
+// (a directory that lost its write permission) and the next run removes.
+inline std::vector<std::string> without_locks(std::vector<std::string> names) {
+  names.erase(std::remove_if(names.begin(), names.end(), is_lock_file), names.end());
+  return names;
+}
 
 // The directory given to nobody, when this is root, so that a run as nobody
 // may write there.
-void give_to_nobody(const fs::path& directory) {
+inline void give_to_nobody(const fs::path& directory) {
   if (geteuid() == 0 && chown(directory.c_str(), nobody, nobody) != 0) std::abort();
 }
 
 // The umask, read without changing it (this process has threads).
-mode_t current_umask() {
+inline mode_t current_umask() {
   std::ifstream status("/proc/self/status");
   for (std::string line; std::getline(status, line);)
     if (line.rfind("Umask:", 0) == 0) return mode_t(std::stoul(line.substr(6), nullptr, 8));
@@ -208,7 +307,7 @@ struct SmallDisk {
   std::vector<std::string> left;
 };
 
-SmallDisk run_on_small_disk(const std::vector<std::string>& arguments, size_t bytes) {
+inline SmallDisk run_on_small_disk(const std::vector<std::string>& arguments, size_t bytes) {
   SmallDisk disk;
   if (geteuid() != 0) {
     disk.why = "mounting a file system takes root";
@@ -257,7 +356,7 @@ SmallDisk run_on_small_disk(const std::vector<std::string>& arguments, size_t by
 
 // The options of a command line, read here in this process; the defaults,
 // with no formula (choice 0), when it is refused.
-Options options_of(const std::vector<std::string>& arguments) {
+inline Options options_of(const std::vector<std::string>& arguments) {
   std::vector<const char*> argv = {"vortalis-render"};
   for (const std::string& word : arguments) argv.push_back(word.c_str());
   const Result<CommandLine> line = read_command_line(static_cast<int>(argv.size()), argv.data());
@@ -266,7 +365,7 @@ Options options_of(const std::vector<std::string>& arguments) {
 }
 
 // The picture of a command line, computed here in this process.
-Bytes expected_pixels(const std::vector<std::string>& arguments) {
+inline Bytes expected_pixels(const std::vector<std::string>& arguments) {
   const Options options = options_of(arguments);
   if (options.choice == 0) return {};
   Result<Image> image = make_image(options.width, options.height);
@@ -280,13 +379,13 @@ Bytes expected_pixels(const std::vector<std::string>& arguments) {
 
 // The picture of a command line drawn in doubles, from the doubles nearest
 // its window: what a deep window's digits would be lost to.
-Bytes pixels_in_doubles(const std::vector<std::string>& arguments) {
+inline Bytes pixels_in_doubles(const std::vector<std::string>& arguments) {
   const Options o = options_of(arguments);
   if (o.choice == 0) return {};
   const engine::Window w = engine::double_window(o.window);
   const engine::Picture picture =
       engine::formula_picture(o.choice, w.xcorner, w.xside, w.ycorner, w.yside, o.width, o.height,
-                              o.invflag != 0, o.scheme);
+                              o.invflag, o.scheme);
   Bytes pixels(size_t(o.width) * size_t(o.height));
   engine::draw_picture_into(picture, pixels.data(), size_t(o.width));
   return pixels;
@@ -294,7 +393,7 @@ Bytes pixels_in_doubles(const std::vector<std::string>& arguments) {
 
 // The colour table of rotation `offset` in 8 bits, from the cycling's rule:
 // entry z of 1 to 255 shows palette[z + offset], less 255 past 255.
-Bytes rotated_table(int offset) {
+inline Bytes rotated_table(int offset) {
   Bytes table(768);
   for (int z = 0; z < 256; ++z) {
     int y = z;
@@ -318,7 +417,7 @@ struct PngFile {
   std::vector<std::pair<std::string, std::string>> texts;
 };
 
-PngFile read_png(const fs::path& path) {
+inline PngFile read_png(const fs::path& path) {
   PngFile result;
   FILE* file = std::fopen(path.c_str(), "rb");
   if (file == nullptr) return result;
@@ -354,7 +453,7 @@ PngFile read_png(const fs::path& path) {
   return result;
 }
 
-std::string png_text(const PngFile& png, const std::string& key) {
+inline std::string png_text(const PngFile& png, const std::string& key) {
   for (const auto& [k, text] : png.texts)
     if (k == key) return text;
   return "";
@@ -378,7 +477,7 @@ struct GifFile {
   std::string comment;
 };
 
-Bytes table(const ColorMapObject* map) {
+inline Bytes table(const ColorMapObject* map) {
   Bytes out;
   if (map == nullptr) return out;
   for (int k = 0; k < map->ColorCount; ++k)
@@ -386,7 +485,7 @@ Bytes table(const ColorMapObject* map) {
   return out;
 }
 
-GifFile read_gif(const fs::path& path) {
+inline GifFile read_gif(const fs::path& path) {
   GifFile result;
   const Bytes bytes = read_file<Bytes>(path);
   if (bytes.size() >= 6) result.signature.assign(bytes.begin(), bytes.begin() + 6);

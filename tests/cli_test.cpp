@@ -12,15 +12,25 @@
 #include <zlib.h>
 
 #include <cstring>
+#include <fstream>
+#include <limits>
+#include <map>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "cli/gifwriter.h"
+#include "cli/numbers.h"
+#include "cli/optiontable.h"
 #include "cli/outputfile.h"
+#include "cli/picture_threads.h"
 #include "cli/progress.h"
 #include "cli_run.h"
 #include "engine/decimal.h"
+#include "engine/formula.h"
+#include "engine/wide_window.h"
 #include "scratch.h"
 
 namespace {
@@ -50,7 +60,7 @@ TEST_F(Render, CommandLinesAndTheirOutcome) {
     {{"--formula", "b", "--size", "1x16384", "--cycle", "2", "-o", "b.gif"},   0, "stretched 4369 times down",                 "b.gif"},
     {{"--formula", "a", "--window", "-8", "16", "-6", "12", "--size", "8x8",
       "-o", "edge.png"},                                                       0, "stretched 1.33 times down",                 "edge.png"},
-    {{"--formula", "a", "--window", "8.5", "-20", "7", "12.01", "--size", "8x8",
+    {{"--formula", "a", "--window", "8.5", "20", "7", "12.01", "--size", "8x8",
       "-o", "limited.png"},                                                    0, "XCORNER 8.5 exceeds 8 in magnitude: using -8", "limited.png"},
     {{},                                                                       2, "no formula given",                          ""},
     {{"-o", "a.png"},                                                          2, "no formula given",                          ""},
@@ -68,6 +78,10 @@ TEST_F(Render, CommandLinesAndTheirOutcome) {
     {{"--formula", "a", "--window", "-1", "-.5", "-3", "4", "-o", "a.png"},    2, "--window XSIDE -0.5: a window's sides are above zero", ""},
     {{"--formula", "a", "--window", "-1", "1", "-3", "0", "-o", "a.png"},      2, "--window YSIDE 0: a window's sides are above zero", ""},
     {{"--formula", "a", "--window", "-1", "-0", "-3", "1", "-o", "a.png"},     2, "--window XSIDE -0: a window's sides are above zero", ""},
+    // A side not above zero is refused whatever its size, before the limits.
+    {{"--formula", "a", "--window", "-2", "-20", "-1.5", "3", "-o", "a.png"},  2, "--window XSIDE -20: a window's sides are above zero", ""},
+    {{"--formula", "a", "--window", "-2", "-1e60", "-1.5", "3", "-o", "a.png"}, 2, "--window XSIDE -1e+60: a window's sides are above zero", ""},
+    {{"--formula", "a", "--window", "-2", "3", "-1.5", "-13", "-o", "a.png"},  2, "--window YSIDE -13: a window's sides are above zero", ""},
     {{"--formula", "a", "--window", "0.3", "1e-60", "0.2", "1e-60", "--size", "64x64",
       "-o", "a.png"},                                                          2, "--window is too deep for 64x64: four doubles, the widest numbers here, cannot tell its pixels apart", ""},
     {{"--formula", "a", "--window", "0.3", "2e-55", "0.2", "2e-55", "--size", "8x8",
@@ -94,31 +108,33 @@ TEST_F(Render, CommandLinesAndTheirOutcome) {
     {{"--formula", "a", "--window", "-inf", "2", "3", "4", "-o", "a.png"},     2, "malformed number '-inf' for XCORNER in --window", ""},
     {{"--formula", "a", "--window", "1e-400", "2", "3", "4", "-o", "a.png"},   2, "number '1e-400' is too large or too near 0 to read for XCORNER in --window", ""},
     {{"--formula", "a", "--window", "3.2.1", "2", "3", "4", "-o", "a.png"},    2, "malformed number '3.2.1'",                  ""},
-    {{"--formula", "a", "--size", "0x480", "-o", "a.png"},                     2, "size 0x480 out of range",                   ""},
-    {{"--formula", "a", "--size", "640x0", "-o", "a.png"},                     2, "size 640x0 out of range",                   ""},
-    {{"--formula", "a", "--size", "16385x10", "-o", "a.png"},                  2, "size 16385x10 out of range",                ""},
+    {{"--formula", "a", "--size", "0x480", "-o", "a.png"},                     2, "size '0x480' out of range",                   ""},
+    {{"--formula", "a", "--size", "640x0", "-o", "a.png"},                     2, "size '640x0' out of range",                   ""},
+    {{"--formula", "a", "--size", "16385x10", "-o", "a.png"},                  2, "size '16385x10' out of range",                ""},
     {{"--formula", "a", "--size", "99999999999x10", "-o", "a.png"},            2, "out of range",                              ""},
     {{"--formula", "a", "--size", "640", "-o", "a.png"},                       2, "malformed size '640'",                      ""},
     {{"--formula", "a", "--size", "640x480px", "-o", "a.png"},                 2, "malformed size '640x480px'",                ""},
     {{"--formula", "a", "--size", "-640x480", "-o", "a.png"},                  2, "malformed size '-640x480'",                 ""},
     {{"--formula", "a", "--size", "640X480", "-o", "a.png"},                   2, "malformed size '640X480'",                  ""},
-    {{"--formula", "a", "--rotate", "255", "-o", "a.png"},                     2, "--rotate 255 out of range (0 to 254)",      ""},
-    {{"--formula", "a", "--rotate", "-1", "-o", "a.png"},                      2, "--rotate -1 out of range (0 to 254)",       ""},
+    {{"--formula", "a", "--rotate", "255", "-o", "a.png"},                     2, "--rotate '255' out of range (0 to 254)",      ""},
+    {{"--formula", "a", "--rotate", "-1", "-o", "a.png"},                      2, "--rotate '-1' out of range (0 to 254)",       ""},
     {{"--formula", "a", "--rotate", "1.5", "-o", "a.png"},                     2, "malformed number '1.5' for --rotate",       ""},
-    {{"--formula", "a", "--threads", "0", "-o", "a.png"},                      2, "--threads 0 out of range",                  ""},
+    {{"--formula", "a", "--threads", "0", "-o", "a.png"},                      2, "--threads '0' out of range",                  ""},
     {{"--formula", "a", "--threads", "many", "-o", "a.png"},                   2, "malformed number 'many' for --threads",     ""},
     {{"--formula", "a", "--cycle", "3", "-o", "a.png"},                        2, "--cycle makes an animated GIF",             ""},
-    {{"--formula", "a", "--cycle", "0", "-o", "a.gif"},                        2, "--cycle 0 out of range",                    ""},
+    {{"--formula", "a", "--cycle", "0", "-o", "a.gif"},                        2, "--cycle '0' out of range",                    ""},
     {{"--formula", "a", "--cycle", "256", "-o", "a.gif"},                      2, "--cycle 256 out of range",                  ""},
     {{"--formula", "a", "-o", "a.jpg"},                                        2, "cannot tell the format of 'a.jpg'",         ""},
     {{"--formula", "a", "--colour", "-o", "a.png"},                            2, "unknown option '--colour'",                 ""},
     {{"--formula", "a", "--force=yes", "-o", "a.png"},                         2, "--force takes no value",                    ""},
     {{"--formula", "a", "a.png"},                                              2, "unexpected argument 'a.png'",               ""},
-    {{"--formula", "a", "-o", "missing/a.png"},                                2, "cannot create missing/a.png: No such file or directory", ""},
-    {{"--formula", "a", "-o", "plain/a.png"},                                  2, "cannot create plain/a.png: Not a directory", ""},
-    {{"--formula", "a", "--force", "-o", "missing/a.png"},                     2, "cannot create missing/a.png",               ""},
-    {{"--formula", "a", "-o", "taken.png"},                                    2, "taken.png exists; --force replaces it",     ""},
-    {{"--formula", "a", "--force", "-o", "folder.png"},                        2, "cannot replace folder.png: it is a directory", ""},
+    {{"--formula", "a", "-o", "missing/a.png"},                                2, "cannot create 'missing/a.png': No such file or directory", ""},
+    {{"--formula", "a", "-o", "plain/a.png"},                                  2, "cannot create 'plain/a.png': Not a directory", ""},
+    {{"--formula", "a", "--force", "-o", "missing/a.png"},                     2, "cannot create 'missing/a.png'",               ""},
+    {{"--formula", "a", "-o", "taken.png"},                                    2, "'taken.png' exists; --force replaces it",     ""},
+    {{"--formula", "a", "-o", std::string(300, 'n') + ".png"},                 2, "...': File name too long",                   ""},
+    {{"--formula", "a", "--force", "-o", std::string(300, 'n') + ".png"},      2, "...': File name too long",                   ""},
+    {{"--formula", "a", "--force", "-o", "folder.png"},                        2, "cannot replace 'folder.png': it is a directory", ""},
   };
   // clang-format on
   for (const Case& c : cases) {
@@ -153,11 +169,11 @@ TEST_F(Render, CommandLinesAndTheirOutcome) {
 
 TEST_F(Render, EachValueTheLimitsChangeIsReportedAndTheLimitedWindowDrawn) {
   const Outcome outcome = run(
-      {"--formula", "h", "--window", "9", "-20", "-7", "12.01", "--size", "40x30", "-o", "h.png"});
+      {"--formula", "h", "--window", "9", "20", "-7", "12.01", "--size", "40x30", "-o", "h.png"});
   EXPECT_EQ(outcome.status, 0);
   EXPECT_EQ(outcome.err,
             "vortalis-render: warning: XCORNER 9 exceeds 8 in magnitude: using -8\n"
-            "vortalis-render: warning: XSIDE -20 exceeds 16 in magnitude: using 16\n"
+            "vortalis-render: warning: XSIDE 20 exceeds 16 in magnitude: using 16\n"
             "vortalis-render: warning: YCORNER -7 exceeds 6 in magnitude: using -6\n"
             "vortalis-render: warning: YSIDE 12.01 exceeds 12 in magnitude: using 12\n");
   const PngFile png = read_png("h.png");
@@ -222,6 +238,195 @@ TEST_F(Render, HelpAndVersion) {
   // Help comes first wherever it stands, even after a mistake.
   EXPECT_EQ(run({"--formula", "a", "-h"}).status, 0);
   EXPECT_TRUE(listing(scratch.path()).empty());
+}
+
+// ---- The help and the manual pages ---------------------------------------------------------
+
+// `text` with every run of white space one space: a phrase reads the same
+// wherever its lines break.
+std::string one_line(const std::string& text) {
+  std::string line;
+  for (char c : text) {
+    const bool space = c == ' ' || c == '\n' || c == '\t';
+    if (!space) {
+      line += c;
+    } else if (!line.empty() && line.back() != ' ') {
+      line += ' ';
+    }
+  }
+  return line;
+}
+
+// The words of a manual page of the tree, as its reader sees them: without
+// its comments and the requests that begin its other lines (".B"), troff's
+// escaped hyphens and fixed spaces as themselves, and its lines run together.
+std::string manual_page(const std::string& name) {
+  std::ifstream file(std::string(VORTALIS_SOURCE_DIR) + "/" + name);
+  EXPECT_TRUE(file) << name;
+  std::string words;
+  for (std::string line; std::getline(file, line);) {
+    if (line.rfind(".\\\"", 0) == 0) continue;
+    if (line.rfind('.', 0) == 0) line.erase(0, std::min(line.find(' '), line.size()));
+    for (size_t at; (at = line.find("\\-")) != std::string::npos;) line.replace(at, 2, "-");
+    for (size_t at; (at = line.find("\\~")) != std::string::npos;) line.replace(at, 2, " ");
+    words += line + "\n";
+  }
+  return one_line(words);
+}
+
+// `value` to one digit, as the manual pages round: "2e-9".
+std::string one_digit(double value) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%.0e", value);
+  std::string digit = text;
+  const size_t exponent = digit.find('e') + 2;
+  while (digit[exponent] == '0' && exponent + 1 < digit.size()) digit.erase(exponent, 1);
+  return digit;
+}
+
+// The narrowest pixels that doubles, two, three and four doubles draw at
+// coordinates of magnitude 0.5 to 1, as the pictures choose their types.
+std::vector<double> narrowest_pixels() {
+  const auto type = [](double pixel) {
+    return engine::precision_needed(
+        engine::wide_window(engine::Window{0.5, 640 * pixel, 0.5, 480 * pixel}), 640, 480);
+  };
+  std::vector<double> pixels;
+  double pixel = 0x1p-12;
+  for (int parts = 1; parts <= 4; ++parts) {
+    while (type(pixel / 2) == engine::Precision(parts)) pixel /= 2;
+    pixels.push_back(pixel);
+  }
+  return pixels;
+}
+
+// A range of the option table: "1 to 120".
+std::string range_of(const char* option, int which = 0) {
+  return range_text(integer_option(option).ranges[which]);
+}
+
+// The help and both manual pages tell the limits that the command line and
+// the pictures keep: each phrase built here from the constants stands in its
+// page, wherever the page breaks its lines.
+TEST_F(Render, TheHelpAndTheManualPagesTellTheLimitsInForce) {
+  using std::to_string;
+  const std::string formulas = to_string(engine::formula_count);
+  const std::string letters = letters_text();
+  const std::string digits = to_string(most_window_digits);
+  const std::string ring = to_string(engine::cycle_ring_size);
+  const std::string cycle_ms = to_string(cycle_step_cs * 10);
+  const std::string film = to_string(film_longer_side) + " x " + to_string(film_shorter_side);
+  const std::string mp4 = to_string(mp4_info.default_crf), webm = to_string(webm_info.default_crf);
+  // The bound of each window value and what replaces a value beyond it.
+  const auto bound = [](int k) { return number_text(limits[k].limit.bound); };
+  const auto replaced = [](int k) { return number_text(limits[k].limit.replacement); };
+  const std::vector<double> pixels = narrowest_pixels();
+  const std::string finest = one_digit(pixels[3]);
+  // The narrowest side of 640 pixels that each type draws, and the others'.
+  const std::string doubles_side = one_digit(640 * pixels[0]);
+  const std::string wider_sides = "two doubles to " + one_digit(640 * pixels[1]) + ", three to " +
+                                  one_digit(640 * pixels[2]) + " and four to " +
+                                  one_digit(640 * pixels[3]);
+  const std::string bits = to_string(2 * std::numeric_limits<double>::digits) + ", " +
+                           to_string(3 * std::numeric_limits<double>::digits) + " and " +
+                           to_string(4 * std::numeric_limits<double>::digits) + " bits";
+  const std::string help = "--help", render_page = "cli/vortalis-render.1",
+                    program_page = "packaging/vortalis.1.in";
+  const struct {
+    const std::string& page;
+    std::string phrase;
+  } phrases[] = {
+      {help, "Renders one of the " + formulas + " Newton's-method fractals"},
+      {help, "the formula, " + letters + ", as in the fractal type menu"},
+      {help, "(|XCORNER| <= " + bound(0) + ", |XSIDE| <= " + bound(1) +
+                 ", |YCORNER| <= " + bound(2) + ", |YSIDE| <= " + bound(3) + ")"},
+      {help, "Each value is a decimal of up to " + digits + " significant digits"},
+      {help, "(a pixel's side under about " + finest + " at coordinates of magnitude 0.5 to 1)"},
+      {help, "each side 1 to " + to_string(largest_side) + " (" +
+                 size_text(default_width, default_height) + ")"},
+      {help, "after N steps, " + range_of("--rotate")},
+      {help, "frames (" + range_of("--cycle") + ") of " + cycle_ms + " ms each"},
+      {help, "threads that compute the picture, " + range_of("--threads")},
+      {help, "one for a picture under " + to_string(least_shared_pixels) + " pixels"},
+      {help, "its number of frames, " + range_of("--frames")},
+      {help, "frames a second, " + range_of("--fps") + " (" + to_string(default_frames_per_second) +
+                 "); at most " + to_string(most_gif_frames_per_second) + " in a GIF"},
+      {help, "--ease NAME none (the default), in, out or in-out"},
+      {help, range_of("--crf", 0) + " for MP4 (" + mp4 + "), " + range_of("--crf", 1) +
+                 " for WebM (" + webm + ")"},
+      {help, "whole film, " + range_of("--cycle", 1) + " (" + ring + " is one whole turn)"},
+      {help, "Up to " + size_text(film_longer_side, film_shorter_side) + " either way"},
+      {help, "the film as N parts (" + range_of("--parts") + ") into --keep DIR"},
+
+      {render_page, "draws one of the " + formulas + " Newton's-method fractals"},
+      {render_page, "The formula, a letter " + letters + " as in the fractal type menu"},
+      {render_page, "an XCORNER of magnitude above " + bound(0) + " becomes " + replaced(0) +
+                        ", an XSIDE above " + bound(1) + " becomes " + replaced(1) +
+                        ", a YCORNER above " + bound(2) + " becomes " + replaced(2) +
+                        " and a YSIDE above " + bound(3) + " becomes " + replaced(3)},
+      {render_page, "of up to " + digits + " significant digits"},
+      {render_page, "one of more than " + digits + " significant digits"},
+      {render_page,
+       "(a pixel's side under about " + finest + " at coordinates of magnitude 0.5 to 1)"},
+      {render_page, "each side 1 to " + to_string(largest_side) + "; " +
+                        size_text(default_width, default_height) + " by default."},
+      {render_page, "steps, " + range_of("--rotate") + ": colour entry z of 1 to " + ring},
+      {render_page, "frames, " + range_of("--cycle") + ", of " + cycle_ms + " ms each"},
+      {render_page, ring + " frames make one whole turn"},
+      {render_page, "threads, " + range_of("--threads") + ";"},
+      {render_page, "a picture of fewer than " + to_string(least_shared_pixels) + " pixels"},
+      {render_page, "its number of frames, " + range_of("--frames") + "."},
+      {render_page, "Frames a second, " + range_of("--fps") + "; " +
+                        to_string(default_frames_per_second) + " by default, at most " +
+                        to_string(most_gif_frames_per_second) + " in a GIF"},
+      {render_page, "MP4 (" + range_of("--crf", 0) + ", " + mp4 + " by default) or WebM (" +
+                        range_of("--crf", 1) + ", " + webm + " by default)"},
+      {render_page, "offset on, " + range_of("--cycle", 1) + "; " + ring + " is one whole turn."},
+      {render_page, "A film is at most " + film + " (or " + to_string(film_shorter_side) + " x " +
+                        to_string(film_longer_side) + ")."},
+      {render_page, "parts, " + range_of("--parts") + ", into the directory of --keep"},
+      {render_page,
+       "at least 2^" + to_string(engine::doubles_margin_bits) + " units of a double's last place"},
+      {render_page, "(about " + bits + "), wherever a pixel is at least 2^" +
+                        to_string(engine::wide_margin_bits) + " units"},
+      {render_page, "doubles draw sides down to about " + doubles_side + ", " + wider_sides},
+      {render_page, "the limit of " + to_string(engine::step_limit) + " steps"},
+
+      {program_page, "then for one of " + formulas + " formulas"},
+      {program_page, "two, three or four doubles (about " + bits + ")."},
+      {program_page, "doubles serve down to a side of about " + doubles_side + ", " + wider_sides},
+      {program_page, "more than the " + to_string(engine::step_limit) + " steps"},
+  };
+  const std::map<std::string, std::string> texts = {{help, one_line(run({"--help"}).out)},
+                                                    {render_page, manual_page(render_page)},
+                                                    {program_page, manual_page(program_page)}};
+  for (const auto& [page, phrase] : phrases)
+    EXPECT_NE(texts.at(page).find(phrase), std::string::npos)
+        << page << " does not say \"" << phrase << "\"";
+}
+
+// Every option that --help lists is one the command line takes, and every
+// option of a number is among them.
+TEST_F(Render, TheHelpListsTheOptionsThatAreTaken) {
+  std::istringstream lines(run({"--help"}).out);
+  std::set<std::string> listed;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("  -", 0) != 0) continue;
+    std::istringstream words(line.substr(0, line.find("  ", 2)));
+    for (std::string word; words >> word;) {
+      if (word[0] != '-') continue;
+      if (word.back() == ',') word.pop_back();
+      listed.insert(word);
+    }
+  }
+  for (const std::string& option : listed) {
+    SCOPED_TRACE(option);
+    const char* argv[] = {"vortalis-render", option.c_str()};
+    const Result<CommandLine> read = read_command_line(2, argv);
+    EXPECT_TRUE(read || read.problem().text.find("unknown option") == std::string::npos)
+        << read.problem().text;
+  }
+  for (const IntegerOption& option : integer_options) EXPECT_EQ(listed.count(option.name), 1u);
 }
 
 // ---- The files ---------------------------------------------------------------------------
@@ -432,6 +637,7 @@ TEST_F(Render, FromRefusesAPictureWithoutARecordOrWithADamagedOneAndWhatItGivesI
   write_file("photo.png", with_description(good, "A cat on a wall"));
   write_file("crc.png", with_description(good, record, true));
   write_file("words.png", "not a picture");
+  ASSERT_EQ(mkfifo("pipe.png", 0644), 0);
   write_file("short.png", Bytes(good.begin(), good.begin() + 40));
   struct Damage {
     const char* file;
@@ -453,6 +659,16 @@ TEST_F(Render, FromRefusesAPictureWithoutARecordOrWithADamagedOneAndWhatItGivesI
     {"norotation.png", changed("rotation", std::nullopt)},
     {"deep.png",     changed("window", "0.3 1e-60 0.2 1e-60")},
     {"flat.png",     changed("window", "0.3 0 0.2 1")},
+    // Values beyond what the program draws, or not in the form it writes.
+    {"huge.png",     changed("window", "-1.6 9e+299 -1.2 2.4")},
+    {"below.png",    changed("window", "-1.6 -8.8e+59 -1.2 2.4")},
+    {"corner.png",   changed("window", "-9 3.2 -1.2 2.4")},
+    {"plus.png",     changed("window", "+0.5 3.2 -1.2 2.4")},
+    {"trailing.png", changed("window", "-1.60 3.2 -1.2 2.4")},
+    {"leading.png",  changed("window", "-01.6 3.2 -1.2 2.4")},
+    {"upper.png",    changed("window", "-1.6 3.2E0 -1.2 2.4")},
+    {"point.png",    changed("window", "-1.6 .5 -1.2 2.4")},
+    {"zeros.png",    changed("rotation", std::string(40, '0') + "17")},
   };
   // clang-format on
   for (const Damage& damage : damages)
@@ -462,33 +678,44 @@ TEST_F(Render, FromRefusesAPictureWithoutARecordOrWithADamagedOneAndWhatItGivesI
   const Case cases[] = {
     // arguments                                                     status  message
     {{"--from", "good.png", "--size", "4x3", "-o", "a.png"},           0, "",                                                   "a.png"},
-    {{"--from", "missing.png", "-o", "a.png"},                         2, "cannot read missing.png: No such file or directory", ""},
-    {{"--from", "words.png", "-o", "a.png"},                           2, "words.png is not a PNG file",                         ""},
-    {{"--from", "good.gif", "-o", "a.png"},                            2, "good.gif is not a PNG file",                          ""},
-    {{"--from", "short.png", "-o", "a.png"},                           2, "short.png is a damaged PNG file",                     ""},
-    {{"--from", "bare.png", "-o", "a.png"},                            2, "bare.png holds no record of a picture that vortalis-render made", ""},
-    {{"--from", "photo.png", "-o", "a.png"},                           2, "photo.png holds no record of a picture",              ""},
-    {{"--from", "crc.png", "-o", "a.png"},                             2, "crc.png holds no record of a picture",                ""},
-    {{"--from", "window3.png", "-o", "a.png"},                         2, "window3.png holds a damaged record of its picture: its window line '-1.6 3.2 -1.2' cannot be read", ""},
+    {{"--from", "missing.png", "-o", "a.png"},                         2, "cannot read 'missing.png': No such file or directory", ""},
+    {{"--from", "words.png", "-o", "a.png"},                           2, "'words.png' is not a PNG file",                         ""},
+    {{"--from", "good.gif", "-o", "a.png"},                            2, "'good.gif' is not a PNG file",                          ""},
+    {{"--from", "short.png", "-o", "a.png"},                           2, "'short.png' is a damaged PNG file",                     ""},
+    {{"--from", "bare.png", "-o", "a.png"},                            2, "'bare.png' holds no record of a picture that vortalis-render made", ""},
+    {{"--from", "photo.png", "-o", "a.png"},                           2, "'photo.png' holds no record of a picture",              ""},
+    {{"--from", "crc.png", "-o", "a.png"},                             2, "'crc.png' holds no record of a picture",                ""},
+    {{"--from", "window3.png", "-o", "a.png"},                         2, "'window3.png' holds a damaged record of its picture: its window line '-1.6 3.2 -1.2' cannot be read", ""},
     {{"--from", "window5.png", "-o", "a.png"},                         2, "its window line '-1.6 3.2 -1.2 2.4 7' cannot be read", ""},
     {{"--from", "windowx.png", "-o", "a.png"},                         2, "its window line '-1.6 3.2 -1.2 x' cannot be read",    ""},
     {{"--from", "windownan.png", "-o", "a.png"},                       2, "its window line '-1.6 nan -1.2 2.4' cannot be read",  ""},
     {{"--from", "spaces.png", "-o", "a.png"},                          2, "its window line '-1.6  3.2 -1.2 2.4' cannot be read", ""},
-    {{"--from", "nowindow.png", "-o", "a.png"},                        2, "nowindow.png holds a damaged record of its picture: no window line", ""},
+    {{"--from", "nowindow.png", "-o", "a.png"},                        2, "'nowindow.png' holds a damaged record of its picture: no window line", ""},
     {{"--from", "formula.png", "-o", "a.png"},                         2, "its formula line 'z (compzeroth)' cannot be read",    ""},
     {{"--from", "name.png", "-o", "a.png"},                            2, "its formula line 'c (compthird)' cannot be read",     ""},
     {{"--from", "scheme.png", "-o", "a.png"},                          2, "its scheme line 'bright' cannot be read",             ""},
     {{"--from", "inversion.png", "-o", "a.png"},                       2, "its inversion line 'maybe' cannot be read",           ""},
     {{"--from", "rotation.png", "-o", "a.png"},                        2, "its rotation line '255' cannot be read",              ""},
     {{"--from", "norotation.png", "-o", "a.png"},                      2, "no rotation line",                                    ""},
-    {{"--from", "deep.png", "-o", "a.png"},                            2, "the window of deep.png is too deep for 8x6",          ""},
-    {{"--from", "flat.png", "-o", "a.png"},                            2, "the window of flat.png XSIDE 0: a window's sides are above zero", ""},
+    {{"--from", "deep.png", "-o", "a.png"},                            2, "the window of 'deep.png' is too deep for 8x6",          ""},
+    {{"--from", "flat.png", "-o", "a.png"},                            2, "the window of 'flat.png' XSIDE 0: a window's sides are above zero", ""},
+    {{"--from", "huge.png", "-o", "a.png"},                            2, "'huge.png' holds a damaged record of its picture: its window line '-1.6 9e+299 -1.2 2.4' is outside the dialogue's limits", ""},
+    {{"--from", "below.png", "-o", "a.png"},                           2, "its window line '-1.6 -8.8e+59 -1.2 2.4' is outside the dialogue's limits", ""},
+    {{"--from", "corner.png", "-o", "a.png"},                          2, "its window line '-9 3.2 -1.2 2.4' is outside the dialogue's limits", ""},
+    {{"--from", "plus.png", "-o", "a.png"},                            2, "its window line '+0.5 3.2 -1.2 2.4' cannot be read", ""},
+    {{"--from", "trailing.png", "-o", "a.png"},                        2, "its window line '-1.60 3.2 -1.2 2.4' cannot be read", ""},
+    {{"--from", "leading.png", "-o", "a.png"},                         2, "its window line '-01.6 3.2 -1.2 2.4' cannot be read", ""},
+    {{"--from", "upper.png", "-o", "a.png"},                           2, "its window line '-1.6 3.2E0 -1.2 2.4' cannot be read", ""},
+    {{"--from", "point.png", "-o", "a.png"},                           2, "its window line '-1.6 .5 -1.2 2.4' cannot be read", ""},
+    {{"--from", "zeros.png", "-o", "a.png"},                           2, "its rotation line '" + std::string(40, '0') + "17' cannot be read", ""},
+    {{"--from", "pipe.png", "-o", "a.png"},                            2, "'pipe.png' is not a regular file, so not a PNG file", ""},
+    {{"--from", ".", "-o", "a.png"},                                   2, "'.' is not a regular file, so not a PNG file", ""},
     {{"--from", "good.png", "--formula", "b", "-o", "a.png"},          2, "--from gives the formula, the inversion and the window: leave out --formula", ""},
     {{"--from", "good.png", "--inversion", "-o", "a.png"},             2, "leave out --inversion",                               ""},
     {{"--from", "good.png", "--window", "0", "1", "0", "1", "-o", "a.png"}, 2, "leave out --window, or zoom from it to the picture with --frames or --duration", ""},
     {{"--from", "good.png", "--zoom-to", "0", "1", "0", "1", "--frames", "3", "-o", "a.gif"}, 2, "--from gives the end of the zoom: leave out --zoom-to", ""},
     {{"--from", "good.png", "-o", "a.mp4"},                            2, "an MP4 file is a zoom film: add --frames or --duration to zoom to --from's picture", ""},
-    {{"--from", "good.png", "-o", "good.png"},                         2, "good.png exists; --force replaces it",                ""},
+    {{"--from", "good.png", "-o", "good.png"},                         2, "'good.png' exists; --force replaces it",                ""},
     {{"--from"},                                                       2, "--from needs a PNG file that vortalis-render made",   ""},
   };
   // clang-format on
@@ -512,6 +739,58 @@ TEST_F(Render, FromRefusesAPictureWithoutARecordOrWithADamagedOneAndWhatItGivesI
     if (!c.file.empty()) fs::remove(c.file);
   }
   EXPECT_EQ(read_file<Bytes>("good.png"), good);
+}
+
+// Text from a file or an argument, echoed in a message: quoted, its control
+// characters escaped, cut to about a line. The terminal never gets a
+// control sequence from a picture or a name, nor a screenful of text.
+TEST_F(Render, OutsideTextInAMessageIsQuotedEscapedAndCut) {
+  ASSERT_EQ(run({"--formula", "c", "--size", "8x6", "-o", "good.png"}).status, 0);
+  const Bytes good = read_file<Bytes>("good.png");
+  const std::string record = png_text(read_png("good.png"), "Description");
+  const auto with_formula = [&](const std::string& line) {
+    const size_t at = record.find("formula: ") + 9;
+    return with_description(good,
+                            record.substr(0, at) + line + record.substr(record.find('\n', at)));
+  };
+  write_file("title.png", with_formula("\x1b]0;TITLE\x07\x1b[2J"));
+  write_file("long.png", with_formula(std::string(100'000, 'x')));
+  const std::string cut = "'" + std::string(80, 'x') + "...'";
+  const struct {
+    std::vector<std::string> arguments;
+    std::string shown;  // a part of the message
+  } echoes[] = {
+      {{"--from", "title.png", "-o", "a.png"},
+       "its formula line '\\x1b]0;TITLE\\x07\\x1b[2J' cannot be read"},
+      {{"--from", "long.png", "-o", "a.png"}, "its formula line " + cut + " cannot be read"},
+      {{"--formula", std::string(128'000, 'x'), "-o", "a.png"}, "unknown formula " + cut},
+      {{"--formula", "a", "--size", std::string(128'000, 'x'), "-o", "a.png"},
+       "malformed size " + cut},
+      {{"--formula", "a", "-o", "\x1b[2J.jpg"}, "cannot tell the format of '\\x1b[2J.jpg'"},
+      {{"--from", "a\nb\tc\\d'e.png", "-o", "a.png"}, "cannot read 'a\\nb\\tc\\\\d\\'e.png'"},
+      {{"--formula", "a", "--rotate",
+        "\x9b"
+        "2J",
+        "-o", "a.png"},
+       "malformed number '\\x9b2J'"},
+      {{"--formula", "a", "--rotate",
+        "\xc2\x9b"
+        "2J",
+        "-o", "a.png"},
+       "malformed number '\\xc2\\x9b2J'"},
+      {{"--from", "caf\xc3\xa9.png", "-o", "a.png"}, "cannot read 'caf\xc3\xa9.png'"},
+  };
+  for (const auto& echo : echoes) {
+    SCOPED_TRACE(echo.shown);
+    const Outcome outcome = run(echo.arguments);
+    EXPECT_EQ(outcome.status, 2);
+    EXPECT_NE(outcome.err.find(echo.shown), std::string::npos) << outcome.err;
+    EXPECT_LT(outcome.err.size(), 200u);
+    EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 1) << outcome.err;
+    for (size_t k = 0; k + 1 < outcome.err.size(); ++k)
+      EXPECT_TRUE(uint8_t(outcome.err[k]) >= 0x20 && outcome.err[k] != 0x7f)
+          << k << ": " << outcome.err;
+  }
 }
 
 TEST_F(Render, AGifIsTheProgramsGif87aWithThePixelsAndColours) {
@@ -584,37 +863,44 @@ TEST_F(Render, ForceReplacesOnlyWithAWholeFileAndLeavesNothingElse) {
 struct Replaced {
   const char* what;
   mode_t mode;
+  uid_t owner;       // of the old file
   gid_t group;       // of the old file
+  mode_t kept_mode;  // of the new one
   gid_t kept_group;  // of the new one
   bool as_nobody;    // run as nobody (when this is root)
 };
 
-TEST_F(Render, ForceKeepsTheReplacedFilesModeAndGroupWhereTheUserMayGiveIt) {
+TEST_F(Render, ForceKeepsTheModeAndGroupOfAReplacedFileOnlyWhereTheUserOwnsIt) {
+  if (const std::string why = why_nobody_cannot_run(); !why.empty()) GTEST_SKIP() << why;
   give_to_nobody(scratch.path());
   const bool root = geteuid() == 0;
   // Unprivileged, the runner is nobody as root and the user otherwise.
   const uid_t user = root ? nobody : geteuid();
   const gid_t own = root ? nobody : getegid();
   std::vector<Replaced> cases = {
-      {"private, own group", 0600, own, own, true},
-      {"group-readable, own group", 0640, own, own, true},
+      {"private, own group", 0600, user, own, 0600, own, true},
+      {"group-readable, own group", 0640, user, own, 0640, own, true},
   };
   if (root) {
     // Root may give any group; nobody may not give root's.
-    cases.push_back({"as root, another group", 0604, 4242, 4242, false});
-    cases.push_back({"a group the user is not in", 0640, 0, nobody, true});
+    cases.push_back({"as root, another group", 0604, 0, 4242, 0604, 4242, false});
+    cases.push_back({"a group the user is not in", 0640, nobody, 0, 0640, nobody, true});
+    // A file that someone else planted passes on neither: the new one is
+    // made as any new file.
+    cases.push_back({"another user's, writable by all", 0666, nobody, nobody,
+                     mode_t(0666 & ~current_umask()), 0, false});
   }
   for (const Replaced& c : cases) {
     SCOPED_TRACE(c.what);
     write_file("old.png", "an older picture");
-    ASSERT_EQ(chown("old.png", c.as_nobody ? user : 0, c.group), 0);
+    ASSERT_EQ(chown("old.png", c.owner, c.group), 0);
     ASSERT_EQ(chmod("old.png", c.mode), 0);
     const Outcome outcome = run({"--formula", "d", "--size", "16x8", "--force", "-o", "old.png"},
                                 {.as_nobody = c.as_nobody});
     ASSERT_EQ(outcome.status, 0) << outcome.err;
     struct stat made;
     ASSERT_EQ(stat("old.png", &made), 0);
-    EXPECT_EQ(made.st_mode & 07777, c.mode);
+    EXPECT_EQ(made.st_mode & 07777, c.kept_mode);
     EXPECT_EQ(made.st_gid, c.kept_group);
     EXPECT_TRUE(read_png("old.png").read);
     EXPECT_EQ(listing(scratch.path()), std::vector<std::string>{"old.png"});
@@ -645,7 +931,7 @@ TEST_F(Render, AFailedWriteLeavesNoFileAndTheOldOneWhole) {
     Outcome outcome = run(arguments, {.file_size = 4096});
     EXPECT_EQ(outcome.status, 1);
     EXPECT_EQ(outcome.err,
-              std::string("vortalis-render: cannot write ") + name + ": File too large\n");
+              "vortalis-render: cannot write '" + std::string(name) + "': File too large\n");
     EXPECT_TRUE(listing(scratch.path()).empty());
 
     write_file(name, "an older picture");
@@ -672,8 +958,8 @@ TEST_F(Render, AFullDiskIsReportedAndLeavesNothing) {
         64 << 10);
     if (!disk.made) GTEST_SKIP() << "no small disk to fill: " << disk.why;
     EXPECT_EQ(disk.outcome.status, 1);
-    EXPECT_EQ(disk.outcome.err,
-              std::string("vortalis-render: cannot write ") + name + ": No space left on device\n");
+    EXPECT_EQ(disk.outcome.err, "vortalis-render: cannot write '" + std::string(name) +
+                                    "': No space left on device\n");
     EXPECT_TRUE(disk.left.empty()) << disk.left.front();
   }
 }
@@ -707,13 +993,31 @@ TEST_F(Render, AFileThatTakesTheNameMeanwhileIsLeftAsItIs) {
   const Outcome outcome = finish(child);
   EXPECT_EQ(outcome.status, 1);
   EXPECT_EQ(outcome.err,
-            "vortalis-render: slow.png was made by someone else meanwhile; it is left as it is "
+            "vortalis-render: 'slow.png' was made by someone else meanwhile; it is left as it is "
             "(--force replaces it)\n");
   EXPECT_EQ(listing(scratch.path()), std::vector<std::string>{"slow.png"});
   EXPECT_EQ(read_file("slow.png").size(), 14u);
 }
 
+TEST_F(Render, HiddenNamesAllTakenMeanwhileAreNamedInTheFailure) {
+  write_file("slow.png", "an older picture");
+  Child child = start({"--formula", "a", "--size", "4096x2048", "--threads", "1", "-q", "--force",
+                       "-o", "slow.png"});
+  ASSERT_TRUE(wait_for_output(child));
+  kill(child.pid, SIGSTOP);
+  // Every hidden name that the run would take to replace the file.
+  const std::string taken = ".vortalis-render-" + std::to_string(child.pid) + "-";
+  for (int k = 0; k < 100; ++k) fs::create_directory(taken + std::to_string(k));
+  kill(child.pid, SIGCONT);
+  const Outcome outcome = finish(child);
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_EQ(outcome.err, "vortalis-render: cannot name 'slow.png': the hidden names beside it, '" +
+                             taken + "0' and the 99 after it, are all taken\n");
+  EXPECT_EQ(read_file("slow.png"), "an older picture");
+}
+
 TEST_F(Render, ADirectoryThatLosesItsWritePermissionMeanwhileIsReportedAndLeftClean) {
+  if (const std::string why = why_nobody_cannot_run(); !why.empty()) GTEST_SKIP() << why;
   give_to_nobody(scratch.path());
   Child child = start_stopped({.as_nobody = true});
   ASSERT_EQ(chmod(scratch.path().c_str(), 0555), 0);
@@ -721,8 +1025,8 @@ TEST_F(Render, ADirectoryThatLosesItsWritePermissionMeanwhileIsReportedAndLeftCl
   const Outcome outcome = finish(child);
   ASSERT_EQ(chmod(scratch.path().c_str(), 0755), 0);
   EXPECT_EQ(outcome.status, 1);
-  EXPECT_EQ(outcome.err, "vortalis-render: cannot name slow.png: Permission denied\n");
-  EXPECT_TRUE(listing(scratch.path()).empty());
+  EXPECT_EQ(outcome.err, "vortalis-render: cannot name 'slow.png': Permission denied\n");
+  EXPECT_TRUE(without_locks(listing(scratch.path())).empty());
 }
 
 // Ends a run with `signal` once it has begun to render; the status it
@@ -779,7 +1083,7 @@ TEST_F(Render, APrivateDirectoryNamesTheFileAsAnAnonymousFileDoes) {
     (*file)->write("GIF87a", 6);
     // Beside the target, hidden, while it is written.
     const std::vector<std::string> during = listing(scratch.path());
-    EXPECT_EQ(std::count_if(during.begin(), during.end(), is_hidden), 1);
+    EXPECT_EQ(std::count_if(during.begin(), during.end(), is_hidden_directory), 1);
     const Result<> finished = (*file)->finish();
     ASSERT_TRUE(finished) << finished.problem().text;
     EXPECT_EQ(listing(scratch.path()), std::vector<std::string>{name});
@@ -811,10 +1115,12 @@ TEST_F(Render, WhatAKilledRunLeftIsRemovedByTheNextOneWithOneLine) {
 
   const Outcome outcome = run({"--formula", "a", "--size", "8x8", "-o", "next.png"});
   EXPECT_EQ(outcome.status, 0);
-  EXPECT_EQ(outcome.err, "vortalis-render: removed " + left + ", left by a run that ended\n");
-  // What a run that goes on holds is left alone.
+  EXPECT_EQ(outcome.err, "vortalis-render: removed '" + left + "', left by a run that ended\n");
+  // What a run that goes on holds is left alone: its hidden directory and
+  // its lock.
   const std::vector<std::string> now = listing(scratch.path());
-  EXPECT_EQ(std::count_if(now.begin(), now.end(), is_hidden), 1);
+  EXPECT_EQ(std::count_if(now.begin(), now.end(), is_hidden_directory), 1);
+  EXPECT_EQ(std::count_if(now.begin(), now.end(), is_lock_file), 1);
   EXPECT_FALSE(fs::exists(left));
 }
 

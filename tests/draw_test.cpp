@@ -3,8 +3,9 @@
 // pictures of all 24 formulas under both schemes, with and without the
 // inversion, of any shape, on any number of threads and either vector unit;
 // the columns in order on the calling thread with the key test after each;
-// the rows of pictures into memory reported in order once written; and many
-// small pictures with early stops one after another, under a watchdog.
+// the rows of pictures into memory reported in order once written; two
+// threads drawing pictures at once; and many small pictures with early
+// stops one after another, under a watchdog.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -60,6 +61,14 @@ engine::Picture default_picture_of(int choice, int columns, int rows, bool inver
                     level);
 }
 
+// `picture` computed on `threads` threads, on the lanes of `lanes`.
+engine::Picture computed_on(engine::Picture picture, int threads,
+                            engine::Lanes lanes = engine::Lanes::best) {
+  picture.threads = threads;
+  picture.lanes = lanes;
+  return picture;
+}
+
 // ---- What a column sink is given -----------------------------------------------------
 
 struct Recording {
@@ -102,14 +111,10 @@ Recording drawn_in_order(const engine::Picture& picture, int threads, engine::La
   Recording r;
   r.key_test = true;
   Session session;
-  engine::set_render_threads(threads);
-  engine::set_render_lanes(lanes);
   session.run([&] {
-    engine::draw_picture(picture, sink_of(r));
+    engine::draw_picture(computed_on(picture, threads, lanes), sink_of(r));
     return 0;
   });
-  engine::set_render_threads(0);
-  engine::set_render_lanes(engine::Lanes::best);
   if (key_tests != nullptr) *key_tests = session.key_tests();
   return r;
 }
@@ -120,11 +125,7 @@ std::vector<uint8_t> drawn_into(const engine::Picture& picture, int threads, eng
                                 size_t gap = 0, bool* gap_kept = nullptr) {
   const size_t pitch = size_t(picture.columns) + gap;
   std::vector<uint8_t> image(pitch * size_t(picture.rows), 0xA5);
-  engine::set_render_threads(threads);
-  engine::set_render_lanes(lanes);
-  engine::draw_picture_into(picture, image.data(), pitch);
-  engine::set_render_threads(0);
-  engine::set_render_lanes(engine::Lanes::best);
+  engine::draw_picture_into(computed_on(picture, threads, lanes), image.data(), pitch);
   std::vector<uint8_t> by_columns;
   for (int col = 0; col < picture.columns; ++col)
     for (int row = 0; row < picture.rows; ++row)
@@ -330,8 +331,8 @@ TEST(DrawPicture, RenderersDrawTheirWindowThroughPlotAndPlayTheTune) {
   const engine::Picture picture = picture_of(7, views[0], 320, 200, true, true);
   const std::vector<int> plain = plain_values(picture);
   Session session;
-  engine::set_render_threads(3);
   state = ProgramState{};
+  state.render_threads = 3;
   session.run([] {
     setmode(0x13);
     cls(fill);
@@ -340,7 +341,6 @@ TEST(DrawPicture, RenderersDrawTheirWindowThroughPlotAndPlayTheTune) {
     compninth(-1.6, 3.2, -1.2, 2.4);
     return 0;
   });
-  engine::set_render_threads(0);
   std::vector<uint8_t> screen;
   for (int col = 0; col < 320; ++col)
     for (int row = 0; row < 200; ++row) screen.push_back(session.pixel(col, row));
@@ -370,19 +370,17 @@ TEST(DrawPicture, AKeyStopsItAfterTheColumnItCameInAndTheNextPictureIsWhole) {
                                std::to_string(threads) + " threads";
       Session session;
       session.key_at_test(shape.stop, 'k');
-      engine::set_render_threads(threads);
       Recording first, second;
       first.key_test = second.key_test = true;
       first.delay_us = shape.delay_us;
       bool waiting = false;
       session.run([&] {
-        engine::draw_picture(stopped, sink_of(first));
+        engine::draw_picture(computed_on(stopped, threads), sink_of(first));
         waiting = pc::kbhit();
         pc::getch();
-        engine::draw_picture(whole, sink_of(second));
+        engine::draw_picture(computed_on(whole, threads), sink_of(second));
         return 0;
       });
-      engine::set_render_threads(0);
       EXPECT_TRUE(waiting) << what;
       EXPECT_EQ(session.key_tests(), shape.stop + 1 + whole.columns) << what;
       EXPECT_EQ(first.order, in_order(shape.stop)) << what;
@@ -406,12 +404,11 @@ TEST(DrawPicture, WhatTheSinkThrowsLeavesItAndTheNextPictureIsWhole) {
       const std::string what =
           "thrown at " + std::to_string(throw_at) + " on " + std::to_string(threads) + " threads";
       watchdog.waiting_for(what);
-      engine::set_render_threads(threads);
       Recording first, second;
       first.throw_at = throw_at;
-      EXPECT_THROW(engine::draw_picture(thrown, sink_of(first)), SinkThrew) << what;
-      engine::draw_picture(whole, sink_of(second));
-      engine::set_render_threads(0);
+      EXPECT_THROW(engine::draw_picture(computed_on(thrown, threads), sink_of(first)), SinkThrew)
+          << what;
+      engine::draw_picture(computed_on(whole, threads), sink_of(second));
       EXPECT_EQ(first.order, in_order(throw_at + 1)) << what;
       EXPECT_EQ(second.order, in_order(whole.columns)) << what;
       EXPECT_EQ(differences(plain_whole, second.values, whole.rows), "") << "after it, " << what;
@@ -423,15 +420,13 @@ TEST(DrawPicture, KeyStopsThroughPlotLeaveTheRestOfTheScreenFilled) {
   const std::vector<int> plain = plain_values(picture);
   Session session;
   session.key_at_test(40, 'k');
-  engine::set_render_threads(6);
   state = ProgramState{};
   session.run([&] {
     setmode(0x13);
     cls(fill);
-    engine::draw_picture(picture, plot_sink(KeyTest::after_each_column));
+    engine::draw_picture(computed_on(picture, 6), plot_sink(KeyTest::after_each_column));
     return 0;
   });
-  engine::set_render_threads(0);
   int wrong = 0;
   for (int col = 0; col < 320; ++col)
     for (int row = 0; row < 200; ++row)
@@ -481,10 +476,8 @@ TEST(DrawPictureInto, RowsAreReportedInOrderOnTheCallingThreadOnceWritten) {
       const size_t pitch = size_t(shape.columns) + 64;
       std::vector<uint8_t> image(pitch * size_t(shape.rows));
       RowReports reports{image.data(), pitch, shape.columns, &plain, shape.rows};
-      engine::set_render_threads(threads);
-      engine::draw_picture_into(picture, image.data(), pitch,
+      engine::draw_picture_into(computed_on(picture, threads), image.data(), pitch,
                                 engine::RowSink{rows_finished, &reports});
-      engine::set_render_threads(0);
       EXPECT_TRUE(reports.in_order) << what;
       EXPECT_EQ(reports.next, shape.rows) << what;
       EXPECT_FALSE(reports.other_thread) << what;
@@ -500,11 +493,43 @@ TEST(DrawPictureInto, ASinkThatSaysStopIsToldOfNoMoreRows) {
     std::vector<uint8_t> image(size_t(64) * 2000);
     RowReports reports{image.data(), 64, 64, &plain, 2000};
     reports.stop_after = 1;
-    engine::set_render_threads(threads);
-    engine::draw_picture_into(picture, image.data(), 64, engine::RowSink{rows_finished, &reports});
-    engine::set_render_threads(0);
+    engine::draw_picture_into(computed_on(picture, threads), image.data(), 64,
+                              engine::RowSink{rows_finished, &reports});
     EXPECT_EQ(reports.calls, 1) << "on " << threads << " threads";
     EXPECT_FALSE(reports.unfinished);
+  }
+}
+
+// ---- Pictures drawn at once ------------------------------------------------------------
+
+TEST(DrawPicture, TwoThreadsDrawTheirOwnPicturesAtOnce) {
+  // Each thread draws its own pictures, shown and into memory, again and
+  // again while the other does, alone and with workers: each picture comes
+  // out as the plain procedure draws it.
+  Watchdog watchdog(std::chrono::seconds(60), "the first pictures");
+  constexpr int rounds = 20;
+  const engine::Picture pictures[2] = {default_picture_of(7, 300, 40, true, true),
+                                       default_picture_of(20, 90, 130, false, false)};
+  const std::vector<int> plain[2] = {plain_values(pictures[0]), plain_values(pictures[1])};
+  for (int threads : {1, 3}) {
+    watchdog.waiting_for("pictures on " + std::to_string(threads) + " threads each");
+    std::string wrong[2];
+    auto draw = [&](int k) {
+      const engine::Picture picture = computed_on(pictures[k], threads);
+      for (int round = 0; round < rounds && wrong[k].empty(); ++round) {
+        Recording shown;
+        engine::draw_picture(picture, sink_of(shown));
+        wrong[k] = differences(plain[k], shown.values, picture.rows);
+        if (wrong[k].empty())
+          wrong[k] = differences(plain[k], drawn_into(picture, threads, engine::Lanes::best),
+                                 picture.rows);
+      }
+    };
+    std::thread other(draw, 1);
+    draw(0);
+    other.join();
+    EXPECT_EQ(wrong[0], "") << "the first thread's, on " << threads << " threads";
+    EXPECT_EQ(wrong[1], "") << "the second thread's, on " << threads << " threads";
   }
 }
 
@@ -553,12 +578,10 @@ TEST(DrawPicture, ManySmallPicturesAndStopsOneAfterAnother) {
         if (stop > 0) session.key_at_test(stop, 'k');
         Recording r;
         r.key_test = true;
-        engine::set_render_threads(threads);
         session.run([&] {
-          engine::draw_picture(picture, sink_of(r));
+          engine::draw_picture(computed_on(picture, threads), sink_of(r));
           return 0;
         });
-        engine::set_render_threads(0);
         ASSERT_EQ(r.order, in_order(stop > 0 ? stop : shape.columns)) << what;
         pictures += 2;
       }

@@ -492,7 +492,8 @@ TEST_F(Explore, AtTheLargestWindowANotchOutStaysWhereItIsAndBeeps) {
   ASSERT_GE(session.waits.size(), 8u);
   const auto after = session.waits.end() - 8;
   const engine::Window largest = after[0].window;
-  ASSERT_TRUE(std::fabs(largest.xside) == 16.0 || std::fabs(largest.yside) == 12.0)
+  ASSERT_TRUE(std::fabs(largest.xside) == engine::xside_limit.bound ||
+              std::fabs(largest.yside) == engine::yside_limit.bound)
       << largest.xside << " x " << largest.yside;
   for (int turn = 1; turn <= 3; ++turn) {
     SCOPED_TRACE(turn);
@@ -504,18 +505,28 @@ TEST_F(Explore, AtTheLargestWindowANotchOutStaysWhereItIsAndBeeps) {
   }
 }
 
-TEST_F(Explore, ZoomingOutStaysWithinTheLimits) {
+TEST_F(Explore, ZoomingOutGrowsTheWindowToTheLimitsAndBeepsThere) {
   Explorer session;
   to_the_picture(session);
   session.mouse_move(600, 40);
   session.mouse_wheel(-30);
   session.mouse_move(601, 40);
   run_main(session);
-  const engine::Window out = session.waits.back().window;
-  EXPECT_LE(std::fabs(out.xcorner), 8.0);
-  EXPECT_LE(std::fabs(out.xside), 16.0);
-  EXPECT_LE(std::fabs(out.ycorner), 6.0);
-  EXPECT_LE(std::fabs(out.yside), 12.0);
+  const auto before =
+      std::find_if(session.waits.rbegin(), session.waits.rend(),
+                   [](const Explorer::Wait& wait) { return same(wait.window, start); });
+  ASSERT_NE(before, session.waits.rend()) << "no wait before the wheel";
+  const Explorer::Wait& after = session.waits.back();
+  const engine::Window out = after.window;
+  SCOPED_TRACE(std::to_string(out.xcorner) + " " + std::to_string(out.xside) + " " +
+               std::to_string(out.ycorner) + " " + std::to_string(out.yside));
+  // The start has the limits' shape: both sides reach theirs at once.
+  EXPECT_EQ(std::fabs(out.xside), engine::xside_limit.bound);
+  EXPECT_EQ(std::fabs(out.yside), engine::yside_limit.bound);
+  EXPECT_LE(std::fabs(out.xcorner), engine::xcorner_limit.bound);
+  EXPECT_LE(std::fabs(out.ycorner), engine::ycorner_limit.bound);
+  // The notches past the largest window beep once, and go no further.
+  EXPECT_EQ(after.bells, before->bells + bells_a_beep);
 }
 
 // The pixels of a one-image GIF file, row after row; empty when it is not.

@@ -117,10 +117,11 @@ void saving_pass(Session& session, bool save_waits) {
   session.key('x');  // the report
 }
 
-int run(Session& session) {
+// The program on `session`, its pictures on `render_threads` threads.
+int run(Session& session, int render_threads = 0) {
   char program[] = "vortalis";
   char* argv[] = {program, nullptr};
-  return session.run([&] { return run_program(1, argv); });
+  return session.run([&] { return run_program(1, argv, render_threads); });
 }
 
 std::string account(int status, const Watcher& session) {
@@ -143,7 +144,7 @@ TEST(SaveFaults, AReadOnlyDirectoryIsReportedOnThePictureAndTheRunGoesOn) {
     session.key(' ');
     saving_pass(session, false);
     session.key(pc::key_escape);
-    const int status = run(session);
+    const int status = run(session, nobody_threads);
     return account(status, session);
   });
   if (!outcome.ran || outcome.account == "writable")
@@ -252,7 +253,7 @@ TEST(SaveFaults, ANameThatExistsButCannotBeReadIsSkippedNeverReplaced) {
       session.key(' ');
       saving_pass(session, true);
       session.key(pc::key_escape);
-      const int status = run(session);
+      const int status = run(session, nobody_threads);
       return account(status, session);
     });
     if (!outcome.ran || outcome.account == "readable")

@@ -27,6 +27,8 @@ struct FilmFile {
   AVColorSpace color_space = AVCOL_SPC_UNSPECIFIED;
   AVColorRange range = AVCOL_RANGE_UNSPECIFIED;
   int packets = 0, frames = 0;
+  int64_t counted = 0;   // frames as the container counts them; 0 where it does not
+  int64_t length_us = 0; // the film's length as the container tells it (ffprobe's duration)
   std::string comment;
   std::vector<std::vector<uint8_t>>
       rgb;  // the frames asked for, in order, the last one last: 3 bytes a pixel
@@ -66,6 +68,8 @@ inline FilmFile read_film(const std::string& path, std::set<int> wanted) {
   film.pixels = AVPixelFormat(stream->codecpar->format);
   film.color_space = stream->codecpar->color_space;
   film.range = stream->codecpar->color_range;
+  film.counted = stream->nb_frames;
+  film.length_us = format->duration;
   if (const AVDictionaryEntry* comment = av_dict_get(format->metadata, "comment", nullptr, 0))
     film.comment = comment->value;
   decoder = avcodec_alloc_context3(codec);

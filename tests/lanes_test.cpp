@@ -4,12 +4,17 @@
 // refilled at every moment of their neighbours' lives.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <limits>
 #include <ostream>
 #include <random>
+#include <set>
+#include <sstream>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -361,13 +366,50 @@ INSTANTIATE_TEST_SUITE_P(Lanes, EveryUnit, testing::ValuesIn(engine::lane_units(
 INSTANTIATE_TEST_SUITE_P(WideLanes, EveryWideUnit, testing::ValuesIn(engine::lane_units()),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// The kernels in force are the widest unit's that this CPU runs.
-TEST(Lanes, TheWidestUnitTheCPURunsIsInForce) {
-  const engine::KernelSet* widest = &engine::pixel_kernels();
-  for (const engine::LaneUnit& unit : engine::lane_units())
-    if (const engine::KernelSet* kernels = engine::runnable(unit)) widest = kernels;
-  EXPECT_STREQ(engine::kernels_in_force().name, widest->name);
-  EXPECT_STRNE(widest->name, "pixel") << "a build for " << this_build << " without lanes";
+#if defined(__x86_64__)
+// The CPU's features as the kernel lists them: the words of the first
+// "flags" line of /proc/cpuinfo.
+std::set<std::string> cpu_flags() {
+  std::ifstream cpuinfo("/proc/cpuinfo");
+  for (std::string line; std::getline(cpuinfo, line);)
+    if (line.rfind("flags", 0) == 0) {
+      std::istringstream words(line.substr(line.find(':') + 1));
+      return {std::istream_iterator<std::string>(words), std::istream_iterator<std::string>()};
+    }
+  return {};
+}
+#endif
+
+// The lanes that run are fixed by what the CPU has: on x86-64 the first
+// unit, widest first, whose features the kernel finds, and SSE2 when that is
+// asked for; elsewhere the build's one unit, asked for SSE2 or not.
+TEST(Lanes, TheUnitInForceIsTheWidestThatTheCPUsFeaturesAllow) {
+  const char* best = engine::kernels_for(engine::Lanes::best).name;
+  const char* sse2 = engine::kernels_for(engine::Lanes::sse2).name;
+#if defined(__x86_64__)
+  const struct {
+    std::vector<std::string> features;
+    const char* unit;
+  } widest_first[] = {
+      {{"avx512f", "avx512dq", "avx512vl"}, "avx512"},
+      {{"avx2", "fma"}, "avx2"},
+      {{}, "sse2"},
+  };
+  const std::set<std::string> flags = cpu_flags();
+  ASSERT_TRUE(flags.count("sse2")) << "no features read from /proc/cpuinfo";
+  for (const auto& unit : widest_first)
+    if (std::all_of(unit.features.begin(), unit.features.end(),
+                    [&](const std::string& feature) { return flags.count(feature) != 0; })) {
+      EXPECT_STREQ(best, unit.unit);
+      break;
+    }
+  EXPECT_STREQ(sse2, "sse2");
+#elif defined(__aarch64__)
+  EXPECT_STREQ(best, "neon");
+  EXPECT_STREQ(sse2, "neon");
+#else
+  ADD_FAILURE() << "a build for " << this_build << " without lanes: " << best << ", " << sse2;
+#endif
 }
 
 }  // namespace

@@ -68,6 +68,8 @@ class Real {
   friend Real acos(const Real& a) { return apply(mpfr_acos, a); }
   friend Real cos(const Real& a) { return apply(mpfr_cos, a); }
   friend Real sin(const Real& a) { return apply(mpfr_sin, a); }
+  friend Real exp(const Real& a) { return apply(mpfr_exp, a); }
+  friend Real log(const Real& a) { return apply(mpfr_log, a); }
   // log2 |a|, as a double; -inf for zero.
   friend double log2_magnitude(const Real& a) {
     Real r = apply(mpfr_log2, abs(a));

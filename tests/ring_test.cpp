@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The in-order ring: items come out in order through few places whatever
 // order their producers publish them in, and no producer gets a place back
-// before its item is released; a stop ends every wait, present and future;
-// a watcher hears of releases or of the time; and many short hand-offs with
-// stops come one after another, under a watchdog that names a lost wake-up.
+// before its item is released; a stop ends every wait, present (the
+// waiting threads asleep) and future; a watcher hears of releases or of the
+// time; and many short hand-offs with stops come one after another, under a
+// watchdog that names a lost wake-up.
 #include "engine/ring.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "asleep.h"
 #include "watchdog.h"
 
 namespace {
@@ -101,7 +103,9 @@ TEST(Ring, AnItemWaitsForEveryOneBeforeIt) {
   Watchdog watchdog(30s, "the consumer of items published backwards");
   engine::Ring ring(4);
   std::atomic<int> taken{0};
+  ThreadId consumer_id;
   std::thread consumer([&] {
+    consumer_id.tell();
     for (int item = 0; item < 3; ++item) {
       if (!ring.take(item)) return;
       taken = item + 1;
@@ -110,7 +114,7 @@ TEST(Ring, AnItemWaitsForEveryOneBeforeIt) {
   });
   ring.publish(2);
   ring.publish(1);
-  std::this_thread::sleep_for(20ms);
+  consumer_id.await_asleep();
   EXPECT_EQ(taken.load(), 0) << "an item was taken before item 0 was published";
   ring.publish(0);
   consumer.join();
@@ -125,19 +129,23 @@ TEST(Ring, AStopEndsEveryWaitPresentAndFuture) {
   std::atomic<int> ended{0};
   bool claimed = true, taken = true;
   int released = -1;
+  ThreadId waiting[3];
   std::thread producer([&] {
+    waiting[0].tell();
     claimed = ring.claim(2);  // the ring is full
     ++ended;
   });
   std::thread consumer([&] {
+    waiting[1].tell();
     taken = ring.take(0);  // nothing is published
     ++ended;
   });
   std::thread watcher([&] {
+    waiting[2].tell();
     released = ring.await_released(0, 1h);
     ++ended;
   });
-  std::this_thread::sleep_for(20ms);
+  for (const ThreadId& id : waiting) id.await_asleep();
   EXPECT_EQ(ended.load(), 0) << "a wait ended before the stop";
   ring.stop();
   producer.join();
@@ -165,8 +173,10 @@ TEST(Ring, AWatcherHearsOfReleasesOrOfTheTime) {
   ring.publish(0);
   ring.publish(1);
   ASSERT_TRUE(ring.take(0));
+  ThreadId watcher_id;
+  watcher_id.tell();
   std::thread consumer([&] {
-    std::this_thread::sleep_for(10ms);
+    watcher_id.await_asleep();  // in the wait below
     ring.release(0);
   });
   EXPECT_EQ(ring.await_released(0, 1h), 1);

@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "asleep.h"
 #include "watchdog.h"
 
 namespace {
@@ -88,7 +89,7 @@ TEST(WorkerPool, AJobWaitsForTheOneBeforeItToFinish) {
   WorkerPool pool;
   std::mutex lock;
   std::condition_variable changed;
-  bool release_first = false, first_done = false, second_saw_first_done = false;
+  bool release_first = false, first_done = false, second_ran_early = false;
   int first_started = 0;
   pool.start(3, [&](int) {
     std::unique_lock guard(lock);
@@ -96,10 +97,14 @@ TEST(WorkerPool, AJobWaitsForTheOneBeforeItToFinish) {
     changed.notify_all();
     changed.wait(guard, [&] { return release_first; });
   });
+  // A worker more than the first job holds, which a second job that did not
+  // wait would find idle.
+  ThreadId second_id;
   std::thread second([&] {
-    pool.start(2, [&](int) {
+    second_id.tell();
+    pool.start(4, [&](int) {
       std::lock_guard guard(lock);
-      second_saw_first_done = first_done;
+      second_ran_early |= !first_done;
     });
     pool.finish();
   });
@@ -107,8 +112,7 @@ TEST(WorkerPool, AJobWaitsForTheOneBeforeItToFinish) {
     std::unique_lock guard(lock);
     changed.wait(guard, [&] { return first_started == 3; });
   }
-  // The second job has had every chance to start too early.
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  second_id.await_asleep();  // waiting to start its job
   {
     std::lock_guard guard(lock);
     first_done = true;
@@ -117,7 +121,7 @@ TEST(WorkerPool, AJobWaitsForTheOneBeforeItToFinish) {
   changed.notify_all();
   pool.finish();
   second.join();
-  EXPECT_TRUE(second_saw_first_done);
+  EXPECT_FALSE(second_ran_early);
 }
 
 TEST(WorkerPool, NoWorkersAskedForRunsNothing) {

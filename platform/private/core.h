@@ -7,7 +7,10 @@
 #include <atomic>
 #include <cstdint>
 
-#include "platform/machine.h"
+namespace pc {
+class Host;
+class Machine;
+}  // namespace pc
 
 namespace pc::core {
 

@@ -3,24 +3,11 @@
 // speaker and blinking text, as users run it.
 #pragma once
 
-#include <cstdint>
 #include <functional>
 
-#include "platform/output/layout.h"
+#include "platform/sdl/window_options.h"
 
 namespace pc::sdl {
-
-// A square icon, `size` x `size` pixels of 0xAARRGGBB, top row first.
-struct WindowIcon {
-  int size;
-  const uint32_t* argb;
-};
-
-struct WindowOptions {
-  const char* title = "";
-  output::Scaling scaling = output::Scaling::sharp;
-  const WindowIcon* icon = nullptr;
-};
 
 // Opens the window, runs `program` on its own thread on a machine with the
 // standard adapter, and returns its exit status once it ends or the window

@@ -9,6 +9,14 @@
 // Input: formula, flags and screen size (three bytes), then the four window
 // values, each a kind byte and up to eight bytes: raw bits, a fraction, a
 // power of two or one of a few special values.
+//
+// With flag 0x10 the window is a deep one, as vortalis-render and the
+// exploration reach them: corners within the dialogue's limits carried to
+// some 150 bits, sides from 2^-10 down to 2^-190, in the number type that
+// the window needs or (flags 0x20 and 0x40) one wider; drawn by the
+// engine's threaded procedure into a buffer, it must be what the plain
+// procedure draws in that type.
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
@@ -25,6 +33,7 @@
 #include "display/video.h"
 #include "engine/catalogue.h"
 #include "engine/picture.h"
+#include "engine/wide_window.h"
 #include "platform/headless/session.h"
 #include "render/render.h"
 
@@ -93,6 +102,60 @@ void check(bool holds, const char* what, const std::string& detail = {}) {
   std::abort();
 }
 
+// A corner of a deep window: within +-8, and two parts below its double.
+engine::QuadDouble deep_corner(Input& in) {
+  engine::QuadDouble value{};
+  value.part[0] = static_cast<int32_t>(in.bytes(4)) % 8'000'000 / 1e6;
+  value.part[1] = std::ldexp(static_cast<int16_t>(in.bytes(2)), -70);
+  value.part[2] = std::ldexp(static_cast<int16_t>(in.bytes(2)), -140);
+  return engine::canonical(value);
+}
+
+engine::QuadDouble deep_side(Input& in) {
+  engine::QuadDouble value{};
+  value.part[0] = std::ldexp(1 + in.byte() / 256.0, -(10 + in.byte() % 181));
+  return value;
+}
+
+void draw_deep(Input& in, int choice, uint8_t flags, int columns, int rows) {
+  const engine::QuadDouble xcorner = deep_corner(in), xside = deep_side(in);
+  const engine::QuadDouble ycorner = deep_corner(in), yside = deep_side(in);
+  engine::Picture picture =
+      engine::formula_picture(choice, engine::WideWindow{xcorner, xside, ycorner, yside}, columns,
+                              rows, (flags & 2) != 0, engine::scheme_of(1 + (flags & 1)));
+  const int wider = (flags >> 5) & 3;
+  if (picture.precision != engine::Precision::doubles && wider > 0)
+    picture.precision = engine::Precision(std::min(int(engine::Precision::four_doubles),
+                                                   engine::parts_of(picture.precision) + wider));
+  picture.threads = 1 + (flags >> 2) % 4;
+  std::vector<uint8_t> drawn(size_t(columns) * size_t(rows), fill);
+  engine::draw_picture_into(picture, drawn.data(), size_t(columns));
+  struct Plain {
+    std::vector<uint8_t> pixels;
+    int columns;
+  } plain{std::vector<uint8_t>(drawn.size(), fill), columns};
+  engine::draw_picture_plain(
+      picture,
+      engine::ColumnSink{[](void* context, int col, const int* colors, int count) {
+                           auto& into = *static_cast<Plain*>(context);
+                           for (int row = 0; row < count; ++row)
+                             into.pixels[size_t(row) * size_t(into.columns) + size_t(col)] =
+                                 uint8_t(colors[row]);
+                           return true;
+                         },
+                         &plain});
+  char window[160];
+  std::snprintf(window, sizeof window,
+                "%c%s%s, %d x %d, deep window %.17g %.3g %.17g %.3g, %d parts",
+                engine::formula(choice).letter, flags & 1 ? " level" : "",
+                flags & 2 ? " inverted" : "", columns, rows, xcorner.part[0], xside.part[0],
+                ycorner.part[0], yside.part[0], engine::parts_of(picture.precision));
+  for (size_t at = 0; at < drawn.size(); ++at)
+    check(drawn[at] == plain.pixels[at], "differs from the plain procedure at",
+          std::to_string(at) + ": " + std::to_string(drawn[at]) + " instead of " +
+              std::to_string(plain.pixels[at]) + "; " + window);
+}
+
 std::vector<uint8_t> screen(const Session& session, int columns, int rows) {
   std::vector<uint8_t> pixels;
   for (int row = 0; row < rows; ++row)
@@ -112,6 +175,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int threads = 1 + (flags >> 2) % 4;
   const uint8_t shape = in.byte();
   const int xres = 1 + shape % 24, yres = 1 + shape / 24 % 10;
+  if (flags & 0x10) {
+    draw_deep(in, choice, flags, xres, yres);
+    return 0;
+  }
   const double xcorner = window_value(in), xside = window_value(in);
   const double ycorner = window_value(in), yside = window_value(in);
   char window[160];
@@ -131,7 +198,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     state.yres = static_cast<int16_t>(yres);
     state.colorflag = static_cast<int16_t>(colorflag);
     state.invflag = static_cast<int16_t>(invflag);
-    engine::set_render_threads(threads);
+    state.render_threads = threads;
     renderer_of(choice)(xcorner, xside, ycorner, yside);
     drawn = screen(session, xres + 1, yres + 1);
 

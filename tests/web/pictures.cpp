@@ -40,6 +40,7 @@ namespace {
 constexpr int repetitions = 3;
 
 int picture_mode = vesa_mode_640x480;
+int picture_threads = 0;  // --threads, 0 for the program's own number
 
 using Drawing = void (*)(const engine::Picture& picture, engine::ColumnSink sink);
 
@@ -55,9 +56,10 @@ double draw(Drawing drawing, char letter, bool inversion, int times, std::vector
     state.mode = picture_mode;
     setmode(picture_mode);
     const engine::Window w = engine::default_window(engine::default_group(choice));
-    const engine::Picture picture =
+    engine::Picture picture =
         engine::formula_picture(choice, w.xcorner, w.xside, w.ycorner, w.yside, state.xres,
                                 state.yres, inversion, engine::Scheme::standard);
+    picture.threads = picture_threads;
     for (int k = 0; k < times; ++k) {
       const auto start = std::chrono::steady_clock::now();
       drawing(picture, plot_sink(KeyTest::none));
@@ -119,8 +121,8 @@ bool write(const std::string& path, const std::vector<uint8_t>& pixels) {
 }
 
 int write_all(const std::string& directory) {
-  std::printf("lanes: %s\nthreads: %d\n", engine::kernels_in_force().name,
-              engine::render_threads());
+  std::printf("lanes: %s\nthreads: %d\n", engine::kernels_for(engine::Lanes::best).name,
+              engine::computing_threads(picture_threads));
   std::vector<uint8_t> pixels;
   for (const engine::Formula& f : engine::catalogue)
     for (bool inversion : {false, true}) {
@@ -145,7 +147,7 @@ bool read_timing_options(int count, char** options) {
   for (int i = 0; i + 1 < count; i += 2) {
     const std::string option = options[i], value = options[i + 1];
     if (option == "--threads") {
-      engine::set_render_threads(std::atoi(value.c_str()));
+      picture_threads = std::atoi(value.c_str());
       continue;
     }
     if (option != "--size") return false;

@@ -1,0 +1,34 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The command line of vortalis-render, read into its options.
+//
+// Every option is read before anything is rendered, so that a mistake is
+// reported at once rather than after minutes of work. The window is limited
+// as the parameter dialogue limits it; each value that the limits change is
+// reported as a warning, since the picture then differs from the one asked
+// for.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "cli/options.h"
+#include "cli/result.h"
+
+enum class Request { render, join, help, version };
+
+struct CommandLine {
+  Request request = Request::render;
+  Options options;
+  std::vector<std::string> warnings;  // values the limits changed
+  // Request::join: the parts to join (files, or directories of them) into
+  // options.output, with options.force and options.quiet.
+  std::vector<std::string> parts;
+};
+
+// Reads argv[1] on; the problem is the one line that names a mistake. With
+// --from, the picture recorded in that PNG file (read_recorded,
+// cli/record.h) gives what the command line leaves out. A zoom's frames
+// are not looked at here: depth_problem (cli/zoom.h) does that, which takes
+// long for a long film, once its output is known to be possible.
+// With --join, only the output and its --force and --quiet are read.
+Result<CommandLine> read_command_line(int argc, const char* const* argv);

@@ -1,0 +1,91 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Numbers are read strictly: an integer is digits only, a window value is a
+// decimal number (sign, digits, point, exponent) of up to most_window_digits
+// significant digits read exactly by read_decimal (engine/decimal.h), and the seconds of
+// --duration are read to their end by strtod in the C locale; "inf", "nan"
+// and hex forms are refused. Nothing is half-read: "640x480px" or "3.2.1" is
+// a mistake, not 640 x 480 or 3.2.
+#include "cli/numbers.h"
+
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "cli/options.h"
+#include "cli/quoting.h"
+#include "engine/decimal.h"
+
+namespace {
+
+// The digits of a decimal number's mantissa from its first that is not 0.
+int significant_digits(std::string_view text) {
+  int count = 0;
+  for (char c : text) {
+    if (c == 'e' || c == 'E') break;
+    if ((c >= '1' && c <= '9') || (c == '0' && count > 0)) ++count;
+  }
+  return count;
+}
+
+}  // namespace
+
+std::string number_text(double value) {
+  char text[32];
+  auto result = std::to_chars(text, text + sizeof text, value);
+  return std::string(text, result.ptr);
+}
+
+std::string size_text(int width, int height) {
+  return std::to_string(width) + "x" + std::to_string(height);
+}
+
+bool is_digits(std::string_view text) {
+  if (text.empty()) return false;
+  for (char c : text)
+    if (c < '0' || c > '9') return false;
+  return true;
+}
+
+std::optional<int> read_integer(std::string_view text, int low, int high, bool& out_of_range) {
+  out_of_range = text.size() > 1 && text[0] == '-' && is_digits(text.substr(1));
+  if (!is_digits(text)) return std::nullopt;
+  out_of_range = true;
+  // Leading zeros aside, more than nine digits is out of any range here.
+  while (text.size() > 1 && text.front() == '0') text.remove_prefix(1);
+  if (text.size() > 9) return std::nullopt;
+  int number = 0;
+  std::from_chars(text.data(), text.data() + text.size(), number);
+  if (number < low || number > high) return std::nullopt;
+  out_of_range = false;
+  return number;
+}
+
+Result<double> read_double(const std::string& text) {
+  const Problem malformed{"malformed number " + quoted(text)};
+  if (text.empty()) return malformed;
+  for (char c : text)
+    if (std::strchr("0123456789+-.eE", c) == nullptr) return malformed;
+  char* end = nullptr;
+  errno = 0;
+  const double number = std::strtod(text.c_str(), &end);
+  if (end != text.c_str() + text.size() || !std::isfinite(number)) return malformed;
+  // Past the smallest double strtod gives 0 or a rounded denormal.
+  if (errno == ERANGE)
+    return Problem{"number " + quoted(text) + " is nearer 0 than a double can tell"};
+  return number;
+}
+
+Result<engine::QuadDouble> read_window_value(const std::string& text) {
+  const std::string named = quoted(text);
+  if (const int digits = significant_digits(text); digits > most_window_digits)
+    return Problem{"number " + named + " has " + std::to_string(digits) +
+                   " significant digits, more than the " + std::to_string(most_window_digits) +
+                   " that a window value may have,"};
+  const engine::DecimalReading reading = engine::read_decimal(text);
+  if (reading) return reading.value;
+  if (std::string_view(reading.problem) == "out of range")
+    return Problem{"number " + named + " is too large or too near 0 to read"};
+  return Problem{"malformed number " + named};
+}

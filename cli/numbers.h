@@ -1,0 +1,33 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Numbers as vortalis-render writes and reads them: a double as the
+// shortest text that reads back as the same double, and numbers read
+// strictly from the command line and from a picture's record.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "cli/result.h"
+#include "engine/wide.h"
+
+// A double as the shortest text that reads back as the same double.
+std::string number_text(double value);
+
+// "640x480"
+std::string size_text(int width, int height);
+
+// Whether `text` is one or more digits and nothing else.
+bool is_digits(std::string_view text);
+
+// A whole number of digits only within `low` to `high`; nullopt when it is
+// none, with `out_of_range` set when it is a number (a negative one too).
+std::optional<int> read_integer(std::string_view text, int low, int high, bool& out_of_range);
+
+// A decimal number read whole into a double; the problem names it, and the
+// caller says what it was for.
+Result<double> read_double(const std::string& text);
+
+// A window value read whole, every digit carried; the problem names it, and
+// the caller says what it was for.
+Result<engine::QuadDouble> read_window_value(const std::string& text);
