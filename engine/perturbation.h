@@ -3,14 +3,13 @@
 // precision, every other pixel carried as its small difference from it in
 // doubles.
 //
-// The reference is a number type R wide enough for the window (four
-// doubles, or a binary float of any precision) that has + - * / with
-// itself, double · R and R · double, unary minus, less-than, R(double) and
-// to_double. Its orbit keeps every point up to the step limit, rounded to
-// doubles, and, at full precision, the margins of every decision a pixel's
-// iteration makes: per update, how far each of its divisors lies from the
-// denominator floor, and how far each coordinate's move lies from the
-// tolerance of the convergence test.
+// The reference is a BigFloat at the precision of the window
+// (engine/reference.h). Its orbit
+// keeps every point up to the step limit, rounded to doubles, and, at full
+// precision, the margins of every decision a pixel's iteration makes: per
+// update, how far each of its divisors lies from the denominator floor,
+// and how far each coordinate's move lies from the tolerance of the
+// convergence test.
 //
 // A pixel's update runs the formula's own template on Difference values:
 // each holds an intermediate of the reference's update (recomputed in
@@ -24,10 +23,16 @@
 // zero: exact up to the rounding of the difference, and a pixel whose
 // decision lies within that is doubtful, to be drawn again another way.
 //
-// Once its difference is no longer small against its value, the pixel goes
-// on in the plain double update from its point. The first steps may be
-// skipped for all pixels at once by the orbit's series in the start
-// difference (engine/series.h).
+// Once its difference is no longer small against its value, the pixel is
+// rebased: it goes on in the plain double update from its point. Near a
+// root whose residue the colour reads, it is finished in a wider type.
+//
+// Everything a pixel's iteration does is written once for a number type V
+// that is a double, a vector of doubles (one pixel a lane, all lanes at the
+// same update of the orbit) or a ScaledDouble (differences below the
+// doubles' range), with masks for its decisions as the formulas' lanes have
+// them (engine/lanes.h): so one pixel at a time and every lane unit end
+// each pixel alike, bit for bit.
 #pragma once
 
 #include <algorithm>
@@ -36,9 +41,37 @@
 
 #include "engine/expansion.h"
 #include "engine/formula.h"
-#include "engine/pixel.h"
 
 namespace engine {
+
+// ---- Masks ----------------------------------------------------------------------
+
+inline bool either(bool a, bool b) { return a || b; }
+
+template <class V>
+using MaskOf = decltype(less_than(V(0.0), V(0.0)));
+
+template <class V>
+inline MaskOf<V> every_lane() {
+  return less_than(V(0.0), V(1.0));
+}
+template <class V>
+inline MaskOf<V> no_lane() {
+  return less_than(V(1.0), V(0.0));
+}
+template <class V>
+inline MaskOf<V> negation(const MaskOf<V>& m) {
+  return but_not(every_lane<V>(), m);
+}
+// a where a > b, else b (b where either is a NaN), the same on every unit.
+template <class V>
+inline V larger(const V& a, const V& b) {
+  return select(less_than(b, a), a, b);
+}
+template <class V>
+inline MaskOf<V> finite(const V& v) {
+  return less_than(absolute(v), V(INFINITY));
+}
 
 // ---- Margins --------------------------------------------------------------------
 
@@ -52,81 +85,43 @@ struct Margin {
 
 // Relative errors allowed for, when deciding whether a pixel's margin lies
 // on the safe side of a limit: of the margin (rounded from full precision)
-// and of the pixel's difference (rounded in every operation of every step).
+// and of the pixel's difference (rounded in every operation of every step);
+// and what a double cannot tell apart at all, the subnormals' rounding.
 inline constexpr double margin_rounding = 0x1p-50;
 inline constexpr double difference_rounding = 0x1p-30;
+inline constexpr double least_rounding = 0x1p-1060;
+
+template <class V>
+inline V rounding_of(const V& reference, const V& d) {
+  return V(margin_rounding) * absolute(reference) + V(difference_rounding) * absolute(d) +
+         V(least_rounding);
+}
 
 // Whether the sign of the pixel's coordinate ref + d is known: the sum's
 // error is below its magnitude. The sign decides the colour and carries a
 // coordinate near a root on an axis through the plain updates after the
 // rebase, where a product with a factor y keeps it; a difference that has
 // outgrown the coordinate by the rounding's measure no longer tells it.
-inline bool sign_known(double ref, double d) {
-  return std::fabs(ref + d) > margin_rounding * std::fabs(ref) + difference_rounding * std::fabs(d);
+template <class V>
+inline MaskOf<V> sign_known(const V& ref, const V& d) {
+  return less_than(rounding_of(ref, d), absolute(ref + d));
 }
 
 // Whether margin + sign·d is inside, and whether that is too close to call.
+template <class V>
 struct Decision {
-  bool inside, doubtful;
+  MaskOf<V> inside, doubtful;
 };
 
-inline Decision decide(const Margin& margin, double d, double limit) {
-  const double t = margin.value + margin.sign * d;
-  const double error =
-      margin_rounding * std::fabs(margin.value) + difference_rounding * std::fabs(d);
-  return {t < 0 && t > -2 * limit,
-          std::fabs(t) <= error || std::fabs(t + 2 * limit) <= error || !std::isfinite(t)};
+template <class V>
+inline Decision<V> decide(const V& margin, const V& sign, const V& d, double limit) {
+  const V t = margin + sign * d;
+  const V error = rounding_of(margin, d);
+  const V twice(2 * limit);
+  const MaskOf<V> clear =
+      both(less_than(error, absolute(t)), less_than(error, absolute(t + twice)));
+  return {both(less_than(t, V(0.0)), less_than(V(-2 * limit), t)), negation<V>(clear)};
 }
-
-// The floor margins of one update, in the order its template floors its
-// divisors; what an update's floors found out.
-struct FloorCursor {
-  const Margin* next;
-  bool doubtful = false;  // a pixel's floor decision too close to call
-};
-
-// ---- The reference's number type -----------------------------------------------
-
-// The double nearest a four-double value, to within a unit of its last bit.
-template <int n>
-inline double to_double(const Expansion<double, n>& v) {
-  return v.part[0] + v.part[1];
-}
-
-template <class R>
-inline R magnitude_of(const R& v) {
-  return v < R(0.0) ? -v : v;
-}
-
-template <class R>
-inline double sign_of(const R& v) {
-  return v < R(0.0) ? -1.0 : 1.0;
-}
-
-// A value of R whose floors are told to a tape of margins (none, where the
-// tape is null): the formula's template on it is R's own update, with the
-// floor and its margins decided on the full-precision values.
-template <class R>
-struct Taped {
-  R v;
-  std::vector<Margin>* tape;
-
-  friend Taped operator+(const Taped& a, const Taped& b) { return {a.v + b.v, a.tape}; }
-  friend Taped operator-(const Taped& a, const Taped& b) { return {a.v - b.v, a.tape}; }
-  friend Taped operator*(const Taped& a, const Taped& b) { return {a.v * b.v, a.tape}; }
-  friend Taped operator/(const Taped& a, const Taped& b) { return {a.v / b.v, a.tape}; }
-  friend Taped operator*(double a, const Taped& b) { return {a * b.v, b.tape}; }
-  friend Taped operator*(const Taped& a, double b) { return {a.v * b, a.tape}; }
-  friend Taped operator/(double a, const Taped& b) { return {R(a) / b.v, b.tape}; }
-
-  friend Taped floor_denominator(const Taped& d) {
-    const R floor(denominator_floor);
-    const R magnitude = magnitude_of(d.v);
-    if (d.tape != nullptr) d.tape->push_back({to_double(magnitude - floor), sign_of(d.v)});
-    return {magnitude < floor ? floor : d.v, d.tape};
-  }
-  friend Taped floor_nonnegative(const Taped& d) { return floor_denominator(d); }
-};
 
 // ---- The reference orbit --------------------------------------------------------
 
@@ -141,7 +136,8 @@ struct ReferenceOrbit {
   // update 0 and point k after; and the margins of its floors.
   std::vector<Margin> converge_x, converge_y, floors;
   // The updates that pixels may take from this orbit: the first one whose
-  // point left the double range, or one marked as a planted glitch, ends
+  // point left the double range, or has a coordinate below it (whose sign
+  // a rounded point would lose), or one marked as a planted glitch, ends
   // them; a pixel that reaches it is doubtful.
   int trusted = 0;
   // The reference's own end: the update that converged, or limit.
@@ -150,138 +146,126 @@ struct ReferenceOrbit {
   const Margin* floors_of(int k) const { return floors.data() + size_t(k * floors_per_update); }
 };
 
-// The orbit's points at full precision.
-template <class R>
-struct ExactPoints {
-  std::vector<R> x, y;
-};
-
-// The orbit of formula F from (x0, y0) in R; its points at full precision
-// into `exact`.
-template <class F, class R>
-ReferenceOrbit reference_orbit(const R& x0, const R& y0, int limit, ExactPoints<R>& exact) {
-  ReferenceOrbit orbit;
-  orbit.limit = limit;
-  orbit.x.reserve(size_t(limit) + 1);
-  orbit.y.reserve(size_t(limit) + 1);
-  orbit.converge_x.reserve(size_t(limit));
-  orbit.converge_y.reserve(size_t(limit));
-  orbit.trusted = limit;
-  orbit.step = limit;
-  const R tolerance(convergence);
-  Taped<R> x{x0, &orbit.floors}, y{y0, &orbit.floors};
-  R xx(first_previous), yy(first_previous);
-  for (int k = 0; k <= limit; ++k) {
-    orbit.x.push_back(to_double(x.v));
-    orbit.y.push_back(to_double(y.v));
-    exact.x.push_back(x.v);
-    exact.y.push_back(y.v);
-    if (!std::isfinite(orbit.x.back()) || !std::isfinite(orbit.y.back())) {
-      // The update that left the range is no guide either.
-      orbit.trusted = std::max(k - 1, 0);
-      break;
-    }
-    if (k == limit) break;
-    F::update(x, y);
-    const R mx = magnitude_of(xx - x.v) - tolerance, my = magnitude_of(yy - y.v) - tolerance;
-    orbit.converge_x.push_back({to_double(mx), sign_of(xx - x.v)});
-    orbit.converge_y.push_back({to_double(my), sign_of(yy - y.v)});
-    if (orbit.step == limit && mx < R(0.0) && my < R(0.0)) orbit.step = k;
-    if (k == 0) orbit.floors_per_update = int(orbit.floors.size());
-    xx = x.v;
-    yy = y.v;
-  }
-  return orbit;
-}
-
 // ---- Differences ----------------------------------------------------------------
+
+// The floor margins of one update, in the order its template floors its
+// divisors, and what the pixels' floors found out.
+template <class V>
+struct Floors {
+  const Margin* next;
+  MaskOf<V> doubtful;  // a pixel's floor decision too close to call
+};
 
 // An intermediate of a pixel's update: the reference's value in doubles and
 // the pixel's difference from it.
+template <class V>
 struct Difference {
-  double ref, d;
-  FloorCursor* floors;
+  V ref, d;
+  Floors<V>* floors;
 
-  Difference() = default;
-  Difference(double ref_, double d_, FloorCursor* floors_) : ref(ref_), d(d_), floors(floors_) {}
-
-  double pixel() const { return ref + d; }
-
-  friend Difference operator+(const Difference& a, const Difference& b) {
-    return {a.ref + b.ref, a.d + b.d, a.floors};
-  }
-  friend Difference operator-(const Difference& a, const Difference& b) {
-    return {a.ref - b.ref, a.d - b.d, a.floors};
-  }
-  friend Difference operator*(const Difference& a, const Difference& b) {
-    return {a.ref * b.ref, a.d * b.pixel() + a.ref * b.d, a.floors};
-  }
-  friend Difference operator/(const Difference& a, const Difference& b) {
-    return {a.ref / b.ref, (a.d * b.ref - a.ref * b.d) / (b.ref * b.pixel()), a.floors};
-  }
-  friend Difference operator*(double c, const Difference& a) {
-    return {c * a.ref, c * a.d, a.floors};
-  }
-  friend Difference operator*(const Difference& a, double c) {
-    return {a.ref * c, a.d * c, a.floors};
-  }
-  friend Difference operator/(double c, const Difference& b) {
-    return {c / b.ref, -(c * b.d) / (b.ref * b.pixel()), b.floors};
-  }
-
-  // The divisor through the floor, decided for the pixel from the
-  // reference's margin. Where the two are floored differently, the
-  // difference of the floored divisors follows from the margin alone.
-  friend Difference floor_denominator(const Difference& divisor) {
-    const Margin margin = *divisor.floors->next++;
-    const double f = denominator_floor;
-    const Decision pixel = decide(margin, divisor.d, f);
-    divisor.floors->doubtful |= pixel.doubtful;
-    const bool reference = margin.value < 0;
-    if (reference && pixel.inside) return {f, 0.0, divisor.floors};
-    if (!reference && !pixel.inside) return divisor;
-    if (reference) {
-      // The pixel's divisor is sign·(t + f) with t its margin.
-      const double t = margin.value + margin.sign * divisor.d;
-      return {f, margin.sign > 0 ? t : -t - 2 * f, divisor.floors};
-    }
-    // The reference's divisor is sign·(margin + f), the pixel's f.
-    return {divisor.ref, margin.sign > 0 ? -margin.value : margin.value + 2 * f, divisor.floors};
-  }
-  friend Difference floor_nonnegative(const Difference& d) { return floor_denominator(d); }
+  V pixel() const { return ref + d; }
 };
 
-// ---- A pixel's iteration --------------------------------------------------------
+// The exact rules, as templates of their own rather than friends of the
+// class: GCC compiles a friend defined in a class template without the
+// target region it was written in, and the lanes' vectors then reach it
+// under another calling convention.
+template <class V>
+inline Difference<V> operator+(const Difference<V>& a, const Difference<V>& b) {
+  return {a.ref + b.ref, a.d + b.d, a.floors};
+}
+template <class V>
+inline Difference<V> operator-(const Difference<V>& a, const Difference<V>& b) {
+  return {a.ref - b.ref, a.d - b.d, a.floors};
+}
+template <class V>
+inline Difference<V> operator*(const Difference<V>& a, const Difference<V>& b) {
+  return {a.ref * b.ref, a.d * b.pixel() + a.ref * b.d, a.floors};
+}
+template <class V>
+inline Difference<V> operator/(const Difference<V>& a, const Difference<V>& b) {
+  return {a.ref / b.ref, (a.d * b.ref - a.ref * b.d) / (b.ref * b.pixel()), a.floors};
+}
+template <class V>
+inline Difference<V> operator*(double c, const Difference<V>& a) {
+  return {V(c) * a.ref, V(c) * a.d, a.floors};
+}
+template <class V>
+inline Difference<V> operator*(const Difference<V>& a, double c) {
+  return {a.ref * V(c), a.d * V(c), a.floors};
+}
+template <class V>
+inline Difference<V> operator/(double c, const Difference<V>& b) {
+  return {V(c) / b.ref, V(-c) * b.d / (b.ref * b.pixel()), b.floors};
+}
 
-// How a pixel's iteration ended, or where it is to be finished at full
-// precision.
-enum class Ending { converged, ran_out, doubtful, near_root };
+// The divisor through the floor, decided for the pixel from the
+// reference's margin. Where the two are floored differently, the
+// difference of the floored divisors follows from the margin alone: for
+// a reference floored and a pixel not, the pixel's divisor is
+// sign·(t + f), t its margin; for the other way round the reference's
+// divisor is sign·(margin + f) and the pixel's f.
+template <class V>
+inline Difference<V> floor_denominator(const Difference<V>& divisor) {
+  const Margin& margin = *divisor.floors->next++;
+  const V m(margin.value), s(margin.sign), f(denominator_floor), zero(0.0);
+  const Decision<V> pixel = decide(m, s, divisor.d, denominator_floor);
+  divisor.floors->doubtful = either(divisor.floors->doubtful, pixel.doubtful);
+  const V t = m + s * divisor.d;
+  const MaskOf<V> reference = less_than(m, zero);
+  const V from_floor = select(pixel.inside, zero, s * t + (s - V(1.0)) * f);
+  const V onto_floor = select(pixel.inside, (V(1.0) - s) * f - s * m, divisor.d);
+  return {select(reference, f, divisor.ref), select(reference, from_floor, onto_floor),
+          divisor.floors};
+}
+template <class V>
+inline Difference<V> floor_nonnegative(const Difference<V>& d) {
+  return floor_denominator(d);
+}
 
-struct PerturbedPixel {
-  Ending ending;
-  int step;       // updates made before the one that converged, or the limit;
-                  // for near_root, the updates made, none converged
-  double x, y;    // the last point
-  // For near_root, the point: (x, y) in plain doubles, or where `on_orbit`
-  // the orbit's point `step` and (dx, dy) from it.
-  bool on_orbit;
-  double dx, dy;
-  int perturbed;  // updates made as differences
-  int plain;      // updates made in plain doubles after the rebase
+// One update of pixels' differences (dx, dy) from point k of the orbit,
+// and the decisions it makes.
+template <class V>
+struct PerturbedUpdate {
+  V dx, dy;  // the new difference
+  V x, y;    // the pixels' new points, in doubles
+  V move;    // the larger coordinate's move, in doubles
+  MaskOf<V> converged, doubtful;
 };
 
-// A difference is rebased once it exceeds this share of the pixel's value.
-inline constexpr double rebase_share = 1e-3;
+template <class F, class V>
+inline PerturbedUpdate<V> perturbed_update(const ReferenceOrbit& orbit, int k, const V& dx,
+                                           const V& dy) {
+  // Update 0 is tested against (256, 256), the same for every pixel.
+  const V zero(0.0);
+  const V previous_dx = k == 0 ? zero : dx, previous_dy = k == 0 ? zero : dy;
+  Floors<V> floors{orbit.floors_of(k), no_lane<V>()};
+  const V rx(orbit.x[size_t(k)]), ry(orbit.y[size_t(k)]);
+  Difference<V> x{rx, dx, &floors}, y{ry, dy, &floors};
+  F::update(x, y);
+  const size_t next = size_t(k) + 1;
+  const V px = V(orbit.x[next]) + x.d, py = V(orbit.y[next]) + y.d;
+  const V move = larger(absolute(rx + dx - px), absolute(ry + dy - py));
+  const Margin& mx = orbit.converge_x[size_t(k)];
+  const Margin& my = orbit.converge_y[size_t(k)];
+  const Decision<V> cx = decide(V(mx.value), V(mx.sign), previous_dx - x.d, convergence);
+  const Decision<V> cy = decide(V(my.value), V(my.sign), previous_dy - y.d, convergence);
+  const MaskOf<V> doubtful = either(either(floors.doubtful, either(cx.doubtful, cy.doubtful)),
+                                    negation<V>(both(finite(px), finite(py))));
+  return {x.d, y.d, px, py, move, both(cx.inside, cy.inside), doubtful};
+}
 
-// Near a root the updates converge faster than linearly: each point's
-// distance from the root is about the square of the one before, and so is
-// the residue that an update leaves of a coordinate that goes to 0 (or of
+// ---- Near a root ----------------------------------------------------------------
+
+// Near a root the updates may converge faster than linearly: each point's
+// distance from the root about the square of the one before, and so the
+// residue that an update leaves of a coordinate that goes to 0 (or of
 // |x| − |y|, at a root on a diagonal). Two or three updates after a move
 // of 1e-3 the point lies within 1e-16 of the root, beyond a double's
 // reach, and the residue's sign, which the colour may read, becomes the
 // doubles' rounding. Where the colour reads one, a pixel whose move has
 // fallen below root_move, by more than root_shrink in one update, with the
-// residue within root_move of 0, is finished at full precision from its
+// residue within root_move of 0, is finished in a wider type from its
 // point; moves that shrink slowly (the contraction towards the floor's
 // fixed point at the origin) keep every residue in doubles.
 inline constexpr double root_move = 0.05;
@@ -290,205 +274,179 @@ inline constexpr double root_shrink = 0.1;
 // What of the last point the colour reads beyond the doubles' reach.
 enum class Residues {
   none,
-  signs,       // the signs of both coordinates (the level boxes)
-  bands,       // the sign of x, then, where x < 0, of y (the three-root bands)
-  diagonals,   // the sign of |x| − |y| (the axis bands)
+  signs,      // the signs of both coordinates (the level boxes)
+  bands,      // the sign of x, then, where x < 0, of y (the three-root bands)
+  diagonals,  // the sign of |x| − |y| (the axis bands)
   signs_and_diagonals,
 };
 
-inline bool near_root(Residues residues, double move, double previous_move, double x,
-                      double y) {
-  if (residues == Residues::none || !(move < root_move && move < root_shrink * previous_move))
-    return false;
+template <class V>
+inline MaskOf<V> near_root(Residues residues, const V& move, const V& previous_move, const V& x,
+                           const V& y) {
+  const V near(root_move);
+  const MaskOf<V> shrinking =
+      both(less_than(move, near), less_than(move, V(root_shrink) * previous_move));
+  const V ax = absolute(x), ay = absolute(y);
+  const MaskOf<V> on_axis = either(less_than(ax, near), less_than(ay, near));
+  const MaskOf<V> on_diagonal = less_than(absolute(ax - ay), near);
   switch (residues) {
-    case Residues::signs:
-      return std::fmin(std::fabs(x), std::fabs(y)) < root_move;
-    case Residues::bands:
-      return std::fabs(x) < root_move || (x < 0 && std::fabs(y) < root_move);
-    case Residues::diagonals:
-      return std::fabs(std::fabs(x) - std::fabs(y)) < root_move;
-    case Residues::signs_and_diagonals:
-      return std::fmin(std::fabs(x), std::fabs(y)) < root_move ||
-             std::fabs(std::fabs(x) - std::fabs(y)) < root_move;
     case Residues::none:
       break;
+    case Residues::signs:
+      return both(shrinking, on_axis);
+    case Residues::bands:
+      return both(shrinking,
+                  either(less_than(ax, near), both(less_than(x, V(0.0)), less_than(ay, near))));
+    case Residues::diagonals:
+      return both(shrinking, on_diagonal);
+    case Residues::signs_and_diagonals:
+      return both(shrinking, either(on_axis, on_diagonal));
   }
-  return false;
+  return no_lane<V>();
 }
 
-// The plain double iteration from point (x, y) after `step` updates, the
-// last of them not converged and a move of `previous_move`, to the limit.
-template <class F>
-PerturbedPixel plain_from(double x, double y, int step, int limit, double previous_move,
-                          Residues residues, int perturbed) {
-  double xx = x, yy = y;
-  const int first = step;
-  while (step < limit) {
-    F::update(x, y);
-    if (std::fabs(xx - x) < convergence && std::fabs(yy - y) < convergence)
-      return {Ending::converged, step, x, y, false, 0, 0, perturbed, step - first + 1};
-    const double move = std::fmax(std::fabs(xx - x), std::fabs(yy - y));
-    ++step;
-    if (near_root(residues, move, previous_move, x, y))
-      return {Ending::near_root, step, x, y, false, 0, 0, perturbed, step - first};
-    previous_move = move;
-    xx = x;
-    yy = y;
-  }
-  return {Ending::ran_out, limit, x, y, false, 0, 0, perturbed, step - first};
-}
+// ---- A pixel's iteration --------------------------------------------------------
 
-// One update of a pixel's difference (dx, dy) from point k of the orbit,
-// and the decisions it makes.
-struct PerturbedUpdate {
-  double dx, dy;  // the new difference
-  double x, y;    // the pixel's new point, in doubles
-  double move;    // the larger coordinate's move, in doubles
-  bool converged, doubtful;
+// How a pixel's iteration ended, or where it goes on; held in lanes as the
+// doubles of these numbers.
+enum class Ending { converged, ran_out, doubtful, near_root, rebased };
+
+// A difference is rebased once it exceeds this share of the pixel's value.
+inline constexpr double rebase_share = 1e-3;
+
+// The state of pixels perturbed from one orbit, all at the same update:
+// while a lane runs, its difference and last move; once it has ended, what
+// it ended with.
+template <class V>
+struct PerturbedLanes {
+  V dx, dy;           // the difference; for near_root, at `step`
+  V previous_move;    // the last update's move
+  MaskOf<V> running;  // not yet ended
+  V ending;           // an Ending
+  V step;             // updates made before the one that converged, the
+                      // limit, or for near_root and rebased, the updates made
+  V x, y;             // the last point
+  V move;             // for rebased, the last update's move
 };
 
-template <class F>
-PerturbedUpdate perturbed_update(const ReferenceOrbit& orbit, int k, double dx, double dy) {
-  // Update 0 is tested against (256, 256), the same for every pixel.
-  const double previous_dx = k == 0 ? 0.0 : dx, previous_dy = k == 0 ? 0.0 : dy;
-  FloorCursor floors{orbit.floors_of(k)};
-  Difference x(orbit.x[size_t(k)], dx, &floors), y(orbit.y[size_t(k)], dy, &floors);
-  F::update(x, y);
+template <class V>
+inline PerturbedLanes<V> start_lanes(const V& dx, const V& dy, const MaskOf<V>& running) {
+  const V zero(0.0);
+  return {dx, dy, V(INFINITY), running, V(double(Ending::doubtful)), zero, zero, zero, zero};
+}
+
+// The lanes in `ended` end with `ending` after `step` updates at point
+// (x, y).
+template <class V>
+inline void end_lanes(PerturbedLanes<V>& s, const MaskOf<V>& ended, Ending ending, double step,
+                      const V& x, const V& y) {
+  s.ending = select(ended, V(double(ending)), s.ending);
+  s.step = select(ended, V(step), s.step);
+  s.x = select(ended, x, s.x);
+  s.y = select(ended, y, s.y);
+  s.running = but_not(s.running, ended);
+}
+
+// Update k of every running lane.
+template <class F, class V>
+inline void perturb_lanes(const ReferenceOrbit& orbit, int k, Residues residues, double rebase,
+                          PerturbedLanes<V>& s) {
+  const PerturbedUpdate<V> u = perturbed_update<F>(orbit, k, s.dx, s.dy);
   const size_t next = size_t(k) + 1;
-  const double px = orbit.x[next] + x.d, py = orbit.y[next] + y.d;
-  const double move = std::fmax(std::fabs(orbit.x[size_t(k)] + dx - px),
-                                std::fabs(orbit.y[size_t(k)] + dy - py));
-  const Decision cx = decide(orbit.converge_x[size_t(k)], previous_dx - x.d, convergence);
-  const Decision cy = decide(orbit.converge_y[size_t(k)], previous_dy - y.d, convergence);
-  return {x.d,
-          y.d,
-          px,
-          py,
-          move,
-          cx.inside && cy.inside,
-          floors.doubtful || cx.doubtful || cy.doubtful || !std::isfinite(px) ||
-              !std::isfinite(py)};
+  const MaskOf<V> signs =
+      both(sign_known(V(orbit.x[next]), u.dx), sign_known(V(orbit.y[next]), u.dy));
+  const MaskOf<V> running = s.running;
+  const MaskOf<V> doubtful = both(running, u.doubtful);
+  const MaskOf<V> converged = but_not(both(running, u.converged), doubtful);
+  const MaskOf<V> going = but_not(but_not(running, doubtful), converged);
+  const MaskOf<V> near = both(going, near_root(residues, u.move, s.previous_move, u.x, u.y));
+  const V reach = larger(absolute(u.dx), absolute(u.dy));
+  const MaskOf<V> rebased = but_not(
+      both(going, less_than(V(rebase) * larger(absolute(u.x), absolute(u.y)), reach)), near);
+  const MaskOf<V> going_on = but_not(but_not(going, near), rebased);
+  s.dx = select(going, u.dx, s.dx);
+  s.dy = select(going, u.dy, s.dy);
+  s.move = select(rebased, u.move, s.move);
+  s.previous_move = select(going_on, u.move, s.previous_move);
+  const double after = double(k) + 1;
+  end_lanes(s, either(doubtful, but_not(either(converged, rebased), signs)), Ending::doubtful,
+            double(k), u.x, u.y);
+  end_lanes(s, both(converged, signs), Ending::converged, double(k), u.x, u.y);
+  end_lanes(s, near, Ending::near_root, after, u.x, u.y);
+  end_lanes(s, both(rebased, signs), Ending::rebased, after, u.x, u.y);
 }
 
-// The pixel whose point after `step` updates (none converged) differs from
-// the orbit's by (dx, dy), iterated to its end or to its root's
-// neighbourhood.
-template <class F>
-PerturbedPixel perturb(const ReferenceOrbit& orbit, int step, double dx, double dy,
-                       Residues residues, double rebase = rebase_share) {
-  const int first = step;
-  double previous_move = INFINITY;
-  auto ended = [&](Ending ending, int k, double x, double y) {
-    return PerturbedPixel{ending, k, x, y, false, 0, 0, k - first, 0};
-  };
-  for (int k = step; k < orbit.limit; ++k) {
-    if (k >= orbit.trusted) return ended(Ending::doubtful, k, 0, 0);
-    const PerturbedUpdate u = perturbed_update<F>(orbit, k, dx, dy);
-    const size_t next = size_t(k) + 1;
-    const bool signs = sign_known(orbit.x[next], u.dx) && sign_known(orbit.y[next], u.dy);
-    if (u.doubtful) return ended(Ending::doubtful, k, u.x, u.y);
-    if (u.converged) {
-      PerturbedPixel p = ended(signs ? Ending::converged : Ending::doubtful, k, u.x, u.y);
-      ++p.perturbed;
-      return p;
-    }
-    dx = u.dx;
-    dy = u.dy;
-    if (near_root(residues, u.move, previous_move, u.x, u.y))
-      return {Ending::near_root, k + 1, u.x, u.y, true, dx, dy, k + 1 - first, 0};
-    if (std::fmax(std::fabs(dx), std::fabs(dy)) > rebase * std::fmax(std::fabs(u.x), std::fabs(u.y))) {
-      if (!signs) return ended(Ending::doubtful, k + 1, u.x, u.y);
-      return plain_from<F>(u.x, u.y, k + 1, orbit.limit, u.move, residues, k + 1 - first);
-    }
-    previous_move = u.move;
+// The lanes still running at the orbit's last trusted update or its limit.
+template <class V>
+inline void end_perturbation(const ReferenceOrbit& orbit, int k, PerturbedLanes<V>& s) {
+  if (k < orbit.limit) {
+    end_lanes(s, s.running, Ending::doubtful, double(k), s.x, s.y);
+    return;
   }
-  const size_t last = size_t(orbit.limit);
-  const bool signs = sign_known(orbit.x[last], dx) && sign_known(orbit.y[last], dy);
-  return ended(signs ? Ending::ran_out : Ending::doubtful, orbit.limit, orbit.x[last] + dx,
-               orbit.y[last] + dy);
+  const V rx(orbit.x[size_t(k)]), ry(orbit.y[size_t(k)]);
+  const MaskOf<V> signs = both(sign_known(rx, s.dx), sign_known(ry, s.dy));
+  const V x = rx + s.dx, y = ry + s.dy;
+  end_lanes(s, but_not(s.running, signs), Ending::doubtful, double(k), x, y);
+  end_lanes(s, s.running, Ending::ran_out, double(k), x, y);
 }
 
-// ---- A pixel at full precision --------------------------------------------------
+// The lanes of `s` perturbed from update k to their ends.
+template <class F, class V>
+inline void perturb_to_end(const ReferenceOrbit& orbit, int k, Residues residues, double rebase,
+                           PerturbedLanes<V>& s) {
+  for (; any_set(s.running) && k < orbit.limit && k < orbit.trusted; ++k)
+    perturb_lanes<F>(orbit, k, residues, rebase, s);
+  if (any_set(s.running)) end_perturbation(orbit, k, s);
+}
 
-// A pixel's end at full precision: its step and last point.
-template <class R>
-struct ExactPixel {
-  bool converged;
-  int step;
-  R x, y;
+// Pixels going on in the plain double update after the rebase (or after a
+// finish in a wider type), each from its own step.
+template <class V>
+struct PlainLanes {
+  V x, y;             // the current point
+  V xx, yy;           // the previous point
+  V step;             // updates made
+  V previous_move;    // the last update's move
+  MaskOf<V> running;  // not yet ended
+  V ending;           // converged, ran_out or near_root
 };
 
-// The pixel from its start (x, y) iterated in R, as the reference is, to
-// its end.
-template <class F, class R>
-ExactPixel<R> iterate_exactly(const R& x0, const R& y0, int limit) {
-  const R tolerance(convergence);
-  Taped<R> x{x0, nullptr}, y{y0, nullptr};
-  R xx(first_previous), yy(first_previous);
-  for (int step = 0; step < limit; ++step) {
-    F::update(x, y);
-    if (magnitude_of(xx - x.v) < tolerance && magnitude_of(yy - y.v) < tolerance)
-      return {true, step, x.v, y.v};
-    xx = x.v;
-    yy = y.v;
-  }
-  return {false, limit, x.v, y.v};
+template <class V>
+inline PlainLanes<V> plain_lanes(const V& x, const V& y, const V& step, const V& move,
+                                 const MaskOf<V>& running) {
+  return {x, y, x, y, step, move, running, V(double(Ending::ran_out))};
 }
 
-// The finish of a pixel near a root at full precision: its end, or, where
-// its moves shrink slowly for two updates (it was not near a root after
-// all, or near the floor's fixed point, where doubles keep every residue),
-// its point after `step` updates, none converged, and its last move, to go
-// on in doubles.
-template <class R>
-struct Finish {
-  bool ended;
-  ExactPixel<R> end;
-  int step;
-  double x, y, move;
-};
-
-template <class F, class R>
-Finish<R> finish_exactly(const R& x0, const R& y0, int step, int limit) {
-  const R tolerance(convergence);
-  Taped<R> x{x0, nullptr}, y{y0, nullptr};
-  R xx = x0, yy = y0;
-  double previous_move = INFINITY;
-  int slow = 0;
-  for (; step < limit; ++step) {
-    F::update(x, y);
-    const R mx = magnitude_of(xx - x.v), my = magnitude_of(yy - y.v);
-    if (mx < tolerance && my < tolerance) return {true, {true, step, x.v, y.v}, step, 0, 0, 0};
-    const double move = std::fmax(to_double(mx), to_double(my));
-    slow = move < root_shrink * previous_move ? 0 : slow + 1;
-    if (slow >= 2) return {false, {}, step + 1, to_double(x.v), to_double(y.v), move};
-    previous_move = move;
-    xx = x.v;
-    yy = y.v;
-  }
-  return {true, {false, limit, x.v, y.v}, limit, 0, 0, 0};
+// One plain update of every running lane, to the limit.
+template <class F, class V>
+inline void continue_lanes(Residues residues, double limit, PlainLanes<V>& s) {
+  V nx = s.x, ny = s.y;
+  F::update(nx, ny);
+  const V tolerance(convergence);
+  const V ax = absolute(s.xx - nx), ay = absolute(s.yy - ny);
+  const MaskOf<V> running = s.running;
+  const MaskOf<V> converged =
+      both(running, both(less_than(ax, tolerance), less_than(ay, tolerance)));
+  const MaskOf<V> going = but_not(running, converged);
+  const V move = larger(ax, ay);
+  const V step = s.step + V(1.0);
+  const MaskOf<V> near = both(going, near_root(residues, move, s.previous_move, nx, ny));
+  const MaskOf<V> ran_out = but_not(both(going, negation<V>(less_than(step, V(limit)))), near);
+  s.x = select(running, nx, s.x);
+  s.y = select(running, ny, s.y);
+  s.xx = select(going, nx, s.xx);
+  s.yy = select(going, ny, s.yy);
+  s.step = select(going, step, s.step);
+  s.previous_move = select(going, move, s.previous_move);
+  s.ending = select(converged, V(double(Ending::converged)),
+                    select(near, V(double(Ending::near_root)), s.ending));
+  s.running = but_not(but_not(going, near), ran_out);
 }
 
-// The colour value of formula F's pixel from its end in R, the colour
-// rules' comparisons made on the whole values; the step for the colour as
-// for a double pixel.
-template <class F, bool level_decomposition, class R>
-int exact_color(int step, const R& x, const R& y) {
-  const R zero(0.0);
-  int color = step;
-  if (F::rule == Rule::three_root_bands)
-    color = step % band_width + (zero < x ? 0 : zero < y ? 45 : 90);
-  else if (F::rule == Rule::axis_bands)
-    color = step % band_width + (magnitude_of(x) < magnitude_of(y) ? 0 : 90);
-  if (!level_decomposition) return color;
-  // 0 < |v / 6.28318| < 0.5 is 0 < |v| < 0.5 · 6.28318, a double exactly.
-  const R half_turn(0.5 * level_turn);
-  auto in_box = [&](const R& v) {
-    const R magnitude = magnitude_of(v);
-    return magnitude < half_turn && zero < magnitude;
-  };
-  if (!in_box(x) || !in_box(y)) return color;
-  return color + levels(F::order)[2 * (x < zero) + (y < zero)];
+template <class F, class V>
+inline void continue_to_end(Residues residues, int limit, PlainLanes<V>& s) {
+  s.running = both(s.running, less_than(s.step, V(double(limit))));
+  while (any_set(s.running)) continue_lanes<F>(residues, double(limit), s);
 }
 
 }  // namespace engine

@@ -1,15 +1,38 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// A deep picture by perturbation (engine/perturbation.h): its pixels as
-// differences from reference orbits, the first updates skipped by the
-// series where it holds (engine/series.h), and every pixel that no
-// reference vouches for drawn again: from a second reference chosen among
-// them, while that helps, and at last at full precision on its own.
+// Deep pictures by perturbation (engine/perturbation.h): pictures whose
+// lines doubles cannot tell apart, at any depth.
+//
+// A picture has one reference orbit at the precision of its window (under
+// the inversion, one for each quadrant that the window's start points
+// fill), its first updates skipped for every pixel by the orbit's series
+// where that holds (engine/series.h), and every pixel a difference from
+// it. The pixels that a reference cannot vouch for are drawn again, tile by
+// tile: from a second reference chosen among the tile's own, while that
+// helps, and at last each on its own at full precision. A tile is a fixed
+// square of the picture, so that which reference a pixel is drawn from
+// depends on the picture alone, not on which thread drew it or in what
+// order: every way of drawing gives every pixel alike, bit for bit, and a
+// shown picture can hand over each column as soon as its tiles are done.
 #pragma once
 
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "engine/bigfloat.h"
+#include "engine/dispatch.h"
 #include "engine/formula.h"
 #include "engine/picture.h"
 
 namespace engine {
+
+// A window held exactly, at any precision.
+struct ExactWindow {
+  BigFloat xcorner, xside, ycorner, yside;
+};
+
+ExactWindow exact_window(const WideWindow& window);
 
 struct PerturbationSettings {
   // Updates before a pixel that has not converged ends: 16 to 65,536.
@@ -28,22 +51,55 @@ struct PerturbationSettings {
 // How a picture's pixels were computed, summed over its pixels.
 struct PerturbationCounts {
   long pixels = 0;
-  long skipped = 0;    // updates skipped by the series
-  long perturbed = 0;  // updates made as differences
-  long plain = 0;      // updates made in plain doubles after the rebase
-  long finished = 0;   // updates made at full precision near a root
-  int references = 0;  // orbits computed
+  long skipped = 0;        // updates skipped by the series
+  long perturbed = 0;      // updates made as differences
+  long plain = 0;          // updates made in plain doubles after the rebase
+  long finished = 0;       // updates made in a wider type near a root
+  int references = 0;      // orbits computed
   int series_updates = 0;  // the first reference's skip
-  long redrawn = 0;    // pixels that the first reference could not vouch for
-  long exact = 0;      // pixels drawn at full precision in the end
+  long redrawn = 0;        // pixels that the first reference could not vouch for
+  long exact = 0;          // pixels drawn at full precision in the end
 };
 
-// The colour values of `picture` (its window of any depth, its formula,
-// scheme, inversion and own colour rule; its precision is not looked at),
-// column after column from the left, each from the top: colors[col × rows
-// + row]. A pixel that converges after update 256 takes its colour rule's
-// value for its step; one that never does, the value for 256.
-void draw_perturbed(const Picture& picture, const PerturbationSettings& settings, int* colors,
-                    PerturbationCounts* counts = nullptr);
+// A deep picture made ready to draw: `picture` (its formula, size, scheme,
+// inversion and own colour rule; its window and precision are not looked
+// at) of `window`. Its first references are computed here; its pixels may
+// then be computed by several threads at once.
+class PerturbedPicture {
+ public:
+  PerturbedPicture(const Picture& picture, const ExactWindow& window,
+                   const PerturbationSettings& settings = {});
+  ~PerturbedPicture();
+  PerturbedPicture(const PerturbedPicture&) = delete;
+  PerturbedPicture& operator=(const PerturbedPicture&) = delete;
+
+  const Picture& picture() const;
+
+  // The tiles: squares of this many pixels from the top left corner.
+  static constexpr int tile_side = 16;
+
+  // The colour values of columns `first` to first + count - 1, rows `top`
+  // to top + rows - 1, a rectangle of whole tiles but at the picture's right
+  // and bottom edges; pixel (col, row) into colors[(col - first) · stride +
+  // row - top]. A pixel that converges after update 256 takes its colour
+  // rule's value for its step; one that never does, the value for 256.
+  void compute(int first, int count, int top, int rows, const KernelSet& kernels, int* colors,
+               int stride) const;
+
+  PerturbationCounts counts() const;
+
+  struct State;
+
+ private:
+  std::unique_ptr<State> state_;
+};
+
+// The picture drawn as draw_picture, draw_picture_into and
+// draw_picture_plain draw theirs (engine/picture.h), with the picture's
+// threads and lanes.
+void draw_perturbed(const PerturbedPicture& picture, ColumnSink sink);
+void draw_perturbed_into(const PerturbedPicture& picture, uint8_t* pixels, size_t pitch,
+                         RowSink finished = {});
+void draw_perturbed_plain(const PerturbedPicture& picture, ColumnSink sink);
 
 }  // namespace engine

@@ -2,8 +2,9 @@
 // A formula's picture and colour rules, and the plain procedure: the scan
 // column by column, the start point of each pixel, the optional inversion,
 // the iteration to convergence and the colour, one pixel after another,
-// with the sink's answer after each column. Every faster way of drawing a
-// picture (engine/draw.cpp) is tested against this one.
+// with the sink's answer after each column, for pictures in doubles (deep
+// ones are perturbed, engine/perturbed_picture.h). Every faster way of
+// drawing a picture (engine/draw.cpp) is tested against this one.
 #include "engine/picture.h"
 
 #include <array>
@@ -14,7 +15,6 @@
 #include "engine/formulas.h"
 #include "engine/inversion.h"
 #include "engine/pixel.h"
-#include "engine/wide_pixel.h"
 
 namespace engine {
 namespace {
@@ -24,27 +24,6 @@ namespace {
 // fails, and no such value is ever converted to an integer.
 static_assert(std::numeric_limits<double>::is_iec559);
 
-// The colour value of a pixel of n doubles, by the picture's rule.
-template <class F, int n>
-int plain_color(const Picture& picture, const WidePixel<n>& pixel) {
-  if (picture.own_colors != nullptr)
-    return picture.own_colors(pixel.step, pixel.x.part[0], pixel.y.part[0]);
-  if (picture.scheme == Scheme::level_decomposition)
-    return formula_color<F, true>(pixel.step, pixel.x, pixel.y);
-  return formula_color<F, false>(pixel.step, pixel.x, pixel.y);
-}
-
-// The colour value of the pixel at (col, row) in n doubles.
-template <class F, int n>
-int plain_wide_pixel(const Picture& picture, int col, int row) {
-  Expansion<double, n> x =
-      wide_axis<n>(picture.window.xcorner, picture.window.xside, picture.columns).at(col);
-  Expansion<double, n> y =
-      wide_axis<n>(picture.window.ycorner, picture.window.yside, picture.rows).at(row);
-  if (picture.inversion) invert(x, y);
-  return plain_color<F>(picture, iterate<F>(x, y));
-}
-
 template <class F>
 void plain_picture(const Picture& picture, ColumnSink sink) {
   const ColorRule rule = picture.own_colors != nullptr
@@ -53,26 +32,11 @@ void plain_picture(const Picture& picture, ColumnSink sink) {
   std::vector<int> colors(size_t(picture.rows > 0 ? picture.rows : 0));
   for (int col = 0; col < picture.columns; ++col) {
     for (int row = 0; row < picture.rows; ++row) {
-      switch (picture.precision) {
-        case Precision::doubles: {
-          double x = col * picture.deltax + picture.xcorner;
-          double y = row * picture.deltay + picture.ycorner;
-          if (picture.inversion) invert(x, y);
-          const Pixel pixel = iterate<F>(x, y);
-          colors[size_t(row)] = rule(pixel.step, pixel.x, pixel.y);
-          break;
-        }
-        case Precision::two_doubles:
-          colors[size_t(row)] = plain_wide_pixel<F, 2>(picture, col, row);
-          break;
-        case Precision::three_doubles:
-          colors[size_t(row)] = plain_wide_pixel<F, 3>(picture, col, row);
-          break;
-        case Precision::four_doubles:
-        case Precision::beyond:
-          colors[size_t(row)] = plain_wide_pixel<F, 4>(picture, col, row);
-          break;
-      }
+      double x = col * picture.deltax + picture.xcorner;
+      double y = row * picture.deltay + picture.ycorner;
+      if (picture.inversion) invert(x, y);
+      const Pixel pixel = iterate<F>(x, y);
+      colors[size_t(row)] = rule(pixel.step, pixel.x, pixel.y);
     }
     if (!sink.column(sink.context, col, colors.data(), picture.rows)) break;
   }
@@ -95,7 +59,7 @@ constexpr auto rules = color_rules(CatalogueFormulas{});
 
 }  // namespace
 
-void draw_picture_plain(const Picture& picture, ColumnSink sink) {
+void draw_doubles_plain(const Picture& picture, ColumnSink sink) {
   plain[size_t(picture.choice - 1)](picture, sink);
 }
 

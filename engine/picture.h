@@ -95,6 +95,8 @@ void draw_picture(const Picture& picture, ColumnSink sink);
 // The same picture one pixel after another on this thread: the reference
 // that every other way of drawing must match pixel for pixel.
 void draw_picture_plain(const Picture& picture, ColumnSink sink);
+// draw_picture_plain for a picture in doubles.
+void draw_doubles_plain(const Picture& picture, ColumnSink sink);
 
 // Told, on the calling thread and in order from the top, of rows that are
 // finished: rows `first` to first + count - 1; returns whether the picture

@@ -47,15 +47,21 @@ inline constexpr auto band_steps = [] {
   return table;
 }();
 
+// The band a step falls in: step % 45, from the table up to the step limit
+// and computed past it, for pictures that take more steps.
+inline int band_step(int step) {
+  return step <= step_limit ? band_steps.step[step] : step % band_width;
+}
+
 // Written as selections rather than branches: the band of a pixel follows
 // the basin its point fell into, which changes often enough along a column
 // to defeat branch prediction.
 inline int base_color(Rule rule, int step, double x, double y) {
   switch (rule) {
     case Rule::three_root_bands:
-      return band_steps.step[step] + !(x > 0) * (y > 0 ? 45 : 90);
+      return band_step(step) + !(x > 0) * (y > 0 ? 45 : 90);
     case Rule::axis_bands:
-      return band_steps.step[step] + !(std::fabs(y) > std::fabs(x)) * 90;
+      return band_step(step) + !(std::fabs(y) > std::fabs(x)) * 90;
     case Rule::plain_count:
       break;
   }

@@ -75,10 +75,19 @@ reference::Colors mpfr_picture(const Deep& d, const engine::WideWindow& w) {
 std::vector<int> perturbed(const Deep& d, engine::Scheme scheme,
                            const engine::PerturbationSettings& settings,
                            engine::PerturbationCounts* counts = nullptr) {
+  const engine::WideWindow window = window_of(d);
   const engine::Picture picture =
-      engine::formula_picture(d.letter - 'a' + 1, window_of(d), columns, rows, d.inversion, scheme);
-  std::vector<int> colors(size_t(columns) * size_t(rows));
-  engine::draw_perturbed(picture, settings, colors.data(), counts);
+      engine::formula_picture(d.letter - 'a' + 1, window, columns, rows, d.inversion, scheme);
+  const engine::PerturbedPicture deep(picture, engine::exact_window(window), settings);
+  std::vector<int> colors;
+  engine::draw_perturbed_plain(
+      deep, {[](void* context, int, const int* column, int count) {
+               auto& all = *static_cast<std::vector<int>*>(context);
+               all.insert(all.end(), column, column + count);
+               return true;
+             },
+             &colors});
+  if (counts != nullptr) *counts = deep.counts();
   return colors;
 }
 
@@ -160,6 +169,29 @@ TEST(Perturbation, TheSeriesSkipMovesNoPixel) {
     without.series = false;
     EXPECT_EQ(skipped, perturbed(d, engine::Scheme::level_decomposition, without)) << name_of(d);
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Perturbation, EveryLaneUnitGivesThePixelLoopsPixels) {
+  for (const Deep& d : deep_windows)
+    for (engine::Scheme scheme : {engine::Scheme::standard, engine::Scheme::level_decomposition}) {
+      const engine::WideWindow window = window_of(d);
+      const engine::Picture picture =
+          engine::formula_picture(d.letter - 'a' + 1, window, columns, rows, d.inversion, scheme);
+      const engine::PerturbedPicture deep(picture, engine::exact_window(window));
+      std::vector<int> plain(size_t(columns) * size_t(rows));
+      deep.compute(0, columns, 0, rows, engine::pixel_kernels(), plain.data(), rows);
+      for (const engine::LaneUnit& unit : engine::lane_units()) {
+        const engine::KernelSet* kernels = engine::runnable(unit);
+        if (kernels == nullptr) continue;
+        std::vector<int> lanes(plain.size());
+        deep.compute(0, columns, 0, rows, *kernels, lanes.data(), rows);
+        EXPECT_EQ(lanes, plain) << unit.name << " " << name_of(d);
+      }
+    }
 }
 
 }  // namespace
