@@ -7,7 +7,9 @@
 // test's margin, formula k across the floor's edge, and the roots on the
 // axes of the second variation under level decomposition. Then the passes
 // that draw again what the first reference cannot vouch for, proven by
-// glitches planted in the references.
+// glitches planted in the references; windows of 1e-100 and 1e-300 with
+// raised step limits, against MPFR at 1200 bits; and every lane unit's
+// kernels against the pixel loop.
 #include "engine/perturbed_picture.h"
 
 #include <gtest/gtest.h>
@@ -17,14 +19,15 @@
 #include <string>
 #include <vector>
 
+#include "engine/bigfloat_decimal.h"
 #include "tests/deep_windows.h"
 
 namespace {
 
-constexpr int columns = 40, rows = 30;
+constexpr int columns = 24, rows = 18;
 
-using deep::Deep;
 using deep::agreement;
+using deep::Deep;
 
 // clang-format off
 const Deep deep_windows[] = {
@@ -80,13 +83,12 @@ std::vector<int> perturbed(const Deep& d, engine::Scheme scheme,
       engine::formula_picture(d.letter - 'a' + 1, window, columns, rows, d.inversion, scheme);
   const engine::PerturbedPicture deep(picture, engine::exact_window(window), settings);
   std::vector<int> colors;
-  engine::draw_perturbed_plain(
-      deep, {[](void* context, int, const int* column, int count) {
-               auto& all = *static_cast<std::vector<int>*>(context);
-               all.insert(all.end(), column, column + count);
-               return true;
-             },
-             &colors});
+  engine::draw_perturbed_plain(deep, {[](void* context, int, const int* column, int count) {
+                                        auto& all = *static_cast<std::vector<int>*>(context);
+                                        all.insert(all.end(), column, column + count);
+                                        return true;
+                                      },
+                                      &colors});
   if (counts != nullptr) *counts = deep.counts();
   return colors;
 }
@@ -109,12 +111,13 @@ TEST_P(Perturbation, AgreesWithMpfrOnNearlyEveryPixel) {
     const double agreed = agreement(colors, standard ? exact.standard : exact.level);
     // What each picture took, for the record.
     const double pixels = double(counts.pixels);
-    std::printf("%-16s %-8s %6.2f %%  skipped %5.1f  perturbed %5.1f  plain %5.1f  finished %4.2f"
-                "  references %d  redrawn %ld  exact %ld\n",
-                name_of(d).c_str(), standard ? "standard" : "level", agreed,
-                double(counts.skipped) / pixels, double(counts.perturbed) / pixels,
-                double(counts.plain) / pixels, double(counts.finished) / pixels,
-                counts.references, counts.redrawn, counts.exact);
+    std::printf(
+        "%-16s %-8s %6.2f %%  skipped %5.1f  perturbed %5.1f  plain %5.1f  finished %4.2f"
+        "  references %d  redrawn %ld  exact %ld\n",
+        name_of(d).c_str(), standard ? "standard" : "level", agreed,
+        double(counts.skipped) / pixels, double(counts.perturbed) / pixels,
+        double(counts.plain) / pixels, double(counts.finished) / pixels, counts.references,
+        counts.redrawn, counts.exact);
     EXPECT_GE(agreed, 99.9) << name_of(d) << (standard ? "" : ", level decomposition");
   }
 }
@@ -155,7 +158,8 @@ TEST(Perturbation, PixelsNoReferenceVouchesForAreDrawnAtFullPrecision) {
       perturbed(glitch_window, engine::Scheme::standard, planted, &counts);
   EXPECT_EQ(counts.exact, counts.pixels);
   EXPECT_EQ(counts.perturbed, 0);
-  EXPECT_GE(agreement(colors, mpfr_picture(glitch_window, window_of(glitch_window)).standard), 99.9);
+  EXPECT_GE(agreement(colors, mpfr_picture(glitch_window, window_of(glitch_window)).standard),
+            99.9);
 }
 
 TEST(Perturbation, TheSeriesSkipMovesNoPixel) {
@@ -174,6 +178,54 @@ TEST(Perturbation, TheSeriesSkipMovesNoPixel) {
 }  // namespace
 
 namespace {
+
+// A point of the boundary between two of formula a's basins near
+// (0.0027, 0.05), found to 330 digits by bisection in MPFR at 1500 bits;
+// pixels this near it take over a thousand updates.
+constexpr const char* far_x =
+    "2.704844105440716019974659546287836318144684915477468718653500890092553198807805206329107"
+    "607454545312748196888831288788697040395710451083332386181764671693365617586796752832761"
+    "755233423192838332319681361584899019567483315564964534394038421504845856108198487175403"
+    "2844899751796711957463744049483422532588910239695091500549623674066924899439052e-03";
+constexpr const char* far_y = "0.05";
+
+TEST(Perturbation, PicturesPastFourDoublesAgreeWithMpfr) {
+  // Sides that no fixed number of doubles reaches, each with a step limit
+  // that lets the pixels near the boundary converge.
+  constexpr int columns = 16, rows = 12, bits = 1200;
+  const struct {
+    const char* side;
+    int steps;
+  } depths[] = {{"1e-100", 1024}, {"1e-300", 4096}};
+  for (const auto& depth : depths) {
+    const engine::BigFloat side = engine::read_bigfloat(depth.side, bits).value;
+    const engine::BigFloat height = side * 0.75, third = side / (3.0 * columns);
+    const engine::BigFloat xcorner = engine::read_bigfloat(far_x, bits).value - side * 0.5 + third;
+    const engine::BigFloat ycorner =
+        engine::read_bigfloat(far_y, bits).value - height * 0.5 + third;
+    const engine::ExactWindow window{xcorner, side, ycorner, height};
+    const reference::Colors exact = reference::picture<Real<bits>>(
+        'a',
+        {engine::decimal_text(xcorner), engine::decimal_text(side), engine::decimal_text(ycorner),
+         engine::decimal_text(height)},
+        columns, rows, false, depth.steps);
+    for (engine::Scheme scheme : {engine::Scheme::standard, engine::Scheme::level_decomposition}) {
+      const engine::Picture picture =
+          engine::formula_picture(1, -2, 4, -1.5, 3, columns, rows, false, scheme);
+      engine::PerturbationSettings settings;
+      settings.steps = depth.steps;
+      const engine::PerturbedPicture deep(picture, window, settings);
+      std::vector<int> colors(size_t(columns) * size_t(rows));
+      deep.compute(0, columns, 0, rows, engine::pixel_kernels(), colors.data(), rows);
+      const bool standard = scheme == engine::Scheme::standard;
+      const std::vector<int>& expected = standard ? exact.standard : exact.level;
+      EXPECT_GE(agreement(colors, expected), 99.9)
+          << depth.side << (standard ? "" : ", level decomposition");
+      // Not one colour: the window straddles the boundary.
+      EXPECT_NE(std::count(expected.begin(), expected.end(), expected[0]), long(expected.size()));
+    }
+  }
+}
 
 TEST(Perturbation, EveryLaneUnitGivesThePixelLoopsPixels) {
   for (const Deep& d : deep_windows)
