@@ -277,6 +277,25 @@ TEST(DrawPicture, DeepPicturesInTheWiderTypes) {
   }
 }
 
+// Formula g's picture of a window of side 3e-34 about a point of a basin
+// boundary, which doubles cannot draw.
+engine::Picture deep_picture_of(int columns, int rows, bool inversion) {
+  const engine::QuadDouble side = engine::read_decimal("3e-34").value;
+  const engine::WideWindow window{
+      engine::read_decimal("0.2254884602826021708336827253593485").value, side,
+      engine::read_decimal("-0.78333333333333321490954403").value, side * 0.75};
+  return engine::formula_picture(7, window, columns, rows, inversion,
+                                 engine::Scheme::level_decomposition);
+}
+
+TEST(DrawPicture, DeepPicturesOfManyTilesOnAnyNumberOfThreads) {
+  // Tiles cut at the right and bottom edges, a strip of them per worker, as
+  // many workers as strips and more.
+  for (bool inversion : {false, true})
+    expect_both_ways(deep_picture_of(75, 37, inversion), {0, 1, 3, 8},
+                     std::string("75 x 37") + (inversion ? " inverted" : ""));
+}
+
 TEST(DrawPicture, PicturesTallerThanAnyScreenGoRoundTheRingOfColumnsAhead) {
   // 8192 rows: only a few hundred columns are held ahead, so the workers go
   // round their ring twice and wait for the commits.
@@ -388,6 +407,29 @@ TEST(DrawPicture, AKeyStopsItAfterTheColumnItCameInAndTheNextPictureIsWhole) {
       EXPECT_EQ(differences(drawn_part, first.values, stopped.rows), "") << what;
       EXPECT_EQ(differences(plain_whole, second.values, whole.rows), "") << "after it, " << what;
     }
+  }
+}
+
+TEST(DrawPicture, ADeepPictureStopsAfterTheColumnTheKeyCameIn) {
+  // Its columns come a strip of tiles at a time: the key in the middle of
+  // the second strip stops it there all the same.
+  Watchdog watchdog(std::chrono::seconds(60), "a deep picture stopped by a key");
+  const engine::Picture stopped = deep_picture_of(75, 37, false);
+  const std::vector<int> plain = plain_values(stopped);
+  constexpr int stop = 21;
+  for (int threads : {1, 2, 8}) {
+    Session session;
+    session.key_at_test(stop, 'k');
+    Recording r;
+    r.key_test = true;
+    session.run([&] {
+      engine::draw_picture(computed_on(stopped, threads), sink_of(r));
+      return 0;
+    });
+    EXPECT_EQ(session.key_tests(), stop) << threads << " threads";
+    EXPECT_EQ(r.order, in_order(stop)) << threads << " threads";
+    const std::vector<int> drawn_part(plain.begin(), plain.begin() + stop * stopped.rows);
+    EXPECT_EQ(differences(drawn_part, r.values, stopped.rows), "") << threads << " threads";
   }
 }
 
