@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The lane kernels of every instruction set against the pixel loop, bit for
 // bit: every formula from start points of every kind, and lanes emptied and
-// refilled at every moment of their neighbours' lives.
+// refilled at every moment of their neighbours' lives; and deep pixels
+// perturbed from a reference orbit.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,10 +20,12 @@
 #include <type_traits>
 #include <vector>
 
+#include "engine/bigfloat_decimal.h"
 #include "engine/catalogue.h"
 #include "engine/dispatch.h"
 #include "engine/formulas.h"
 #include "engine/inversion.h"
+#include "engine/perturbed_picture.h"
 #include "engine/pixel.h"
 #include "engine/wide_pixel.h"
 #include "formula_by_choice.h"
@@ -132,6 +135,54 @@ TEST_P(EveryUnit, EveryKernelEndsEachPixelAsThePixelLoop) {
       EXPECT_EQ(wrong, 0) << name << " " << engine::formula(engine::choice_of<F>).name;
     });
   }
+}
+
+// Deep windows where the perturbation's decisions are hardest, a few tiles
+// each: windows about points of basin boundaries, under the inversion, on
+// formula x's convergence margin, across formula k's floor at its first
+// update, and across the imaginary axis under level decomposition.
+struct DeepWindow {
+  char letter;
+  const char* x;
+  const char* y;
+  const char* side;
+  bool inversion;
+};
+// clang-format off
+const DeepWindow deep_windows[] = {
+  {'a', "0.383971905014640306254640670975053382109110915788721429385", "-0.78333333333333321490954404", "1e-30", false},
+  {'a', "0.58033741566035659139341623828699728682111320018475182785193889483", "-0.78333333333333321490954404", "1e-30", true},
+  {'d', "-1.249969169400902134309166808839255784944749193585993402302159078895", "-0.78333333333333321490954404", "1e-20", false},
+  {'g', "0.453774357570728335088141605768510458282787363841438336325617685523", "0.41666666666666674068153497", "1e-20", false},
+  {'g', "-0.848719020402860764985040564094735870709841262834099393508734640727", "0.016666666666666607454772020", "1e-30", true},
+  {'p', "8.66180845598095019265094326210081565962601870924893529400471574274e-53", "0.93333333333333357018091192", "1e-45", false},
+  {'t', "-1.00484373325811926174158944299377766222594400673286029024283750434e-28", "-0.96666666666666656304585103", "1e-20", false},
+  {'x', "0.1", "0.0357005683625143146494236677400428597540478551034555426037838388054", "1e-23", false},
+  {'k', "-0.0000799308303719410778741682534433463391101556170864241147444136499378", "0.38000000000000000444089209850062616169452667236328125", "1e-20", false},
+  {'r', "0", "0.84", "1e-20", false},
+};
+// clang-format on
+
+TEST_P(EveryUnit, DeepPixelsEndAsThePixelLoop) {
+  // Perturbed from the same references, pixel for pixel as one at a time.
+  constexpr int columns = 40, rows = 30, bits = 256;
+  for (const DeepWindow& d : deep_windows)
+    for (engine::Scheme scheme : {engine::Scheme::standard, engine::Scheme::level_decomposition}) {
+      const engine::BigFloat side = engine::read_bigfloat(d.side, bits).value;
+      const engine::BigFloat height = side * 0.75;
+      const engine::ExactWindow window{engine::read_bigfloat(d.x, bits).value - side * 0.5, side,
+                                       engine::read_bigfloat(d.y, bits).value - height * 0.5,
+                                       height};
+      const engine::Picture picture = engine::formula_picture(d.letter - 'a' + 1, -2, 4, -1.5, 3,
+                                                              columns, rows, d.inversion, scheme);
+      const engine::PerturbedPicture deep(picture, window);
+      std::vector<int> alone(size_t(columns) * size_t(rows)), lanes(alone.size());
+      deep.compute(0, columns, 0, rows, engine::pixel_kernels(), alone.data(), rows);
+      deep.compute(0, columns, 0, rows, *kernels, lanes.data(), rows);
+      EXPECT_EQ(lanes, alone) << name << ": " << d.letter << " at " << d.side
+                              << (d.inversion ? " inverted" : "")
+                              << (scheme == engine::Scheme::standard ? "" : ", level");
+    }
 }
 
 // A start point whose first update lands on (256, 256) to within the

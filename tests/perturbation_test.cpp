@@ -8,10 +8,7 @@
 // axes of the second variation under level decomposition. Then the passes
 // that draw again what the first reference cannot vouch for, proven by
 // glitches planted in the references; windows of 1e-100 and 1e-300 with
-// raised step limits, against MPFR at 1200 bits; and every lane unit's
-// kernels against the pixel loop.
-#include "engine/perturbed_picture.h"
-
+// raised step limits, against MPFR at 1200 bits.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,6 +17,7 @@
 #include <vector>
 
 #include "engine/bigfloat_decimal.h"
+#include "engine/perturbed_picture.h"
 #include "tests/deep_windows.h"
 
 namespace {
@@ -175,10 +173,6 @@ TEST(Perturbation, TheSeriesSkipMovesNoPixel) {
   }
 }
 
-}  // namespace
-
-namespace {
-
 // A point of the boundary between two of formula a's basins near
 // (0.0027, 0.05), found to 330 digits by bisection in MPFR at 1500 bits;
 // pixels this near it take over a thousand updates.
@@ -225,25 +219,6 @@ TEST(Perturbation, PicturesPastFourDoublesAgreeWithMpfr) {
       EXPECT_NE(std::count(expected.begin(), expected.end(), expected[0]), long(expected.size()));
     }
   }
-}
-
-TEST(Perturbation, EveryLaneUnitGivesThePixelLoopsPixels) {
-  for (const Deep& d : deep_windows)
-    for (engine::Scheme scheme : {engine::Scheme::standard, engine::Scheme::level_decomposition}) {
-      const engine::WideWindow window = window_of(d);
-      const engine::Picture picture =
-          engine::formula_picture(d.letter - 'a' + 1, window, columns, rows, d.inversion, scheme);
-      const engine::PerturbedPicture deep(picture, engine::exact_window(window));
-      std::vector<int> plain(size_t(columns) * size_t(rows));
-      deep.compute(0, columns, 0, rows, engine::pixel_kernels(), plain.data(), rows);
-      for (const engine::LaneUnit& unit : engine::lane_units()) {
-        const engine::KernelSet* kernels = engine::runnable(unit);
-        if (kernels == nullptr) continue;
-        std::vector<int> lanes(plain.size());
-        deep.compute(0, columns, 0, rows, *kernels, lanes.data(), rows);
-        EXPECT_EQ(lanes, plain) << unit.name << " " << name_of(d);
-      }
-    }
 }
 
 }  // namespace
