@@ -50,8 +50,10 @@ inline MaskOf<V> first_lanes(int n) {
     return V::lanes_below(n);
 }
 
+// Flattened, as the formulas' lane loops are: every operation inlined into
+// the loop, without which the lanes pass through memory at every call.
 template <class F, class V>
-void perturb_pixels(const ReferenceOrbit& orbit, int first, int count, Residues residues,
+[[gnu::flatten]] void perturb_pixels(const ReferenceOrbit& orbit, int first, int count, Residues residues,
                     double rebase, const PerturbedPixels& p) {
   for (int i = 0; i < count; i += lane_count<V>) {
     PerturbedLanes<V> s = start_lanes<V>(load_lanes_of<V>(p.dx + i), load_lanes_of<V>(p.dy + i),
@@ -68,7 +70,7 @@ void perturb_pixels(const ReferenceOrbit& orbit, int first, int count, Residues 
 }
 
 template <class F, class V>
-void continue_pixels(int count, int limit, Residues residues, const PlainPixels& p) {
+[[gnu::flatten]] void continue_pixels(int count, int limit, Residues residues, const PlainPixels& p) {
   for (int i = 0; i < count; i += lane_count<V>) {
     PlainLanes<V> s = plain_lanes<V>(load_lanes_of<V>(p.x + i), load_lanes_of<V>(p.y + i),
                                      load_lanes_of<V>(p.step + i), load_lanes_of<V>(p.move + i),
