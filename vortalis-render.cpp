@@ -29,12 +29,12 @@
 #include "cli/parts.h"
 #include "cli/pngwriter.h"
 #include "cli/progress.h"
-#include "cli/quoting.h"
 #include "cli/record.h"
 #include "cli/usage.h"
 #include "cli/zoom.h"
 #include "engine/palette.h"
 #include "packaging/licence_notice.h"
+#include "record/quoting.h"
 
 namespace {
 

@@ -229,7 +229,7 @@ void notches(benchmark::State& bench, int choice, int threads) {
       engine::draw_picture_into(screen_picture(choice, engine::wide_window(home)), picture.data(),
                                 size_t(state.xres));
       put_frame(picture.data(), 0);
-      explore_until_key();
+      Exploration(Doorway{}).until_key();
       // The target drawn again as a box draws its window.
       box_began = session.since_start_ms();
       session.first_tone_ms = -1;

@@ -4,7 +4,7 @@
 // together: formats, lengths, what only a zoom takes) and derived (the frame
 // count, the default quality, the window within the dialogue's limits and
 // the depth that the number types reach). Between the first two, --from
-// fills in from its picture's record (cli/record.h) what the command line
+// fills in from its picture's record (record/record.h) what the command line
 // left out. The ranges and names are the tables' (cli/optiontable.h).
 #include "cli/commandline.h"
 
@@ -16,14 +16,14 @@
 #include <string_view>
 #include <utility>
 
-#include "cli/numbers.h"
 #include "cli/optiontable.h"
-#include "cli/quoting.h"
-#include "cli/record.h"
 #include "cli/stillnames.h"
 #include "cli/zoom.h"
 #include "engine/catalogue.h"
 #include "engine/wide_window.h"
+#include "record/numbers.h"
+#include "record/png/picturefile.h"
+#include "record/quoting.h"
 
 namespace {
 
@@ -56,6 +56,7 @@ struct Given {
   QuadDouble zoom_to[4] = {};
   std::string window_name = "--window", zoom_to_name = "--zoom-to";  // in the messages
   double duration_s = 0;
+  double zoom_rate = 0;  // decades a second; 0 for none
   bool frames = false;
   bool crf = false;
   std::string film_option;  // the last option that only a zoom takes
@@ -82,7 +83,8 @@ class Parser {
   Result<std::string> value(const std::string& needs);
   Result<> no_value();
   Result<> read_formula(Options& options);
-  Result<> read_duration(Given& given);
+  // The positive number of --duration or --zoom-rate, told as `unit`.
+  Result<double> read_pace(const char* unit, const char* positive);
   Result<> read_integer_option(const IntegerOption& option, Options& options);
   Result<> read_window(QuadDouble window[4]);
   Result<> read_size(Options& options);
@@ -157,7 +159,14 @@ Result<> Parser::parse_option(CommandLine& line, Given& given) {
     (start ? given.has_window : given.zoom_to_given) = true;
   } else if (option_ == "--duration") {
     given.film_option = option_;
-    return read_duration(given);
+    const Result<double> seconds = read_pace("seconds", "a film lasts more than 0 seconds");
+    if (!seconds) return seconds.problem();
+    given.duration_s = *seconds;
+  } else if (option_ == "--zoom-rate") {
+    given.film_option = option_;
+    const Result<double> rate = read_pace("decades a second", "a zoom goes faster than 0");
+    if (!rate) return rate.problem();
+    given.zoom_rate = *rate;
   } else if (option_ == "--size") {
     given.size = true;
     return read_size(options);
@@ -176,8 +185,8 @@ Result<> Parser::parse_option(CommandLine& line, Given& given) {
     given.join = true;
     return read_join(line);
   } else if (option_ == "--from") {
-    const Result<std::string> name = value("--from needs a PNG file that vortalis-render made");
-    if (!name || name->empty()) return Problem{"--from needs a PNG file that vortalis-render made"};
+    const Result<std::string> name = value(from_needs_file);
+    if (!name || name->empty()) return Problem{from_needs_file};
     given.from = *name;
   } else if (option_ == "-o" || option_ == "--output") {
     const Result<std::string> name = value(option_ + " needs a file name");
@@ -218,15 +227,13 @@ Result<> Parser::read_formula(Options& options) {
   return Problem{"unknown formula " + quoted(*letter) + " (a letter " + letters_text() + ")"};
 }
 
-Result<> Parser::read_duration(Given& given) {
-  const Result<std::string> seconds = value("--duration needs a number of seconds");
-  if (!seconds) return seconds.problem();
-  const Result<double> number = read_double(*seconds);
-  if (!number) return Problem{number.problem().text + " for --duration (seconds)"};
-  if (!(*number > 0))
-    return Problem{"--duration " + number_text(*number) + ": a film lasts more than 0 seconds"};
-  given.duration_s = *number;
-  return {};
+Result<double> Parser::read_pace(const char* unit, const char* positive) {
+  const Result<std::string> text = value(option_ + " needs a number of " + unit);
+  if (!text) return text.problem();
+  const Result<double> number = read_double(*text);
+  if (!number) return Problem{number.problem().text + " for " + option_ + " (" + unit + ")"};
+  if (!(*number > 0)) return Problem{option_ + " " + number_text(*number) + ": " + positive};
+  return *number;
 }
 
 Result<> Parser::no_value() {
@@ -341,7 +348,7 @@ Result<> recall(Options& options, Given& given) {
   if (given.formula) return Problem{gives + "--formula"};
   if (given.inversion) return Problem{gives + "--inversion"};
   if (given.zoom_to_given) return Problem{"--from gives the end of the zoom: leave out --zoom-to"};
-  const bool film = given.frames || given.duration_s > 0;
+  const bool film = given.frames || given.duration_s > 0 || given.zoom_rate > 0;
   if (given.has_window && !film)
     return Problem{gives + "--window, or zoom from it to the picture with --frames or --duration"};
   const Result<Recorded> recorded = read_recorded(given.from);
@@ -416,7 +423,10 @@ Result<> check_parts(const Options& options, const Given& given) {
 
 Result<> check_zoom(const Options& options, const Given& given) {
   if (Result<> output = check_zoom_output(options); !output) return output;
-  if (given.frames == (given.duration_s > 0))
+  if (given.zoom_rate > 0 && (given.frames || given.duration_s > 0))
+    return Problem{std::string("--zoom-rate and ") + (given.frames ? "--frames" : "--duration") +
+                   " both give the length: give one"};
+  if (given.frames == (given.duration_s > 0) && !(given.zoom_rate > 0))
     return Problem{given.frames ? "--duration and --frames both give the length: give one"
                                 : "a zoom needs its length: --duration SECONDS or --frames N"};
   if (options.format == Format::gif && !options.stills &&
@@ -499,26 +509,6 @@ Result<> check_join(Options& options, const Given& given) {
 // draw its picture, so that such a picture, its record and its film are
 // those of the window's nearest doubles.
 
-Result<> derive_film(Options& options, const Given& given) {
-  if (!given.frames) {
-    const double frames = std::round(given.duration_s * options.frames_per_second);
-    if (frames < least_frames || frames > most_frames)
-      return Problem{"--duration " + number_text(given.duration_s) + " at " +
-                     std::to_string(options.frames_per_second) + " frames a second makes " +
-                     number_text(frames) + " frames; a zoom has " +
-                     range_text(integer_option("--frames").ranges[0])};
-    options.frame_count = static_cast<int>(frames);
-  }
-  if (options.parts > options.frame_count)
-    return Problem{(given.part ? "--part " + std::to_string(options.part) + "/" : "--parts ") +
-                   std::to_string(options.parts) + ": a film of " +
-                   std::to_string(options.frame_count) + " frames has at most " +
-                   std::to_string(options.frame_count) + " parts"};
-  if (!given.crf && is_video(options.format)) options.crf = format_info(options.format).default_crf;
-  options.zoom_to = {given.zoom_to[0], given.zoom_to[1], given.zoom_to[2], given.zoom_to[3]};
-  return {};
-}
-
 // Shapes nearer than this are the same: two sizes of up to 16384 pixels
 // a side that differ by a pixel differ by far more.
 constexpr double same_shape = 1e-12;
@@ -546,6 +536,65 @@ engine::Window widened_default(int choice, int width, int height) {
     widen(window.ycorner, window.yside, window.xside * height / width, limits[2].limit.bound,
           limits[3].limit.bound);
   return window;
+}
+
+// The window given, or the formula's default at the picture's shape.
+engine::WideWindow start_window(const Options& options, const Given& given) {
+  return given.has_window
+             ? engine::WideWindow{given.window[0], given.window[1], given.window[2], given.window[3]}
+             : engine::wide_window(widened_default(options.choice, options.width, options.height));
+}
+
+// The frames of a zoom at `given.zoom_rate` decades a second: the decades
+// by which the side that changes more changes, over the rate, in frames.
+Result<int> frames_at_rate(const Options& options, const Given& given) {
+  const engine::WideWindow start = start_window(options, given);
+  double decades = 0;
+  for (const FieldLimit* side : {&limits[1], &limits[3]}) {
+    const double from = (start.*side->field).part[0], to = given.zoom_to[side - limits].part[0];
+    // A side not above zero is zoom_problem's, which refuses the zoom
+    // whatever its frames.
+    if (!(from > 0) || !(to > 0)) return least_frames;
+    decades = std::max(decades, std::fabs(std::log10(from / to)));
+  }
+  const std::string told = "--zoom-rate " + number_text(given.zoom_rate) + " at " +
+                           std::to_string(options.frames_per_second) + " frames a second";
+  if (decades == 0)
+    return Problem{told + ": the zoom's windows are of one size, so it gives no length; "
+                          "use --duration or --frames"};
+  const double frames = std::round(decades / given.zoom_rate * options.frames_per_second);
+  if (frames < least_frames || frames > most_frames)
+  {
+    char over[48];
+    std::snprintf(over, sizeof over, " over %.3g decades makes ", decades);
+    return Problem{told + over + number_text(frames) + " frames; a zoom has " +
+                   range_text(integer_option("--frames").ranges[0])};
+  }
+  return int(frames);
+}
+
+Result<> derive_film(Options& options, const Given& given) {
+  if (given.zoom_rate > 0) {
+    const Result<int> frames = frames_at_rate(options, given);
+    if (!frames) return frames.problem();
+    options.frame_count = *frames;
+  } else if (!given.frames) {
+    const double frames = std::round(given.duration_s * options.frames_per_second);
+    if (frames < least_frames || frames > most_frames)
+      return Problem{"--duration " + number_text(given.duration_s) + " at " +
+                     std::to_string(options.frames_per_second) + " frames a second makes " +
+                     number_text(frames) + " frames; a zoom has " +
+                     range_text(integer_option("--frames").ranges[0])};
+    options.frame_count = static_cast<int>(frames);
+  }
+  if (options.parts > options.frame_count)
+    return Problem{(given.part ? "--part " + std::to_string(options.part) + "/" : "--parts ") +
+                   std::to_string(options.parts) + ": a film of " +
+                   std::to_string(options.frame_count) + " frames has at most " +
+                   std::to_string(options.frame_count) + " parts"};
+  if (!given.crf && is_video(options.format)) options.crf = format_info(options.format).default_crf;
+  options.zoom_to = {given.zoom_to[0], given.zoom_to[1], given.zoom_to[2], given.zoom_to[3]};
+  return {};
 }
 
 // "" when the picture of `window` at width x height shows the plane in its
@@ -581,10 +630,7 @@ engine::WideWindow as_drawn(const engine::WideWindow& window, int columns, int r
 // that is not above zero is left as it is, whatever its size, for
 // window_problem or zoom_problem to refuse.
 void derive_window(Options& options, const Given& given, std::vector<std::string>& warnings) {
-  engine::WideWindow window =
-      given.has_window
-          ? engine::WideWindow{given.window[0], given.window[1], given.window[2], given.window[3]}
-          : engine::wide_window(widened_default(options.choice, options.width, options.height));
+  engine::WideWindow window = start_window(options, given);
   for (const FieldLimit& limit : limits) {
     const double leading = (window.*limit.field).part[0];
     const double limited = engine::limited(limit.limit, leading);

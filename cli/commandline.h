@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "cli/options.h"
-#include "cli/result.h"
+#include "record/result.h"
 
 enum class Request { render, join, help, version };
 
@@ -27,7 +27,7 @@ struct CommandLine {
 
 // Reads argv[1] on; the problem is the one line that names a mistake. With
 // --from, the picture recorded in that PNG file (read_recorded,
-// cli/record.h) gives what the command line leaves out. A zoom's frames
+// record/png/picturefile.h) gives what the command line leaves out. A zoom's frames
 // are not looked at here: depth_problem (cli/zoom.h) does that, which takes
 // long for a long film, once its output is known to be possible.
 // With --join, only the output and its --force and --quiet are read.

@@ -16,12 +16,12 @@
 #include "cli/outputfile.h"
 #include "cli/parts.h"
 #include "cli/pngwriter.h"
-#include "cli/quoting.h"
 #include "cli/record.h"
 #include "cli/zoom.h"
 #include "engine/palette.h"
 #include "engine/processors.h"
 #include "engine/ring.h"
+#include "record/quoting.h"
 
 namespace {
 

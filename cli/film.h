@@ -19,7 +19,7 @@
 #include "cli/options.h"
 #include "cli/outputfile.h"
 #include "cli/progress.h"
-#include "cli/result.h"
+#include "record/result.h"
 
 inline constexpr int frames_in_flight = 3;  // one coded, one waiting, one computed
 

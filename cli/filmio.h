@@ -15,7 +15,7 @@ extern "C" {
 #include <cstdint>
 #include <string>
 
-#include "cli/result.h"
+#include "record/result.h"
 
 // "what: FFmpeg's reason for `error`", or "what: not enough memory"
 std::string fault(const std::string& what, int error);

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "cli/memory.h"
-#include "cli/quoting.h"
+#include "record/quoting.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "cli/filmwriter.h"
-#include "cli/result.h"
+#include "record/result.h"
 
 // The module, loaded once; the problem when it is missing, does not load
 // or is of another version of the program.

@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/result.h"
+#include "record/result.h"
 
 enum class Video { mp4, webm };
 

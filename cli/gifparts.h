@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "cli/outputfile.h"
-#include "cli/result.h"
+#include "record/result.h"
 
 // A GIF part, as the join reads it.
 struct GifPart {

@@ -9,7 +9,7 @@
 #include "cli/image.h"
 #include "cli/outputfile.h"
 #include "cli/progress.h"
-#include "cli/result.h"
+#include "record/result.h"
 
 inline constexpr int cycle_step_cs = 10;  // 100 ms a frame, in GIF's hundredths
 

@@ -18,7 +18,7 @@
 #include "cli/filelock.h"
 #include "cli/guard.h"
 #include "cli/hidden.h"
-#include "cli/quoting.h"
+#include "record/quoting.h"
 
 namespace {
 

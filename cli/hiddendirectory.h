@@ -16,7 +16,7 @@
 
 #include "cli/descriptor.h"
 #include "cli/hidden.h"
-#include "cli/result.h"
+#include "record/result.h"
 
 class HiddenDirectory {
  public:

@@ -14,10 +14,10 @@
 
 #include "cli/options.h"
 #include "cli/progress.h"
-#include "cli/result.h"
 #include "engine/catalogue.h"
 #include "engine/picture.h"
 #include "engine/ring.h"
+#include "record/result.h"
 
 struct Image {
   int width = 0, height = 0;

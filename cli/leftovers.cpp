@@ -20,8 +20,8 @@
 #include "cli/hidden.h"
 #include "cli/hiddendirectory.h"
 #include "cli/outputlock.h"
-#include "cli/quoting.h"
 #include "cli/stillset.h"
+#include "record/quoting.h"
 
 namespace {
 

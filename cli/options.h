@@ -14,16 +14,13 @@
 #include "engine/palette.h"
 #include "engine/picture.h"
 #include "engine/zoom.h"
+#include "record/record.h"
 
-inline constexpr int largest_side = 16384;  // pixels, either way
 inline constexpr int default_width = 640, default_height = 480;
-// The cycling's rotation offsets, 0 to 254, and the most frames that its
-// animation takes before it repeats: the ring of colours 1 to 255.
-inline constexpr int rotations = engine::cycle_ring_size;
+// The most frames that the cycling's animation takes before it repeats:
+// the ring of colours 1 to 255.
 inline constexpr int largest_cycle = engine::cycle_ring_size;
 inline constexpr int most_threads = 1024;
-// Digits past this in a window value tell nothing that four doubles keep.
-inline constexpr int most_window_digits = 200;
 
 // Films. A zoom's pictures are at most 4K UHD, either way round.
 inline constexpr int film_longer_side = 3840, film_shorter_side = 2160;

@@ -14,6 +14,7 @@
 #include "cli/options.h"
 #include "engine/catalogue.h"
 #include "engine/wide_window.h"
+#include "record/record.h"
 
 inline constexpr int least_frames = 2;
 inline constexpr int least_crf = 0;
@@ -88,31 +89,6 @@ std::string range_text(const Range& range);
 // "0 to 51 for MP4, 0 to 63 for WebM"
 std::string ranges_text(const IntegerOption& option);
 
-struct FieldLimit {
-  const char* name;
-  engine::QuadDouble engine::WideWindow::*field;
-  engine::Limit limit;
-  bool side;  // a width or height, which must be above zero
-};
-
-// The window's values in the order the command line and the record give them.
-// clang-format off
-inline constexpr FieldLimit limits[] = {
-  // name       field                         limit                  side
-  {"XCORNER", &engine::WideWindow::xcorner, engine::xcorner_limit, false},
-  {"XSIDE",   &engine::WideWindow::xside,   engine::xside_limit,   true},
-  {"YCORNER", &engine::WideWindow::ycorner, engine::ycorner_limit, false},
-  {"YSIDE",   &engine::WideWindow::yside,   engine::yside_limit,   true},
-};
-// clang-format on
-
-struct Name {
-  const char* word;
-  int value;
-};
-
-inline constexpr Name schemes[] = {{"standard", int(engine::Scheme::standard)},
-                                   {"level", int(engine::Scheme::level_decomposition)}};
 inline constexpr Name eases[] = {{"none", int(engine::Ease::none)},
                                  {"in", int(engine::Ease::in)},
                                  {"out", int(engine::Ease::out)},
@@ -125,13 +101,6 @@ std::string choices_text(const Name (&names)[count]) {
   for (size_t k = 0; k < count; ++k)
     text += (k == 0 ? "" : k + 1 == count ? " or " : ", ") + std::string(names[k].word);
   return text;
-}
-
-template <size_t count>
-const char* word_of(const Name (&names)[count], int value) {
-  for (const Name& name : names)
-    if (name.value == value) return name.word;
-  return "";
 }
 
 // The formulas' letters: "a to x".

@@ -16,7 +16,7 @@
 #include "cli/guard.h"
 #include "cli/leftovers.h"
 #include "cli/naming.h"
-#include "cli/quoting.h"
+#include "record/quoting.h"
 
 namespace {
 

@@ -43,8 +43,8 @@
 #include "cli/descriptor.h"
 #include "cli/hiddendirectory.h"
 #include "cli/outputlock.h"
-#include "cli/result.h"
 #include "cli/stillset.h"
+#include "record/result.h"
 
 class OutputStills;
 

@@ -28,7 +28,7 @@
 #include <string_view>
 
 #include "cli/descriptor.h"
-#include "cli/result.h"
+#include "record/result.h"
 
 // The key of the lock of the single file `name` in its directory.
 std::string file_lock_key(const std::string& name);

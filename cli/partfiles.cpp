@@ -16,8 +16,8 @@
 #include "cli/film.h"
 #include "cli/filmmodule.h"
 #include "cli/optiontable.h"
-#include "cli/quoting.h"
 #include "cli/record.h"
+#include "record/quoting.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "cli/options.h"
 #include "cli/outputfile.h"
 #include "cli/parts.h"
-#include "cli/result.h"
+#include "record/result.h"
 
 // The files that --join's arguments name: each file given, and in each
 // directory given its part files (is_part_name) of `format`'s extension, in

@@ -11,9 +11,9 @@
 #include <optional>
 #include <tuple>
 
-#include "cli/numbers.h"
 #include "cli/optiontable.h"
-#include "cli/quoting.h"
+#include "record/numbers.h"
+#include "record/quoting.h"
 
 namespace {
 

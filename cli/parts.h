@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "cli/options.h"
-#include "cli/result.h"
+#include "record/result.h"
 
 // Frames first to first + count - 1 of a film.
 struct FrameRange {

@@ -1,81 +1,39 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The PNG file. libpng writes through our own write function into the
-// output file, so a failed write is the file's business (it stops writing
-// and the file is removed at the end) and libpng's error exit is left only
-// for its own failures. libpng leaves by longjmp: nothing between setjmp and
-// the calls holds anything that needs a destructor.
+// The still's PNG: the coder (record/png/pngcoder.h) between the image's
+// rows as the drawing finishes them and the output file, with the coding's
+// progress.
 #include "cli/pngwriter.h"
-
-#include <png.h>
-
-#include <csetjmp>
 
 namespace {
 
-constexpr char software_keyword[] = "Software";
+class StillEnds : public PngEnds {
+ public:
+  StillEnds(OutputFile& file, ImageRows image, Progress& progress)
+      : file_(file), image_(image), progress_(progress) {}
 
-struct PngTarget {
-  OutputFile* file;
+  void write(const void* bytes, size_t count) override { file_.write(bytes, count); }
+  bool failed() const override { return file_.failed(); }
+  const uint8_t* row(int row) override { return image_.wait_row(row); }
+  void coded(int row) override {
+    image_.done_with(row);
+    progress_advance(progress_, static_cast<uint64_t>(image_.width));
+  }
+
+ private:
+  OutputFile& file_;
+  ImageRows image_;
+  Progress& progress_;
 };
-
-void write_bytes(png_structp png, png_bytep bytes, png_size_t count) {
-  auto* target = static_cast<PngTarget*>(png_get_io_ptr(png));
-  target->file->write(bytes, count);
-}
-
-void flush_bytes(png_structp) {}
 
 }  // namespace
 
 Result<> write_png(OutputFile& file, ImageRows image, const uint8_t colors[256][3],
                    const std::string& description, Progress& progress) {
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png == nullptr ? nullptr : png_create_info_struct(png);
-  if (info == nullptr) {
-    png_destroy_write_struct(&png, nullptr);
-    return Problem{"not enough memory for the PNG coder"};
-  }
-
-  PngTarget target{&file};
-  png_color table[256];
-  for (int z = 0; z < 256; ++z) {
-    table[z].red = static_cast<png_byte>(colors[z][0] << 2);
-    table[z].green = static_cast<png_byte>(colors[z][1] << 2);
-    table[z].blue = static_cast<png_byte>(colors[z][2] << 2);
-  }
-  const std::string software = "vortalis-render " VORTALIS_VERSION;
-  png_text text[2] = {};
-  text[0].compression = PNG_TEXT_COMPRESSION_NONE;
-  text[0].key = const_cast<char*>(software_keyword);
-  text[0].text = const_cast<char*>(software.c_str());
-  text[1].compression = PNG_TEXT_COMPRESSION_NONE;
-  text[1].key = const_cast<char*>(png_description_keyword);
-  text[1].text = const_cast<char*>(description.c_str());
-  const size_t width = static_cast<size_t>(image.width);
-
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    progress_end(progress);
-    return Problem{"the PNG coder failed (not enough memory?)"};
-  }
-  png_set_write_fn(png, &target, write_bytes, flush_bytes);
-  png_set_IHDR(png, info, static_cast<png_uint_32>(image.width),
-               static_cast<png_uint_32>(image.height), 8, PNG_COLOR_TYPE_PALETTE,
-               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_set_PLTE(png, info, table, 256);
-  png_set_text(png, info, text, 2);
-  // Filters do not help indexed pixels.
-  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
-  png_write_info(png, info);
+  StillEnds ends(file, image, progress);
   progress_begin(progress, "encode", "px",
-                 static_cast<uint64_t>(width) * static_cast<uint64_t>(image.height));
-  for (int row = 0; row < image.height && !file.failed(); ++row) {
-    png_write_row(png, image.wait_row(row));
-    image.done_with(row);
-    progress_advance(progress, width);
-  }
-  if (!file.failed()) png_write_end(png, info);
-  png_destroy_write_struct(&png, &info);
+                 static_cast<uint64_t>(image.width) * static_cast<uint64_t>(image.height));
+  const Result<> written = write_png(
+      {image.width, image.height, colors, "vortalis-render " VORTALIS_VERSION, description}, ends);
   progress_end(progress);
-  return {};
+  return written;
 }

@@ -3,7 +3,7 @@
 // serve to check it, to write a frame's name and to read one back.
 #include "cli/stillnames.h"
 
-#include "cli/quoting.h"
+#include "record/quoting.h"
 
 namespace {
 

@@ -22,8 +22,8 @@
 #include "cli/hidden.h"
 #include "cli/naming.h"
 #include "cli/options.h"
-#include "cli/quoting.h"
 #include "cli/stillnames.h"
+#include "record/quoting.h"
 
 namespace {
 

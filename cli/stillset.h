@@ -31,7 +31,7 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/result.h"
+#include "record/result.h"
 
 struct StillSet {
   std::string pattern;  // the stills' file name with its frame number, without the directory

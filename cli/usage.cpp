@@ -12,12 +12,12 @@
 #include <string_view>
 
 #include "cli/gifwriter.h"
-#include "cli/numbers.h"
 #include "cli/optiontable.h"
 #include "cli/picture_threads.h"
 #include "engine/catalogue.h"
 #include "engine/palette.h"
 #include "engine/wide_window.h"
+#include "record/numbers.h"
 
 namespace {
 
@@ -53,8 +53,8 @@ constexpr std::string_view usage_pattern =
     "                     to 1) is refused\n"
     "  --from PICTURE.png the picture recorded in a PNG file that vortalis-render\n"
     "                     made: its formula, inversion and window, and its scheme,\n"
-    "                     rotation and size unless given; with --frames or\n"
-    "                     --duration, the end of a zoom from --window\n"
+    "                     rotation and size unless given; with --frames,\n"
+    "                     --duration or --zoom-rate, the end of a zoom from --window\n"
     "  --size WxH         picture size in pixels, each side 1 to {largest_side} ({default_size})\n"
     "  --rotate N         colours as colour cycling shows them after N steps, {rotations}\n"
     "                     (0, the palette as loaded)\n"
@@ -80,6 +80,9 @@ constexpr std::string_view usage_pattern =
     "                     in place, and the last frame is this window exactly;\n"
     "                     each frame is drawn in the number type it needs\n"
     "  --duration SECONDS the film's length, or\n"
+    "  --zoom-rate DECADES\n"
+    "                     its pace, in decades a second (tenfold changes of the\n"
+    "                     side that changes more), from which its frames follow, or\n"
     "  --frames N         its number of frames, {frames}\n"
     "  --fps N            frames a second, {fps} ({default_fps}); at most {gif_fps} in a GIF\n"
     "  --ease NAME        {none} (the default), {in}, {out} or {in_out}: the zoom starts\n"
@@ -125,7 +128,7 @@ constexpr std::string_view usage_pattern =
     "                  1e-30 0.81666666666666665186369300499962604166666666666666666667 \\\n"
     "                  7.5e-31 -o deep.png\n"
     "  vortalis-render --from deep.png --size 3840x2880 -o poster.png\n"
-    "  vortalis-render --from deep.png --duration 20 --part 3/8 -o dive.mp4\n"
+    "  vortalis-render --from deep.png --duration 20 --part 3/8 -o dive.mp4\n"    "  vortalis-render --from deep.png --zoom-rate 1.5 -o dive-paced.webm\n"
     "  vortalis-render --join dive.part-*-of-8.mp4 -o dive.mp4\n"
     "\n"
     "Exit status: 0 written, 1 the file could not be written (nothing is left\n"

@@ -4,9 +4,9 @@
 // draws; and the colour rotation of each frame.
 #include "cli/zoom.h"
 
-#include "cli/numbers.h"
 #include "engine/decimal.h"
 #include "engine/palette.h"
+#include "record/numbers.h"
 
 std::string zoom_problem(const engine::WideZoom& zoom) {
   const struct {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "engine/picture.h"
 #include "engine/wide_window.h"
 #include "platform/pc.h"
 
@@ -39,6 +40,13 @@ struct ProgramState {
   int16_t bankshift = 0;
   int16_t activebank = 0;
   int32_t linetable[1024] = {};
+
+  // The last picture put on the screen, as the engine was asked for it
+  // (its formula, window and number type), and what it found among its
+  // pixels as far as it was drawn: how many, and how many took every step
+  // (render/).
+  engine::Picture shown{};
+  engine::Tally tally{};
 
   // The threads that compute the pictures on the screen (engine::Picture's
   // threads): 0, one for each processor the program may use, unless the

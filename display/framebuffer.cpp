@@ -95,6 +95,15 @@ void put_frame(const uint8_t* pixels, int page) {
   }
 }
 
+// Window B is moved as getpixel moves it, which leaves activebank where
+// window A is not.
+void take_frame(uint8_t* pixels) {
+  for (int row = 0; row < state.yres; ++row)
+    for (int col = 0; col < state.xres; ++col)
+      pixels[int64_t{row} * state.xres + col] = uint8_t(getpixel(col, row));
+  state.activebank = -1;
+}
+
 void show_page(int page) {
   if (state.vesaflag == 0) {
     pc::await_retrace();

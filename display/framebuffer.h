@@ -46,5 +46,8 @@ int frame_pages();
 // Puts `pixels` (state.xres x state.yres, row after row) into screen `page`
 // of video memory, 0 being the one that plot draws on.
 void put_frame(const uint8_t* pixels, int page);
+// Reads the screen that plot draws on into `pixels` (state.xres x
+// state.yres, row after row), as getpixel reads it.
+void take_frame(uint8_t* pixels);
 // Shows screen `page` from the next vertical retrace on.
 void show_page(int page);

@@ -29,10 +29,10 @@ void write_entry(int entry, uint8_t red, uint8_t green, uint8_t blue) {
 // than only once cycling has begun.
 void setpalette(const uint8_t* buffer) { pc::bios_setdacblock(0, pc::dac_entries, buffer); }
 
-void cycle() {
+void cycle(bool (*also_until)()) {
   int x = 0;
   for (;;) {
-    if (pc::kbhit()) return;
+    if (pc::kbhit() || (also_until != nullptr && also_until())) return;
     for (int z = 1; z < pc::dac_entries; ++z) {
       const uint8_t* shown = engine::palette[engine::cycled_entry(z, x)];
       write_entry(z, shown[0], shown[1], shown[2]);
@@ -70,4 +70,10 @@ int brightcolor() {
     }
   }
   return best;
+}
+
+void readpalette(uint8_t (&table)[pc::dac_entries][3]) {
+  pc::outp(pc::dac_read_index_port, 0);
+  for (auto& entry : table)
+    for (uint8_t& component : entry) component = pc::inp(pc::dac_data_port);
 }

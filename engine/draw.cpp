@@ -24,6 +24,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <numeric>
 #include <vector>
 
 #include "engine/dispatch.h"
@@ -84,7 +85,8 @@ class ColumnRing {
         rows_(lines.picture().rows),
         groups_((lines.picture().columns + Lines::group - 1) / Lines::group),
         ring_(std::max(1, window_columns(lines.picture(), workers) / Lines::group)),
-        colors_(size_t(ring_.places()) * size_t(Lines::group) * size_t(rows_)) {}
+        colors_(size_t(ring_.places()) * size_t(Lines::group) * size_t(rows_)),
+        unconverged_(size_t(ring_.places()) * size_t(Lines::group)) {}
 
   // A worker's part: the next group not taken, once there is room for it,
   // until every group is taken or the ring stops.
@@ -92,7 +94,8 @@ class ColumnRing {
     for (;;) {
       const int group = next_.fetch_add(1);
       if (group >= groups_ || !ring_.claim(group)) return;
-      lines_.compute(kernels, group * Lines::group, columns_of(group), slot(group));
+      lines_.compute(kernels, group * Lines::group, columns_of(group), slot(group),
+                     unconverged_of(group));
       ring_.publish(group);
     }
   }
@@ -100,20 +103,25 @@ class ColumnRing {
   // The committer's part: the columns in order into the sink until it says
   // stop. Stops the ring however it ends, an exception unwinding through the
   // sink included, and so ends the workers' part.
-  void commit(ColumnSink sink) {
+  Tally commit(ColumnSink sink) {
     struct Stop {
       Ring& ring;
       ~Stop() { ring.stop(); }
     } stop{ring_};
+    Tally tally;
     for (int group = 0; group < groups_; ++group) {
       ring_.take(group);  // only the committer stops the ring
       bool go_on = true;
-      for (int k = 0; k < columns_of(group) && go_on; ++k)
+      for (int k = 0; k < columns_of(group) && go_on; ++k) {
+        tally.pixels += rows_;
+        tally.unconverged += unconverged_of(group)[k];
         go_on = sink.column(sink.context, group * Lines::group + k,
                             slot(group) + size_t(k) * size_t(rows_), rows_);
+      }
       ring_.release(group);
       if (!go_on) break;
     }
+    return tally;
   }
 
  private:
@@ -123,29 +131,39 @@ class ColumnRing {
   int* slot(int group) {
     return &colors_[size_t(ring_.place(group)) * size_t(Lines::group) * size_t(rows_)];
   }
+  int* unconverged_of(int group) {
+    return &unconverged_[size_t(ring_.place(group)) * size_t(Lines::group)];
+  }
 
   const Lines& lines_;
   const int rows_, groups_;
   alignas(cache_line_bytes) Ring ring_;
-  std::vector<int> colors_;                             // place after place, a group each
+  std::vector<int> colors_;       // place after place, a group each
+  std::vector<int> unconverged_;  // each place: its columns' pixels that took every step
   alignas(cache_line_bytes) std::atomic<int> next_{0};  // the next group to take
 };
 
 // One thread: compute a group of columns, commit them, hear whether to go
 // on.
 template <class Lines>
-void draw_alone(const Lines& lines, const KernelSet& kernels, ColumnSink sink) {
+Tally draw_alone(const Lines& lines, const KernelSet& kernels, ColumnSink sink) {
   const Picture& picture = lines.picture();
   thread_local std::vector<int> colors;
   colors.resize(size_t(Lines::group) * size_t(picture.rows));
+  int unconverged[Lines::group];
+  Tally tally;
   for (int first = 0; first < picture.columns; first += Lines::group) {
     const int count = std::min(Lines::group, picture.columns - first);
-    lines.compute(kernels, first, count, colors.data());
-    for (int k = 0; k < count; ++k)
+    lines.compute(kernels, first, count, colors.data(), unconverged);
+    for (int k = 0; k < count; ++k) {
+      tally.pixels += picture.rows;
+      tally.unconverged += unconverged[k];
       if (!sink.column(sink.context, first + k, colors.data() + size_t(k) * size_t(picture.rows),
                        picture.rows))
-        return;
+        return tally;
+    }
   }
+  return tally;
 }
 
 // A shown picture's columns in doubles, one at a time; each worker reads
@@ -157,11 +175,11 @@ class DoubleColumns {
   explicit DoubleColumns(const Picture& picture) : picture_(picture) {}
   const Picture& picture() const { return picture_; }
 
-  void compute(const KernelSet& kernels, int col, int, int* colors) const {
+  void compute(const KernelSet& kernels, int col, int, int* colors, int* unconverged) const {
     thread_local LineScratch scratch;
     thread_local Picture own;
     own = picture_;
-    compute_column(own, kernels, col, scratch, colors);
+    *unconverged = compute_column(own, kernels, col, scratch, colors);
   }
 
  private:
@@ -176,9 +194,10 @@ class DeepColumns {
   explicit DeepColumns(const PerturbedPicture& deep) : deep_(deep) {}
   const Picture& picture() const { return deep_.picture(); }
 
-  void compute(const KernelSet& kernels, int first, int count, int* colors) const {
+  void compute(const KernelSet& kernels, int first, int count, int* colors,
+               int* unconverged) const {
     const int rows = deep_.picture().rows;
-    deep_.compute(first, count, 0, rows, kernels, colors, rows);
+    deep_.compute(first, count, 0, rows, kernels, colors, rows, unconverged);
   }
 
  private:
@@ -202,6 +221,12 @@ class PieceBoard {
         pieces_((rows_ + Pieces::rows - 1) / Pieces::rows * spans_),
         done_(size_t(pieces_), 0) {}
 
+  // What the pieces written found; once the workers have finished.
+  Tally tally() {
+    std::lock_guard guard(lock_);
+    return tally_;
+  }
+
   // A worker's part, and the calling thread's when it computes alone.
   void compute(const KernelSet& kernels) {
     thread_local std::vector<int> colors;
@@ -217,7 +242,7 @@ class PieceBoard {
       const int rows = std::min(Pieces::rows, rows_ - top);
       const int first = piece % spans_ * Pieces::columns;
       const int count = std::min(Pieces::columns, columns_ - first);
-      lines_.compute(kernels, top, rows, first, count, colors.data());
+      const int unconverged = lines_.compute(kernels, top, rows, first, count, colors.data());
       // Column after column, `rows` apart.
       for (int r = 0; r < rows; ++r) {
         uint8_t* out = pixels_ + size_t(top + r) * pitch_ + size_t(first);
@@ -228,6 +253,8 @@ class PieceBoard {
       {
         std::lock_guard guard(lock_);
         done_[size_t(piece)] = 1;
+        tally_.pixels += int64_t(rows) * count;
+        tally_.unconverged += unconverged;
         const int rows_before = finished_rows();
         while (finished_ < pieces_ && done_[size_t(finished_)] != 0) ++finished_;
         more_rows = finished_rows() != rows_before;
@@ -272,6 +299,7 @@ class PieceBoard {
   int next_ = 0;                      // the next piece to take
   int finished_ = 0;                  // pieces done from the first without a gap
   std::vector<uint8_t> done_;         // each piece: 1 once written
+  Tally tally_;                       // of the pieces written
 };
 
 // A picture in doubles into memory: a piece is a span of a row, long
@@ -287,11 +315,12 @@ class DoubleRows {
   explicit DoubleRows(const Picture& picture) : picture_(picture) {}
   const Picture& picture() const { return picture_; }
 
-  void compute(const KernelSet& kernels, int row, int, int first, int count, int* colors) const {
+  // The pixels that took every step without converging.
+  int compute(const KernelSet& kernels, int row, int, int first, int count, int* colors) const {
     thread_local LineScratch scratch;
     thread_local Picture own;
     own = picture_;
-    compute_row(own, kernels, row, first, count, scratch, colors);
+    return compute_row(own, kernels, row, first, count, scratch, colors);
   }
 
  private:
@@ -307,9 +336,11 @@ class DeepRows {
   explicit DeepRows(const PerturbedPicture& deep) : deep_(deep) {}
   const Picture& picture() const { return deep_.picture(); }
 
-  void compute(const KernelSet& kernels, int top, int band, int first, int count,
-               int* colors) const {
-    deep_.compute(first, count, top, band, kernels, colors, band);
+  int compute(const KernelSet& kernels, int top, int band, int first, int count,
+              int* colors) const {
+    int unconverged[columns];
+    deep_.compute(first, count, top, band, kernels, colors, band, unconverged);
+    return std::accumulate(unconverged, unconverged + count, 0);
   }
 
  private:
@@ -318,31 +349,25 @@ class DeepRows {
 
 // Shown pictures of either kind, on the workers and the committing thread.
 template <class Lines>
-void draw_columns(const Lines& lines, ColumnSink sink) {
+Tally draw_columns(const Lines& lines, ColumnSink sink) {
   const Picture& picture = lines.picture();
   const KernelSet& kernels = kernels_for(picture.lanes);
   int workers = picture.columns > 1 && picture.rows > 0 ? workers_for(picture.threads, true) : 0;
-  if (workers == 0) {
-    draw_alone(lines, kernels, sink);
-    return;
-  }
+  if (workers == 0) return draw_alone(lines, kernels, sink);
   ColumnRing<Lines> ring(lines, workers);
   workers = render_workers().start(workers, [&](int) { ring.compute(kernels); });
-  if (workers == 0) {
-    draw_alone(lines, kernels, sink);
-    return;
-  }
+  if (workers == 0) return draw_alone(lines, kernels, sink);
   struct Finish {
     ~Finish() { render_workers().finish(); }
   } finish;
-  ring.commit(sink);
+  return ring.commit(sink);
 }
 
 // Pictures into memory of either kind.
 template <class Pieces>
-void draw_pieces(const Pieces& pieces, uint8_t* pixels, size_t pitch, RowSink finished) {
+Tally draw_pieces(const Pieces& pieces, uint8_t* pixels, size_t pitch, RowSink finished) {
   const Picture& picture = pieces.picture();
-  if (picture.columns <= 0 || picture.rows <= 0) return;
+  if (picture.columns <= 0 || picture.rows <= 0) return {};
   const KernelSet& kernels = kernels_for(picture.lanes);
   PieceBoard<Pieces> board(pieces, pixels, pitch);
   const int wanted = workers_for(picture.threads, false);
@@ -351,48 +376,43 @@ void draw_pieces(const Pieces& pieces, uint8_t* pixels, size_t pitch, RowSink fi
   if (workers == 0) board.compute(kernels);
   if (finished.rows != nullptr) board.report(finished);
   if (workers > 0) render_workers().finish();
+  return board.tally();
 }
 
 }  // namespace
 
 int computing_threads(int threads) { return std::max(1, workers_for(threads, false)); }
 
-void draw_picture(const Picture& picture, ColumnSink sink) {
-  if (picture.precision != Precision::doubles) {
-    draw_perturbed(PerturbedPicture(picture, exact_window(picture.window)), sink);
-    return;
-  }
-  draw_columns(DoubleColumns(picture), sink);
+Tally draw_picture(const Picture& picture, ColumnSink sink) {
+  if (picture.precision != Precision::doubles)
+    return draw_perturbed(PerturbedPicture(picture, exact_window(picture.window)), sink);
+  return draw_columns(DoubleColumns(picture), sink);
 }
 
-void draw_picture_into(const Picture& picture, uint8_t* pixels, size_t pitch, RowSink finished) {
-  if (picture.precision != Precision::doubles) {
-    draw_perturbed_into(PerturbedPicture(picture, exact_window(picture.window)), pixels, pitch,
-                        finished);
-    return;
-  }
-  draw_pieces(DoubleRows(picture), pixels, pitch, finished);
+Tally draw_picture_into(const Picture& picture, uint8_t* pixels, size_t pitch, RowSink finished) {
+  if (picture.precision != Precision::doubles)
+    return draw_perturbed_into(PerturbedPicture(picture, exact_window(picture.window)), pixels,
+                               pitch, finished);
+  return draw_pieces(DoubleRows(picture), pixels, pitch, finished);
 }
 
-void draw_picture_plain(const Picture& picture, ColumnSink sink) {
-  if (picture.precision != Precision::doubles) {
-    draw_perturbed_plain(PerturbedPicture(picture, exact_window(picture.window)), sink);
-    return;
-  }
-  draw_doubles_plain(picture, sink);
+Tally draw_picture_plain(const Picture& picture, ColumnSink sink) {
+  if (picture.precision != Precision::doubles)
+    return draw_perturbed_plain(PerturbedPicture(picture, exact_window(picture.window)), sink);
+  return draw_doubles_plain(picture, sink);
 }
 
-void draw_perturbed(const PerturbedPicture& picture, ColumnSink sink) {
-  draw_columns(DeepColumns(picture), sink);
+Tally draw_perturbed(const PerturbedPicture& picture, ColumnSink sink) {
+  return draw_columns(DeepColumns(picture), sink);
 }
 
-void draw_perturbed_into(const PerturbedPicture& picture, uint8_t* pixels, size_t pitch,
-                         RowSink finished) {
-  draw_pieces(DeepRows(picture), pixels, pitch, finished);
+Tally draw_perturbed_into(const PerturbedPicture& picture, uint8_t* pixels, size_t pitch,
+                          RowSink finished) {
+  return draw_pieces(DeepRows(picture), pixels, pitch, finished);
 }
 
-void draw_perturbed_plain(const PerturbedPicture& picture, ColumnSink sink) {
-  draw_alone(DeepColumns(picture), pixel_kernels(), sink);
+Tally draw_perturbed_plain(const PerturbedPicture& picture, ColumnSink sink) {
+  return draw_alone(DeepColumns(picture), pixel_kernels(), sink);
 }
 
 }  // namespace engine

@@ -57,9 +57,16 @@ ColorLoop color_loop_of(const Picture& picture) {
                     [picture.scheme == Scheme::level_decomposition ? 1 : 0];
 }
 
+// The pixels of a line's outcomes that took every step without converging.
+int unconverged(const LineScratch& line, int count) {
+  int found = 0;
+  for (int i = 0; i < count; ++i) found += line.step[size_t(i)] == step_limit;
+  return found;
+}
+
 // The line's start points in (xs, ys), moved by the inversion when it is
-// on, iterated and coloured.
-void finish_line(const Picture& picture, const KernelSet& kernels, const double* xs,
+// on, iterated and coloured; the pixels that took every step.
+int finish_line(const Picture& picture, const KernelSet& kernels, const double* xs,
                  const double* ys, int count, LineScratch& line, int* colors) {
   if (picture.inversion) {
     double* x = line.start_x.data();
@@ -75,6 +82,7 @@ void finish_line(const Picture& picture, const KernelSet& kernels, const double*
   kernels.formulas[size_t(picture.choice - 1)](xs, ys, count, line.step.data(), line.last_x.data(),
                                                line.last_y.data());
   color_loop_of(picture)(picture, kernels, line, count, colors);
+  return unconverged(line, count);
 }
 
 // ---- Lines in the wider types ---------------------------------------------------
@@ -119,9 +127,9 @@ constexpr std::array<std::array<std::array<WideColorLoop, 2>, formula_count>, 3>
 // A line of `count` pixels in n doubles, pixel i starting at start(i):
 // the starts, moved by the inversion when it is on, put part by part,
 // iterated on the kernels' lanes (one at a time where they have no wide
-// ones) and coloured.
+// ones) and coloured; the pixels that took every step.
 template <int n, class Start>
-void finish_wide_line(const Picture& picture, const KernelSet& kernels, int count,
+int finish_wide_line(const Picture& picture, const KernelSet& kernels, int count,
                       const Start& start, LineScratch& line, int* colors) {
   line.fit_wide(count);
   const int stride = padded(count);
@@ -143,15 +151,16 @@ void finish_wide_line(const Picture& picture, const KernelSet& kernels, int coun
           : wide_color_loops_by_parts[size_t(n - 2)][size_t(picture.choice - 1)]
                                      [picture.scheme == Scheme::level_decomposition ? 1 : 0];
   colors_of(picture, line, count, colors);
+  return unconverged(line, count);
 }
 
 template <int n>
-void wide_column(const Picture& picture, const KernelSet& kernels, int col, LineScratch& line,
+int wide_column(const Picture& picture, const KernelSet& kernels, int col, LineScratch& line,
                  int* colors) {
   const WideWindow& w = picture.window;
   const Expansion<double, n> x = wide_axis<n>(w.xcorner, w.xside, picture.columns).at(col);
   const WideAxis<n> rows = wide_axis<n>(w.ycorner, w.yside, picture.rows);
-  finish_wide_line<n>(
+  return finish_wide_line<n>(
       picture, kernels, picture.rows,
       [&](int row) {
         return std::pair{x, rows.at(row)};
@@ -160,12 +169,12 @@ void wide_column(const Picture& picture, const KernelSet& kernels, int col, Line
 }
 
 template <int n>
-void wide_row(const Picture& picture, const KernelSet& kernels, int row, int first, int count,
+int wide_row(const Picture& picture, const KernelSet& kernels, int row, int first, int count,
               LineScratch& line, int* colors) {
   const WideWindow& w = picture.window;
   const WideAxis<n> columns = wide_axis<n>(w.xcorner, w.xside, picture.columns);
   const Expansion<double, n> y = wide_axis<n>(w.ycorner, w.yside, picture.rows).at(row);
-  finish_wide_line<n>(
+  return finish_wide_line<n>(
       picture, kernels, count,
       [&](int i) {
         return std::pair{columns.at(first + i), y};
@@ -208,8 +217,8 @@ void LineScratch::fit(int count) {
   step.assign(size, 0);
 }
 
-void compute_column(const Picture& picture, const KernelSet& kernels, int col, LineScratch& scratch,
-                    int* colors) {
+int compute_column(const Picture& picture, const KernelSet& kernels, int col, LineScratch& scratch,
+                   int* colors) {
   switch (picture.precision) {
     case Precision::doubles:
       break;
@@ -227,11 +236,11 @@ void compute_column(const Picture& picture, const KernelSet& kernels, int col, L
   double* xs = scratch.start_x.data();
   for (int row = 0; row < rows; ++row) xs[row] = x;
   const double* ys = scratch.starts.along(0, rows, picture.deltay, picture.ycorner);
-  finish_line(picture, kernels, xs, ys, rows, scratch, colors);
+  return finish_line(picture, kernels, xs, ys, rows, scratch, colors);
 }
 
-void compute_row(const Picture& picture, const KernelSet& kernels, int row, int first, int count,
-                 LineScratch& scratch, int* colors) {
+int compute_row(const Picture& picture, const KernelSet& kernels, int row, int first, int count,
+                LineScratch& scratch, int* colors) {
   switch (picture.precision) {
     case Precision::doubles:
       break;
@@ -248,7 +257,7 @@ void compute_row(const Picture& picture, const KernelSet& kernels, int row, int 
   double* ys = scratch.start_y.data();
   for (int i = 0; i < count; ++i) ys[i] = y;
   const double* xs = scratch.starts.along(first, count, picture.deltax, picture.xcorner);
-  finish_line(picture, kernels, xs, ys, count, scratch, colors);
+  return finish_line(picture, kernels, xs, ys, count, scratch, colors);
 }
 
 }  // namespace engine

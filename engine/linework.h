@@ -41,12 +41,14 @@ struct LineScratch {
   void fit_wide(int count);
 };
 
-// Colour values of rows 0 to picture.rows - 1 of column `col`.
-void compute_column(const Picture& picture, const KernelSet& kernels, int col, LineScratch& scratch,
-                    int* colors);
+// Colour values of rows 0 to picture.rows - 1 of column `col`. Returns how
+// many of the pixels took every step without converging.
+int compute_column(const Picture& picture, const KernelSet& kernels, int col, LineScratch& scratch,
+                   int* colors);
 
-// Colour values of columns `first` to first + count - 1 of row `row`.
-void compute_row(const Picture& picture, const KernelSet& kernels, int row, int first, int count,
-                 LineScratch& scratch, int* colors);
+// Colour values of columns `first` to first + count - 1 of row `row`; the
+// same count returned.
+int compute_row(const Picture& picture, const KernelSet& kernels, int row, int first, int count,
+                LineScratch& scratch, int* colors);
 
 }  // namespace engine

@@ -222,7 +222,7 @@ struct Reference {
 };
 
 // What a rectangle's computation took, added to the picture's counts once.
-struct Tally {
+struct Effort {
   long skipped = 0, perturbed = 0, plain = 0, finished = 0, redrawn = 0, exact = 0;
   int references = 0;
 };
@@ -250,7 +250,7 @@ struct PerturbedPicture::State {
   struct Formula {
     void (*make_first)(State& state);
     void (*compute)(const State& state, int first, int count, int top, int rows,
-                    const KernelSet& kernels, int* colors, int stride);
+                    const KernelSet& kernels, int* colors, int stride, int* unconverged);
   } formula;
 
   long pixels = 0;
@@ -276,7 +276,7 @@ struct PerturbedPicture::State {
     return true;
   }
 
-  void add(const Tally& t) const {
+  void add(const Effort& t) const {
     skipped += t.skipped;
     perturbed += t.perturbed;
     plain += t.plain;
@@ -406,13 +406,14 @@ template <class F>
 class Pixels {
  public:
   Pixels(const State& s, const KernelSet& kernels, int first, int top, int* colors, int stride,
-         Tally& tally)
+         int* unconverged, Effort& tally)
       : s_(s),
         kernels_(kernels),
         first_(first),
         top_(top),
         colors_(colors),
         stride_(stride),
+        unconverged_(unconverged),
         tally_(tally) {}
 
   // The pixels `spots` perturbed from `reference`; those it cannot vouch
@@ -463,13 +464,15 @@ class Pixels {
   void exactly(const Spot& p) {
     BigFloat x = s_.start_x(p.col), y = s_.start_y(p.row);
     if (s_.picture.inversion) invert_exactly(x, y, *s_.turn);
-    put(p, color_of<F>(s_.picture, iterate_exactly<F>(x, y, s_.settings.steps)));
+    const auto end = iterate_exactly<F>(x, y, s_.settings.steps);
+    put(p, color_of<F>(s_.picture, end), end.converged);
     ++tally_.exact;
   }
 
  private:
-  void put(const Spot& p, int color) {
+  void put(const Spot& p, int color, bool converged) {
     colors_[size_t(p.col - first_) * size_t(stride_) + size_t(p.row - top_)] = color;
+    if (!converged) ++unconverged_[p.col - first_];
   }
 
   // What a pixel perturbed from update `first` ended with.
@@ -482,7 +485,8 @@ class Pixels {
       case Ending::converged:
       case Ending::ran_out:
         tally_.perturbed += step - first + (ending == Ending::converged ? 1 : 0);
-        put(p, color_of<F>(s_.picture, ending == Ending::converged, step, x, y));
+        put(p, color_of<F>(s_.picture, ending == Ending::converged, step, x, y),
+            ending == Ending::converged);
         return;
       case Ending::near_root: {
         tally_.perturbed += step - first;
@@ -549,7 +553,8 @@ class Pixels {
       if (ending == Ending::near_root)
         finish(w.plain[k], BigFloat(w.x[k]), 0.0, BigFloat(w.y[k]), 0.0, step);
       else
-        put(w.plain[k], color_of<F>(s_.picture, ending == Ending::converged, step, w.x[k], w.y[k]));
+        put(w.plain[k], color_of<F>(s_.picture, ending == Ending::converged, step, w.x[k], w.y[k]),
+            ending == Ending::converged);
     }
   }
 
@@ -561,25 +566,31 @@ class Pixels {
     const BigFloat px = x + BigFloat(dx, x.precision()), py = y + BigFloat(dy, y.precision());
     auto tiny = [](const BigFloat& v) { return !v.is_zero() && v.exponent() < -800; };
     if (tiny(px) || tiny(py))
-      put(p, finished<BigFloat>(px, py, step));
+      finished<BigFloat>(p, px, py, step);
     else
-      put(p, finished<DoubleDouble>(px.to_expansion<2>(), py.to_expansion<2>(), step));
+      finished<DoubleDouble>(p, px.to_expansion<2>(), py.to_expansion<2>(), step);
   }
 
   template <class R>
-  int finished(R x, R y, int step) {
+  void finished(const Spot& p, R x, R y, int step) {
     for (;;) {
       const Finish<R> finish = finish_exactly<F>(x, y, step, s_.settings.steps);
       tally_.finished += finish.step - step + (finish.ended && finish.end.converged ? 1 : 0);
-      if (finish.ended) return color_of<F>(s_.picture, finish.end);
+      if (finish.ended) {
+        put(p, color_of<F>(s_.picture, finish.end), finish.end.converged);
+        return;
+      }
       PlainLanes<double> plain =
           plain_lanes<double>(finish.x, finish.y, double(finish.step), finish.move, true);
       continue_to_end<F>(s_.residues, s_.settings.steps, plain);
       tally_.plain += long(plain.step) - finish.step;
       const Ending ending = Ending(int(plain.ending));
-      if (ending != Ending::near_root)
-        return color_of<F>(s_.picture, ending == Ending::converged, int(plain.step), plain.x,
-                           plain.y);
+      if (ending != Ending::near_root) {
+        put(p,
+            color_of<F>(s_.picture, ending == Ending::converged, int(plain.step), plain.x, plain.y),
+            ending == Ending::converged);
+        return;
+      }
       x = wide_from(plain.x, x);
       y = wide_from(plain.y, y);
       step = int(plain.step);
@@ -591,7 +602,8 @@ class Pixels {
   const int first_, top_;
   int* const colors_;
   const int stride_;
-  Tally& tally_;
+  int* const unconverged_;  // by column from first_
+  Effort& tally_;
 };
 
 // The open pixel nearest the open pixels' mean, of those not yet taken as
@@ -617,7 +629,7 @@ Spot nearest_mean(const std::vector<Spot>& open, const std::vector<Spot>& used) 
 // of their place: from references among them while each pass leaves fewer,
 // the rest at full precision.
 template <class F>
-void resolve_tile(const State& s, Pixels<F>& pixels, std::vector<Spot> open, Tally& tally) {
+void resolve_tile(const State& s, Pixels<F>& pixels, std::vector<Spot> open, Effort& tally) {
   std::vector<Spot> used, left;
   const bool glitched = s.settings.glitch_update >= 0 && s.settings.glitch_everywhere;
   for (int pass = 0; pass < most_references && !open.empty(); ++pass) {
@@ -636,9 +648,10 @@ void resolve_tile(const State& s, Pixels<F>& pixels, std::vector<Spot> open, Tal
 
 template <class F>
 void compute_formula(const State& s, int first, int count, int top, int rows,
-                     const KernelSet& kernels, int* colors, int stride) {
-  Tally tally;
-  Pixels<F> pixels(s, kernels, first, top, colors, stride, tally);
+                     const KernelSet& kernels, int* colors, int stride, int* unconverged) {
+  Effort tally;
+  std::fill(unconverged, unconverged + count, 0);
+  Pixels<F> pixels(s, kernels, first, top, colors, stride, unconverged, tally);
   // Every pixel of the rectangle from its first reference, column after
   // column; then the doubtful ones, tile by tile.
   std::array<std::vector<Spot>, quadrant_count> served;
@@ -765,8 +778,8 @@ PerturbedPicture::~PerturbedPicture() = default;
 const Picture& PerturbedPicture::picture() const { return state_->picture; }
 
 void PerturbedPicture::compute(int first, int count, int top, int rows, const KernelSet& kernels,
-                               int* colors, int stride) const {
-  state_->formula.compute(*state_, first, count, top, rows, kernels, colors, stride);
+                               int* colors, int stride, int* unconverged) const {
+  state_->formula.compute(*state_, first, count, top, rows, kernels, colors, stride, unconverged);
 }
 
 PerturbationCounts PerturbedPicture::counts() const {

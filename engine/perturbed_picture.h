@@ -83,8 +83,9 @@ class PerturbedPicture {
   // and bottom edges; pixel (col, row) into colors[(col - first) · stride +
   // row - top]. A pixel that converges after update 256 takes its colour
   // rule's value for its step; one that never does, the value for 256.
+  // unconverged[col - first]: how many of the column's pixels never did.
   void compute(int first, int count, int top, int rows, const KernelSet& kernels, int* colors,
-               int stride) const;
+               int stride, int* unconverged) const;
 
   PerturbationCounts counts() const;
 
@@ -97,9 +98,9 @@ class PerturbedPicture {
 // The picture drawn as draw_picture, draw_picture_into and
 // draw_picture_plain draw theirs (engine/picture.h), with the picture's
 // threads and lanes.
-void draw_perturbed(const PerturbedPicture& picture, ColumnSink sink);
-void draw_perturbed_into(const PerturbedPicture& picture, uint8_t* pixels, size_t pitch,
-                         RowSink finished = {});
-void draw_perturbed_plain(const PerturbedPicture& picture, ColumnSink sink);
+Tally draw_perturbed(const PerturbedPicture& picture, ColumnSink sink);
+Tally draw_perturbed_into(const PerturbedPicture& picture, uint8_t* pixels, size_t pitch,
+                          RowSink finished = {});
+Tally draw_perturbed_plain(const PerturbedPicture& picture, ColumnSink sink);
 
 }  // namespace engine

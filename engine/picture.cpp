@@ -25,24 +25,28 @@ namespace {
 static_assert(std::numeric_limits<double>::is_iec559);
 
 template <class F>
-void plain_picture(const Picture& picture, ColumnSink sink) {
+Tally plain_picture(const Picture& picture, ColumnSink sink) {
   const ColorRule rule = picture.own_colors != nullptr
                              ? picture.own_colors
                              : formula_color_rule(picture.choice, picture.scheme);
   std::vector<int> colors(size_t(picture.rows > 0 ? picture.rows : 0));
+  Tally tally;
   for (int col = 0; col < picture.columns; ++col) {
     for (int row = 0; row < picture.rows; ++row) {
       double x = col * picture.deltax + picture.xcorner;
       double y = row * picture.deltay + picture.ycorner;
       if (picture.inversion) invert(x, y);
       const Pixel pixel = iterate<F>(x, y);
+      tally.unconverged += pixel.step == step_limit;
       colors[size_t(row)] = rule(pixel.step, pixel.x, pixel.y);
     }
+    tally.pixels += picture.rows;
     if (!sink.column(sink.context, col, colors.data(), picture.rows)) break;
   }
+  return tally;
 }
 
-using PlainPicture = void (*)(const Picture&, ColumnSink);
+using PlainPicture = Tally (*)(const Picture&, ColumnSink);
 
 template <class... F>
 constexpr std::array<PlainPicture, sizeof...(F)> plain_pictures(FormulaList<F...>) {
@@ -59,8 +63,23 @@ constexpr auto rules = color_rules(CatalogueFormulas{});
 
 }  // namespace
 
-void draw_doubles_plain(const Picture& picture, ColumnSink sink) {
-  plain[size_t(picture.choice - 1)](picture, sink);
+Tally draw_doubles_plain(const Picture& picture, ColumnSink sink) {
+  return plain[size_t(picture.choice - 1)](picture, sink);
+}
+
+const char* numbers_in_use(const Picture& picture) {
+  switch (picture.precision) {
+    case Precision::doubles:
+      break;
+    case Precision::two_doubles:
+      return "two doubles";
+    case Precision::three_doubles:
+      return "three doubles";
+    case Precision::four_doubles:
+    case Precision::beyond:
+      return "four doubles";
+  }
+  return "doubles";
 }
 
 ColorRule formula_color_rule(int choice, Scheme scheme) {

@@ -87,16 +87,26 @@ struct ColumnSink {
   void* context;
 };
 
+// What a drawing of a picture found among the pixels it gave out (handed
+// to the sink, or written): how many, and how many of them took every step
+// without converging, which a larger step limit would draw otherwise.
+struct Tally {
+  int64_t pixels = 0;
+  int64_t unconverged = 0;
+  bool operator==(const Tally&) const = default;
+};
+
 // Draws the picture into `sink` column by column from the left until the
 // sink says stop. Columns are computed ahead on worker threads; the sink
-// runs on the calling thread only.
-void draw_picture(const Picture& picture, ColumnSink sink);
+// runs on the calling thread only. The tally counts the columns given to
+// the sink, the one that said stop among them.
+Tally draw_picture(const Picture& picture, ColumnSink sink);
 
 // The same picture one pixel after another on this thread: the reference
 // that every other way of drawing must match pixel for pixel.
-void draw_picture_plain(const Picture& picture, ColumnSink sink);
+Tally draw_picture_plain(const Picture& picture, ColumnSink sink);
 // draw_picture_plain for a picture in doubles.
-void draw_doubles_plain(const Picture& picture, ColumnSink sink);
+Tally draw_doubles_plain(const Picture& picture, ColumnSink sink);
 
 // Told, on the calling thread and in order from the top, of rows that are
 // finished: rows `first` to first + count - 1; returns whether the picture
@@ -112,9 +122,14 @@ struct RowSink {
 // watches grow. Returns when every row is written; `finished`, when given,
 // hears of the rows as they are done, so that a caller can pass them on (to
 // a file, say) while the rest are computed, and stop the picture when that
-// fails (the rows not yet told are then left unfinished).
-void draw_picture_into(const Picture& picture, uint8_t* pixels, size_t pitch,
-                       RowSink finished = {});
+// fails (the rows not yet told are then left unfinished). The tally counts
+// every piece written.
+Tally draw_picture_into(const Picture& picture, uint8_t* pixels, size_t pitch,
+                        RowSink finished = {});
+
+// The number type that draws the picture, as a person reads it: "doubles",
+// "two doubles", "three doubles" or "four doubles".
+const char* numbers_in_use(const Picture& picture);
 
 // The threads that compute a picture into memory (draw_picture_into) that
 // asks for `threads` (Picture::threads).

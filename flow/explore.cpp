@@ -22,12 +22,18 @@
 // the history of windows always holds the window on the screen, except
 // during a glide, when it holds the one the glide set out from.
 //
+// A picture that takes a while shows the busy pointer and then how far it
+// has come (render/slowness.h); the window's title tells each window's
+// depth (flow/private/place.h), and the front door hears of each window
+// that the screen settles on.
+//
 // The window never leaves the limits of the parameter screen, and a zoom
 // stops, with a beep, where no number type can tell its columns or rows
 // apart (engine/wide_window.h: where a pixel is less than about 2^-184 of
 // the window's largest coordinate, a side of about 5e-53 at 1280 x 1024
-// near 1), or where the window can grow no more. Windows are kept exactly,
-// to any depth; each picture is drawn in the number type its window needs.
+// near 1), or where the window can grow no more; the title says so while
+// the beep sounds. Windows are kept exactly, to any depth; each picture is
+// drawn in the number type its window needs.
 #include "flow/explore.h"
 
 #include <cstdint>
@@ -40,13 +46,15 @@
 #include "display/palette.h"
 #include "engine/picture.h"
 #include "flow/private/box.h"
+#include "flow/private/place.h"
+#include "render/title.h"
 #include "flow/private/window_steps.h"
 #include "platform/pc.h"
 #include "render/render.h"
+#include "render/slowness.h"
 
+namespace exploration {
 namespace {
-
-using namespace exploration;
 
 // A notch of the wheel away from the user shrinks the target's sides to
 // this share; one towards the user grows them as much.
@@ -57,6 +65,10 @@ constexpr int64_t untimed_frame_ms = 1000 / 60;
 constexpr size_t history_size = 256;
 // A drag shorter than this, in pixels, is a click: no box.
 constexpr int least_box_pixels = 4;
+// A turn of the wheel with Ctrl held goes this many notches at a time.
+constexpr int ctrl_notches = 10;
+// What the title says while the beep at the end of the zoom sounds.
+constexpr const char* end_of_zoom = "as far as it goes";
 
 // ---- The screens: the picture through the renderer, or frames --------------------
 
@@ -79,14 +91,25 @@ void draw_through_renderer(Screens& screens, const engine::WideWindow& window) {
   draw_window(state.choice, window);
 }
 
+// The rows of a frame as they are finished: the signs of a slow one.
+bool frame_rows(void* context, int first, int count) {
+  static_cast<SlowPicture*>(context)->reached(first + count, state.yres);
+  return true;
+}
+
 // One frame: the window computed whole, put into the screen not shown and
 // shown from the next retrace on.
 void show_frame(Screens& screens, const engine::WideWindow& window) {
   const int64_t started_ms = pc::clock_ms();
   screens.frame.resize(size_t(state.xres) * size_t(state.yres));
-  engine::draw_picture_into(screen_picture(state.choice, window), screens.frame.data(),
-                            size_t(state.xres));
+  state.shown = screen_picture(state.choice, window);
+  {
+    SlowPicture slow;
+    state.tally = engine::draw_picture_into(state.shown, screens.frame.data(), size_t(state.xres),
+                                            {frame_rows, &slow});
+  }
   set_window(window);
+  show_place();
   const int page = screens.pages == 2 ? 1 - screens.shown : 0;
   if (page == screens.shown) pc::await_retrace();
   put_frame(screens.frame.data(), page);
@@ -138,11 +161,12 @@ struct News {
   pc::MouseStatus status;
   pc::MouseClicks presses[pc::mouse_buttons];
   pc::MouseClicks releases[pc::mouse_buttons];
-  int wheel;
+  pc::MouseWheel wheel;
 };
 
 News read_mouse() {
-  News news{pc::mouse_status(), {}, {}, pc::mouse_wheel()};
+  News news{pc::mouse_status(), {}, {}, {}};
+  news.wheel = pc::mouse_wheel();
   for (int b = 0; b < pc::mouse_buttons; ++b) {
     news.presses[b] = pc::mouse_presses(b);
     news.releases[b] = pc::mouse_releases(b);
@@ -152,14 +176,18 @@ News read_mouse() {
 
 bool pressed(const News& news, int button) { return news.presses[button].count > 0; }
 
-bool shift_held() { return (pc::bios_keyboardflags() & (pc::shift_left | pc::shift_right)) != 0; }
-
-// ---- The explorer's states ------------------------------------------------------------
+bool shift_in(int keys) { return (keys & (pc::shift_left | pc::shift_right)) != 0; }
+bool ctrl_in(int keys) { return (keys & pc::ctrl_pressed) != 0; }
 
 enum class Doing { idle, boxing, panning, gliding };
 
+}  // namespace
+
+// ---- The explorer's states ------------------------------------------------------------
+
 struct Explorer {
-  explicit Explorer(const engine::WideWindow& first) : history(first) {}
+  Explorer(const engine::WideWindow& first, const Doorway& doorway)
+      : history(first), doorway(doorway) {}
 
   Doing doing = Doing::idle;
   Screens screens;
@@ -170,7 +198,10 @@ struct Explorer {
   int drag_x = 0, drag_y = 0;
   engine::WideWindow drag_start{};
   Glide glide{};
+  const Doorway& doorway;
 };
+
+namespace {
 
 // Where a drag stands after the news: the pointer, or where its button was
 // let go, and whether it has been.
@@ -186,13 +217,35 @@ DragEnd drag_end(const Explorer& explorer, const News& news) {
   return {news.status.x, news.status.y, news.status.over, !held};
 }
 
+// The screen has settled on a window: the front door hears of it.
+void arrived(const Explorer& explorer) {
+  if (explorer.doorway.placed) explorer.doorway.placed(place_in_force());
+}
+
 // The window drawn anew through the renderer, as a box, back and forward do.
 void redraw(Explorer& explorer, const engine::WideWindow& window) {
   explorer.band.erase();
   explorer.doing = Doing::idle;
   draw_through_renderer(explorer.screens, window);
+  arrived(explorer);
   // Clicks made while the picture was drawn are not meant for the new one.
   if (!pc::kbhit()) read_mouse();
+}
+
+// The picture on the screen kept where it can be come back to, and the
+// title says under what name; where it cannot be, a beep, and the title
+// says why.
+void keep_picture(Explorer& explorer) {
+  if (!explorer.doorway.keep) return;
+  std::vector<uint8_t> pixels(size_t(state.xres) * size_t(state.yres));
+  take_frame(pixels.data());
+  uint8_t colors[pc::dac_entries][3];
+  readpalette(colors);
+  const Result<std::string> kept = explorer.doorway.keep({place_in_force(), pixels.data(), colors});
+  if (kept)
+    show_place("kept as " + *kept);
+  else
+    beep_with_note(kept.problem().text.c_str());
 }
 
 // Back: during a glide, to the window that the history still holds, the one
@@ -228,7 +281,7 @@ void box_news(Explorer& explorer, const News& news) {
   if (!big_enough) return;
   const engine::WideWindow window = boxed(window_in_force(), box);
   if (!drawable(window)) {
-    beep();
+    beep_with_note(end_of_zoom);
     return;
   }
   explorer.history.add(window);
@@ -247,18 +300,30 @@ void pan_news(Explorer& explorer, const News& news) {
   explorer.doing = Doing::idle;
   settle(explorer.screens);
   // A pan that moved nothing is no step.
-  if (!same(window_in_force(), explorer.drag_start)) explorer.history.add(window_in_force());
+  if (same(window_in_force(), explorer.drag_start)) return;
+  explorer.history.add(window_in_force());
+  arrived(explorer);
 }
 
 // A press of the left or middle button over the picture begins a box or a
-// pan; a glide stops where it is, and that window becomes a step.
+// pan, or with Ctrl and the left button keeps the picture; a glide stops
+// where it is, and that window becomes a step.
 bool begin_drag(Explorer& explorer, const News& news) {
   const int button = pressed(news, pc::mouse_left) ? pc::mouse_left : pc::mouse_middle;
   const pc::MouseClicks& press = news.presses[button];
   if (press.count == 0 || !press.over) return false;
   settle(explorer.screens);
-  if (explorer.doing == Doing::gliding) explorer.history.add(window_in_force());
-  explorer.doing = button == pc::mouse_middle || shift_held() ? Doing::panning : Doing::boxing;
+  if (explorer.doing == Doing::gliding) {
+    explorer.history.add(window_in_force());
+    arrived(explorer);
+    explorer.doing = Doing::idle;
+  }
+  if (button == pc::mouse_left && ctrl_in(press.keys)) {
+    keep_picture(explorer);
+    return false;
+  }
+  explorer.doing =
+      button == pc::mouse_middle || shift_in(press.keys) ? Doing::panning : Doing::boxing;
   explorer.drag_button = button;
   explorer.drag_x = press.x;
   explorer.drag_y = press.y;
@@ -271,7 +336,8 @@ bool begin_drag(Explorer& explorer, const News& news) {
 // the glide has come), and a glide sets out for it from the window shown.
 // A notch in that no number type can draw, or one out of the largest
 // window, beeps and leaves the target where it is.
-void turn_wheel(Explorer& explorer, int notches, int x, int y) {
+void turn_wheel(Explorer& explorer, const pc::MouseWheel& wheel, int x, int y) {
+  const int notches = wheel.steps * (ctrl_in(wheel.keys) ? ctrl_notches : 1);
   const engine::WideWindow target =
       explorer.doing == Doing::gliding ? explorer.glide.to : window_in_force();
   const bool in = notches > 0;
@@ -280,7 +346,7 @@ void turn_wheel(Explorer& explorer, int notches, int x, int y) {
   for (int notch = 0; notch < std::abs(notches); ++notch) {
     const engine::WideWindow next = scaled(aim, factor, x, y);
     if ((!in && largest(aim)) || !drawable(next)) {
-      beep();
+      beep_with_note(end_of_zoom);
       break;
     }
     aim = next;
@@ -302,6 +368,7 @@ void glide_on(Explorer& explorer) {
   settle(explorer.screens);
   explorer.history.add(explorer.glide.to);
   explorer.doing = Doing::idle;
+  arrived(explorer);
 }
 
 // Idle or gliding: back and forward, a drag that begins, the wheel; then a
@@ -311,7 +378,7 @@ void free_news(Explorer& explorer, const News& news) {
   if (pressed(news, pc::mouse_forward)) return go_forward(explorer);
   if (begin_drag(explorer, news))
     return explorer.doing == Doing::boxing ? box_news(explorer, news) : pan_news(explorer, news);
-  if (news.wheel != 0 && news.status.over)
+  if (news.wheel.steps != 0 && news.status.over)
     turn_wheel(explorer, news.wheel, news.status.x, news.status.y);
   if (explorer.doing == Doing::gliding) glide_on(explorer);
 }
@@ -329,9 +396,16 @@ void take_news(Explorer& explorer, const News& news) {
 }
 
 }  // namespace
+}  // namespace exploration
 
-int explore_until_key() {
-  Explorer explorer(window_in_force());
+Exploration::Exploration(const Doorway& doorway)
+    : explorer_(std::make_unique<exploration::Explorer>(window_in_force(), doorway)) {}
+
+Exploration::~Exploration() = default;
+
+int Exploration::until_key() {
+  using namespace exploration;
+  Explorer& explorer = *explorer_;
   explorer.screens.pages = frame_pages();
   // What the mouse did before the picture was there is not for it.
   read_mouse();
@@ -345,5 +419,12 @@ int explore_until_key() {
   }
   explorer.band.erase();
   settle(explorer.screens);
+  // A glide or a pan stops where the key found it: the window shown is a
+  // step, from which exploring goes on after the report or the cycling.
+  explorer.doing = Doing::idle;
+  if (!same(window_in_force(), explorer.history.now())) {
+    explorer.history.add(window_in_force());
+    arrived(explorer);
+  }
   return pc::getch();
 }

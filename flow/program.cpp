@@ -1,14 +1,22 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Start-up, and the main loop with its accept prompt and review keys.
+// Start-up, and the main loop with its accept prompt and review keys. A
+// pass may start at a place that the front door gives (Doorway::start) in
+// place of the type menu and the parameter entry, once the mode is chosen.
 #include "flow/program.h"
+
+#include <optional>
+#include <vector>
 
 #include "core/exits.h"
 #include "core/state.h"
+#include "display/clicks.h"
 #include "display/framebuffer.h"
 #include "display/palette.h"
 #include "display/video.h"
 #include "engine/catalogue.h"
 #include "flow/explore.h"
+#include "flow/private/place.h"
+#include "render/title.h"
 #include "gif/save.h"
 #include "platform/pc.h"
 #include "render/render.h"
@@ -79,50 +87,103 @@ void enter_window() {
   }
 }
 
-void picture() {
-  setmode(state.mode);
-  setpalette(&engine::palette[0][0]);
-  cls(background_color);
-  renderer_of(state.choice)(state.xcorner, state.xside, state.ycorner, state.yside);
-}
-
-// The key that stopped the picture, or the first one after it, which the
-// mouse may come before.
-void review() {
-  int key = explore_until_key();
-  if (key == pc::key_enter) {
-    cycle();
-    key = pc::getch();
-  }
-  if (key == pc::key_tab) save2gif();
-  showparameters();
-}
-
-void pass() {
-  pc::clrscr();
-  selectmode();
-  state.choice = whichnewton();
+void load_defaults() {
   const engine::Window window = engine::default_window(engine::default_group(state.choice));
   state.d1 = window.xcorner;
   state.d2 = window.xside;
   state.d3 = window.ycorner;
   state.d4 = window.yside;
-  inputscreen();
-  enter_window();
-  picture();
-  review();
+}
+
+// The picture of `place` in force, as the menus and the parameter entry
+// leave theirs: its formula, scheme, inversion and exact window.
+void take_place(const Recorded& place) {
+  state.choice = int8_t(place.choice);
+  state.colorflag = int16_t(place.scheme);
+  state.invflag = place.invflag ? 1 : 0;
+  load_defaults();
+  set_window({place.window[0], place.window[1], place.window[2], place.window[3]});
+}
+
+// The picture of the window in force: through the formula's renderer, of
+// the window's doubles as typed, or of a place taken at any depth.
+void picture(bool of_a_place) {
+  setmode(state.mode);
+  setpalette(&engine::palette[0][0]);
+  cls(background_color);
+  if (!of_a_place) {
+    renderer_of(state.choice)(state.xcorner, state.xside, state.ycorner, state.yside);
+    return;
+  }
+  // A place that doubles draw at this size is held as its doubles, as a
+  // window typed in is, and as vortalis-render holds it.
+  const engine::WideWindow place = window_in_force();
+  if (engine::precision_needed(place, state.xres, state.yres) == engine::Precision::doubles)
+    set_window(engine::wide_window(engine::double_window(place)));
+  draw_window(state.choice, window_in_force());
+}
+
+// The picture as it was explored to, back on the screen in its colours
+// after the report or the cycling, to explore it again.
+void back_to(const std::vector<uint8_t>& picture) {
+  put_frame(picture.data(), 0);
+  setpalette(&engine::palette[0][0]);
+}
+
+// The key that stopped the picture, or the first one after it, which the
+// mouse may come before; and a click on the report or on the cycling
+// picture, which goes back to exploring it.
+void review(const Doorway& doorway) {
+  Exploration exploration(doorway);
+  std::vector<uint8_t> explored(size_t(state.xres) * size_t(state.yres));
+  for (;;) {
+    int key = exploration.until_key();
+    take_frame(explored.data());
+    if (key == pc::key_enter) {
+      forget_clicks();
+      cycle(picture_clicked);
+      if (!pc::kbhit()) {
+        back_to(explored);
+        continue;
+      }
+      key = pc::getch();
+    }
+    if (key == pc::key_tab) save2gif();
+    if (!showparameters()) return;
+    back_to(explored);
+  }
+}
+
+void pass(const Doorway& doorway, std::optional<Recorded>& start) {
+  pc::clrscr();
+  show_no_place();
+  selectmode();
+  const bool of_a_place = start.has_value();
+  if (of_a_place) {
+    take_place(*start);
+    start.reset();
+  } else {
+    state.choice = whichnewton();
+    load_defaults();
+    inputscreen();
+    enter_window();
+  }
+  picture(of_a_place);
+  if (doorway.placed) doorway.placed(place_in_force());
+  review(doorway);
   setmode(pc::bios_mode_text);
 }
 
 }  // namespace
 
-int run_program(int argc, char** argv, int render_threads) {
+int run_program(int argc, char** argv, const Doorway& doorway) {
   state = ProgramState{};
-  state.render_threads = render_threads;
+  state.render_threads = doorway.render_threads;
   read_switch(argc, argv);
   state.font = pc::bios_fontpointer(pc::bios_font_8x16);
   if (initvesa() != 0) state.vesaflag = 1;
   getansiforeground();
   intro();
-  for (;;) pass();
+  std::optional<Recorded> start = doorway.start;
+  for (;;) pass(doorway, start);
 }

@@ -2,7 +2,8 @@
 // Start-up and the main loop.
 #pragma once
 
+#include "flow/doorway.h"
+
 // The program itself: what `main` runs once a front-end has switched the
-// machine on, its pictures computed on `render_threads` threads
-// (state.render_threads). Ends through pc::exit(0).
-int run_program(int argc, char** argv, int render_threads = 0);
+// machine on. Ends through pc::exit(0).
+int run_program(int argc, char** argv, const Doorway& doorway = {});

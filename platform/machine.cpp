@@ -142,13 +142,14 @@ void Machine::mouse_button(int button, bool down) {
   mouse.held ^= bit;
   const MouseStatus place = mouse_place();
   MouseClicks& clicks = down ? mouse.presses[button] : mouse.releases[button];
-  clicks = {clicks.count + 1, place.x, place.y, place.over};
+  clicks = {clicks.count + 1, place.x, place.y, place.over, keyboard_flags};
   ++mouse.changes;
 }
 
 void Machine::mouse_wheel_turned(int steps) {
   std::lock_guard guard(lock);
   mouse.wheel += steps;
+  mouse.wheel_keys = keyboard_flags;
   ++mouse.changes;
 }
 
@@ -157,10 +158,9 @@ bool Machine::mouse_news() const {
   return mouse.changes != mouse.seen;
 }
 
-void Machine::shift_held(bool held) {
+void Machine::keys_held(int keys) {
   std::lock_guard guard(lock);
-  keyboard_flags =
-      held ? keyboard_flags | shift_left : keyboard_flags & ~(shift_left | shift_right);
+  keyboard_flags = keys & (shift_left | shift_right | ctrl_pressed | alt_pressed);
 }
 
 uint8_t Machine::video_byte(uint32_t address) const {

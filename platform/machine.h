@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "platform/pc.h"
@@ -68,6 +69,8 @@ struct MouseDriver {
   int held = 0;      // bit b: button b
   MouseClicks presses[mouse_buttons] = {}, releases[mouse_buttons] = {};
   int wheel = 0;         // steps not yet read
+  int wheel_keys = 0;    // the shift keys held at the last of them
+  PointerShape shape = PointerShape::cross;
   uint64_t changes = 0;  // every move, press, release and step counted
   uint64_t seen = 0;     // `changes` when the program last read the driver
 };
@@ -139,13 +142,16 @@ class Machine {
   // mode's pixels, which lie off the screen where it is not over the picture
   // (true when it is over it); the pointer gone from the window or page, or
   // over nothing that maps to the screen; a button pressed or released, the
-  // wheel turned (positive away from the user), Shift held or let go. Each
-  // takes `lock`; the front-end then wakes a waiting program as for a key.
+  // wheel turned (positive away from the user), the shift keys held (Shift,
+  // Ctrl and Alt, as the bits of bios_keyboardflags: shift_left for either
+  // Shift), which a press, a release or a turn of the wheel then counts as
+  // held with it. Each takes `lock`; the front-end then wakes a waiting
+  // program as for a key.
   bool mouse_moved(int x, int y);
   void mouse_away();
   void mouse_button(int button, bool down);
   void mouse_wheel_turned(int steps);
-  void shift_held(bool held);
+  void keys_held(int keys);
   // Whether the mouse has done anything since the program last read it.
   bool mouse_news() const;
   // The pointer as the driver gives it: on the current mode's screen, at the
@@ -177,6 +183,10 @@ class Machine {
 
   MouseDriver mouse;
   int keyboard_flags = 0;  // the shift keys held, as INT 16h AH=02h gives them
+
+  // The host's window as the program last told it (pc.h).
+  std::string title;  // UTF-8
+  int progress = -1;  // percent, or -1
 
   uint32_t video_memory_bytes() const { return vram_bytes_; }
   // Byte `address` of video memory, read as the display does.

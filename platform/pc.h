@@ -61,7 +61,8 @@ void nosound();
 void halt();
 
 // INT 16h AH=02h: the shift keys held, as bits.
-inline constexpr int shift_right = 0x01, shift_left = 0x02;
+inline constexpr int shift_right = 0x01, shift_left = 0x02, ctrl_pressed = 0x04,
+                     alt_pressed = 0x08;
 int bios_keyboardflags();
 
 // ---- Mouse, as its INT 33h driver gives it ---------------------------------
@@ -88,13 +89,32 @@ struct MouseClicks {
   int count;  // since the last call for the same button
   int x, y;   // where the last of them was, as mouse_status gave it then
   bool over;
+  int keys;  // the shift keys held then, as bios_keyboardflags gives them
 };
 // AX=0005h and 0006h: presses and releases of `button` since the last call.
 MouseClicks mouse_presses(int button);
 MouseClicks mouse_releases(int button);
-// AX=0003h's wheel count: steps turned since the last call, positive away
-// from the user.
-int mouse_wheel();
+
+struct MouseWheel {
+  int steps;  // since the last call, positive away from the user
+  int keys;   // the shift keys held at the last of them
+};
+// AX=0003h's wheel count: the steps turned since the last call.
+MouseWheel mouse_wheel();
+
+// AX=0009h: the pointer's shape over a picture, a cross; or, while the
+// program computes something that takes a while, the busy pointer, which
+// shows wherever the pointer is over the window or page.
+enum class PointerShape { cross, busy };
+void mouse_pointershape(PointerShape shape);
+
+// ---- The host's window -------------------------------------------------------
+// No PC has these: the window (or the page) that shows the machine carries
+// in its title, after the front-end's own name, what the program puts there
+// (UTF-8; "" for the name alone), and a figure for how far a long
+// computation has come (percent; -1 for none).
+void host_title(const char* text);
+void host_progress(int percent);
 
 
 // ---- Video BIOS, interrupt 10h ---------------------------------------------

@@ -4,8 +4,11 @@
 // A renderer is its formula's picture of the window over the whole screen,
 // drawn by the engine (engine/picture.h) column by column into plot; after
 // each column the screen's sink tests for a key and stops the picture when
-// one is waiting; the tune ends it. A window deeper than the doubles can
-// draw is drawn the same way in a wider number type.
+// one is waiting, and then gives a slow picture its signs (render/slowness.h);
+// the tune ends it. A window deeper than the doubles can draw is drawn the
+// same way in a wider number type. The picture and what it found of its
+// pixels are left in state.shown and state.tally, and the window's title
+// tells of them (render/title.h).
 #include "render/render.h"
 
 #include <iterator>
@@ -15,6 +18,8 @@
 #include "display/framebuffer.h"
 #include "engine/catalogue.h"
 #include "platform/pc.h"
+#include "render/slowness.h"
+#include "render/title.h"
 
 namespace {
 
@@ -37,8 +42,29 @@ bool plot_column_until_key(void* context, int col, const int* colors, int rows) 
   return !pc::kbhit();
 }
 
+// The screen's sink with the key test, and after it the signs of a slow
+// picture.
+struct ShownPicture {
+  SlowPicture slow;
+  int columns;
+};
+
+bool plot_column_shown(void* context, int col, const int* colors, int rows) {
+  const bool go_on = plot_column_until_key(context, col, colors, rows);
+  auto& shown = *static_cast<ShownPicture*>(context);
+  shown.slow.reached(col + 1, shown.columns);
+  return go_on;
+}
+
 void draw_on_screen(const engine::Picture& picture) {
-  engine::draw_picture(picture, plot_sink(KeyTest::after_each_column));
+  state.shown = picture;
+  state.tally = {};
+  show_place();
+  {
+    ShownPicture shown{{}, picture.columns};
+    state.tally = engine::draw_picture(picture, {plot_column_shown, &shown});
+  }
+  show_place();
   music();
 }
 

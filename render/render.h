@@ -8,6 +8,7 @@
 // The four-note tune played after every picture.
 void music();
 
+
 // Whether the screen's sink tests for a key after each column.
 enum class KeyTest { none, after_each_column };
 

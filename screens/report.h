@@ -2,4 +2,7 @@
 // The formula and window drawn over the finished picture.
 #pragma once
 
-void showparameters();
+// Draws the report and waits for a key, which it reads; or for a click on
+// the picture, which ends the wait as well (leaving every key queued):
+// then it returns true.
+bool showparameters();

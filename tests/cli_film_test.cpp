@@ -17,12 +17,12 @@
 #include <sstream>
 
 #include "cli/film.h"
-#include "cli/numbers.h"
 #include "cli/record.h"
 #include "cli/stillnames.h"
 #include "cli/zoom.h"
 #include "cli_run.h"
 #include "film_reader.h"
+#include "record/numbers.h"
 #include "scratch.h"
 #include "watchdog.h"
 
@@ -231,6 +231,38 @@ TEST_F(Film, EachStillIsThePictureOfItsFramesWindow) {
     EXPECT_EQ(gif.signature, "GIF87a");
     ASSERT_EQ(gif.frames.size(), 1u);
     EXPECT_EQ(gif.frames[0].pixels, frame_picture(gifs, frame)) << frame;
+  }
+}
+
+// --zoom-rate DECADES: the frames that the pace gives, over the decades by
+// which the side that changes more changes, in or out.
+TEST(ZoomRate, GivesTheFramesOfThePaceOverTheDecades) {
+  struct Paced {
+    std::vector<std::string> arguments;
+    int frames;
+  };
+  const std::vector<std::string> six_decades = {"--formula", "a",    "--window", "-1", "2",
+                                                "-1",        "2",    "--zoom-to", "0", "2e-6",
+                                                "0",         "2e-6"};
+  const std::vector<std::string> wider_x = {"--formula", "a", "--window", "-1", "2", "-1", "2",
+                                            "--zoom-to", "0", "2e-4",   "0",  "2e-2"};
+  // clang-format off
+  const Paced cases[] = {
+    // 3.30 decades, 3.2 to 0.0016 across and 2.4 to 0.0012 down
+    {with(zoom, {"--zoom-rate", "1", "-o", "z.mp4"}),                   99},
+    {with(zoom, {"--zoom-rate", "0.5", "-o", "z.mp4"}),                 198},
+    {with(zoom, {"--zoom-rate", "2", "--fps", "10", "-o", "z.mp4"}),    17},
+    {with(six_decades, {"--zoom-rate", "3", "-o", "z.webm"}),           60},
+    // out, from the end to the start: the same decades
+    {{"--formula", "a", "--window", "0", "2e-6", "0", "2e-6", "--zoom-to", "-1", "2", "-1", "2",
+      "--zoom-rate", "3", "-o", "z.webm"},                              60},
+    // the side that changes more: four decades across, two down
+    {with(wider_x, {"--zoom-rate", "2", "--fps", "25", "-o", "z.mp4"}), 50},
+  };
+  // clang-format on
+  for (const Paced& paced : cases) {
+    SCOPED_TRACE(::testing::PrintToString(paced.arguments));
+    EXPECT_EQ(options_of(paced.arguments).frame_count, paced.frames);
   }
 }
 
@@ -452,6 +484,14 @@ TEST_F(Film, EachMistakeGetsOneLineStatus2AndNoFile) {
     {with(zoom, {"--duration", "-3", "-o", "z.mp4"}),                                     "--duration -3: a film lasts more than 0 seconds"},
     {with(zoom, {"--duration", "soon", "-o", "z.mp4"}),                                   "malformed number 'soon' for --duration"},
     {with(zoom, {"--duration", "0.01", "-o", "z.mp4"}),                                   "--duration 0.01 at 30 frames a second makes 0 frames; a zoom has 2 to 1000000"},
+    {with(zoom, {"--zoom-rate", "1", "--duration", "2", "-o", "z.mp4"}),                  "--zoom-rate and --duration both give the length: give one"},
+    {with(zoom, {"--frames", "10", "--zoom-rate", "1", "-o", "z.mp4"}),                   "--zoom-rate and --frames both give the length: give one"},
+    {with(zoom, {"--zoom-rate", "0", "-o", "z.mp4"}),                                     "--zoom-rate 0: a zoom goes faster than 0"},
+    {with(zoom, {"--zoom-rate", "fast", "-o", "z.mp4"}),                                  "malformed number 'fast' for --zoom-rate (decades a second)"},
+    {with(zoom, {"--zoom-rate", "1000", "-o", "z.mp4"}),                                  "--zoom-rate 1000 at 30 frames a second over 3.3 decades makes 0 frames; a zoom has 2 to 1000000"},
+    {{"--formula", "a", "--window", "-1", "2", "-1", "2", "--zoom-to", "0", "2", "0", "2", "--zoom-rate", "1", "-o", "z.mp4"},
+                                                                                          "the zoom's windows are of one size, so it gives no length; use --duration or --frames"},
+    {{"--formula", "a", "--zoom-rate", "1", "-o", "z.png"},                               "--zoom-rate is for a zoom film: add --zoom-to"},
     {with(zoom, {"--frames", "1", "-o", "z.mp4"}),                                        "--frames '1' out of range (2 to 1000000)"},
     {with(zoom, {"--frames", "-4", "-o", "z.mp4"}),                                       "--frames '-4' out of range"},
     {with(zoom, {"--frames", "10", "--fps", "0", "-o", "z.mp4"}),                         "--fps '0' out of range (1 to 120 frames a second)"},

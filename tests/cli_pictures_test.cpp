@@ -16,7 +16,6 @@
 #include "cli/commandline.h"
 #include "cli/gifwriter.h"
 #include "cli/image.h"
-#include "cli/numbers.h"
 #include "cli/outputfile.h"
 #include "core/state.h"
 #include "engine/catalogue.h"
@@ -24,6 +23,7 @@
 #include "files.h"
 #include "flow/program.h"
 #include "platform/headless/session.h"
+#include "record/numbers.h"
 #include "scratch.h"
 
 namespace {

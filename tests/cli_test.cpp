@@ -22,7 +22,6 @@
 #include <vector>
 
 #include "cli/gifwriter.h"
-#include "cli/numbers.h"
 #include "cli/optiontable.h"
 #include "cli/outputfile.h"
 #include "cli/picture_threads.h"
@@ -31,6 +30,7 @@
 #include "engine/decimal.h"
 #include "engine/formula.h"
 #include "engine/wide_window.h"
+#include "record/numbers.h"
 #include "scratch.h"
 
 namespace {
@@ -682,7 +682,7 @@ TEST_F(Render, FromRefusesAPictureWithoutARecordOrWithADamagedOneAndWhatItGivesI
     {{"--from", "words.png", "-o", "a.png"},                           2, "'words.png' is not a PNG file",                         ""},
     {{"--from", "good.gif", "-o", "a.png"},                            2, "'good.gif' is not a PNG file",                          ""},
     {{"--from", "short.png", "-o", "a.png"},                           2, "'short.png' is a damaged PNG file",                     ""},
-    {{"--from", "bare.png", "-o", "a.png"},                            2, "'bare.png' holds no record of a picture that vortalis-render made", ""},
+    {{"--from", "bare.png", "-o", "a.png"},                            2, "'bare.png' holds no record of a picture that vortalis or vortalis-render made", ""},
     {{"--from", "photo.png", "-o", "a.png"},                           2, "'photo.png' holds no record of a picture",              ""},
     {{"--from", "crc.png", "-o", "a.png"},                             2, "'crc.png' holds no record of a picture",                ""},
     {{"--from", "window3.png", "-o", "a.png"},                         2, "'window3.png' holds a damaged record of its picture: its window line '-1.6 3.2 -1.2' cannot be read", ""},
@@ -716,7 +716,7 @@ TEST_F(Render, FromRefusesAPictureWithoutARecordOrWithADamagedOneAndWhatItGivesI
     {{"--from", "good.png", "--zoom-to", "0", "1", "0", "1", "--frames", "3", "-o", "a.gif"}, 2, "--from gives the end of the zoom: leave out --zoom-to", ""},
     {{"--from", "good.png", "-o", "a.mp4"},                            2, "an MP4 file is a zoom film: add --frames or --duration to zoom to --from's picture", ""},
     {{"--from", "good.png", "-o", "good.png"},                         2, "'good.png' exists; --force replaces it",                ""},
-    {{"--from"},                                                       2, "--from needs a PNG file that vortalis-render made",   ""},
+    {{"--from"},                                                       2, "--from needs a PNG file that vortalis or vortalis-render made",   ""},
   };
   // clang-format on
   std::vector<std::string> fixtures = listing(".");

@@ -8,6 +8,7 @@
 // stops one after another, under a watchdog.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -21,6 +22,7 @@
 #include "display/video.h"
 #include "engine/catalogue.h"
 #include "engine/decimal.h"
+#include "engine/formula.h"
 #include "engine/picture.h"
 #include "platform/headless/session.h"
 #include "render/render.h"
@@ -81,6 +83,7 @@ struct Recording {
   // picture when one is waiting, as the screen's does.
   bool key_test = false;
   int throw_at = -1;  // the column whose sink throws, as a power-off unwinds
+  engine::Tally tally;  // what the drawing found
 };
 
 struct SinkThrew {};
@@ -97,11 +100,15 @@ bool record(void* context, int col, const int* colors, int rows) {
 
 engine::ColumnSink sink_of(Recording& r) { return {record, &r}; }
 
-// The plain procedure's values, column after column.
-std::vector<int> plain_values(const engine::Picture& picture) {
+// The plain procedure's drawing: its values column after column, its tally.
+Recording plain_drawing(const engine::Picture& picture) {
   Recording r;
-  engine::draw_picture_plain(picture, sink_of(r));
-  return r.values;
+  r.tally = engine::draw_picture_plain(picture, sink_of(r));
+  return r;
+}
+
+std::vector<int> plain_values(const engine::Picture& picture) {
+  return plain_drawing(picture).values;
 }
 
 // draw_picture under the given settings on a machine, into a sink that
@@ -112,7 +119,7 @@ Recording drawn_in_order(const engine::Picture& picture, int threads, engine::La
   r.key_test = true;
   Session session;
   session.run([&] {
-    engine::draw_picture(computed_on(picture, threads, lanes), sink_of(r));
+    r.tally = engine::draw_picture(computed_on(picture, threads, lanes), sink_of(r));
     return 0;
   });
   if (key_tests != nullptr) *key_tests = session.key_tests();
@@ -120,12 +127,16 @@ Recording drawn_in_order(const engine::Picture& picture, int threads, engine::La
 }
 
 // draw_picture_into under the given settings, `pitch` bytes a row (the gap
-// after each row filled with 0xA5), as column after column of bytes.
+// after each row filled with 0xA5), as column after column of bytes; its
+// tally into `tally`.
 std::vector<uint8_t> drawn_into(const engine::Picture& picture, int threads, engine::Lanes lanes,
-                                size_t gap = 0, bool* gap_kept = nullptr) {
+                                size_t gap = 0, bool* gap_kept = nullptr,
+                                engine::Tally* tally = nullptr) {
   const size_t pitch = size_t(picture.columns) + gap;
   std::vector<uint8_t> image(pitch * size_t(picture.rows), 0xA5);
-  engine::draw_picture_into(computed_on(picture, threads, lanes), image.data(), pitch);
+  const engine::Tally found =
+      engine::draw_picture_into(computed_on(picture, threads, lanes), image.data(), pitch);
+  if (tally != nullptr) *tally = found;
   std::vector<uint8_t> by_columns;
   for (int col = 0; col < picture.columns; ++col)
     for (int row = 0; row < picture.rows; ++row)
@@ -175,10 +186,13 @@ std::vector<int> in_order(int count) {
 
 // Both ways of drawing `picture` under each setting, against the plain
 // procedure; the columns in order on the calling thread, a key test after
-// each.
+// each; the same tally of the pixels that took every step.
 void expect_both_ways(const engine::Picture& picture, const std::vector<int>& threads_tried,
                       const std::string& what) {
-  const std::vector<int> plain = plain_values(picture);
+  const Recording plain_drawn = plain_drawing(picture);
+  const std::vector<int>& plain = plain_drawn.values;
+  const int64_t pixels = int64_t(picture.columns) * std::max(picture.rows, 0);
+  EXPECT_EQ(plain_drawn.tally.pixels, pixels) << what;
   for (int threads : threads_tried)
     for (engine::Lanes lanes : {engine::Lanes::best, engine::Lanes::sse2}) {
       const std::string how = what + " on " + std::to_string(threads) + " threads" +
@@ -189,11 +203,17 @@ void expect_both_ways(const engine::Picture& picture, const std::vector<int>& th
       EXPECT_EQ(r.order, in_order(picture.columns)) << how;
       EXPECT_FALSE(r.other_thread) << how;
       EXPECT_EQ(key_tests, picture.columns) << how;
+      EXPECT_EQ(r.tally, plain_drawn.tally) << how;
       bool gap_kept = false;
-      EXPECT_EQ(differences(plain, drawn_into(picture, threads, lanes, 3, &gap_kept), picture.rows),
+      engine::Tally into{};
+      EXPECT_EQ(differences(plain, drawn_into(picture, threads, lanes, 3, &gap_kept, &into),
+                            picture.rows),
                 "")
           << how << ", into memory";
       EXPECT_TRUE(gap_kept) << how << ", into memory";
+      if (picture.rows > 0 && picture.columns > 0) {
+        EXPECT_EQ(into, plain_drawn.tally) << how;
+      }
     }
 }
 
@@ -344,6 +364,22 @@ TEST(DrawPicture, AColorRuleOfThePicturesOwn) {
                                   return std::fabs(y) > std::fabs(x) ? 0 : step % 45 + 90;
                                 }};
   expect_both_ways(picture, {1, 4}, "its own rule");
+}
+
+// The tally counts the pixels whose step count is the limit: a rule of the
+// picture's own that gives the steps shows which they are. Formula n at its
+// default window has a few, with and without the inversion.
+TEST(DrawPicture, TheTallyCountsThePixelsThatTookEveryStep) {
+  for (bool inversion : {false, true}) {
+    engine::Picture picture = default_picture_of(14, 64, 48, inversion, false);
+    picture.own_colors = [](int step, double, double) { return step; };
+    const Recording steps = plain_drawing(picture);
+    const int64_t at_limit =
+        std::count(steps.values.begin(), steps.values.end(), engine::step_limit);
+    EXPECT_GT(at_limit, 0) << inversion;
+    EXPECT_EQ(steps.tally.unconverged, at_limit) << inversion;
+    expect_both_ways(picture, {1, 3}, inversion ? "steps, inverted" : "steps");
+  }
 }
 
 TEST(DrawPicture, RenderersDrawTheirWindowThroughPlotAndPlayTheTune) {

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -28,7 +29,9 @@
 #include "engine/catalogue.h"
 #include "engine/decimal.h"
 #include "engine/picture.h"
+#include "engine/palette.h"
 #include "engine/zoom.h"
+#include "render/title.h"
 #include "flow/program.h"
 #include "picture_text.h"
 #include "platform/headless/session.h"
@@ -63,6 +66,7 @@ class Explorer : public Session {
     int bells;
     int64_t clock_ms;
     int retraces;
+    std::string title;  // the window's, as the program told it
   };
   std::vector<Wait> waits;
   struct Retrace {
@@ -101,15 +105,16 @@ class Explorer : public Session {
     std::vector<uint8_t> shown;
     for (int row = 0; row < machine().height; ++row)
       for (int col = 0; col < machine().width; ++col) shown.push_back(shown_pixel(col, row));
-    waits.push_back({shown, state_window(), window_in_force(), bells(), clock_ms(), retraces()});
+    waits.push_back(
+        {shown, state_window(), window_in_force(), bells(), clock_ms(), retraces(), title()});
   }
   int depth_ = 0;
 };
 
-int run_main(Session& session) {
+int run_main(Session& session, const Doorway& doorway = {}) {
   char name[] = "vortalis";
   char* argv[] = {name, nullptr};
-  return session.run([&] { return run_program(1, argv); });
+  return session.run([&] { return run_program(1, argv, doorway); });
 }
 
 // Past the intro to formula `letter` at 640 x 480 with its defaults: the
@@ -389,9 +394,9 @@ TEST_F(Explore, APanFollowsThePointerWithTheMiddleButtonOrShiftAndTheLeft) {
   for (bool shift : {false, true}) {
     Explorer session;
     to_the_picture(session);
-    if (shift) session.shift(true);
+    if (shift) session.hold_keys(pc::shift_left);
     session.mouse_drag(shift ? pc::mouse_left : pc::mouse_middle, 300, 200, 260, 230, 3);
-    if (shift) session.shift(false);
+    if (shift) session.hold_keys(0);
     session.mouse_move(0, 0);
     run_main(session);
     engine::Window moved = start;
@@ -848,6 +853,290 @@ TEST_F(Explore, TheSwitchFromDoublesMovesNoPixelWhereTheDoublesSuffice) {
   EXPECT_GT(in_doubles, 3);
   EXPECT_GT(wider, 3);
   EXPECT_GT(moved, 0) << "no pixel that two doubles draw otherwise than doubles";
+}
+
+// ---- Going on exploring, keeping the place, seeing the depth ----------------------
+
+// The waits over `window`, each once, in turn (a wait over the report over
+// the picture is one of them).
+std::vector<const Explorer::Wait*> waits_at(const Explorer& session, const engine::Window& window) {
+  std::vector<const Explorer::Wait*> found;
+  for (const Explorer::Wait& wait : session.waits)
+    if (same(wait.window, window)) found.push_back(&wait);
+  return found;
+}
+
+// A click on the report goes back to exploring the picture without it: the
+// history of windows is the one before, so that back goes to the window
+// before the box; and the report and the text screen come at the keys
+// after, as before.
+TEST_F(Explore, AClickOnTheReportGoesBackToExploringWithTheWindowsSeen) {
+  Explorer session;
+  to_the_picture(session);
+  session.mouse_drag(pc::mouse_left, 100, 120, 260, 200);
+  session.key(' ');  // the report
+  session.mouse_move(300, 300);
+  session.mouse_click(pc::mouse_left);  // back to exploring
+  session.mouse_move(310, 300);
+  session.mouse_click(pc::mouse_right);  // back to the first window
+  session.mouse_move(320, 300);
+  session.key(' ');  // the report again
+  session.key(' ');  // and the text screen
+  run_main(session);
+  const engine::Window boxed = box_window(100, 120, 160, 120);
+  const std::vector<uint8_t> box_picture = renderer_picture(1, boxed);
+  const std::vector<const Explorer::Wait*> at_box = waits_at(session, boxed);
+  ASSERT_GE(at_box.size(), 3u);
+  EXPECT_GT(differing(at_box[1]->shown, box_picture), 0) << "the report over the picture";
+  EXPECT_EQ(differing(at_box.back()->shown, box_picture), 0) << "the report gone again";
+  const Explorer::Wait& last = session.waits.back();
+  EXPECT_TRUE(same(last.window, start)) << "back went to the window before the box";
+  EXPECT_EQ(state.mode, vesa_mode_640x480);
+  EXPECT_EQ(session.machine().width, 0) << "the second report's key went to the text screen";
+  EXPECT_EQ(session.keys_left(), 0u);
+}
+
+// A click on the cycling picture ends the cycling and goes back to
+// exploring it in its colours as drawn; ENTER cycles again, and a key then
+// shows the report.
+TEST_F(Explore, AClickOnTheCyclingPictureGoesBackToExploringIt) {
+  Explorer session;
+  to_the_picture(session);
+  session.key('\r');  // cycling
+  session.mouse_move(300, 300);
+  session.mouse_press_after_ms(1000, pc::mouse_left);
+  session.mouse_release(pc::mouse_left);
+  session.mouse_move(200, 200);
+  session.mouse_wheel(1);
+  session.mouse_move(201, 200);
+  session.key(' ');
+  run_main(session);
+  const engine::Window target = notched_in(start, 1, 200, 200);
+  const std::vector<const Explorer::Wait*> at_target = waits_at(session, target);
+  ASSERT_FALSE(at_target.empty()) << "the wheel after the click was not taken";
+  EXPECT_EQ(differing(at_target.front()->shown, renderer_picture(1, target)), 0);
+  std::lock_guard guard(session.machine().lock);
+  for (int entry = 1; entry < 256; ++entry) {
+    const pc::Rgb6& dac = session.machine().dac[entry];
+    ASSERT_TRUE(dac.red == engine::palette[entry][0] && dac.green == engine::palette[entry][1] &&
+                dac.blue == engine::palette[entry][2])
+        << "entry " << entry << " is still turned";
+  }
+}
+
+// One turn of the wheel with Ctrl held goes ten notches in one glide.
+TEST_F(Explore, CtrlWithTheWheelGoesTenNotchesInOneGlide) {
+  Explorer session;
+  to_the_picture(session);
+  session.mouse_move(160, 120);
+  session.hold_keys(pc::ctrl_pressed);
+  session.mouse_wheel(1);
+  session.hold_keys(0);  // let go at once: the turn was made with it
+  session.mouse_move(161, 120);
+  run_main(session);
+  const engine::Window target = notched_in(start, 10, 160, 120);
+  EXPECT_TRUE(same(session.waits.back().window, target))
+      << session.waits.back().window.xside << " for " << target.xside;
+  EXPECT_EQ(differing(session.waits.back().shown, renderer_picture(1, target)), 0);
+  EXPECT_EQ(waits_at(session, notched_in(start, 1, 160, 120)).size(), 0u)
+      << "the glide stopped on the way";
+}
+
+// The title over each picture: its formula, its magnification against the
+// formula's default window and the numbers that draw it, at each depth
+// from the default window down past the doubles; the text screens none.
+TEST_F(Explore, TheTitleTellsTheFormulaTheDepthAndTheNumbersAtEachDepth) {
+  Diver session;
+  session.retrace_ms = 50;
+  to_the_window(session, on_the_boundary);
+  session.dives = {{0}, {0}, {0}, {15}};
+  session.then = [](Diver& diver) { diver.type("  "); };  // the report, the text screen
+  run_main(session);
+  const std::vector<const Explorer::Wait*> settled = settled_waits(session);
+  ASSERT_GE(settled.size(), 5u);
+  std::set<std::string> numbers;
+  for (const Explorer::Wait* wait : settled) {
+    SCOPED_TRACE(wait->title);
+    const double magnification = 3.2 / engine::double_window(wait->exact).xside;
+    // The window typed is drawn in its doubles, as the renderer draws it;
+    // the windows explored to in the type each needs.
+    const std::string used =
+        wait == settled[0]
+            ? "doubles"
+            : engine::numbers_in_use(engine::formula_picture(
+                  1, wait->exact, small_width, small_height, false, engine::Scheme::standard));
+    numbers.insert(used);
+    EXPECT_EQ(wait->title, "formula a, " + magnification_text(magnification) + ", " + used);
+  }
+  EXPECT_EQ(numbers, (std::set<std::string>{"doubles", "two doubles"}));
+  EXPECT_EQ(session.title(), "") << "the text screen after the report";
+}
+
+TEST(MagnificationText, ThreeFiguresUpToAThousandThenTwoInENotation) {
+  const std::pair<double, const char*> cases[] = {
+      {0.2, "\u00d70.2"},          {1, "\u00d71"},          {2.5, "\u00d72.5"},
+      {156.25, "\u00d7156"},       {999.4, "\u00d7999"},    {999.6, "\u00d71.0e3"},
+      {1.2e43, "\u00d71.2e43"},    {9.96e9, "\u00d71.0e10"}, {1.6e100, "\u00d71.6e100"},
+  };
+  for (const auto& [magnification, text] : cases) EXPECT_EQ(magnification_text(magnification), text);
+}
+
+// A picture that takes a while: the busy pointer from about 0.3 s on, and
+// from a second on the progress figure, counting up, both gone once it is
+// drawn; the picture and its key tests are every column's, as ever. Each
+// key test here takes 2 ms of the machine's clock.
+TEST_F(Explore, ASlowPictureShowsTheBusyPointerAndThenHowFarItHasCome) {
+  struct Seen {
+    pc::PointerShape pointer;
+    int progress;
+  };
+  class Slow : public Explorer {
+   public:
+    std::vector<Seen> seen;
+    bool watching = false;
+    void key_test() override {
+      Explorer::key_test();
+      if (watching) seen.push_back({pointer(), progress()});
+    }
+    void await_input() override {
+      Explorer::await_input();
+      watching = true;  // the box's picture from the first wait for the mouse on
+    }
+  } session;
+  session.key_test_ms = 2;
+  to_the_picture(session);
+  session.mouse_drag(pc::mouse_left, 100, 120, 260, 200);
+  session.mouse_move(300, 300);
+  run_main(session);
+  const engine::Window boxed = box_window(100, 120, 160, 120);
+  EXPECT_EQ(differing(session.waits.back().shown, renderer_picture(1, boxed)), 0);
+  // The box's picture is 640 columns, each key test 2 ms on from the last:
+  // busy from the column that takes it past 300 ms, the figure from the one
+  // past 1000 ms.
+  int busy = 0, figures = 0, last_figure = -1;
+  for (const Seen& seen : session.seen) {
+    busy += seen.pointer == pc::PointerShape::busy;
+    if (seen.progress < 0) continue;
+    ++figures;
+    EXPECT_GE(seen.progress, last_figure) << "the figure went back";
+    last_figure = seen.progress;
+  }
+  EXPECT_NEAR(busy, width - 150, 3);
+  EXPECT_NEAR(figures, width - 500, 3);
+  EXPECT_NEAR(last_figure, 100, 1);
+  EXPECT_EQ(session.pointer(), pc::PointerShape::cross) << "the busy pointer stayed";
+  EXPECT_EQ(session.progress(), -1) << "the figure stayed";
+}
+
+// A place where most pixels take every step: around the origin, inverted,
+// every point lands so far out that 256 steps do not bring it near a root.
+// The title says so after the picture (the report of doubles says what it
+// always did).
+TEST_F(Explore, TheTitleSaysWhenAFifthOfThePixelsTookEveryStep) {
+  Explorer session;
+  session.key(' ');
+  session.key('b');  // 640 x 480: the picture starts at the place
+  session.mouse_move(10, 10);
+  run_main(session, Doorway{0,
+                            Recorded{1,
+                                     engine::Scheme::standard,
+                                     true,
+                                     {engine::QuadDouble(-1e-100), engine::QuadDouble(2e-100),
+                                      engine::QuadDouble(-7.5e-101), engine::QuadDouble(1.5e-100)},
+                                     0,
+                                     320,
+                                     240},
+                            {},
+                            {}});
+  ASSERT_FALSE(session.waits.empty());
+  EXPECT_EQ(session.waits.back().title,
+            "formula a, \u00d71.6e100, doubles; 100 % of its pixels took all 256 steps "
+            "(--steps raises the limit)");
+}
+
+// Where the zoom goes no further, the title says so while the beep sounds,
+// and then shows the place again.
+TEST_F(Explore, TheBeepAtTheEndOfTheZoomShowsInTheTitleToo) {
+  class Heard : public Explorer {
+   public:
+    std::vector<std::string> titles_at_bells;
+    void bell() override {
+      titles_at_bells.push_back(title());
+      Explorer::bell();
+    }
+  } session;
+  to_the_picture(session, 'g');
+  session.mouse_move(100, 240);
+  session.mouse_wheel(-30);
+  session.mouse_move(101, 240);
+  run_main(session);
+  ASSERT_FALSE(session.titles_at_bells.empty());
+  for (const std::string& title : session.titles_at_bells)
+    EXPECT_NE(title.find("; as far as it goes"), std::string::npos) << title;
+  EXPECT_EQ(session.waits.back().title.find("as far as it goes"), std::string::npos);
+}
+
+// Ctrl with a click of the left button keeps the picture on the screen: the
+// front door is given its pixels, its colours and its record, and the
+// title says what the door told; without Ctrl the click is no step.
+TEST_F(Explore, CtrlWithAClickKeepsThePictureOnTheScreen) {
+  Explorer session;
+  to_the_picture(session);
+  session.mouse_drag(pc::mouse_left, 100, 120, 260, 200);
+  session.mouse_move(50, 50);
+  session.hold_keys(pc::ctrl_pressed);
+  session.mouse_click(pc::mouse_left);
+  session.hold_keys(0);
+  session.mouse_move(60, 60);
+  std::vector<PictureToKeep> kept;
+  std::vector<uint8_t> pixels, colors;
+  Doorway doorway;
+  doorway.keep = [&](const PictureToKeep& picture) -> Result<std::string> {
+    kept.push_back(picture);
+    pixels.assign(picture.pixels, picture.pixels + size_t(width) * height);
+    colors.assign(&picture.colors[0][0], &picture.colors[0][0] + 256 * 3);
+    return std::string("kept.png");
+  };
+  run_main(session, doorway);
+  ASSERT_EQ(kept.size(), 1u);
+  const engine::Window boxed = box_window(100, 120, 160, 120);
+  const Recorded& place = kept[0].picture;
+  EXPECT_EQ(place.choice, 1);
+  EXPECT_EQ(place.width, width);
+  EXPECT_EQ(place.height, height);
+  EXPECT_TRUE(same({place.window[0].part[0], place.window[1].part[0], place.window[2].part[0],
+                    place.window[3].part[0]},
+                   boxed));
+  EXPECT_EQ(differing(pixels, renderer_picture(1, boxed)), 0);
+  EXPECT_TRUE(std::equal(colors.begin(), colors.end(), &engine::palette[0][0]));
+  EXPECT_NE(session.waits.back().title.find("; kept as kept.png"), std::string::npos)
+      << session.waits.back().title;
+  EXPECT_TRUE(same(session.waits.back().window, boxed)) << "the click made a step";
+}
+
+// The front door hears of every window that the screen settles on.
+TEST_F(Explore, TheFrontDoorHearsOfEachPlace) {
+  Explorer session;
+  to_the_picture(session);
+  session.mouse_drag(pc::mouse_left, 100, 120, 260, 200);
+  session.mouse_move(160, 120);
+  session.mouse_wheel(1);
+  session.mouse_move(161, 120);
+  session.mouse_click(pc::mouse_right);
+  session.mouse_move(0, 0);
+  std::vector<engine::Window> heard;
+  Doorway doorway;
+  doorway.placed = [&](const Recorded& place) {
+    heard.push_back({place.window[0].part[0], place.window[1].part[0], place.window[2].part[0],
+                     place.window[3].part[0]});
+  };
+  run_main(session, doorway);
+  const engine::Window boxed = box_window(100, 120, 160, 120);
+  ASSERT_EQ(heard.size(), 4u);
+  EXPECT_TRUE(same(heard[0], start));
+  EXPECT_TRUE(same(heard[1], boxed));
+  EXPECT_TRUE(same(heard[2], notched_in(boxed, 1, 160, 120)));
+  EXPECT_TRUE(same(heard[3], boxed));
 }
 
 }  // namespace

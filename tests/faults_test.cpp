@@ -121,7 +121,7 @@ void saving_pass(Session& session, bool save_waits) {
 int run(Session& session, int render_threads = 0) {
   char program[] = "vortalis";
   char* argv[] = {program, nullptr};
-  return session.run([&] { return run_program(1, argv, render_threads); });
+  return session.run([&] { return run_program(1, argv, Doorway{render_threads, {}, {}, {}}); });
 }
 
 std::string account(int status, const Watcher& session) {

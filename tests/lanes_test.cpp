@@ -177,8 +177,12 @@ TEST_P(EveryUnit, DeepPixelsEndAsThePixelLoop) {
                                                               columns, rows, d.inversion, scheme);
       const engine::PerturbedPicture deep(picture, window);
       std::vector<int> alone(size_t(columns) * size_t(rows)), lanes(alone.size());
-      deep.compute(0, columns, 0, rows, engine::pixel_kernels(), alone.data(), rows);
-      deep.compute(0, columns, 0, rows, *kernels, lanes.data(), rows);
+      std::vector<int> alone_unconverged(columns), lanes_unconverged(columns);
+      deep.compute(0, columns, 0, rows, engine::pixel_kernels(), alone.data(), rows,
+                   alone_unconverged.data());
+      deep.compute(0, columns, 0, rows, *kernels, lanes.data(), rows, lanes_unconverged.data());
+      EXPECT_EQ(lanes_unconverged, alone_unconverged)
+          << name << ": " << d.letter << " at " << d.side;
       EXPECT_EQ(lanes, alone) << name << ": " << d.letter << " at " << d.side
                               << (d.inversion ? " inverted" : "")
                               << (scheme == engine::Scheme::standard ? "" : ", level");

@@ -281,4 +281,48 @@ TEST(Pointer, ACrossOverPicturesAndHiddenOverText) {
   EXPECT_EQ(seen, expected);
 }
 
+// The busy pointer shows over any screen while the program says so, and
+// the window's title carries the program's title and progress after the
+// front-end's name, each only when there is one.
+TEST(Pointer, BusyWhileTheProgramSaysSoAndTheTitleSaysWhatItTells) {
+  pc::headless::Session session;
+  Frame frame;
+  struct Seen {
+    bool busy;
+    std::string title, caption;
+  };
+  std::vector<Seen> seen;
+  auto look = [&] {
+    pc::output::capture(session.machine(), frame);
+    seen.push_back({pc::output::shows_busy_pointer(frame),
+                    pc::output::window_title("VORTALIS", frame), pc::output::caption(frame)});
+  };
+  session.run([&] {
+    look();
+    pc::host_title("formula a");
+    pc::mouse_pointershape(pc::PointerShape::busy);
+    look();
+    pc::host_progress(37);
+    look();
+    pc::host_title("");
+    look();
+    pc::host_progress(-1);
+    pc::mouse_pointershape(pc::PointerShape::cross);
+    look();
+    return 0;
+  });
+  ASSERT_EQ(seen.size(), 5u);
+  const std::string dash = " \u2014 ";
+  EXPECT_FALSE(seen[0].busy);
+  EXPECT_EQ(seen[0].title, "VORTALIS");
+  EXPECT_EQ(seen[0].caption, "");
+  EXPECT_TRUE(seen[1].busy);
+  EXPECT_EQ(seen[1].title, "VORTALIS" + dash + "formula a");
+  EXPECT_EQ(seen[2].title, "VORTALIS" + dash + "formula a" + dash + "37 %");
+  EXPECT_EQ(seen[2].caption, "formula a" + dash + "37 %");
+  EXPECT_EQ(seen[3].title, "VORTALIS" + dash + "37 %");
+  EXPECT_FALSE(seen[4].busy);
+  EXPECT_EQ(seen[4].title, "VORTALIS");
+}
+
 }  // namespace

@@ -210,7 +210,9 @@ TEST(Perturbation, PicturesPastFourDoublesAgreeWithMpfr) {
       settings.steps = depth.steps;
       const engine::PerturbedPicture deep(picture, window, settings);
       std::vector<int> colors(size_t(columns) * size_t(rows));
-      deep.compute(0, columns, 0, rows, engine::pixel_kernels(), colors.data(), rows);
+      std::vector<int> unconverged(columns);
+      deep.compute(0, columns, 0, rows, engine::pixel_kernels(), colors.data(), rows,
+                   unconverged.data());
       const bool standard = scheme == engine::Scheme::standard;
       const std::vector<int>& expected = standard ? exact.standard : exact.level;
       EXPECT_GE(agreement(colors, expected), 99.9)

@@ -232,6 +232,53 @@ TEST(Mouse, APointerAwayOrUnderANewModeKeepsItsPlace) {
   EXPECT_FALSE(text.over);
 }
 
+// The shift keys held with a press, a release or a turn of the wheel come
+// with it, however soon they are let go: Ctrl with the wheel, Shift and Alt
+// with the press, nothing with the release.
+TEST(Mouse, TheShiftKeysHeldComeWithEachPressAndTurn) {
+  Session session;
+  pc::MouseWheel wheel{};
+  pc::MouseClicks press{}, release{};
+  int flags_after = -1;
+  run(session, [&] {
+    pc::bios_setmode(pc::bios_mode_vga);
+    pc::Machine& machine = session.machine();
+    machine.mouse_moved(10, 10);
+    machine.keys_held(pc::ctrl_pressed);
+    machine.mouse_wheel_turned(1);
+    machine.keys_held(pc::shift_left | pc::alt_pressed);
+    machine.mouse_button(pc::mouse_left, true);
+    machine.keys_held(0);
+    machine.mouse_button(pc::mouse_left, false);
+    wheel = pc::mouse_wheel();
+    press = pc::mouse_presses(pc::mouse_left);
+    release = pc::mouse_releases(pc::mouse_left);
+    flags_after = pc::bios_keyboardflags();
+  });
+  EXPECT_EQ(wheel.steps, 1);
+  EXPECT_EQ(wheel.keys, pc::ctrl_pressed);
+  EXPECT_EQ(press.keys, pc::shift_left | pc::alt_pressed);
+  EXPECT_EQ(release.keys, 0);
+  EXPECT_EQ(flags_after, 0);
+}
+
+// What the program tells the host's window, and the pointer's shape, as
+// the front-ends read them from the machine.
+TEST(HostWindow, TitleProgressAndPointerAreTheProgramsToSet) {
+  Session session;
+  std::string before;
+  run(session, [&] {
+    before = session.title();
+    pc::host_title("formula a, \u00d71, doubles");
+    pc::host_progress(150);
+    pc::mouse_pointershape(pc::PointerShape::busy);
+  });
+  EXPECT_EQ(before, "");
+  EXPECT_EQ(session.title(), "formula a, \u00d71, doubles");
+  EXPECT_EQ(session.progress(), 100) << "a figure is at most 100 %";
+  EXPECT_EQ(session.pointer(), pc::PointerShape::busy);
+}
+
 TEST(Adapter, WindowsMoveIndependentlyInGranularitySteps) {
   pc::AdapterConfig config;
   config.window_granularity_kb = 4;

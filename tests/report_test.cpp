@@ -183,10 +183,11 @@ TEST(Report, WaitsForOneKeyOfItsOwn) {
 }
 
 // A window deeper than the doubles: at a side of 1e-20, 25 decimals place
-// each pixel of 320 x 200 and of 640 x 480 to a hundredth of its width. On
-// mode 13h's 40 columns a value takes two lines, the second under its
-// first decimals, and the band grows up from its last row; on 80 columns
-// each takes one, the band wider.
+// each pixel of 320 x 200 and of 640 x 480 to a hundredth of its width, the
+// sides in e-notation with the same digits. On mode 13h's 40 columns a
+// corner takes two lines, the second under its first decimals, and the
+// band grows up from its last row; on 80 columns each takes one, the band
+// wider.
 TEST(Report, ADeepWindowShowsTheDigitsItNeedsWithinTheScreen) {
   auto decimal = [](const char* text) { return engine::read_decimal(text).value; };
   const engine::WideWindow deep{decimal("0.3839719050146403062546406709750533"), decimal("1e-20"),
@@ -207,13 +208,12 @@ TEST(Report, ADeepWindowShowsTheDigitsItNeedsWithinTheScreen) {
        320,
        200,
        8,
-       13,
+       15,
        pc::font_8x8,
        {narrow(""), narrow("  formula: a "), narrow("  xcorner:  0.38397190501464 "),
-        narrow("              03062546407 "), narrow("  xside  :  0.00000000000000 "),
-        narrow("              00000100000 "), narrow("  ycorner: -0.78333333333333 "),
-        narrow("              32149000000 "), narrow("  yside  :  0.00000000000000 "),
-        narrow("              00000100000 "), narrow("")}},
+        narrow("              03062546407 "), narrow("  xside  :  1.00000e-20 "),
+        narrow("  ycorner: -0.78333333333333 "), narrow("              32149000000 "),
+        narrow("  yside  :  1.00000e-20 "), narrow("")}},
       {0x101,
        640,
        480,
@@ -221,9 +221,8 @@ TEST(Report, ADeepWindowShowsTheDigitsItNeedsWithinTheScreen) {
        band_first_row,
        pc::font_8x16,
        {wide(""), wide("  formula: a "), wide("  xcorner:  0.3839719050146403062546407 "),
-        wide("  xside  :  0.0000000000000000000100000 "),
-        wide("  ycorner: -0.7833333333333332149000000 "),
-        wide("  yside  :  0.0000000000000000000100000 "), wide("")}},
+        wide("  xside  :  1.00000e-20 "), wide("  ycorner: -0.7833333333333332149000000 "),
+        wide("  yside  :  1.00000e-20 "), wide("")}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.width);

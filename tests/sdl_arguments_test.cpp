@@ -122,6 +122,25 @@ TEST(Vortalis, RefusesAMistypedOptionInOneLineWithStatusTwo) {
             "vortalis: unknown option '--scalling=whole' (see vortalis --help)\n");
 }
 
+// --from's file is read before the window opens: one that cannot be, or
+// none given, is refused in one line with status 2; --help goes first.
+TEST(Vortalis, RefusesAFromWithoutAPictureBeforeTheWindowOpens) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"--from", "vortalis: --from needs a PNG file that vortalis or vortalis-render made\n"},
+      {"g --from=/nonexistent/place.png",
+       "vortalis: cannot read '/nonexistent/place.png': No such file or directory\n"},
+      {"--from /dev/null", "vortalis: '/dev/null' is not a regular file, so not a PNG file\n"},
+  };
+  for (const auto& [arguments, line] : cases) {
+    SCOPED_TRACE(arguments);
+    const Outcome err = run_vortalis(arguments, Stream::standard_error);
+    EXPECT_EQ(err.status, 2);
+    EXPECT_EQ(err.text, line);
+  }
+  EXPECT_EQ(run_vortalis("--help --from /nonexistent/place.png", Stream::standard_output).status,
+            0);
+}
+
 // The program's switch and the arguments it ignores get past the options
 // to the window, which finds no display here.
 TEST(Vortalis, TakesTheProgramsSwitchAndWhatItIgnores) {
@@ -136,8 +155,10 @@ TEST(Vortalis, TakesTheProgramsSwitchAndWhatItIgnores) {
 TEST(Vortalis, HelpTellsTheOptionsAndTheMouse) {
   const Outcome out = run_vortalis("--help", Stream::standard_output);
   EXPECT_EQ(out.status, 0);
-  for (const char* part : {"--scaling=MODE", "--scaling MODE", "Mouse", "left button", "wheel",
-                           "Shift+left", "right or back button", "forward button"})
+  for (const char* part : {"--scaling=MODE", "--scaling MODE", "--from PICTURE.png", "Mouse",
+                           "left button", "wheel", "Ctrl+wheel", "Shift+left",
+                           "right or back button", "forward button", "Ctrl+left click",
+                           "left click on the parameters"})
     EXPECT_NE(out.text.find(part), std::string::npos) << part << " is not in:\n" << out.text;
   EXPECT_EQ(run_vortalis("--help", Stream::standard_error).text, "");
   EXPECT_EQ(run_vortalis("--version", Stream::standard_output)

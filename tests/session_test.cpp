@@ -235,7 +235,7 @@ TEST(Session, TimedMouseStepsComeWhenTheClockReachesThem) {
   pc::MouseClicks press{};
   int64_t press_ms = 0;
   session.run([&] {
-    while ((wheel = pc::mouse_wheel()) == 0) {
+    while ((wheel = pc::mouse_wheel().steps) == 0) {
       pc::await_retrace();
       ++retraces_to_wheel;
     }

@@ -47,7 +47,7 @@ void Session::mouse_move(int x, int y) { add_mouse(Scripted::Kind::move, x, y); 
 void Session::mouse_press(int button) { add_mouse(Scripted::Kind::press, button); }
 void Session::mouse_release(int button) { add_mouse(Scripted::Kind::release, button); }
 void Session::mouse_wheel(int steps) { add_mouse(Scripted::Kind::wheel, steps); }
-void Session::shift(bool held) { add_mouse(Scripted::Kind::shift, held ? 1 : 0); }
+void Session::hold_keys(int keys) { add_mouse(Scripted::Kind::keys, keys); }
 
 void Session::mouse_press_after_ms(int64_t ms, int button) {
   add_timed_mouse(ms, Scripted::Kind::press, button);
@@ -112,6 +112,21 @@ uint8_t Session::shown_pixel(int column, int row) const {
   return machine_.video_byte(start + uint32_t(row) * uint32_t(width) + uint32_t(column));
 }
 
+std::string Session::title() const {
+  std::lock_guard guard(machine_.lock);
+  return machine_.title;
+}
+
+int Session::progress() const {
+  std::lock_guard guard(machine_.lock);
+  return machine_.progress;
+}
+
+PointerShape Session::pointer() const {
+  std::lock_guard guard(machine_.lock);
+  return machine_.mouse.shape;
+}
+
 void Session::deliver_front(int64_t typed_ms) {
   Scripted next = script_.front();
   script_.pop_front();
@@ -130,8 +145,8 @@ void Session::deliver_front(int64_t typed_ms) {
     case Scripted::Kind::wheel:
       machine_.mouse_wheel_turned(next.x);
       break;
-    case Scripted::Kind::shift:
-      machine_.shift_held(next.x != 0);
+    case Scripted::Kind::keys:
+      machine_.keys_held(next.x);
       break;
   }
   last_delivery_ms_ = typed_ms;
@@ -180,6 +195,7 @@ void Session::retrace() {
 
 void Session::key_test() {
   ++key_tests_total_;
+  clock_ms_ += key_test_ms;
   ++tests_since_delivery_;
   if (polling_since_ms_ < 0) polling_since_ms_ = clock_ms_;
   const bool patience_over = clock_ms_ - polling_since_ms_ >= patience_ms;

@@ -59,12 +59,13 @@ class Session : public Host {
   // of the mode (off the screen when that lies outside it, as beside the
   // picture or past the window's edge), a button is pressed or released
   // where the pointer is, the wheel turns `steps` notches (positive away
-  // from the user), Shift is held or let go.
+  // from the user), the shift keys `keys` are held from then on (Shift,
+  // Ctrl and Alt, as pc::bios_keyboardflags gives them; 0 lets go of all).
   void mouse_move(int x, int y);
   void mouse_press(int button);
   void mouse_release(int button);
   void mouse_wheel(int steps);
-  void shift(bool held);
+  void hold_keys(int keys);
   // A press or a turn `ms` of virtual time after the script's previous step
   // came, while the program runs (a pause or a retrace delivers it when
   // due), as a key_after_ms is typed; a wait moves the clock on to it.
@@ -77,6 +78,9 @@ class Session : public Host {
 
   // The display's vertical retraces come `retrace_ms` of virtual time apart.
   int64_t retrace_ms = 16;
+  // Each key test takes this much virtual time: a picture whose key test
+  // comes after each column then takes columns x key_test_ms to draw.
+  int64_t key_test_ms = 0;
 
   // Runs `program` (usually the program's main) to its end.
   int run(const std::function<int()>& program);
@@ -100,6 +104,11 @@ class Session : public Host {
   const std::vector<int>& pauses() const { return pauses_; }
   int64_t clock_ms() const override { return clock_ms_; }
   int key_tests() const { return key_tests_total_; }
+  // The host window as the program left it: its title and progress figure,
+  // and the mouse pointer's shape.
+  std::string title() const;
+  int progress() const;
+  PointerShape pointer() const;
   int bells() const { return bells_; }
   int retraces() const { return retraces_; }
   // Keys of the script that the program never took.
@@ -120,8 +129,8 @@ class Session : public Host {
     enum class When { asked, after_ms, at_test } when;
     int64_t amount;
     bool extended = false;  // a function key: 0 comes first, in the same press
-    enum class Kind { key, move, press, release, wheel, shift } kind = Kind::key;
-    int x = 0, y = 0;  // move: the pixel; press, release: the button; wheel: steps; shift: held
+    enum class Kind { key, move, press, release, wheel, keys } kind = Kind::key;
+    int x = 0, y = 0;  // move: the pixel; press, release: the button; wheel: steps; keys: held
   };
   void add_mouse(Scripted::Kind kind, int x, int y = 0);
   void add_timed_mouse(int64_t ms, Scripted::Kind kind, int x);

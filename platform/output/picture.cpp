@@ -128,6 +128,9 @@ FrameChanges capture(Machine& machine, Frame& frame) {
       frame.cursor_row = machine.cursor_row;
       frame.cursor_shape = machine.cursor_shape;
     }
+    if (frame.title != machine.title) frame.title = machine.title;
+    frame.progress = machine.progress;
+    frame.pointer = machine.mouse.shape;
   }
   if (has_pixels(frame)) copy_changed(machine, changed, frame, changes);
   return changes;
@@ -147,6 +150,26 @@ BlinkPhase visible_blink(const Frame& frame, BlinkPhase blink) {
 }
 
 bool shows_cross_pointer(const Frame& frame) { return frame.width > 0; }
+
+bool shows_busy_pointer(const Frame& frame) { return frame.pointer == PointerShape::busy; }
+
+namespace {
+constexpr std::string_view dash = " \u2014 ";
+}
+
+std::string caption(const Frame& frame) {
+  std::string text = frame.title;
+  if (frame.progress < 0) return text;
+  if (!text.empty()) text.append(dash);
+  return text.append(std::to_string(frame.progress)).append(" %");
+}
+
+std::string window_title(std::string_view name, const Frame& frame) {
+  const std::string told = caption(frame);
+  std::string title(name);
+  if (!told.empty()) title.append(dash).append(told);
+  return title;
+}
 
 void draw(const Frame& frame, BlinkPhase blink, uint32_t* out, int pitch) {
   if (has_pixels(frame))

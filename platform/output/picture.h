@@ -6,6 +6,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/machine.h"
@@ -25,6 +27,12 @@ struct Frame {
   uint32_t dac_rgb[256] = {};   // the DAC scaled to 8 bits a component
   uint32_t display_start = 0;   // where in video memory the pixels begin (4F07h)
   std::vector<uint8_t> pixels;  // width x height bytes of video memory from there
+
+  // Around the screen: the host window's title and progress figure as the
+  // program told them, and the mouse pointer's shape (platform/pc.h).
+  std::string title;
+  int progress = -1;
+  PointerShape pointer = PointerShape::cross;
 
   ScreenShape shape() const { return screen_shape(width, height); }
 };
@@ -67,6 +75,18 @@ BlinkPhase visible_blink(const Frame& frame, BlinkPhase blink);
 // over a picture, which the mouse explores, it is; over the text screens
 // the pointer is hidden.
 bool shows_cross_pointer(const Frame& frame);
+
+// Whether the pointer is the busy one, which shows wherever it is over the
+// window or page while the program computes a slow picture.
+bool shows_busy_pointer(const Frame& frame);
+
+// What the program tells around the screen: its title and the progress
+// figure, when there are any: "formula a, ×1, doubles — 37 %".
+std::string caption(const Frame& frame);
+
+// The host window's title: the front-end's `name`, then the caption:
+// "VORTALIS — formula a, ×1, doubles — 37 %".
+std::string window_title(std::string_view name, const Frame& frame);
 
 // Draws `frame` into `out`, `pitch` pixels a row, frame.shape() in size.
 void draw(const Frame& frame, BlinkPhase blink, uint32_t* out, int pitch);

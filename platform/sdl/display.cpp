@@ -26,6 +26,7 @@ bool WindowDisplay::open(const WindowOptions& options) {
   window_ =
       SDL_CreateWindow(options.title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width,
                        size.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  title_ = options.title;
   if (!window_) return false;
   asked_ = {size.width, size.height};
   suited_ = {text.width, text.height};
@@ -50,6 +51,7 @@ bool WindowDisplay::open(const WindowOptions& options) {
 
 WindowDisplay::~WindowDisplay() {
   if (cross_) SDL_FreeCursor(cross_);
+  if (busy_) SDL_FreeCursor(busy_);
   if (sharp_) SDL_DestroyTexture(sharp_);
   if (screen_) SDL_DestroyTexture(screen_);
   if (renderer_) SDL_DestroyRenderer(renderer_);
@@ -183,14 +185,23 @@ bool WindowDisplay::pixel_at(int x, int y, int& column, int& row) const {
   return true;
 }
 
-void WindowDisplay::show_pointer(bool over_picture) {
-  if (over_picture == pointer_shown_) return;
-  pointer_shown_ = over_picture;
-  if (over_picture) {
-    if (cross_ == nullptr) cross_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_CROSSHAIR);
-    if (cross_ != nullptr) SDL_SetCursor(cross_);
+void WindowDisplay::show_pointer(Pointer pointer) {
+  if (pointer == pointer_) return;
+  pointer_ = pointer;
+  if (pointer != Pointer::hidden) {
+    const bool busy = pointer == Pointer::busy;
+    SDL_Cursor*& cursor = busy ? busy_ : cross_;
+    if (cursor == nullptr)
+      cursor = SDL_CreateSystemCursor(busy ? SDL_SYSTEM_CURSOR_WAITARROW : SDL_SYSTEM_CURSOR_CROSSHAIR);
+    if (cursor != nullptr) SDL_SetCursor(cursor);
   }
-  SDL_ShowCursor(over_picture ? SDL_ENABLE : SDL_DISABLE);
+  SDL_ShowCursor(pointer != Pointer::hidden ? SDL_ENABLE : SDL_DISABLE);
+}
+
+void WindowDisplay::show_title(const std::string& title) {
+  if (title == title_) return;
+  title_ = title;
+  SDL_SetWindowTitle(window_, title_.c_str());
 }
 
 void WindowDisplay::set_icon(const WindowIcon& icon) {

@@ -81,7 +81,7 @@ int run(const WindowOptions& options, const std::function<int()>& program) {
   int status = 0;
   {
     ProgramThread program_thread(machine, host, program);
-    WindowLoop loop(*display, machine, host);
+    WindowLoop loop(*display, machine, host, options.title);
     while (!program_thread.finished()) {
       loop.take_events();
       if (!loop.closed() && !program_thread.finished()) loop.show_frame();

@@ -35,6 +35,8 @@ void WindowLoop::show_frame() {
   const auto frame_start = Clock::now();
   display_.keep_real_size(frame_start);
   const output::FrameChanges changes = output::capture(machine_, frame_);
+  display_.show_title(output::window_title(name_, frame_));
+  update_pointer();
   display_.suit(frame_.shape());
   const auto elapsed_ms =
       std::chrono::duration_cast<std::chrono::milliseconds>(frame_start - started_).count();
@@ -79,6 +81,7 @@ void WindowLoop::handle(const SDL_Event& event) {
       break;
     case SDL_MOUSEWHEEL:
       if (const int notches = whole_notches(event.wheel, wheel_parts_); notches != 0) {
+        keys_to_machine(SDL_GetModState());
         machine_.mouse_wheel_turned(notches);
         host_.mouse_changed();
       }
@@ -106,7 +109,7 @@ void WindowLoop::close() {
 }
 
 void WindowLoop::key(const SDL_KeyboardEvent& event) {
-  machine_.shift_held((event.keysym.mod & KMOD_SHIFT) != 0);
+  keys_to_machine(SDL_Keymod(event.keysym.mod));
   if (event.type != SDL_KEYDOWN) return;
   const KeyPress keys = translate_key(event.keysym.sym, event.keysym.mod);
   if (keys.action == KeyPress::Action::toggle_fullscreen && !event.repeat)
@@ -125,7 +128,8 @@ void WindowLoop::mouse_button(const SDL_MouseButtonEvent& event) {
 void WindowLoop::window_event(const SDL_WindowEvent& event) {
   if (event.event == SDL_WINDOWEVENT_LEAVE) {
     machine_.mouse_away();
-    display_.show_pointer(false);
+    over_picture_ = false;
+    update_pointer();
     host_.mouse_changed();
   }
   if (event.event == SDL_WINDOWEVENT_RESIZED)
@@ -135,20 +139,33 @@ void WindowLoop::window_event(const SDL_WindowEvent& event) {
 
 void WindowLoop::point_at(int x, int y) {
   int column = 0, row = 0;
-  bool over = false;
+  over_picture_ = false;
   if (display_.pixel_at(x, y, column, row))
-    over = machine_.mouse_moved(column, row);
+    over_picture_ = machine_.mouse_moved(column, row);
   else
     machine_.mouse_away();
-  machine_.shift_held((SDL_GetModState() & KMOD_SHIFT) != 0);
-  display_.show_pointer(over && output::shows_cross_pointer(frame_));
+  keys_to_machine(SDL_GetModState());
+  update_pointer();
+}
+
+void WindowLoop::keys_to_machine(SDL_Keymod mod) {
+  machine_.keys_held(((mod & KMOD_SHIFT) != 0 ? shift_left : 0) |
+                     ((mod & KMOD_CTRL) != 0 ? ctrl_pressed : 0) |
+                     ((mod & KMOD_ALT) != 0 ? alt_pressed : 0));
+}
+
+void WindowLoop::update_pointer() {
+  using Pointer = WindowDisplay::Pointer;
+  display_.show_pointer(output::shows_busy_pointer(frame_) ? Pointer::busy
+                        : over_picture_ && output::shows_cross_pointer(frame_) ? Pointer::cross
+                                                                               : Pointer::hidden);
 }
 
 void WindowLoop::new_screen_under_pointer() {
   int x = 0, y = 0;
   SDL_GetMouseState(&x, &y);
   if (SDL_GetMouseFocus() != nullptr) point_at(x, y);
-  if (!output::shows_cross_pointer(frame_)) display_.show_pointer(false);
+  update_pointer();
   host_.mouse_changed();
 }
 

@@ -28,6 +28,7 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -40,7 +41,8 @@
 
 extern "C" {
 // library.js.
-void web_pointer(int cross);
+void web_pointer(int shape);
+void web_surroundings(const char* title, const char* line);
 void web_start_page(float volume, float ramp_ms);
 void web_start_audio();
 void web_tone(int frequency_hz);
@@ -48,12 +50,14 @@ void web_focus();
 void web_show(const uint8_t* rgba, int width, int height, int factor_x, int factor_y, int x, int y,
               int destination_width, int destination_height, double pixel_ratio);
 void web_ended();
+void web_address(const char* query);
 }
 
 namespace pc::web {
 
 namespace {
 
+constexpr const char* page_name = "VORTALIS";  // the document's title, before the program's
 constexpr const char* canvas_selector = "#screen";
 constexpr const char* area_selector = "#screen-area";
 // A wheel's notch, in the browser's units: pixels, or lines.
@@ -73,6 +77,7 @@ class Screen {
     const int output_height = int(std::lround(area_height * ratio));
 
     const output::FrameChanges changes = output::capture(machine_, frame_);
+    surroundings();
     const output::BlinkPhase blink =
         output::visible_blink(frame_, output::blink_phase(int64_t(now_ms)));
     const output::ScreenShape shape = frame_.shape();
@@ -90,11 +95,27 @@ class Screen {
              place.factor_x, place.factor_y, place.destination.x, place.destination.y,
              place.destination.width, place.destination.height, ratio);
 
-    web_pointer(output::shows_cross_pointer(frame_));
     shown_blink_ = blink;
     shown_valid_ = true;
     layout_ = place;
     pixel_ratio_ = ratio;
+  }
+
+  // Around the canvas: the document's title, the line beside the canvas
+  // that shows the program's title and progress, and the pointer over the
+  // canvas (library.js's shapes: 0 none, 1 the cross, 2 busy); each told
+  // to the page only when it changes.
+  void surroundings() {
+    const std::string title = output::window_title(page_name, frame_);
+    if (title != shown_title_) {
+      web_surroundings(title.c_str(), output::caption(frame_).c_str());
+      shown_title_ = title;
+    }
+    const int pointer = output::shows_busy_pointer(frame_)    ? 2
+                        : output::shows_cross_pointer(frame_) ? 1
+                                                              : 0;
+    if (pointer != shown_pointer_) web_pointer(pointer);
+    shown_pointer_ = pointer;
   }
 
   // The pixel of the screen under a point of the canvas, in its CSS pixels,
@@ -119,6 +140,8 @@ class Screen {
   output::Layout layout_{};
   double pixel_ratio_ = 0;
   std::vector<uint32_t> rgba_;
+  std::string shown_title_ = page_name;
+  int shown_pointer_ = -1;
 };
 
 // ---- The page's events --------------------------------------------------------
@@ -170,14 +193,15 @@ EM_BOOL on_key(int, const EmscriptenKeyboardEvent* event, void* user) {
 }
 
 // The mouse over the canvas: the pointer at its pixel of the screen (or off
-// the screen), Shift as the event holds it.
+// the screen), the shift keys as the event holds them.
 void move_pointer(Page& page, const EmscriptenMouseEvent& event) {
   int x = 0, y = 0;
   if (page.screen.pixel_at(event.targetX, event.targetY, x, y))
     page.machine.mouse_moved(x, y);
   else
     page.machine.mouse_away();
-  page.machine.shift_held(event.shiftKey);
+  page.machine.keys_held((event.shiftKey ? shift_left : 0) | (event.ctrlKey ? ctrl_pressed : 0) |
+                         (event.altKey ? alt_pressed : 0));
 }
 
 // The DOM's buttons in the driver's order: left, middle, right, back, forward.
@@ -228,6 +252,10 @@ void program_ended() {
   web_tone(0);
   web_ended();
 }
+
+void show_caption(const std::string& text) { web_surroundings(page_name, text.c_str()); }
+
+void show_address(const std::string& query) { web_address(query.c_str()); }
 
 void start(std::function<int()> program) {
   // The page outlives the program: it goes on showing the last screen.

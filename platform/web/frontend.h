@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 namespace pc::web {
 
@@ -13,5 +14,14 @@ namespace pc::web {
 // the page's thread, at once where it has a thread of its own. The page
 // goes on showing the machine's last screen after the program's end.
 void start(std::function<int()> program);
+
+// The line beside the canvas says `text` until the program's title takes
+// its place.
+void show_caption(const std::string& text);
+
+// The page's address shows `query` (after its "?") in place of its own,
+// without loading anything, so that a copy of it opens the same; from any
+// thread.
+void show_address(const std::string& query);
 
 }  // namespace pc::web

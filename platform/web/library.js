@@ -13,6 +13,9 @@
 // a click. It sounds one tone at a time: a BEL's beep is a tone like any
 // other, which the machine gives it.
 //
+// The address: the front door (vortalis-web.cpp) puts each place the
+// picture settles on into it.
+//
 // Saved pictures: every file that the program opens for writing in the
 // page's in-memory file system is offered as a download under its own name
 // when the program closes it.
@@ -63,9 +66,17 @@ mergeInto(LibraryManager.library, {
     setTimeout(function() { URL.revokeObjectURL(link.href); }, 60000);
   },
 
-  // The pointer over the screen: a cross over a picture, nothing over text.
-  web_pointer: function(cross) {
-    document.getElementById('screen').style.cursor = cross ? 'crosshair' : 'none';
+  // The pointer over the screen: nothing over text (0), a cross over a
+  // picture (1), and the busy pointer while a slow picture is computed (2).
+  web_pointer: function(shape) {
+    document.getElementById('screen').style.cursor = ['none', 'crosshair', 'wait'][shape];
+  },
+
+  // The document's title, and the line beside the canvas that says what
+  // the program tells around its screen.
+  web_surroundings: function(title, line) {
+    document.title = UTF8ToString(title);
+    document.getElementById('caption').textContent = UTF8ToString(line);
   },
 
   web_focus: function() {
@@ -142,6 +153,14 @@ mergeInto(LibraryManager.library, {
   web_tone: function(frequencyHz) {
     page.toneHz = frequencyHz;
     speakerApply();
+  },
+
+  // The address without a load: the page's history entry takes the new
+  // query in place of its own. From the program's thread too, which waits
+  // for it (the query is its memory).
+  web_address__proxy: 'sync',
+  web_address: function(query) {
+    history.replaceState(null, '', '?' + UTF8ToString(query));
   },
 
   web_ended__proxy: 'async',

@@ -13,9 +13,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "cli/optiontable.h"
-#include "cli/record.h"
 #include "png_bytes.h"
+#include "record/png/picturefile.h"
+#include "record/record.h"
 
 namespace {
 

@@ -13,7 +13,10 @@ desktop's picture of its window, and so must a second box let go beside
 the canvas (the page sees the button let go wherever that is, as the
 window does); TAB must then bring a download named newton01.gif with the
 bytes the desktop program saves of it; and ESC at the menu must end the
-program, which the page must say. Each 2 x 2 block of
+program, which the page must say. The page's address must by then hold the
+second box's place, and the page opened again at that address must draw
+that picture once the mode is chosen. No request of the page may fail (its
+icon among them). Each 2 x 2 block of
 the canvas must be one screen pixel (the window is sized for a factor of
 2), and the page must throw nothing. Nothing leaves 127.0.0.1.
 
@@ -207,6 +210,7 @@ def run(page_folder, reference_tool, isolated):
         with Browser(test_name(isolated), TEST_LIMIT_S, downloads=downloads) as browser, \
                 Server(page_folder, isolated) as server:
             page = browser.open_page()
+            page.command("Network.enable")
             # A viewport in which 640 x 480 is enlarged twice, then scaled a
             # little, with bars left and right of it.
             page.command("Emulation.setDeviceMetricsOverride", width=1400, height=1000,
@@ -239,6 +243,10 @@ def run(page_folder, reference_tool, isolated):
                     raise
 
             await_picture("the picture of formula a at 640 x 480", picture)
+            # The address takes each place once the picture's tune is over.
+            wait_for(browser, page, "the picture's place in the page's address",
+                     lambda: "&window=" in page.evaluate("location.search"))
+            first_address = page.evaluate("location.search")
             if isolated:
                 check_workers(page)
             if (last["fx"], last["fy"]) != (2, 2) or last["mixed"]:
@@ -249,12 +257,20 @@ def run(page_folder, reference_tool, isolated):
             drag(page, width, (100, 120), [(180, 160), (260, 200)],
                  lambda: base64.b64decode(page.evaluate(READ_SCREEN)["rgb"]) != picture)
             await_picture("the picture of the box dragged over it", zoomed)
+            wait_for(browser, page, "the box's place in the page's address",
+                     lambda: page.evaluate("location.search") != first_address)
+            boxed_address = page.evaluate("location.search")
             # A second box, let go beside the canvas, where the pointer is off
             # the screen and nearest to its top left pixel: the release ends
             # the box there, the band goes and the box's window is drawn.
             drag(page, width, (100, 120), [(50, 60), BESIDE_THE_TOP_ROW],
                  lambda: base64.b64decode(page.evaluate(READ_SCREEN)["rgb"]) != zoomed)
             await_picture("the picture of the box let go beside the canvas", cornered)
+            wait_for(browser, page, "the second box's place in the page's address",
+                     lambda: page.evaluate("location.search") != boxed_address)
+            address = page.evaluate("location.search")
+            if "formula=a&" not in address:
+                raise Failure(f"the page's address {address!r} does not hold the formula")
             page.type("\t")
 
             def downloaded():
@@ -278,11 +294,29 @@ def run(page_folder, reference_tool, isolated):
             page.type("  \x1b")
             wait_for(browser, page, "the page's note that the program has ended",
                      lambda: page.evaluate("document.body.classList.contains('ended')"))
+
+            # The address kept, opened again: past the intro, the mode, and
+            # the place's picture without the menus.
+            page.navigate(server.url("index.html" + address))
+            wait_for(browser, page, "the intro of the page opened at its address",
+                     lambda: page.evaluate("document.getElementById('screen')?.dataset.screen")
+                     == "320x200")
+            page.type(" b")
+            await_picture(f"the picture that the address holds ({address})", cornered)
+            failed = [e["params"]["response"]["url"]
+                      for e in browser.connection.take_events("Network.responseReceived")
+                      if e["params"]["response"]["status"] >= 400]
+            failed += [e["params"].get("errorText", "?")
+                       for e in browser.connection.take_events("Network.loadingFailed")
+                       if not e["params"].get("canceled")]
+            if failed:
+                raise Failure(f"requests of the page failed: {failed}")
             problems = page.problems()
             if problems:
                 raise Failure(f"the page reported problems: {problems}")
     print(f"{test_name(isolated)}: the picture, the boxes dragged over it (one let go beside "
-          "the canvas) and newton01.gif are the desktop's, and the page has ended")
+          "the canvas) and newton01.gif are the desktop's, the page has ended, and its "
+          "address opened again draws the last box's picture")
 
 
 def main():

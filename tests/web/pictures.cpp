@@ -42,7 +42,7 @@ constexpr int repetitions = 3;
 int picture_mode = vesa_mode_640x480;
 int picture_threads = 0;  // --threads, 0 for the program's own number
 
-using Drawing = void (*)(const engine::Picture& picture, engine::ColumnSink sink);
+using Drawing = engine::Tally (*)(const engine::Picture& picture, engine::ColumnSink sink);
 
 // The picture of formula `letter`, drawn `times` times on a fresh machine;
 // leaves its pixels in `pixels` and returns the fastest drawing's time.

@@ -17,6 +17,7 @@
 
 #include <chrono>
 #include <optional>
+#include <string>
 
 #include "platform/output/layout.h"
 #include "platform/output/picture.h"
@@ -70,8 +71,12 @@ class WindowDisplay {
   // point is off the picture; false where nothing is shown to map it through.
   bool pixel_at(int x, int y, int& column, int& row) const;
 
-  // The pointer: a cross over a picture, nothing elsewhere.
-  void show_pointer(bool over_picture);
+  // The pointer as the window shows it.
+  enum class Pointer { hidden, cross, busy };
+  void show_pointer(Pointer pointer);
+
+  // The window's title, set only when it changes.
+  void show_title(const std::string& title);
 
  private:
   enum class Fullscreen { off, requested, covering };
@@ -98,7 +103,9 @@ class WindowDisplay {
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Cursor* cross_ = nullptr;
-  bool pointer_shown_ = true;
+  SDL_Cursor* busy_ = nullptr;
+  Pointer pointer_ = Pointer::cross;  // SDL's own until the first is set
+  std::string title_;
   output::Layout shown_place_{};       // where the last frame went, in output pixels
   output::ScreenShape shown_shape_{};  // and what it was
   SDL_Texture* screen_ = nullptr;

@@ -19,8 +19,9 @@ namespace pc::sdl {
 
 class WindowLoop {
  public:
-  WindowLoop(WindowDisplay& display, Machine& machine, WindowHost& host)
+  WindowLoop(WindowDisplay& display, Machine& machine, WindowHost& host, const char* name)
       : display_(display),
+        name_(name),
         machine_(machine),
         host_(host),
         started_(Clock::now()),
@@ -50,15 +51,23 @@ class WindowLoop {
 
   void window_event(const SDL_WindowEvent& event);
 
-  // The mouse to the driver: the pixel under the pointer, Shift as held.
-  // The pointer shows where it is over a pixel of a picture.
+  // The mouse to the driver: the pixel under the pointer, the shift keys as
+  // held. The pointer shows where it is over a pixel of a picture.
   void point_at(int x, int y);
+
+  // The shift keys as SDL holds them, to the machine.
+  void keys_to_machine(SDL_Keymod mod);
+
+  // The pointer for where it is and what the program says: the busy one
+  // anywhere, the cross over a picture, else none.
+  void update_pointer();
 
   // A new screen under a pointer that stays where it is: it points at a
   // pixel of the new screen, or at none.
   void new_screen_under_pointer();
 
   WindowDisplay& display_;
+  const char* const name_;  // the window's own title, before the program's
   Machine& machine_;
   WindowHost& host_;
   const Clock::time_point started_;
@@ -68,6 +77,7 @@ class WindowLoop {
   output::Frame frame_;
   output::BlinkPhase shown_blink_{};
   int shown_width_ = -1, shown_height_ = -1;
+  bool over_picture_ = false;  // the pointer over a pixel of the screen
   float wheel_parts_ = 0;
 };
 

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A PNG file read back for what it records of itself: its size and the
-// text of its "Description" chunk, as write_png (cli/pngwriter.h) wrote
+// text of its "Description" chunk, as write_png (record/png/pngcoder.h) wrote
 // them. Its pixels are not read.
 #pragma once
 
 #include <string>
 
-#include "cli/result.h"
+#include "record/result.h"
 
 struct PngRecord {
   int width = 0, height = 0;

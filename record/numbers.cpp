@@ -5,17 +5,17 @@
 // --duration are read to their end by strtod in the C locale; "inf", "nan"
 // and hex forms are refused. Nothing is half-read: "640x480px" or "3.2.1" is
 // a mistake, not 640 x 480 or 3.2.
-#include "cli/numbers.h"
+#include "record/numbers.h"
 
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "cli/options.h"
-#include "cli/quoting.h"
 #include "engine/decimal.h"
+#include "record/quoting.h"
 
 namespace {
 
@@ -33,8 +33,17 @@ int significant_digits(std::string_view text) {
 
 std::string number_text(double value) {
   char text[32];
+#if defined(__cpp_lib_to_chars)
   auto result = std::to_chars(text, text + sizeof text, value);
   return std::string(text, result.ptr);
+#else
+  // A library without the floating-point to_chars (the browser build's):
+  // the fewest significant digits that read back as `value`.
+  for (int digits = 1;; ++digits) {
+    std::snprintf(text, sizeof text, "%.*g", digits, value);
+    if (digits == 17 || std::strtod(text, nullptr) == value) return text;
+  }
+#endif
 }
 
 std::string size_text(int width, int height) {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Outside text as vortalis-render's messages show it. Every name and value
+// Outside text as the programs' messages show it. Every name and value
 // that a message echoes from the command line or from a file (an output's
 // name, a picture's record, an option's value) goes through quoted(), so
 // that no file or argument can write a control sequence to the terminal

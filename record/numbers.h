@@ -1,15 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Numbers as vortalis-render writes and reads them: a double as the
-// shortest text that reads back as the same double, and numbers read
-// strictly from the command line and from a picture's record.
+// Numbers as a picture's record and vortalis-render's command line write
+// and read them: a double as the shortest text that reads back as the same
+// double, and numbers read strictly.
 #pragma once
 
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include "cli/result.h"
 #include "engine/wide.h"
+#include "record/result.h"
+
+// Digits past this in a window value tell nothing that four doubles keep.
+inline constexpr int most_window_digits = 200;
 
 // A double as the shortest text that reads back as the same double.
 std::string number_text(double value);

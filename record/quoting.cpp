@@ -3,7 +3,7 @@
 // UTF-8 sequence, or one byte escaped. The cut counts what is shown, an
 // escape as its characters and a UTF-8 character as one, and never falls
 // inside either.
-#include "cli/quoting.h"
+#include "record/quoting.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -6,7 +6,7 @@
 // chunk whose checksum is wrong, which it then leaves out) are not shown:
 // the one line of a refusal says what is wrong with the file. libpng leaves by longjmp: nothing
 // between setjmp and the calls holds anything that needs a destructor.
-#include "cli/pngreader.h"
+#include "record/png/pngreader.h"
 
 #include <fcntl.h>
 #include <png.h>
@@ -18,8 +18,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "cli/pngwriter.h"
-#include "cli/quoting.h"
+#include "record/png/pngcoder.h"
+#include "record/quoting.h"
 
 namespace {
 
