@@ -31,7 +31,6 @@
 #include "cli/progress.h"
 #include "cli/record.h"
 #include "cli/usage.h"
-#include "cli/zoom.h"
 #include "engine/palette.h"
 #include "packaging/licence_notice.h"
 #include "record/quoting.h"
@@ -125,8 +124,6 @@ int film(const Options& options) {
   }
   if (!output) return complain(output.problem(), status_badusage);
   tell(output->notes());
-  const std::string problem = depth_problem(film_zoom(options), options.width, options.height);
-  if (!problem.empty()) return failed(Problem{problem}, *output, status_badusage);
   Progress progress;
   progress_setup(progress, options.quiet);
   if (Result<> made = make_film(options, *output, progress); !made) {
@@ -151,8 +148,6 @@ int film_in_parts(Options options) {
     if (!output) return complain(output.problem(), status_badusage);
     tell((*output)->notes());
   }
-  const std::string problem = depth_problem(film_zoom(options), options.width, options.height);
-  if (!problem.empty()) return complain(Problem{problem}, status_badusage);
   if (mkdir(options.keep.c_str(), 0777) != 0 && errno != EEXIST)
     return complain(Problem{"cannot create " + quoted(options.keep) + ": " + std::strerror(errno)},
                     status_badusage);

@@ -6,6 +6,9 @@
 //
 //   threads=N    computes pictures on N threads instead of one for each
 //                processor that the browser reports (index.html?threads=1&g);
+//   steps=N      lets a pixel make up to N updates, 16 to 65536, instead of
+//                256 (index.html?steps=4096); another value is told on the
+//                console and left out;
 //   formula=LETTER, scheme=standard|level, inversion=on|off and
 //   window=XCORNER,XSIDE,YCORNER,YSIDE
 //                a picture's place, as its record tells it (record/record.h),
@@ -16,6 +19,7 @@
 // The page keeps its place in its address, as the desktop keeps it in a
 // PNG file's record: each picture that the screen settles on goes into the
 // address, so that reloading or copying it opens the same picture.
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -27,17 +31,19 @@
 #include "flow/program.h"
 #include "platform/web/frontend.h"
 #include "record/numbers.h"
+#include "record/quoting.h"
 #include "record/record.h"
 
 namespace {
 
-constexpr std::string_view threads_option = "threads=";
+constexpr std::string_view threads_option = "threads=", steps_option = "steps=";
 constexpr std::string_view formula_option = "formula=", scheme_option = "scheme=",
                            inversion_option = "inversion=", window_option = "window=";
 
 struct PageArguments {
   std::vector<std::string> program;  // the program's, in order, argv[0] first
   int threads = 0;
+  int steps = engine::step_limit;
   std::optional<Recorded> place;
   std::string problem;  // why the address's place cannot be read, or ""
 };
@@ -47,7 +53,7 @@ bool starts_with(std::string_view text, std::string_view start) {
 }
 
 // The window's four values, comma apart, within the dialogue's limits.
-Result<Recorded> read_window(std::string_view text, Recorded place) {
+Result<Recorded> read_window_values(std::string_view text, Recorded place) {
   std::string values(text);
   for (char& c : values)
     if (c == ',') c = ' ';
@@ -56,12 +62,13 @@ Result<Recorded> read_window(std::string_view text, Recorded place) {
     while (at < values.size() && values[at] == ' ') ++at;
     const size_t end = std::min(values.find(' ', at), values.size());
     if (at >= end) return Problem{"its window needs four values, XCORNER,XSIDE,YCORNER,YSIDE"};
-    const Result<engine::QuadDouble> value = read_window_value(values.substr(at, end - at));
-    if (!value) return Problem{value.problem().text + " for " + limits[k].name};
-    const double leading = value->part[0];
+    const std::string value = values.substr(at, end - at);
+    const Result<engine::BigFloat> read = read_window_value(value);
+    if (!read) return Problem{read.problem().text + " for " + limits[k].name};
+    const double leading = read->to_double();
     if (engine::limited(limits[k].limit, leading) != leading || (limits[k].side && !(leading > 0)))
       return Problem{std::string("its ") + limits[k].name + " is outside the dialogue's limits"};
-    place.window[k] = *value;
+    place.window[size_t(k)] = value;
     at = end;
   }
   return place;
@@ -101,13 +108,22 @@ Result<std::optional<Recorded>> read_place(const std::vector<std::string_view>& 
   if (place.choice == 0) return Problem{"it gives no formula (formula=LETTER)"};
   if (!window) {
     const engine::Window home = engine::default_window(engine::default_group(place.choice));
-    const double values[] = {home.xcorner, home.xside, home.ycorner, home.yside};
-    for (int k = 0; k < 4; ++k) place.window[k] = engine::QuadDouble(values[k]);
+    place.window = recorded_window(engine::wide_window(home), 1, 1);
     return std::optional<Recorded>{place};
   }
-  const Result<Recorded> placed = read_window(*window, place);
+  const Result<Recorded> placed = read_window_values(*window, place);
   if (!placed) return placed.problem();
   return std::optional<Recorded>{*placed};
+}
+
+// The step limit of `steps=N`; another value is told and left out.
+void take_steps(std::string_view argument, PageArguments& out) {
+  const std::optional<int> steps = step_limit_of(argument.substr(steps_option.size()));
+  if (steps)
+    out.steps = *steps;
+  else
+    std::fprintf(stderr, "vortalis: %s is no step limit (steps=16 to steps=65536)\n",
+                 quoted(argument).c_str());
 }
 
 PageArguments take_page_arguments(int argc, char** argv) {
@@ -117,6 +133,8 @@ PageArguments take_page_arguments(int argc, char** argv) {
     const std::string_view argument = argv[i];
     if (i > 0 && starts_with(argument, threads_option))
       out.threads = std::atoi(argv[i] + threads_option.size());
+    else if (i > 0 && starts_with(argument, steps_option))
+      take_steps(argument, out);
     else if (i > 0 && (starts_with(argument, formula_option) ||
                        starts_with(argument, scheme_option) ||
                        starts_with(argument, inversion_option) ||
@@ -139,11 +157,10 @@ std::string address_of(const PageArguments& page, const Recorded& place) {
   std::string query;
   for (size_t k = 1; k < page.program.size(); ++k) query += page.program[k] + "&";
   if (page.threads > 0) query += std::string(threads_option) + std::to_string(page.threads) + "&";
-  std::string window = window_text(
-      {place.window[0], place.window[1], place.window[2], place.window[3]}, place.width,
-      place.height);
-  for (char& c : window)
-    if (c == ' ') c = ',';
+  if (place.steps != engine::step_limit)
+    query += std::string(steps_option) + std::to_string(place.steps) + "&";
+  std::string window;
+  for (const std::string& value : place.window) window += (window.empty() ? "" : ",") + value;
   query += std::string(formula_option) + engine::formula(place.choice).letter;
   query += "&" + std::string(scheme_option) + word_of(schemes, int(place.scheme));
   query += "&" + std::string(inversion_option) + (place.invflag ? "on" : "off");
@@ -162,6 +179,7 @@ int main(int argc, char** argv) {
   arguments.push_back(nullptr);
   static Doorway doorway;
   doorway.render_threads = page.threads;
+  doorway.steps = page.steps;
   doorway.start = page.place;
   doorway.placed = [](const Recorded& place) { pc::web::show_address(address_of(page, place)); };
   if (!page.problem.empty()) pc::web::show_caption(page.problem);

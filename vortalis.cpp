@@ -13,7 +13,7 @@
 namespace {
 
 const char usage[] =
-    "Usage: vortalis [--scaling=sharp|whole|smooth] [--from PICTURE.png] [g]\n"
+    "Usage: vortalis [--scaling=sharp|whole|smooth] [--from PICTURE.png] [--steps N] [g]\n"
     "Draws Newton's-method fractals in 256 colours, in a window.\n"
     "\n"
     "  g                  read pixels through the video BIOS when saving (also G, -g, /g)\n"
@@ -25,6 +25,10 @@ const char usage[] =
     "                     recorded in a PNG file that vortalis (Ctrl+click) or\n"
     "                     vortalis-render made: its formula, colours, inversion and\n"
     "                     window, at any depth (also --from=PICTURE.png)\n"
+    "  --steps N          the most updates a pixel makes, 16 to 65536 (or --steps=N;\n"
+    "                     256, the default, as the pictures have always been): a pixel\n"
+    "                     that converges later is coloured by its step, one that never\n"
+    "                     converges as at 256\n"
     "  -h, --help         show this text and exit\n"
     "  --version          show the version and exit\n"
     "Any other argument that begins with -- is refused.\n"
@@ -50,8 +54,10 @@ const char usage[] =
     "window and the numbers that draw it; the progress of a slow picture; that a\n"
     "fifth of its pixels took every step; and where a zoom can go no further.\n"
     "Zooming goes on past the doubles (a side of about 2e-9 at 640 x 480) in\n"
-    "two, three and four doubles, to a side of about 3e-53: slower there, as\n"
-    "the pixels take more steps and each step wider numbers.\n";
+    "two, three and four doubles, and past a side of about 3e-53 in binary\n"
+    "numbers of as many bits as the depth asks, without end: slower there, as\n"
+    "the pixels take more steps (which --steps lets them) and each step wider\n"
+    "numbers.\n";
 
 int refuse(const std::string& problem) {
   std::fprintf(stderr, "vortalis: %s\n", problem.c_str());

@@ -121,7 +121,7 @@ void zoom_at_depth(benchmark::State& bench, const Place& place, double side, Res
                    int threads) {
   const engine::WideWindow home = window_at(place, side, r.xres, r.yres);
   zoom(bench, place.letter - 'a' + 1, r.mode, threads,
-       {home, engine::canonical(zoomed_into_middle(home)), zoom_frames, engine::Ease::none});
+       {home, zoomed_into_middle(home), zoom_frames, engine::Ease::none});
 }
 
 // A box's picture of a window `side` wide about a point of a basin

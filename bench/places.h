@@ -5,7 +5,7 @@
 // about such a point keeps its colours at every depth.
 #pragma once
 
-#include "engine/decimal.h"
+#include "engine/bigfloat_decimal.h"
 #include "engine/wide_window.h"
 
 struct Place {
@@ -27,7 +27,7 @@ inline constexpr Place places[] = {
 
 // The window `side` wide about `place`, of the shape of `columns` x `rows`.
 inline engine::WideWindow window_at(const Place& place, double side, int columns, int rows) {
-  const engine::QuadDouble xside(side), yside = xside * (double(rows) / columns);
-  return {engine::read_decimal(place.x).value - xside * 0.5, xside,
-          engine::read_decimal(place.y).value - yside * 0.5, yside};
+  const engine::BigFloat xside(side), yside = xside * (double(rows) / columns);
+  return {engine::read_bigfloat(place.x).value - xside * 0.5, xside,
+          engine::read_bigfloat(place.y).value - yside * 0.5, yside};
 }

@@ -2,10 +2,9 @@
 // The command line, read in three passes: parsed (each option and its
 // value, with the ranges of the option itself), checked (the options
 // together: formats, lengths, what only a zoom takes) and derived (the frame
-// count, the default quality, the window within the dialogue's limits and
-// the depth that the number types reach). Between the first two, --from
-// fills in from its picture's record (record/record.h) what the command line
-// left out. The ranges and names are the tables' (cli/optiontable.h).
+// count, the default quality, the window within the dialogue's limits).
+// Between the first two, --from fills in from its picture's record
+// (record/record.h) what the command line left out. The ranges and names are the tables' (cli/optiontable.h).
 #include "cli/commandline.h"
 
 #include <algorithm>
@@ -27,7 +26,6 @@
 
 namespace {
 
-using engine::QuadDouble;
 using std::string_view;
 
 // ---- Parsed ------------------------------------------------------------------------
@@ -51,9 +49,9 @@ bool names_option(string_view text) {
 struct Given {
   bool formula = false;
   bool has_window = false;
-  QuadDouble window[4] = {};
+  engine::WindowTexts window;  // each one that read_window_value reads
   bool zoom_to_given = false;
-  QuadDouble zoom_to[4] = {};
+  engine::WindowTexts zoom_to;
   std::string window_name = "--window", zoom_to_name = "--zoom-to";  // in the messages
   double duration_s = 0;
   double zoom_rate = 0;  // decades a second; 0 for none
@@ -62,7 +60,7 @@ struct Given {
   std::string film_option;  // the last option that only a zoom takes
   // Beside --from: whether the command line gave what the record also holds.
   std::string from;  // the picture's file; "" for none
-  bool scheme = false, inversion = false, rotate = false, size = false;
+  bool scheme = false, inversion = false, rotate = false, size = false, steps = false;
   // A film in parts: --part given; --join given, and the last option given
   // beside it that a join does not take.
   bool part = false;
@@ -86,7 +84,7 @@ class Parser {
   // The positive number of --duration or --zoom-rate, told as `unit`.
   Result<double> read_pace(const char* unit, const char* positive);
   Result<> read_integer_option(const IntegerOption& option, Options& options);
-  Result<> read_window(QuadDouble window[4]);
+  Result<> read_window(engine::WindowTexts& window);
   Result<> read_size(Options& options);
   Result<> read_part(Options& options);
   Result<> read_join(CommandLine& line);
@@ -132,6 +130,7 @@ Result<> Parser::parse_option(CommandLine& line, Given& given) {
     given.frames = given.frames || option.field == &Options::frame_count;
     given.crf = given.crf || option.field == &Options::crf;
     given.rotate = given.rotate || option.field == &Options::rotate;
+    given.steps = given.steps || option.field == &Options::steps;
     if (option.field == &Options::parts && given.part)
       return Problem{"--part makes one part and --parts all of them: give one"};
     return read_integer_option(option, options);
@@ -261,15 +260,16 @@ Result<> Parser::read_integer_option(const IntegerOption& option, Options& optio
 const char* const counted[] = {"none", "one", "two", "three"};
 
 // The four numbers of --window or --zoom-to, in the limits' order.
-Result<> Parser::read_window(QuadDouble window[4]) {
+Result<> Parser::read_window(engine::WindowTexts& window) {
   if (attached_) return Problem{option_ + " takes its four numbers as separate arguments"};
   for (int k = 0; k < 4; ++k) {
     if (next_ >= argc_ || names_option(argv_[next_]))
       return Problem{option_ + " takes four numbers, XCORNER XSIDE YCORNER YSIDE, and got " +
                      counted[k]};
-    const Result<QuadDouble> read = read_window_value(argv_[next_++]);
-    if (!read) return Problem{read.problem().text + " for " + limits[k].name + " in " + option_};
-    window[k] = *read;
+    const std::string text = argv_[next_++];
+    if (const Result<engine::BigFloat> read = read_window_value(text); !read)
+      return Problem{read.problem().text + " for " + limits[k].name + " in " + option_};
+    window[size_t(k)] = text;
   }
   return {};
 }
@@ -340,7 +340,7 @@ Result<int> Parser::read_name(const Name (&names)[count], const char* what) {
 
 // The picture of --from where the command line leaves it out: its formula,
 // inversion and window always, as the picture or as the end of a zoom; its
-// scheme, rotation and size unless they are given. What the record always
+// scheme, rotation, steps and size unless they are given. What the record always
 // gives may not be given beside it.
 Result<> recall(Options& options, Given& given) {
   if (given.from.empty()) return {};
@@ -358,12 +358,13 @@ Result<> recall(Options& options, Given& given) {
   options.invflag = recorded->invflag;
   if (!given.scheme) options.scheme = recorded->scheme;
   if (!given.rotate) options.rotate = recorded->rotate;
+  if (!given.steps) options.steps = recorded->steps;
   if (!given.size) {
     options.width = recorded->width;
     options.height = recorded->height;
   }
   const std::string name = "the window of " + quoted(given.from);
-  std::copy_n(recorded->window, 4, film ? given.zoom_to : given.window);
+  (film ? given.zoom_to : given.window) = recorded->window;
   (film ? given.zoom_to_given : given.has_window) = true;
   (film ? given.zoom_to_name : given.window_name) = name;
   return {};
@@ -459,9 +460,9 @@ Result<> check_zoom(const Options& options, const Given& given) {
         ": an MP4 film needs even sides, since yuv420p keeps its colours at half "
         "size; use " +
         size_text(options.width + options.width % 2, options.height + options.height % 2)};
-  for (int k = 0; k < 4; ++k) {
-    const FieldLimit& limit = limits[k];
-    const double leading = given.zoom_to[k].part[0];
+  const engine::Window nearest = nearest_window(given.zoom_to);
+  for (const FieldLimit& limit : limits) {
+    const double leading = nearest.*limit.nearest;
     // A side not above zero is zoom_problem's, whatever its size.
     if (limit.side && !(leading > 0)) continue;
     if (engine::limited(limit.limit, leading) != leading)
@@ -505,7 +506,7 @@ Result<> check_join(Options& options, const Given& given) {
 // ---- Derived -----------------------------------------------------------------------
 // What the options come to: a film's frame count and quality, and the
 // window. A window is limited as the dialogue limits its doubles, by the
-// values' leading doubles, and is then held as those doubles wherever they
+// values' nearest doubles, and is then held as those doubles wherever they
 // draw its picture, so that such a picture, its record and its film are
 // those of the window's nearest doubles.
 
@@ -538,20 +539,28 @@ engine::Window widened_default(int choice, int width, int height) {
   return window;
 }
 
+// A window of the command line or a record as read (engine/wide_window.h)
+// and its values' nearest doubles, each within the dialogue's limits.
+struct Read {
+  engine::WideWindow exact;
+  engine::Window nearest;
+};
+
 // The window given, or the formula's default at the picture's shape.
-engine::WideWindow start_window(const Options& options, const Given& given) {
-  return given.has_window
-             ? engine::WideWindow{given.window[0], given.window[1], given.window[2], given.window[3]}
-             : engine::wide_window(widened_default(options.choice, options.width, options.height));
+Read start_window(const Options& options, const Given& given) {
+  if (given.has_window) return {engine::read_window(given.window), nearest_window(given.window)};
+  const engine::Window nearest = widened_default(options.choice, options.width, options.height);
+  return {engine::wide_window(nearest), nearest};
 }
 
 // The frames of a zoom at `given.zoom_rate` decades a second: the decades
 // by which the side that changes more changes, over the rate, in frames.
 Result<int> frames_at_rate(const Options& options, const Given& given) {
-  const engine::WideWindow start = start_window(options, given);
+  const engine::Window start = start_window(options, given).nearest;
+  const engine::Window end = nearest_window(given.zoom_to);
   double decades = 0;
   for (const FieldLimit* side : {&limits[1], &limits[3]}) {
-    const double from = (start.*side->field).part[0], to = given.zoom_to[side - limits].part[0];
+    const double from = start.*side->nearest, to = end.*side->nearest;
     // A side not above zero is zoom_problem's, which refuses the zoom
     // whatever its frames.
     if (!(from > 0) || !(to > 0)) return least_frames;
@@ -593,7 +602,6 @@ Result<> derive_film(Options& options, const Given& given) {
                    std::to_string(options.frame_count) + " frames has at most " +
                    std::to_string(options.frame_count) + " parts"};
   if (!given.crf && is_video(options.format)) options.crf = format_info(options.format).default_crf;
-  options.zoom_to = {given.zoom_to[0], given.zoom_to[1], given.zoom_to[2], given.zoom_to[3]};
   return {};
 }
 
@@ -619,10 +627,10 @@ std::string stretch_warning(const std::string& source, const engine::Window& win
 
 // The window as a picture of columns x rows draws it: its doubles where they
 // suffice, every digit where they do not.
-engine::WideWindow as_drawn(const engine::WideWindow& window, int columns, int rows) {
-  if (engine::precision_needed(window, columns, rows) == engine::Precision::doubles)
-    return engine::wide_window(engine::double_window(window));
-  return engine::canonical(window);
+engine::WideWindow as_drawn(const Read& read, int columns, int rows) {
+  if (engine::precision_needed(read.exact, columns, rows) == engine::Precision::doubles)
+    return engine::wide_window(read.nearest);
+  return read.exact;
 }
 
 // The window within the dialogue's limits and as its picture draws it, each
@@ -630,18 +638,21 @@ engine::WideWindow as_drawn(const engine::WideWindow& window, int columns, int r
 // that is not above zero is left as it is, whatever its size, for
 // window_problem or zoom_problem to refuse.
 void derive_window(Options& options, const Given& given, std::vector<std::string>& warnings) {
-  engine::WideWindow window = start_window(options, given);
+  Read read = start_window(options, given);
   for (const FieldLimit& limit : limits) {
-    const double leading = (window.*limit.field).part[0];
+    const double leading = read.nearest.*limit.nearest;
     const double limited = engine::limited(limit.limit, leading);
     if (limited == leading || (limit.side && !(leading > 0))) continue;
     warnings.push_back(std::string(limit.name) + " " + number_text(leading) + " exceeds " +
                        number_text(limit.limit.bound) + " in magnitude: using " +
                        number_text(limited));
-    window.*limit.field = QuadDouble(limited);
+    read.nearest.*limit.nearest = limited;
+    read.exact.*limit.field = engine::BigFloat(limited);
   }
-  options.window = as_drawn(window, options.width, options.height);
-  if (options.zoom) options.zoom_to = as_drawn(options.zoom_to, options.width, options.height);
+  options.window = as_drawn(read, options.width, options.height);
+  if (options.zoom)
+    options.zoom_to = as_drawn({engine::read_window(given.zoom_to), nearest_window(given.zoom_to)},
+                               options.width, options.height);
   const std::string shown =
       given.has_window ? given.window_name
                        : "the default window, widened as far as the dialogue's limits allow,";
@@ -655,21 +666,15 @@ void derive_window(Options& options, const Given& given, std::vector<std::string
 }
 
 // Why the picture of `options`' window cannot be drawn, or "" when it can: a
-// side that is not above zero, or pixels that even four doubles cannot tell
-// apart. `name` names the window.
+// side that is not above zero. `name` names the window.
 std::string window_problem(const Options& options, const std::string& name) {
-  const engine::WideWindow& window = options.window;
+  const engine::Window nearest = engine::double_window(options.window);
   for (const FieldLimit* side : {&limits[1], &limits[3]}) {
-    const double leading = (window.*side->field).part[0];
-    if (!(leading > 0))
-      return name + " " + side->name + " " + number_text(leading) +
+    const engine::BigFloat& value = options.window.*side->field;
+    if (!(value > engine::BigFloat(0.0)))
+      return name + " " + side->name + " " + number_text(nearest.*side->nearest) +
              ": a window's sides are above zero";
   }
-  if (engine::precision_needed(window, options.width, options.height) == engine::Precision::beyond)
-    return name + " is too deep for " + size_text(options.width, options.height) +
-           ": four doubles, the widest numbers here, cannot tell its pixels apart (XSIDE " +
-           number_text(window.xside.part[0]) + ", YSIDE " + number_text(window.yside.part[0]) +
-           "); use a wider window or a smaller size";
   return "";
 }
 

@@ -27,8 +27,6 @@ struct CommandLine {
 
 // Reads argv[1] on; the problem is the one line that names a mistake. With
 // --from, the picture recorded in that PNG file (read_recorded,
-// record/png/picturefile.h) gives what the command line leaves out. A zoom's frames
-// are not looked at here: depth_problem (cli/zoom.h) does that, which takes
-// long for a long film, once its output is known to be possible.
-// With --join, only the output and its --force and --quiet are read.
+// record/png/picturefile.h) gives what the command line leaves out. With
+// --join, only the output and its --force and --quiet are read.
 Result<CommandLine> read_command_line(int argc, const char* const* argv);

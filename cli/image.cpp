@@ -80,6 +80,7 @@ Result<Image> make_image(int width, int height) {
 engine::Picture options_picture(const Options& options, const engine::WideWindow& window) {
   engine::Picture picture = engine::formula_picture(
       options.choice, window, options.width, options.height, options.invflag != 0, options.scheme);
+  picture.steps = options.steps;
   picture.threads = picture_threads(options.threads, options.width, options.height);
   return picture;
 }

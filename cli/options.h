@@ -3,10 +3,10 @@
 // colours, into which file; or what zoom film, how long, how fast; and the
 // limits of each.
 //
-// The window's values are decimals of any length, read exactly into four
-// doubles (engine/decimal.h): a window that doubles draw is held as those
-// doubles, a deeper one with every digit, and each picture is drawn in the
-// number type it needs (engine/wide_window.h).
+// The window's values are decimals of any length, read into binary values
+// of any precision (engine/wide_window.h): a window that doubles draw is
+// held as those doubles, a deeper one as read_window reads it, and each
+// picture is drawn in the number type it needs.
 #pragma once
 
 #include <string>
@@ -37,12 +37,13 @@ struct Options {
   int choice = 0;  // formula number 1 to 24
   engine::Scheme scheme = engine::Scheme::standard;
   bool invflag = false;  // with the inversion mapping
-  // Limited, canonical, and of doubles where they draw the picture.
+  // Limited, and of doubles where they draw the picture.
   engine::WideWindow window{};
   int width = default_width, height = default_height;
   int rotate = 0;   // colour rotation offset, 0 to 254
   int cycle = 0;    // frames of the cycling animation; 0 for a still picture
   int threads = 0;  // 0 for the default (picture_threads)
+  int steps = engine::step_limit;  // the most updates a pixel makes
   bool force = false;
   bool quiet = false;
   std::string output;

@@ -71,6 +71,8 @@ inline constexpr IntegerOption integer_options[] = {
                                                          {1, most_cycle_steps,
                                                           " steps in a zoom"}}},
   {"--threads", &Options::threads,           false,     {{1, most_threads, ""}}},
+  {"--steps",   &Options::steps,             false,     {{engine::least_step_limit,
+                                                          engine::most_step_limit, ""}}},
   {"--frames",  &Options::frame_count,       true,      {{least_frames, most_frames, ""}}},
   {"--fps",     &Options::frames_per_second, true,      {{1, most_frames_per_second,
                                                            " frames a second"}}},

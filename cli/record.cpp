@@ -4,9 +4,14 @@
 #include "cli/optiontable.h"
 
 Recorded recorded_of(const Options& options) {
-  const engine::WideWindow& w = options.window;
-  return {options.choice, options.scheme, options.invflag, {w.xcorner, w.xside, w.ycorner, w.yside},
-          options.rotate, options.width,  options.height};
+  return {options.choice,
+          options.scheme,
+          options.invflag,
+          recorded_window(options.window, options.width, options.height),
+          options.rotate,
+          options.steps,
+          options.width,
+          options.height};
 }
 
 std::string remake_command(const Options& options) {

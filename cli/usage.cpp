@@ -45,21 +45,25 @@ constexpr std::string_view usage_pattern =
     "                     stretched. Each value is a decimal of up to {digits}\n"
     "                     significant digits, in e-notation too (7.5e-31), carried\n"
     "                     whole: doubles draw the picture where they tell its\n"
-    "                     pixels apart, two, three or four doubles deeper, each\n"
-    "                     slower than the one before, and deep pictures take more\n"
-    "                     steps a pixel. The sides are above zero, and a window\n"
-    "                     whose pixels four doubles cannot tell apart (a pixel's\n"
-    "                     side under about {finest} at coordinates of magnitude 0.5\n"
-    "                     to 1) is refused\n"
+    "                     pixels apart, two, three or four doubles deeper, and\n"
+    "                     binary numbers of as many bits as the depth asks past\n"
+    "                     them (below a pixel of about {finest} at coordinates of\n"
+    "                     magnitude 0.5 to 1), each slower than the one before;\n"
+    "                     deep pictures take more steps a pixel (see --steps).\n"
+    "                     The sides are above zero\n"
     "  --from PICTURE.png the picture recorded in a PNG file that vortalis-render\n"
     "                     made: its formula, inversion and window, and its scheme,\n"
-    "                     rotation and size unless given; with --frames,\n"
+    "                     rotation, steps and size unless given; with --frames,\n"
     "                     --duration or --zoom-rate, the end of a zoom from --window\n"
     "  --size WxH         picture size in pixels, each side 1 to {largest_side} ({default_size})\n"
     "  --rotate N         colours as colour cycling shows them after N steps, {rotations}\n"
     "                     (0, the palette as loaded)\n"
     "  --cycle FRAMES     write the colour cycling as a looping animated GIF of FRAMES\n"
     "                     frames ({cycle}) of {cycle_ms} ms each, from the --rotate offset on\n"
+    "  --steps N          the most updates a pixel makes, {steps} ({default_steps}); a\n"
+    "                     pixel that converges after update {default_steps} is coloured by its\n"
+    "                     step as the others are, one that never converges as at\n"
+    "                     {default_steps}, whatever N\n"
     "  --threads N        threads that compute the picture, {threads} (default: one per\n"
     "                     processor it may use, one for a picture under {shared_pixels} pixels);\n"
     "                     the pixels do not depend on it\n"
@@ -177,6 +181,8 @@ constexpr Slot slots[] = {
   {"rotations",     [] { return ranges_text(integer_option("--rotate")); }},
   {"cycle",         [] { return integer_range("--cycle", 0); }},
   {"cycle_ms",      [] { return std::to_string(cycle_step_cs * 10); }},
+  {"steps",         [] { return ranges_text(integer_option("--steps")); }},
+  {"default_steps", [] { return std::to_string(engine::step_limit); }},
   {"threads",       [] { return ranges_text(integer_option("--threads")); }},
   {"shared_pixels", [] { return std::to_string(least_shared_pixels); }},
   {"frames",        [] { return integer_range("--frames", 0); }},

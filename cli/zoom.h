@@ -14,14 +14,10 @@ std::string zoom_problem(const engine::WideZoom& zoom);
 // The window of frame `frame` as the film draws and records it: the zoom's
 // own (engine/zoom.h) where doubles draw it, and at the start and the end;
 // between them, deeper, its values rounded to the decimals that place each
-// pixel to a hundredth of its width (report_decimals, engine/wide_window.h),
-// so that a still's record stays short and reads back as the same window.
+// pixel to a hundredth of its width (report_decimals, engine/wide_window.h)
+// and read as those decimals (read_window), so that a still's record stays
+// short and reads back as the same window.
 engine::WideWindow frame_window(const engine::WideZoom& zoom, int frame, int columns, int rows);
-
-// Why the zoom cannot be filmed at `columns` x `rows`, or "" when it can: a
-// frame whose pixels even four doubles, the widest number type, no longer
-// tell apart. It looks at every frame, which takes seconds for a long film.
-std::string depth_problem(const engine::WideZoom& zoom, int columns, int rows);
 
 // The colour rotation of frame `frame`: from `rotate` on, `cycle_steps`
 // steps of the colour cycling spread evenly over the film's frames.

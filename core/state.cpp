@@ -12,7 +12,7 @@ engine::WideWindow window_in_force() {
 }
 
 void set_window(const engine::WideWindow& window) {
-  state.window = engine::canonical(window);
+  state.window = window;
   const engine::Window nearest = engine::double_window(state.window);
   state.xcorner = nearest.xcorner;
   state.xside = nearest.xside;

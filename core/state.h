@@ -52,6 +52,10 @@ struct ProgramState {
   // threads): 0, one for each processor the program may use, unless the
   // front-end asks for a number (the web page's threads=N).
   int render_threads = 0;
+  // The most updates a pixel of those pictures makes (engine::Picture's
+  // steps): 256 unless the front-end asks for another limit (--steps N, the
+  // web page's steps=N).
+  int steps = engine::step_limit;
 };
 
 extern ProgramState state;

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "engine/private/natural.h"
 
@@ -159,6 +160,33 @@ std::string laid_out(bool negative, const std::string& digits, int64_t exponent,
   return text + (exponent < 0 ? "e-" : "e+") + std::to_string(exponent < 0 ? -exponent : exponent);
 }
 
+// The first of `digits` significant digits of b laid out as a text that
+// `reads` reads back as `value`, or "" when neither layout does.
+template <class Reads>
+std::string text_that_reads_back(const BigFloat& value, const Binary& b, int64_t digits,
+                                 const Reads& reads) {
+  int64_t exponent;
+  const std::string significant = significant_digits(b, digits, exponent);
+  // An integer laid out whole gets the zeros after its digits, which read
+  // as digits too: where they read otherwise, e-notation holds the digits
+  // alone.
+  for (const bool positional : {true, false}) {
+    std::string text = laid_out(value.is_negative(), significant, exponent, positional);
+    const BigFloatReading back = reads(text);
+    if (back && back.value == value) return text;
+  }
+  return "";
+}
+
+// The fewest digits whose precision holds every bit of a value of `bits`
+// significant bits.
+int64_t digits_for_bits(int64_t bits) {
+  int64_t count = std::max<int64_t>(1, int64_t(double(bits - 2) / 3.32192809488736234787));
+  while (count > 1 && decimal_precision(count - 1) >= bits) --count;
+  while (decimal_precision(count) < bits) ++count;
+  return count;
+}
+
 }  // namespace
 
 int decimal_precision(int64_t digits) {
@@ -185,26 +213,47 @@ BigFloatReading read_bigfloat(std::string_view text, int precision) {
   return {nearest(d, precision), nullptr};
 }
 
+BigFloatReading read_bigfloat_at_least(std::string_view text, int least) {
+  Decimal d;
+  if (const char* problem = parse(text, d)) return {BigFloat(), problem};
+  return {nearest(d, std::max(least, decimal_precision(d.significant))), nullptr};
+}
+
 std::string decimal_text(const BigFloat& value) {
   if (value.is_zero()) return value.is_negative() ? "-0" : "0";
   const Binary b = binary_of(value);
   // A text reads at no fewer bits than the value has.
-  const int64_t bits = b.magnitude.bits();
-  int64_t count = std::max<int64_t>(1, int64_t(double(bits - 2) / 3.32192809488736234787));
-  while (count > 1 && decimal_precision(count - 1) >= bits) --count;
-  while (decimal_precision(count) < bits) ++count;
-  for (;; ++count) {
-    int64_t exponent;
-    const std::string digits = significant_digits(b, count, exponent);
-    // An integer laid out whole gets the zeros after its digits, which read
-    // as digits too: where they read otherwise, e-notation holds the digits
-    // alone.
-    for (const bool positional : {true, false}) {
-      const std::string text = laid_out(value.is_negative(), digits, exponent, positional);
-      const BigFloatReading back = read_bigfloat(text);
-      if (back && back.value == value) return text;
+  const auto reads = [](std::string_view text) { return read_bigfloat(text); };
+  for (int64_t count = digits_for_bits(b.magnitude.bits());; ++count)
+    if (std::string text = text_that_reads_back(value, b, count, reads); !text.empty()) return text;
+}
+
+std::string decimal_text_at_least(const BigFloat& value, int least) {
+  if (value.is_zero()) return value.is_negative() ? "-0" : "0";
+  const Binary b = binary_of(value);
+  const auto reads = [least](std::string_view text) { return read_bigfloat_at_least(text, least); };
+  // Texts of up to `most` digits read at `least` bits, where one that
+  // reads back as the value is followed by as many as `most` that do, each
+  // nearer to it: the fewest are found by halves.
+  int64_t most = 1;
+  while (decimal_precision(most + 1) <= least) ++most;
+  std::string found = text_that_reads_back(value, b, most, reads);
+  if (!found.empty()) {
+    int64_t low = 1, high = most;  // `high` reads back
+    while (low < high) {
+      const int64_t middle = (low + high) / 2;
+      if (std::string text = text_that_reads_back(value, b, middle, reads); !text.empty()) {
+        high = middle;
+        found = std::move(text);
+      } else {
+        low = middle + 1;
+      }
     }
+    return found;
   }
+  // Longer texts read at the precision of their digits, as decimal_text's do.
+  for (int64_t count = std::max(most + 1, digits_for_bits(b.magnitude.bits()));; ++count)
+    if (std::string text = text_that_reads_back(value, b, count, reads); !text.empty()) return text;
 }
 
 std::string fixed_decimal_text(const BigFloat& value, int decimals) {

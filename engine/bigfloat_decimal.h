@@ -44,6 +44,11 @@ int decimal_precision(int64_t digits);
 BigFloatReading read_bigfloat(std::string_view text);
 BigFloatReading read_bigfloat(std::string_view text, int precision);
 
+// The same at `least` bits where the precision of its digits is less: a
+// value whose meaning needs more bits than its digits tell, as a window's
+// corner does (engine/wide_window.h).
+BigFloatReading read_bigfloat_at_least(std::string_view text, int least);
+
 // The fewest significant digits that read_bigfloat reads back as the same
 // value: positional from 1e-6 up to 1e21 ("-0.7436438870371587"), in
 // e-notation outside ("1.5e-30", "2e+21"), as JavaScript lays out numbers;
@@ -51,6 +56,10 @@ BigFloatReading read_bigfloat(std::string_view text, int precision);
 // ("1.00000000000000000000e+30"), and an integer whose zeros after its
 // digits would read as more digits than it has is in e-notation too.
 std::string decimal_text(const BigFloat& value);
+
+// The fewest significant digits that read_bigfloat_at_least(text, least)
+// reads back as the same value, laid out as decimal_text lays them out.
+std::string decimal_text_at_least(const BigFloat& value, int least);
 
 // The value with `decimals` digits after the point, rounded to the nearest
 // (ties to even): for a value that is a double, printf's "%.*f" of it.

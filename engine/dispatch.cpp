@@ -42,10 +42,10 @@ constexpr std::array<LaneUnit, 5> units = {{
 
 // The iteration of every formula one pixel at a time, as kernels.
 template <class F>
-void pixel_kernel(const double* start_x, const double* start_y, int count, int* step,
+void pixel_kernel(const double* start_x, const double* start_y, int count, int limit, int* step,
                   double* last_x, double* last_y) {
   for (int i = 0; i < count; ++i) {
-    const Pixel pixel = iterate<F>(start_x[i], start_y[i]);
+    const Pixel pixel = iterate<F>(start_x[i], start_y[i], limit);
     step[i] = pixel.step;
     last_x[i] = pixel.x;
     last_y[i] = pixel.y;
@@ -59,7 +59,7 @@ void divide_each(const double* values, int count, double divisor, double* quotie
 // The same in n doubles.
 template <class F, int n>
 void wide_pixel_kernel(const double* start_x, const double* start_y, int count, int stride,
-                       int* step, double* last_x, double* last_y) {
+                       int limit, int* step, double* last_x, double* last_y) {
   using Wide = Expansion<double, n>;
   for (int i = 0; i < count; ++i) {
     Wide x, y;
@@ -67,7 +67,7 @@ void wide_pixel_kernel(const double* start_x, const double* start_y, int count, 
       x.part[k] = start_x[k * stride + i];
       y.part[k] = start_y[k * stride + i];
     }
-    const WidePixel<n> pixel = iterate<F>(x, y);
+    const WidePixel<n> pixel = iterate<F>(x, y, limit);
     step[i] = pixel.step;
     for (int k = 0; k < n; ++k) {
       last_x[k * stride + i] = pixel.x.part[k];

@@ -24,16 +24,17 @@ inline constexpr int padded(int count) {
   return (count + lane_padding - 1) / lane_padding * lane_padding;
 }
 
-// Iterates `count` pixels of one formula from their start points; leaves
-// each pixel's step count and last point. Every array holds padded(count).
-using LaneKernel = void (*)(const double* start_x, const double* start_y, int count, int* step,
-                            double* last_x, double* last_y);
+// Iterates `count` pixels of one formula from their start points under the
+// step limit `limit`; leaves each pixel's step count and last point as
+// iterate<F> (engine/pixel.h) does. Every array holds padded(count).
+using LaneKernel = void (*)(const double* start_x, const double* start_y, int count, int limit,
+                            int* step, double* last_x, double* last_y);
 
 // The same in a number type of two, three or four doubles, whose values the
 // start and last points hold part by part: part k of pixel i at
 // [k * stride + i], stride at least padded(count).
 using WideKernel = void (*)(const double* start_x, const double* start_y, int count, int stride,
-                            int* step, double* last_x, double* last_y);
+                            int limit, int* step, double* last_x, double* last_y);
 
 struct WideKernelSet {
   const char* name;

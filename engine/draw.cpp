@@ -385,20 +385,19 @@ int computing_threads(int threads) { return std::max(1, workers_for(threads, fal
 
 Tally draw_picture(const Picture& picture, ColumnSink sink) {
   if (picture.precision != Precision::doubles)
-    return draw_perturbed(PerturbedPicture(picture, exact_window(picture.window)), sink);
+    return draw_perturbed(PerturbedPicture(picture), sink);
   return draw_columns(DoubleColumns(picture), sink);
 }
 
 Tally draw_picture_into(const Picture& picture, uint8_t* pixels, size_t pitch, RowSink finished) {
   if (picture.precision != Precision::doubles)
-    return draw_perturbed_into(PerturbedPicture(picture, exact_window(picture.window)), pixels,
-                               pitch, finished);
+    return draw_perturbed_into(PerturbedPicture(picture), pixels, pitch, finished);
   return draw_pieces(DoubleRows(picture), pixels, pitch, finished);
 }
 
 Tally draw_picture_plain(const Picture& picture, ColumnSink sink) {
   if (picture.precision != Precision::doubles)
-    return draw_perturbed_plain(PerturbedPicture(picture, exact_window(picture.window)), sink);
+    return draw_perturbed_plain(PerturbedPicture(picture), sink);
   return draw_doubles_plain(picture, sink);
 }
 

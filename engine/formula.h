@@ -17,9 +17,14 @@
 
 namespace engine {
 
-// The iteration of a pixel: at most 256 updates, until two successive points
-// agree to within 1e-10 in both coordinates.
+// The iteration of a pixel: at most a picture's step limit of updates, until
+// two successive points agree to within 1e-10 in both coordinates. The limit
+// is 256 unless a picture asks for another, from 16 to 65,536.
 inline constexpr int step_limit = 256;
+inline constexpr int least_step_limit = 16, most_step_limit = 65536;
+// The step that colours a pixel that never converged, whatever the limit:
+// the one it has under the limit of 256.
+inline constexpr int unconverged_step = 256;
 inline constexpr double convergence = 1e-10;
 // The previous point before the first update, which therefore passes the
 // test only if it lands within 1e-10 of (256, 256).

@@ -222,12 +222,13 @@ inline void update_of(B& x, B& y) {
     F::update(x, y);
 }
 
-// Iterates pixels 0 to count - 1 from (start_x, start_y); leaves in step,
-// last_x and last_y what iterate<F> leaves for each, a wide value's parts
-// `stride` apart.
+// Iterates pixels 0 to count - 1 from (start_x, start_y) under the step
+// limit `limit`; leaves in step, last_x and last_y what iterate<F> leaves for
+// each but that a pixel that did not converge has the limit for its step, a
+// wide value's parts `stride` apart.
 template <class F, class V, int vector_count>
 inline void lane_loop(const double* start_x, const double* start_y, int count, int stride,
-                      int* step, double* last_x, double* last_y) {
+                      int limit, int* step, double* last_x, double* last_y) {
   constexpr int width = V::width;
   using LaneBundle = Bundle<V, vector_count>;
 
@@ -299,14 +300,16 @@ inline void lane_loop(const double* start_x, const double* start_y, int count, i
     // A lane of a vector that has made `age` updates of this loop has made
     // at most age + 1 in all, so only then can it reach the step limit:
     // the comparison is left out until it can, a branch that is taken only
-    // by pixels that go on for 255 updates.
+    // by pixels that go on for all but one of their updates.
     each_vector(vectors, [&]<int k>() {
       steps[k] = count_where(steps[k], running.part[k]);
-      if (++age[k] >= step_limit - 1)
-        running.part[k] = both(running.part[k], below(steps[k], step_limit));
+      if (++age[k] >= limit - 1) running.part[k] = both(running.part[k], below(steps[k], limit));
     });
     each_vector(vectors, refill);
   }
+  // The limit colours as 256 (colored_step), which it is by default.
+  if (limit != unconverged_step)
+    for (int i = 0; i < count; ++i) step[i] = colored_step(step[i], limit);
 }
 
 // The lane loop of doubles, as a LaneKernel. Flattened: the update and
@@ -314,16 +317,16 @@ inline void lane_loop(const double* start_x, const double* start_y, int count, i
 // bundle would pass through memory at every call.
 template <class F, class V, int vector_count = bundle_vectors>
 [[gnu::flatten]] void iterate_lanes(const double* start_x, const double* start_y, int count,
-                                    int* step, double* last_x, double* last_y) {
-  lane_loop<F, V, vector_count>(start_x, start_y, count, 0, step, last_x, last_y);
+                                    int limit, int* step, double* last_x, double* last_y) {
+  lane_loop<F, V, vector_count>(start_x, start_y, count, 0, limit, step, last_x, last_y);
 }
 
 // The lane loop of a wider type, as a WideKernel; its update is called
 // (update_of).
 template <class F, class V, int vector_count>
-void iterate_wide(const double* start_x, const double* start_y, int count, int stride, int* step,
-                  double* last_x, double* last_y) {
-  lane_loop<F, V, vector_count>(start_x, start_y, count, stride, step, last_x, last_y);
+void iterate_wide(const double* start_x, const double* start_y, int count, int stride, int limit,
+                  int* step, double* last_x, double* last_y) {
+  lane_loop<F, V, vector_count>(start_x, start_y, count, stride, limit, step, last_x, last_y);
 }
 
 // Vectors in a bundle of two, three and four doubles: a wide update has the

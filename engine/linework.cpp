@@ -5,6 +5,7 @@
 #include <bit>
 #include <utility>
 
+#include "engine/big_pixel.h"
 #include "engine/formulas.h"
 #include "engine/inversion.h"
 #include "engine/pixel.h"
@@ -60,7 +61,7 @@ ColorLoop color_loop_of(const Picture& picture) {
 // The pixels of a line's outcomes that took every step without converging.
 int unconverged(const LineScratch& line, int count) {
   int found = 0;
-  for (int i = 0; i < count; ++i) found += line.step[size_t(i)] == step_limit;
+  for (int i = 0; i < count; ++i) found += line.step[size_t(i)] == unconverged_step;
   return found;
 }
 
@@ -79,8 +80,8 @@ int finish_line(const Picture& picture, const KernelSet& kernels, const double* 
     xs = x;
     ys = y;
   }
-  kernels.formulas[size_t(picture.choice - 1)](xs, ys, count, line.step.data(), line.last_x.data(),
-                                               line.last_y.data());
+  kernels.formulas[size_t(picture.choice - 1)](xs, ys, count, picture.steps, line.step.data(),
+                                               line.last_x.data(), line.last_y.data());
   color_loop_of(picture)(picture, kernels, line, count, colors);
   return unconverged(line, count);
 }
@@ -143,8 +144,8 @@ int finish_wide_line(const Picture& picture, const KernelSet& kernels, int count
   }
   const WideKernelSet& wide = kernels.wide != nullptr ? *kernels.wide : *pixel_kernels().wide;
   wide.formulas[size_t(n - 2)][size_t(picture.choice - 1)](
-      line.wide_start_x.data(), line.wide_start_y.data(), count, stride, line.step.data(),
-      line.wide_last_x.data(), line.wide_last_y.data());
+      line.wide_start_x.data(), line.wide_start_y.data(), count, stride, picture.steps,
+      line.step.data(), line.wide_last_x.data(), line.wide_last_y.data());
   const WideColorLoop colors_of =
       picture.own_colors != nullptr
           ? wide_own_rule_colors
@@ -180,6 +181,34 @@ int wide_row(const Picture& picture, const KernelSet& kernels, int row, int firs
         return std::pair{columns.at(first + i), y};
       },
       line, colors);
+}
+
+// ---- Lines in BigFloat ------------------------------------------------------------
+
+// A line of `count` pixels one at a time in BigFloat at the bits the picture
+// needs, pixel i starting at (x.at(x_first + i · x_step), y.at(y_first +
+// i · y_step)).
+struct BigLine {
+  int x_first, x_step, y_first, y_step, count;
+};
+
+// The pixels that took every step.
+int big_float_line(const Picture& picture, const BigLine& line, int* colors) {
+  const int bits = big_float_bits(picture.window, picture.columns, picture.rows);
+  const WideWindow& w = picture.window;
+  const BigAxis x = big_axis(w.xcorner, w.xside, picture.columns, bits);
+  const BigAxis y = big_axis(w.ycorner, w.yside, picture.rows, bits);
+  const InversionTerms<BigFloat>& inversion = big_inversion_terms(bits);
+  const BigFloatColor color = big_float_color_of(picture.choice);
+  const PixelRules rules = pixel_rules(picture);
+  int unconverged = 0;
+  for (int i = 0; i < line.count; ++i) {
+    const ColoredPixel pixel = color(rules, x.at(line.x_first + i * line.x_step),
+                                     y.at(line.y_first + i * line.y_step), inversion);
+    colors[i] = pixel.color;
+    unconverged += pixel.step == unconverged_step;
+  }
+  return unconverged;
 }
 
 }  // namespace
@@ -227,8 +256,9 @@ int compute_column(const Picture& picture, const KernelSet& kernels, int col, Li
     case Precision::three_doubles:
       return wide_column<3>(picture, kernels, col, scratch, colors);
     case Precision::four_doubles:
-    case Precision::beyond:
       return wide_column<4>(picture, kernels, col, scratch, colors);
+    case Precision::big_float:
+      return big_float_line(picture, {col, 0, 0, 1, picture.rows}, colors);
   }
   const int rows = picture.rows;
   scratch.fit(rows);
@@ -249,8 +279,9 @@ int compute_row(const Picture& picture, const KernelSet& kernels, int row, int f
     case Precision::three_doubles:
       return wide_row<3>(picture, kernels, row, first, count, scratch, colors);
     case Precision::four_doubles:
-    case Precision::beyond:
       return wide_row<4>(picture, kernels, row, first, count, scratch, colors);
+    case Precision::big_float:
+      return big_float_line(picture, {first, 1, row, 0, count}, colors);
   }
   scratch.fit(count);
   const double y = row * picture.deltay + picture.ycorner;

@@ -37,11 +37,6 @@
 
 namespace engine {
 
-ExactWindow exact_window(const WideWindow& window) {
-  return {BigFloat(window.xcorner), BigFloat(window.xside), BigFloat(window.ycorner),
-          BigFloat(window.yside)};
-}
-
 namespace {
 
 // References a tile may take for its doubtful pixels before the last resort.
@@ -49,7 +44,7 @@ constexpr int most_references = 8;
 
 // The reference's precision: the bits that place the window's pixels apart
 // at its largest coordinate, and 64 more, in whole limbs.
-int precision_of(const ExactWindow& w, int columns, int rows) {
+int precision_of(const WideWindow& w, int columns, int rows) {
   auto exponent = [](const BigFloat& v) { return v.is_zero() ? INT64_MIN / 4 : v.exponent(); };
   const int64_t largest =
       std::max({exponent(w.xcorner), exponent(w.xcorner + w.xside), exponent(w.ycorner),
@@ -63,12 +58,12 @@ int precision_of(const ExactWindow& w, int columns, int rows) {
 
 // The step a pixel is coloured by: a pixel that ran out is coloured as at
 // 256 whatever the limit.
-int colored_step(bool converged, int step) { return converged ? step : step_limit; }
+int counted_step(bool converged, int step) { return converged ? step : unconverged_step; }
 
 // A pixel's colour value by the picture's rule, from its end in doubles.
 template <class F>
 int color_of(const Picture& picture, bool converged, int step, double x, double y) {
-  const int counted = colored_step(converged, step);
+  const int counted = counted_step(converged, step);
   if (picture.own_colors != nullptr) return picture.own_colors(counted, x, y);
   if (picture.scheme == Scheme::level_decomposition) return formula_color<F, true>(counted, x, y);
   return formula_color<F, false>(counted, x, y);
@@ -77,7 +72,7 @@ int color_of(const Picture& picture, bool converged, int step, double x, double 
 // The same from its end in a wider type.
 template <class F, class R>
 int color_of(const Picture& picture, const ExactPixel<R>& pixel) {
-  const int counted = colored_step(pixel.converged, pixel.step);
+  const int counted = counted_step(pixel.converged, pixel.step);
   if (picture.own_colors != nullptr)
     return picture.own_colors(counted, to_double(pixel.x), to_double(pixel.y));
   if (picture.scheme == Scheme::level_decomposition)
@@ -344,7 +339,7 @@ Reference make_reference(const State& s, const Spot& spot, bool glitched,
     r.zy = y0.to_double();
     invert_exactly(x0, y0, *s.turn);
   }
-  r.orbit = reference_orbit<F>(x0, y0, s.settings.steps, r.exact);
+  r.orbit = reference_orbit<F>(x0, y0, s.picture.steps, r.exact);
   if (glitched) r.orbit.trusted = std::min(r.orbit.trusted, s.settings.glitch_update);
   std::vector<std::array<double, 2>> starts;
   double radius = 0;
@@ -464,7 +459,7 @@ class Pixels {
   void exactly(const Spot& p) {
     BigFloat x = s_.start_x(p.col), y = s_.start_y(p.row);
     if (s_.picture.inversion) invert_exactly(x, y, *s_.turn);
-    const auto end = iterate_exactly<F>(x, y, s_.settings.steps);
+    const auto end = iterate_exactly<F>(x, y, s_.picture.steps);
     put(p, color_of<F>(s_.picture, end), end.converged);
     ++tally_.exact;
   }
@@ -543,7 +538,7 @@ class Pixels {
     if (count == 0) return;
     std::vector<double> first(w.step.begin(), w.step.begin() + count);
     kernels_.perturbation->go_on[size_t(choice_of<F> - 1)](
-        count, s_.settings.steps, s_.residues,
+        count, s_.picture.steps, s_.residues,
         {w.x.data(), w.y.data(), w.step.data(), w.move.data(), w.ending.data()});
     for (int i = 0; i < count; ++i) {
       const size_t k = size_t(i);
@@ -574,7 +569,7 @@ class Pixels {
   template <class R>
   void finished(const Spot& p, R x, R y, int step) {
     for (;;) {
-      const Finish<R> finish = finish_exactly<F>(x, y, step, s_.settings.steps);
+      const Finish<R> finish = finish_exactly<F>(x, y, step, s_.picture.steps);
       tally_.finished += finish.step - step + (finish.ended && finish.end.converged ? 1 : 0);
       if (finish.ended) {
         put(p, color_of<F>(s_.picture, finish.end), finish.end.converged);
@@ -582,7 +577,7 @@ class Pixels {
       }
       PlainLanes<double> plain =
           plain_lanes<double>(finish.x, finish.y, double(finish.step), finish.move, true);
-      continue_to_end<F>(s_.residues, s_.settings.steps, plain);
+      continue_to_end<F>(s_.residues, s_.picture.steps, plain);
       tally_.plain += long(plain.step) - finish.step;
       const Ending ending = Ending(int(plain.ending));
       if (ending != Ending::near_root) {
@@ -745,10 +740,10 @@ constexpr auto formulas = formulas_of(CatalogueFormulas{});
 
 }  // namespace
 
-PerturbedPicture::PerturbedPicture(const Picture& picture, const ExactWindow& window,
-                                   const PerturbationSettings& settings)
+PerturbedPicture::PerturbedPicture(const Picture& picture, const PerturbationSettings& settings)
     : state_(std::make_unique<State>()) {
   State& s = *state_;
+  const WideWindow& window = picture.window;
   s.picture = picture;
   s.settings = settings;
   s.formula = formulas[size_t(picture.choice - 1)];

@@ -27,16 +27,7 @@
 
 namespace engine {
 
-// A window held exactly, at any precision.
-struct ExactWindow {
-  BigFloat xcorner, xside, ycorner, yside;
-};
-
-ExactWindow exact_window(const WideWindow& window);
-
 struct PerturbationSettings {
-  // Updates before a pixel that has not converged ends: 16 to 65,536.
-  int steps = step_limit;
   // A difference beyond this share of its pixel's value goes on in plain
   // doubles.
   double rebase = 1e-3;
@@ -61,14 +52,14 @@ struct PerturbationCounts {
   long exact = 0;          // pixels drawn at full precision in the end
 };
 
-// A deep picture made ready to draw: `picture` (its formula, size, scheme,
-// inversion and own colour rule; its window and precision are not looked
-// at) of `window`. Its first references are computed here; its pixels may
-// then be computed by several threads at once.
+// A deep picture made ready to draw: `picture` (its formula, window, size,
+// step limit, scheme, inversion and own colour rule; its precision is not
+// looked at, the references taking as many bits as the window needs). Its
+// first references are computed here; its pixels may then be computed by
+// several threads at once.
 class PerturbedPicture {
  public:
-  PerturbedPicture(const Picture& picture, const ExactWindow& window,
-                   const PerturbationSettings& settings = {});
+  explicit PerturbedPicture(const Picture& picture, const PerturbationSettings& settings = {});
   ~PerturbedPicture();
   PerturbedPicture(const PerturbedPicture&) = delete;
   PerturbedPicture& operator=(const PerturbedPicture&) = delete;

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "engine/catalogue.h"
@@ -36,8 +37,8 @@ Tally plain_picture(const Picture& picture, ColumnSink sink) {
       double x = col * picture.deltax + picture.xcorner;
       double y = row * picture.deltay + picture.ycorner;
       if (picture.inversion) invert(x, y);
-      const Pixel pixel = iterate<F>(x, y);
-      tally.unconverged += pixel.step == step_limit;
+      const Pixel pixel = iterate<F>(x, y, picture.steps);
+      tally.unconverged += pixel.step == unconverged_step;
       colors[size_t(row)] = rule(pixel.step, pixel.x, pixel.y);
     }
     tally.pixels += picture.rows;
@@ -67,7 +68,7 @@ Tally draw_doubles_plain(const Picture& picture, ColumnSink sink) {
   return plain[size_t(picture.choice - 1)](picture, sink);
 }
 
-const char* numbers_in_use(const Picture& picture) {
+std::string numbers_in_use(const Picture& picture) {
   switch (picture.precision) {
     case Precision::doubles:
       break;
@@ -76,8 +77,10 @@ const char* numbers_in_use(const Picture& picture) {
     case Precision::three_doubles:
       return "three doubles";
     case Precision::four_doubles:
-    case Precision::beyond:
       return "four doubles";
+    case Precision::big_float:
+      return std::to_string(big_float_bits(picture.window, picture.columns, picture.rows)) +
+             " bits";
   }
   return "doubles";
 }
@@ -106,13 +109,11 @@ Picture formula_picture(int choice, double xcorner, double xside, double ycorner
 
 Picture formula_picture(int choice, const WideWindow& window, int columns, int rows, bool inversion,
                         Scheme scheme) {
-  const WideWindow exact = canonical(window);
-  const Window w = double_window(exact);
+  const Window w = double_window(window);
   Picture picture = formula_picture(choice, w.xcorner, w.xside, w.ycorner, w.yside, columns, rows,
                                     inversion, scheme);
-  picture.window = exact;
-  const Precision needed = precision_needed(exact, columns, rows);
-  picture.precision = needed == Precision::beyond ? Precision::four_doubles : needed;
+  picture.window = window;
+  picture.precision = precision_needed(window, columns, rows);
   return picture;
 }
 

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Pictures of the plane: a grid of start points, one per pixel, each moved
-// by one formula's update until it converges or 256 updates have been made,
-// and a colour rule that turns the outcome into the colour value for plot.
+// by one formula's update until it converges or the picture's step limit of
+// updates (256 by default) have been made, and a colour rule that turns the
+// outcome into the colour value for plot.
 //
 // A picture is drawn either column by column from the left into a column
 // sink (plot, for the screen), which says after each column whether to go
@@ -14,14 +15,17 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "engine/dispatch.h"
+#include "engine/formula.h"
 #include "engine/wide_window.h"
 
 namespace engine {
 
 // The colour value of a pixel from its outcome: `step`, the updates made
-// before the one that converged (256 when none did), and the last point.
+// before the one that converged (256 when none did, whatever the step
+// limit), and the last point.
 // It is called from worker threads, so it must depend on its arguments alone.
 using ColorRule = int (*)(int step, double x, double y);
 
@@ -46,10 +50,15 @@ struct Picture {
   ColorRule own_colors;    // a rule of the picture's own in place of the formula's, or null
   // The number type of the iteration. In doubles the start points are the
   // above; in a wider type they are wide_axis(window...).at(col) and at(row)
-  // in that type, from the window's exact values, and an own colour rule
-  // hears the first parts of the last point.
+  // in that type (big_axis at big_float_bits for BigFloat), from the
+  // window's exact values, and an own colour rule hears the doubles nearest
+  // the last point.
   Precision precision = Precision::doubles;
   WideWindow window{};
+  // The most updates a pixel makes, least_step_limit to most_step_limit
+  // (engine/formula.h); one that converges later than 256 takes its rule's
+  // colour of its step.
+  int steps = step_limit;
   // How it is computed, which changes no pixel: on `threads` threads (0, the
   // default: one per processor the program may use, but for draw_picture
   // one fewer, the calling thread's commits taking the last; 1: the calling
@@ -66,11 +75,10 @@ Picture formula_picture(int choice, double xcorner, double xside, double ycorner
                         int columns, int rows, bool inversion, Scheme scheme);
 
 // Formula `choice`'s picture of a window of any depth, in the number type
-// that precision_needed chooses for it (four doubles where even they cannot
-// tell its lines apart). Where that is doubles, the picture is the one above
-// of the doubles nearest the window's values, pixel for pixel. A caller may
-// set another precision (but doubles) on the picture: its window holds
-// what every type needs.
+// that precision_needed chooses for it. Where that is doubles, the picture
+// is the one above of the doubles nearest the window's values, pixel for
+// pixel. A caller may set another precision (but doubles) on the picture:
+// its window holds what every type needs.
 Picture formula_picture(int choice, const WideWindow& window, int columns, int rows, bool inversion,
                         Scheme scheme);
 
@@ -128,8 +136,8 @@ Tally draw_picture_into(const Picture& picture, uint8_t* pixels, size_t pitch,
                         RowSink finished = {});
 
 // The number type that draws the picture, as a person reads it: "doubles",
-// "two doubles", "three doubles" or "four doubles".
-const char* numbers_in_use(const Picture& picture);
+// "two doubles", "three doubles", "four doubles", or BigFloat's as "320 bits".
+std::string numbers_in_use(const Picture& picture);
 
 // The threads that compute a picture into memory (draw_picture_into) that
 // asks for `threads` (Picture::threads).

@@ -12,46 +12,46 @@ namespace engine {
 // ---- One pixel ------------------------------------------------------------------
 
 // The outcome of a pixel: `step` updates made before the one that converged
-// (or 256 when none did) and the last point computed.
+// (or 256 when none did within the limit) and the last point computed.
 struct Pixel {
   int step;
   double x, y;
 };
 
+// The step that colours a pixel whose iteration under `limit` ended at
+// `step`: the updates made before the one that converged, or, where none of
+// `limit` did, 256 whatever the limit.
+constexpr int colored_step(int step, int limit) { return step < limit ? step : unconverged_step; }
+
 template <class F>
-Pixel iterate(double x, double y) {
+Pixel iterate(double x, double y, int limit = step_limit) {
   double xx = first_previous, yy = first_previous;
   int step = 0;
-  while (step < step_limit) {
+  while (step < limit) {
     F::update(x, y);
     if (std::fabs(xx - x) < convergence && std::fabs(yy - y) < convergence) break;
     xx = x;
     yy = y;
     ++step;
   }
-  return {step, x, y};
+  return {colored_step(step, limit), x, y};
 }
 
 // ---- Colour -----------------------------------------------------------------------
 
 inline constexpr int band_width = 45;
 
-// step % 45 for every step count a pixel can end with: a table, because a
-// division per pixel took a tenth of a fast picture of formula a.
+// step % 45 for every step count a pixel can end with under any limit: a
+// table, because a division per pixel took a tenth of a fast picture of
+// formula a.
 inline constexpr auto band_steps = [] {
   struct Table {
-    unsigned char step[step_limit + 1];
+    unsigned char step[most_step_limit];
   } table{};
-  for (int step = 0; step <= step_limit; ++step)
+  for (int step = 0; step < most_step_limit; ++step)
     table.step[step] = static_cast<unsigned char>(step % band_width);
   return table;
 }();
-
-// The band a step falls in: step % 45, from the table up to the step limit
-// and computed past it, for pictures that take more steps.
-inline int band_step(int step) {
-  return step <= step_limit ? band_steps.step[step] : step % band_width;
-}
 
 // Written as selections rather than branches: the band of a pixel follows
 // the basin its point fell into, which changes often enough along a column
@@ -59,9 +59,9 @@ inline int band_step(int step) {
 inline int base_color(Rule rule, int step, double x, double y) {
   switch (rule) {
     case Rule::three_root_bands:
-      return band_step(step) + !(x > 0) * (y > 0 ? 45 : 90);
+      return band_steps.step[step] + !(x > 0) * (y > 0 ? 45 : 90);
     case Rule::axis_bands:
-      return band_step(step) + !(std::fabs(y) > std::fabs(x)) * 90;
+      return band_steps.step[step] + !(std::fabs(y) > std::fabs(x)) * 90;
     case Rule::plain_count:
       break;
   }

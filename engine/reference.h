@@ -176,9 +176,9 @@ int exact_color(int step, const R& x, const R& y) {
   const R zero(0.0);
   int color = step;
   if (F::rule == Rule::three_root_bands)
-    color = band_step(step) + (zero < x ? 0 : zero < y ? 45 : 90);
+    color = band_steps.step[step] + (zero < x ? 0 : zero < y ? 45 : 90);
   else if (F::rule == Rule::axis_bands)
-    color = band_step(step) + (magnitude_of(x) < magnitude_of(y) ? 0 : 90);
+    color = band_steps.step[step] + (magnitude_of(x) < magnitude_of(y) ? 0 : 90);
   if (!level_decomposition) return color;
   // 0 < |v / 6.28318| < 0.5 is 0 < |v| < 0.5 · 6.28318, a double exactly.
   const R half_turn(0.5 * level_turn);

@@ -10,6 +10,8 @@
 // exactly.
 #pragma once
 
+#include <type_traits>
+
 #include "engine/formula.h"
 #include "engine/pixel.h"
 #include "engine/wide.h"
@@ -60,35 +62,49 @@ struct WidePixel {
   Expansion<double, n> x, y;
 };
 
-template <class F, int n>
-WidePixel<n> iterate(Expansion<double, n> x, Expansion<double, n> y) {
-  Expansion<double, n> xx(engine::first_previous), yy(engine::first_previous);
+// The iteration of n doubles and of BigFloat (engine/big_pixel.h), each
+// with its own agree(): (x, y) taken to the pixel's last point, and the
+// step that colours it.
+template <class F, class Number>
+int iterate_in_place(Number& x, Number& y, int limit) {
+  Number xx(engine::first_previous), yy(engine::first_previous);
   int step = 0;
-  while (step < engine::step_limit) {
+  while (step < limit) {
     F::update(x, y);
     if (agree(xx, x, yy, y)) break;
     xx = x;
     yy = y;
     ++step;
   }
+  return colored_step(step, limit);
+}
+
+template <class F, int n>
+WidePixel<n> iterate(Expansion<double, n> x, Expansion<double, n> y, int limit = step_limit) {
+  const int step = iterate_in_place<F>(x, y, limit);
   return {step, x, y};
 }
 
 // ---- Colour -------------------------------------------------------------------------
+// The same for n doubles and for BigFloat (engine/big_pixel.h), whose
+// positive() and negative() tell the sign of the exact value.
+
+// A number type wider than a double, one value at a time.
+template <class Wide>
+concept WideNumber = !std::is_arithmetic_v<Wide>;
 
 template <int n>
 bool positive(const Expansion<double, n>& v) {
   return less_than(Expansion<double, n>(0.0), v);
 }
 
-template <int n>
-int base_color(engine::Rule rule, int step, const Expansion<double, n>& x,
-               const Expansion<double, n>& y) {
+template <WideNumber Wide>
+int base_color(engine::Rule rule, int step, const Wide& x, const Wide& y) {
   switch (rule) {
     case engine::Rule::three_root_bands:
       return step % engine::band_width + (positive(x) ? 0 : positive(y) ? 45 : 90);
     case engine::Rule::axis_bands:
-      return step % engine::band_width + (less_than(absolute(x), absolute(y)) ? 0 : 90);
+      return step % engine::band_width + (absolute(x) < absolute(y) ? 0 : 90);
     case engine::Rule::plain_count:
       break;
   }
@@ -98,23 +114,40 @@ int base_color(engine::Rule rule, int step, const Expansion<double, n>& x,
 // The level offset of the box the point lies in. A coordinate v is in its
 // box when 0 < v / 6.28318 < 0.5, which on the exact values is
 // 0 < v < 0.5 · 6.28318, a double exactly: so compared, the quotient is
-// exact, as a division of four doubles would not be, and a point at half
+// exact, as a division of wide values would not be, and a point at half
 // the turn is in no box, as on doubles.
-template <int n>
-int box_offset(int order, const Expansion<double, n>& x, const Expansion<double, n>& y) {
-  const Expansion<double, n> half_turn(0.5 * engine::level_turn);
-  auto in_box = [&](const Expansion<double, n>& v) {
-    const Expansion<double, n> magnitude = absolute(v);
-    return less_than(magnitude, half_turn) && positive(magnitude);
+template <WideNumber Wide>
+int box_offset(int order, const Wide& x, const Wide& y) {
+  const Wide half_turn(0.5 * engine::level_turn);
+  auto in_box = [&](const Wide& v) {
+    const Wide magnitude = absolute(v);
+    return magnitude < half_turn && positive(magnitude);
   };
   if (!in_box(x) || !in_box(y)) return 0;
   return engine::levels(order)[2 * negative(x) + negative(y)];
 }
 
-template <class F, bool level_decomposition, int n>
-int formula_color(int step, const Expansion<double, n>& x, const Expansion<double, n>& y) {
+template <class F, bool level_decomposition, WideNumber Wide>
+int formula_color(int step, const Wide& x, const Wide& y) {
   const int base = base_color(F::rule, step, x, y);
   return level_decomposition ? base + box_offset(F::order, x, y) : base;
+}
+
+// The first part of an expansion: the double nearest to it.
+template <int n>
+double nearest_double(const Expansion<double, n>& v) {
+  return v.part[0];
+}
+
+// The colour value of a wide pixel by a picture's rule: its own, which
+// hears the doubles nearest the last point, where there is one, else the
+// formula's.
+template <class F, WideNumber Wide>
+int wide_color(int (*own_colors)(int step, double x, double y), bool level_decomposition,
+               int step, const Wide& x, const Wide& y) {
+  if (own_colors != nullptr) return own_colors(step, nearest_double(x), nearest_double(y));
+  return level_decomposition ? formula_color<F, true>(step, x, y)
+                             : formula_color<F, false>(step, x, y);
 }
 
 // ---- The inversion -----------------------------------------------------------------
@@ -130,7 +163,47 @@ int formula_color(int step, const Expansion<double, n>& x, const Expansion<doubl
 // sin C, cos 2C and sin 2C, without the loss that acos of a quotient near 1
 // would bring. On the imaginary axis theta is acos(0), pi/2 to the wide
 // type's precision, whose cosine is what that rounding leaves of pi/2.
-// Four parts each, canonical, from MPFR at 2000 bits.
+template <class Wide>
+struct InversionTerms {
+  Wide cos_c, sin_c, cos_2c, sin_2c, cos_of_half_pi;
+};
+
+template <WideNumber Wide>
+void invert(Wide& x, Wide& y, const InversionTerms<Wide>& k) {
+  const Wide xx = x, yy = y;
+  const Wide ax = absolute(xx), ay = absolute(yy);
+  const Wide square = xx * xx + yy * yy;
+  const bool xx_positive = positive(xx), xx_negative = negative(xx);
+  const bool yy_positive = positive(yy), yy_negative = negative(yy);
+  // phi and s of theta' = phi + s theta; theta itself on the axes.
+  Wide cos_phi(1.0), sin_phi(0.0);
+  bool turned = false;  // s = -1
+  if (xx_negative && yy_positive) {
+    cos_phi = k.cos_c;
+    sin_phi = k.sin_c;
+    turned = true;
+  } else if (xx_negative && yy_negative) {
+    cos_phi = k.cos_c;
+    sin_phi = k.sin_c;
+  } else if (xx_positive && yy_positive) {
+    cos_phi = k.cos_2c;
+    sin_phi = k.sin_2c;
+    turned = true;
+  }
+  if (!xx_positive && !xx_negative && (yy_positive || yy_negative)) {
+    // On the imaginary axis: (cos(acos(0)), 1) / |y|.
+    x = k.cos_of_half_pi / ay;
+    y = Wide(1.0) / ay;
+    return;
+  }
+  const Wide along = turned ? -(sin_phi * ay) : sin_phi * ay;
+  const Wide across = turned ? -(cos_phi * ay) : cos_phi * ay;
+  x = (cos_phi * ax - along) / square;
+  y = (sin_phi * ax + across) / square;
+}
+
+// The constants in n doubles: four parts each, canonical, from MPFR at
+// 2000 bits.
 struct InversionConstants {
   double cos_c[4], sin_c[4], cos_2c[4], sin_2c[4];
   double half_pi[8];  // pi/2 in eight parts
@@ -155,47 +228,17 @@ Expansion<double, n> from_parts(const double* parts) {
   return r;
 }
 
-// cos(acos(0)) in n parts: pi/2 less its first n parts.
+// cos(acos(0)) in n parts, pi/2 less its first n parts, among the rest.
 template <int n>
-Expansion<double, n> cosine_of_half_pi() {
-  return from_parts<n>(inversion_constants.half_pi + n);
+InversionTerms<Expansion<double, n>> inversion_terms() {
+  const InversionConstants& k = inversion_constants;
+  return {from_parts<n>(k.cos_c), from_parts<n>(k.sin_c), from_parts<n>(k.cos_2c),
+          from_parts<n>(k.sin_2c), from_parts<n>(k.half_pi + n)};
 }
 
 template <int n>
 void invert(Expansion<double, n>& x, Expansion<double, n>& y) {
-  using Wide = Expansion<double, n>;
-  const Wide xx = x, yy = y;
-  const Wide ax = absolute(xx), ay = absolute(yy);
-  const Wide square = xx * xx + yy * yy;
-  const Wide zero(0.0);
-  const bool xx_positive = less_than(zero, xx), xx_negative = less_than(xx, zero);
-  const bool yy_positive = less_than(zero, yy), yy_negative = less_than(yy, zero);
-  const InversionConstants& k = inversion_constants;
-  // phi and s of theta' = phi + s theta; theta itself on the axes.
-  Wide cos_phi(1.0), sin_phi(0.0);
-  bool turned = false;  // s = -1
-  if (xx_negative && yy_positive) {
-    cos_phi = from_parts<n>(k.cos_c);
-    sin_phi = from_parts<n>(k.sin_c);
-    turned = true;
-  } else if (xx_negative && yy_negative) {
-    cos_phi = from_parts<n>(k.cos_c);
-    sin_phi = from_parts<n>(k.sin_c);
-  } else if (xx_positive && yy_positive) {
-    cos_phi = from_parts<n>(k.cos_2c);
-    sin_phi = from_parts<n>(k.sin_2c);
-    turned = true;
-  }
-  if (!xx_positive && !xx_negative && (yy_positive || yy_negative)) {
-    // On the imaginary axis: (cos(acos(0)), 1) / |y|.
-    x = cosine_of_half_pi<n>() / ay;
-    y = Wide(1.0) / ay;
-    return;
-  }
-  const Wide along = turned ? -(sin_phi * ay) : sin_phi * ay;
-  const Wide across = turned ? -(cos_phi * ay) : cos_phi * ay;
-  x = (cos_phi * ax - along) / square;
-  y = (sin_phi * ax + across) / square;
+  invert(x, y, inversion_terms<n>());
 }
 
 }  // namespace engine

@@ -2,10 +2,15 @@
 // Windows of the plane of any depth, and the number type that a picture of
 // one needs.
 //
-// A wide window's corners and sides are four-double values, taken as the
-// exact sums of their parts (their canonical form, engine/wide.h): a window
-// of doubles converts exactly, and decimal text of any length reads into
-// one (engine/decimal.h).
+// A wide window's corners and sides are binary values of any precision
+// (engine/bigfloat.h), each exactly what it is: a window of doubles converts
+// exactly, and decimal text of any length reads into one. A side is held at
+// the precision of its digits, which is all its scale needs. A corner is
+// held at least at corner_precision, 64 bits below the smaller side, so that
+// a decimal corner stands for itself far below any picture's pixels however
+// few digits it has: "0.3" at a side of 1e-60 is 0.3, not the double nearest
+// it. Read and written by those rules (read_window, window_texts), a window
+// and its text make each other again.
 //
 // The number type of a picture is the narrowest that tells its columns and
 // rows apart with a margin: every pixel of the window, along each axis, at
@@ -15,43 +20,55 @@
 // pictures drawn around points of basin boundaries and measured against
 // MPFR at 400 bits (tests/deep_agreement.cpp): doubles need 2^15 units, the
 // wider types 2^28, which formula g, the most demanding, needs of two
-// doubles.
+// doubles. Past four doubles, or where the last place of the doubles' parts
+// would fall below the smallest double, a picture is drawn in BigFloat at as
+// many bits as the same margin asks.
 #pragma once
 
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "engine/bigfloat.h"
 #include "engine/catalogue.h"
-#include "engine/wide.h"
+#include "engine/expansion.h"
 
 namespace engine {
 
 struct WideWindow {
-  QuadDouble xcorner, xside, ycorner, yside;
+  BigFloat xcorner, xside, ycorner, yside;
+
+  // The same values, whatever their precisions.
+  friend bool operator==(const WideWindow&, const WideWindow&) = default;
 };
 
 // The same window, exactly.
 WideWindow wide_window(const Window& window);
 
-// The window with its values canonical (engine/wide.h): the same window.
-WideWindow canonical(const WideWindow& window);
-
 // The doubles nearest to the window's values: for a window that came from
 // doubles, those doubles.
 Window double_window(const WideWindow& window);
 
-// The number types, by their parts; `beyond` where even four doubles cannot
-// tell the lines apart by their margin (the exploration beeps there, and
-// vortalis-render refuses the window).
-enum class Precision { doubles = 1, two_doubles = 2, three_doubles = 3, four_doubles = 4, beyond };
+// The number types: doubles, two, three or four of them (by their parts),
+// or BigFloat.
+enum class Precision { doubles = 1, two_doubles = 2, three_doubles = 3, four_doubles = 4, big_float };
 
+// The doubles of a type of doubles; 0 for BigFloat.
 inline constexpr int parts_of(Precision precision) {
-  return precision == Precision::beyond ? 4 : int(precision);
+  return precision == Precision::big_float ? 0 : int(precision);
 }
 
 inline constexpr int doubles_margin_bits = 15;
 inline constexpr int wide_margin_bits = 28;
 
 // The narrowest type that tells apart the columns and rows of a picture of
-// `window` over `columns` x `rows` pixels; `beyond` also for a side of 0.
+// `window` over `columns` x `rows` pixels. Doubles for a side of 0, whose
+// lines no type tells apart.
 Precision precision_needed(const WideWindow& window, int columns, int rows);
+
+// The bits of such a picture in BigFloat: as many as its margin asks, in
+// whole 64-bit limbs, and never fewer than four doubles have.
+int big_float_bits(const WideWindow& window, int columns, int rows);
 
 // One axis of a picture in n doubles: line `index` starts at
 // index × (side / count) + corner, in that type, as the doubles' picture
@@ -64,13 +81,47 @@ struct WideAxis {
 };
 
 template <int n>
-WideAxis<n> wide_axis(const QuadDouble& corner, const QuadDouble& side, int count) {
-  return {leading_parts<n>(corner), leading_parts<n>(side) / double(count)};
+WideAxis<n> wide_axis(const BigFloat& corner, const BigFloat& side, int count) {
+  return {corner.to_expansion<n>(), side.to_expansion<n>() / double(count)};
 }
+
+// The same in BigFloat at `bits`.
+struct BigAxis {
+  BigFloat corner, delta;
+
+  BigFloat at(int index) const { return double(index) * delta + corner; }
+};
+
+BigAxis big_axis(const BigFloat& corner, const BigFloat& side, int count, int bits);
 
 // Digits after the decimal point that a report of the window needs: 14, as
 // the parameter report shows every window, while doubles suffice; below, as
 // many as place each pixel's corner to a hundredth of a pixel.
 int report_decimals(const WideWindow& window, int columns, int rows);
+
+// ---- Text ------------------------------------------------------------------------------
+
+// The bits at which a window of these sides holds its corners: 64 below the
+// smaller side from coordinates under 2^5 (the largest window reaches 24),
+// and never fewer than a double's.
+int corner_precision(const BigFloat& xside, const BigFloat& yside);
+
+// A window's four values as decimal texts, XCORNER XSIDE YCORNER YSIDE.
+using WindowTexts = std::array<std::string, 4>;
+
+// The window of four texts that read_bigfloat reads (engine/bigfloat_decimal.h):
+// the sides at the precision of their digits, the corners at that of
+// theirs or at corner_precision of the sides, whichever is more.
+WideWindow read_window(const WindowTexts& texts);
+
+// The fewest digits of each value that read_window reads back as the same
+// window.
+WindowTexts window_texts(const WideWindow& window);
+
+// The window's corners rounded to corner_precision, its sides to a double's
+// precision: the window that arithmetic on windows (a zoom, a step of the
+// exploration) holds, so that it neither loses what its depth needs nor
+// carries more.
+WideWindow held_window(const WideWindow& window);
 
 }  // namespace engine

@@ -42,41 +42,69 @@ Axis along(double corner0, double side0, double corner1, double side1, double t)
   return axis;
 }
 
-// The same in four doubles. The share w of the way from c0 to c1, and 1 - w,
-// each to a double's precision of itself: c0 + (c1 - c0) w while w is at
-// most a half, c1 - (c1 - c0)(1 - w) after, whose error is then a double's
-// rounding of the frame's distance from the nearer end's corner, which
-// shrinks as its side does.
+// The same at any depth, where a factor of the sides or of the way can pass
+// the doubles' range: e^x as a power of two times a double, and the share w
+// of the way from c0 to c1 and the rest 1 - w, each to a double's precision
+// of itself. The corner is c0 + (c1 - c0) w while w is at most a half, c1 -
+// (c1 - c0)(1 - w) after, whose error is then a double's rounding of the
+// frame's distance from the nearer end's corner, which shrinks as its side
+// does. Written with expm1 of arguments that are not above zero, w and its
+// rest are
+//   w = expm1(t f) / expm1(f),       1 - w = e^(t f) expm1((1 - t) f) / expm1(f)
+// for a zoom in (f < 0), and
+//   w = e^(-(1 - t) f) expm1(-t f) / expm1(-f),   1 - w = expm1(-(1 - t) f) / expm1(-f)
+// for a zoom out.
+BigFloat exp_of(double x) {
+  const double power = x * std::numbers::log2e;
+  const double whole = std::floor(power);
+  return ldexp(BigFloat(std::exp2(power - whole)), int64_t(whole));
+}
+
+// ln |v| for v not zero: the C library's of the nearest double where that is
+// normal.
+double log_of(const BigFloat& v) {
+  const double d = v.to_double();
+  if (std::isnormal(d)) return std::log(std::fabs(d));
+  const int64_t e = v.exponent();
+  return (double(e) + std::log2(std::fabs(ldexp(v, -e).to_double()))) * std::numbers::ln2;
+}
+
 struct FrameAxis {
-  QuadDouble corner, side;
+  BigFloat corner, side;
 };
 
-QuadDouble clamped(const QuadDouble& v, const QuadDouble& a, const QuadDouble& b) {
-  const QuadDouble& low = a < b ? a : b;
-  const QuadDouble& high = a < b ? b : a;
+const BigFloat& clamped(const BigFloat& v, const BigFloat& a, const BigFloat& b) {
+  const BigFloat& low = a < b ? a : b;
+  const BigFloat& high = a < b ? b : a;
   return v < low ? low : high < v ? high : v;
 }
 
-FrameAxis wide_along(const QuadDouble& corner0, const QuadDouble& side0, const QuadDouble& corner1,
-                    const QuadDouble& side1, double t) {
-  const double log_factor = std::log(side1.part[0] / side0.part[0]);
-  const QuadDouble span = corner1 - corner0;
-  QuadDouble corner;
+FrameAxis wide_along(const BigFloat& corner0, const BigFloat& side0, const BigFloat& corner1,
+                     const BigFloat& side1, double t) {
+  const BigFloat near0(side0, BigFloat::double_precision), near1(side1, BigFloat::double_precision);
+  const double log_factor = log_of(near1 / near0);
+  const BigFloat span = corner1 - corner0;
+  BigFloat corner;
   if (log_factor == 0) {
     corner = t <= 0.5 ? corner0 + span * t : corner1 - span * (1 - t);
-  } else {
+  } else if (log_factor < 0) {
     const double w = std::expm1(t * log_factor) / std::expm1(log_factor);
-    const double rest =
-        std::exp(t * log_factor) * std::expm1((1 - t) * log_factor) / std::expm1(log_factor);
-    corner = w <= 0.5 ? corner0 + span * w : corner1 - span * rest;
+    corner = w <= 0.5 ? corner0 + span * w
+                      : corner1 - span * (exp_of(t * log_factor) *
+                                          (std::expm1((1 - t) * log_factor) / std::expm1(log_factor)));
+  } else {
+    const double rest = std::expm1(-(1 - t) * log_factor) / std::expm1(-log_factor);
+    corner = rest >= 0.5 ? corner0 + span * (exp_of(-(1 - t) * log_factor) *
+                                             (std::expm1(-t * log_factor) / std::expm1(-log_factor)))
+                         : corner1 - span * rest;
   }
-  const QuadDouble side = side0 * std::exp(t * log_factor);
-  return {canonical(clamped(corner, corner0, corner1)), canonical(clamped(side, side0, side1))};
+  const BigFloat side = side0 * exp_of(t * log_factor);
+  return {clamped(corner, corner0, corner1), clamped(side, side0, side1)};
 }
 
 bool of_doubles(const WideWindow& w) {
-  for (const QuadDouble* v : {&w.xcorner, &w.xside, &w.ycorner, &w.yside})
-    if (v->part[1] != 0 || v->part[2] != 0 || v->part[3] != 0) return false;
+  for (const BigFloat* v : {&w.xcorner, &w.xside, &w.ycorner, &w.yside})
+    if (!(BigFloat(v->to_double()) == *v)) return false;
   return true;
 }
 
@@ -103,7 +131,8 @@ Window zoom_window(const Zoom& zoom, int frame) {
 }
 
 WideWindow zoom_window(const WideZoom& zoom, int frame) {
-  const WideWindow start = canonical(zoom.start), end = canonical(zoom.end);
+  const WideWindow& start = zoom.start;
+  const WideWindow& end = zoom.end;
   if (of_doubles(start) && of_doubles(end))
     return wide_window(zoom_window(
         Zoom{double_window(start), double_window(end), zoom.frame_count, zoom.ease}, frame));

@@ -27,12 +27,12 @@ struct Zoom {
 // The plane window of frame `frame`, 0 to frame_count - 1.
 Window zoom_window(const Zoom& zoom, int frame);
 
-// The same between windows of any depth, every frame's corners in four
-// doubles: the corners come from the nearer end, so that each frame keeps
-// its place to a small part of its own pixels however deep it lies, and the
-// sides from the start's by the geometric factor, to a double's precision
-// (their own scale needs no more). Between windows of doubles, the frames
-// are those of the zoom above, exactly.
+// The same between windows of any depth: the corners come from the nearer
+// end, at the precision of the ends, so that each frame keeps its place to
+// a small part of its own pixels however deep it lies, and the sides from
+// the start's by the geometric factor, to a double's precision (their own
+// scale needs no more). Between windows of doubles, the frames are those of
+// the zoom above, exactly.
 struct WideZoom {
   WideWindow start, end;
   int frame_count;  // 2 or more

@@ -8,12 +8,15 @@
 #include <optional>
 #include <string>
 
+#include "engine/formula.h"
 #include "record/record.h"
 #include "record/result.h"
 
 struct Doorway {
-  // The threads that compute its pictures (state.render_threads).
+  // The threads that compute its pictures (state.render_threads), and
+  // their step limit (state.steps).
   int render_threads = 0;
+  int steps = engine::step_limit;
   // The picture to start at, once the screen mode is chosen, in place of
   // the type menu and the parameter entry: its formula, scheme, inversion
   // and window (vortalis --from, or the page's address).

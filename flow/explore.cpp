@@ -27,13 +27,13 @@
 // depth (flow/private/place.h), and the front door hears of each window
 // that the screen settles on.
 //
-// The window never leaves the limits of the parameter screen, and a zoom
-// stops, with a beep, where no number type can tell its columns or rows
-// apart (engine/wide_window.h: where a pixel is less than about 2^-184 of
-// the window's largest coordinate, a side of about 5e-53 at 1280 x 1024
-// near 1), or where the window can grow no more; the title says so while
-// the beep sounds. Windows are kept exactly, to any depth; each picture is
-// drawn in the number type its window needs.
+// The window never leaves the limits of the parameter screen: a zoom out
+// stops, with a beep, where the window can grow no more, and the title says
+// so while the beep sounds. Going in has no end: windows are kept exactly,
+// to any depth, and each picture is drawn in the number type its window
+// needs, past four doubles in BigFloat of as many bits as its depth asks
+// (engine/wide_window.h). (A window typed with a side of 0, which every step
+// would keep, beeps at every box and notch.)
 #include "flow/explore.h"
 
 #include <cstdint>
@@ -279,11 +279,11 @@ void box_news(Explorer& explorer, const News& news) {
   explorer.band.erase();
   explorer.doing = Doing::idle;
   if (!big_enough) return;
-  const engine::WideWindow window = boxed(window_in_force(), box);
-  if (!drawable(window)) {
+  if (!zoomable(window_in_force())) {
     beep_with_note(end_of_zoom);
     return;
   }
+  const engine::WideWindow window = boxed(window_in_force(), box);
   explorer.history.add(window);
   redraw(explorer, window);
 }
@@ -294,13 +294,13 @@ void pan_news(Explorer& explorer, const News& news) {
   if (end.over) {
     const int dx = end.x - explorer.drag_x, dy = end.y - explorer.drag_y;
     const engine::WideWindow moved = dragged(explorer.drag_start, dx, dy);
-    if (!same(moved, window_in_force())) show_frame(explorer.screens, moved);
+    if (moved != window_in_force()) show_frame(explorer.screens, moved);
   }
   if (!end.ended) return;
   explorer.doing = Doing::idle;
   settle(explorer.screens);
   // A pan that moved nothing is no step.
-  if (same(window_in_force(), explorer.drag_start)) return;
+  if (window_in_force() == explorer.drag_start) return;
   explorer.history.add(window_in_force());
   arrived(explorer);
 }
@@ -334,8 +334,8 @@ bool begin_drag(Explorer& explorer, const News& news) {
 // The wheel: each notch moves the target, keeping the point of the target
 // under the pointer (so that where notches lead does not depend on how far
 // the glide has come), and a glide sets out for it from the window shown.
-// A notch in that no number type can draw, or one out of the largest
-// window, beeps and leaves the target where it is.
+// A notch out of the largest window, or any of a window with a side of 0,
+// beeps and leaves the target where it is.
 void turn_wheel(Explorer& explorer, const pc::MouseWheel& wheel, int x, int y) {
   const int notches = wheel.steps * (ctrl_in(wheel.keys) ? ctrl_notches : 1);
   const engine::WideWindow target =
@@ -344,14 +344,13 @@ void turn_wheel(Explorer& explorer, const pc::MouseWheel& wheel, int x, int y) {
   const double factor = in ? notch_factor : 1 / notch_factor;
   engine::WideWindow aim = target;
   for (int notch = 0; notch < std::abs(notches); ++notch) {
-    const engine::WideWindow next = scaled(aim, factor, x, y);
-    if ((!in && largest(aim)) || !drawable(next)) {
+    if (!zoomable(aim) || (!in && largest(aim))) {
       beep_with_note(end_of_zoom);
       break;
     }
-    aim = next;
+    aim = scaled(aim, factor, x, y);
   }
-  if (same(aim, target)) return;
+  if (aim == target) return;
   explorer.glide = {window_in_force(), aim, pc::clock_ms()};
   explorer.doing = Doing::gliding;
 }
@@ -422,7 +421,7 @@ int Exploration::until_key() {
   // A glide or a pan stops where the key found it: the window shown is a
   // step, from which exploring goes on after the report or the cycling.
   explorer.doing = Doing::idle;
-  if (!same(window_in_force(), explorer.history.now())) {
+  if (window_in_force() != explorer.history.now()) {
     explorer.history.add(window_in_force());
     arrived(explorer);
   }

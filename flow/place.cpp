@@ -4,12 +4,12 @@
 #include "core/state.h"
 
 Recorded place_in_force() {
-  const engine::WideWindow window = engine::canonical(window_in_force());
   return {state.choice,
           engine::scheme_of(state.colorflag),
           state.invflag != 0,
-          {window.xcorner, window.xside, window.ycorner, window.yside},
+          recorded_window(window_in_force(), state.xres, state.yres),
           0,
+          state.steps,
           state.xres,
           state.yres};
 }

@@ -102,7 +102,9 @@ void take_place(const Recorded& place) {
   state.colorflag = int16_t(place.scheme);
   state.invflag = place.invflag ? 1 : 0;
   load_defaults();
-  set_window({place.window[0], place.window[1], place.window[2], place.window[3]});
+  set_window(engine::read_window(place.window));
+  // A place kept with a step limit of its own comes back with it.
+  if (place.steps != engine::step_limit) state.steps = place.steps;
 }
 
 // The picture of the window in force: through the formula's renderer, of
@@ -179,6 +181,7 @@ void pass(const Doorway& doorway, std::optional<Recorded>& start) {
 int run_program(int argc, char** argv, const Doorway& doorway) {
   state = ProgramState{};
   state.render_threads = doorway.render_threads;
+  state.steps = doorway.steps;
   read_switch(argc, argv);
   state.font = pc::bios_fontpointer(pc::bios_font_8x16);
   if (initvesa() != 0) state.vesaflag = 1;
@@ -186,4 +189,13 @@ int run_program(int argc, char** argv, const Doorway& doorway) {
   intro();
   std::optional<Recorded> start = doorway.start;
   for (;;) pass(doorway, start);
+}
+
+std::optional<int> step_limit_of(std::string_view text) {
+  if (text.empty() || text.size() > 5 || text.find_first_not_of("0123456789") != text.npos)
+    return std::nullopt;
+  int limit = 0;
+  for (const char digit : text) limit = limit * 10 + (digit - '0');
+  if (limit < engine::least_step_limit || limit > engine::most_step_limit) return std::nullopt;
+  return limit;
 }

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Each step is computed on the window's doubles and kept while the doubles
-// suffice for its picture; below, on its exact values in four doubles
-// (engine/wide.h). So a step to a window that doubles suffice for makes a
-// window of doubles, the very one that the doubles' arithmetic makes.
+// suffice for its picture; below, on its exact values (engine/wide_window.h)
+// at the precision that its corners need, with bits to spare for the zoom
+// of one step, and held as held_window holds a window. So a step to a window
+// that doubles suffice for makes a window of doubles, the very one that the
+// doubles' arithmetic makes.
 #include "flow/private/window_steps.h"
 
 #include <algorithm>
@@ -34,13 +36,6 @@ auto plane_x(const Window& window, int col) {
 template <class Window>
 auto plane_y(const Window& window, int row) {
   return double(row) * (window.yside / double(state.yres)) + window.ycorner;
-}
-
-// Every column and every row starts from a point of its own.
-bool resolved(const engine::Window& window) {
-  return window.xside != 0 && window.yside != 0 &&
-         engine::first_repeated_start(window.xcorner, window.xside, state.xres) < 0 &&
-         engine::first_repeated_start(window.ycorner, window.yside, state.yres) < 0;
 }
 
 // The corners moved within the parameter screen's limits.
@@ -75,6 +70,16 @@ engine::Window within_limits(engine::Window window) {
   return corners_within_limits(window);
 }
 
+// A step zooms in by less than 2^16: a box is at least some pixels wide.
+constexpr int step_zoom_bits = 16;
+
+// The window's values at the bits that a step from it computes with.
+engine::WideWindow for_a_step(const engine::WideWindow& window) {
+  const int bits = engine::corner_precision(window.xside, window.yside) + step_zoom_bits;
+  return {engine::BigFloat(window.xcorner, bits), engine::BigFloat(window.xside, bits),
+          engine::BigFloat(window.ycorner, bits), engine::BigFloat(window.yside, bits)};
+}
+
 // The window that `step` makes of `window`, within the limits: `step` takes
 // an engine::Window or an engine::WideWindow and gives the same kind.
 template <class Step>
@@ -82,7 +87,7 @@ engine::WideWindow stepped(const engine::WideWindow& window, const Step& step) {
   const engine::WideWindow in_doubles =
       engine::wide_window(within_limits(step(engine::double_window(window))));
   if (precision_of(in_doubles) == engine::Precision::doubles) return in_doubles;
-  return engine::canonical(corners_within_limits(step(window)));
+  return engine::held_window(corners_within_limits(step(for_a_step(window))));
 }
 
 template <class Window>
@@ -112,15 +117,8 @@ Window box_window(const Window& window, const Box& box) {
 
 }  // namespace
 
-bool same(const engine::WideWindow& a, const engine::WideWindow& b) {
-  return a.xcorner == b.xcorner && a.xside == b.xside && a.ycorner == b.ycorner &&
-         a.yside == b.yside;
-}
-
-bool drawable(const engine::WideWindow& window) {
-  const engine::Precision precision = precision_of(window);
-  return precision != engine::Precision::beyond &&
-         (precision != engine::Precision::doubles || resolved(engine::double_window(window)));
+bool zoomable(const engine::WideWindow& window) {
+  return !window.xside.is_zero() && !window.yside.is_zero();
 }
 
 bool largest(const engine::WideWindow& window) {

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Numbers are read strictly: an integer is digits only, a window value is a
 // decimal number (sign, digits, point, exponent) of up to most_window_digits
-// significant digits read exactly by read_decimal (engine/decimal.h), and the seconds of
-// --duration are read to their end by strtod in the C locale; "inf", "nan"
-// and hex forms are refused. Nothing is half-read: "640x480px" or "3.2.1" is
+// significant digits read exactly by read_bigfloat (engine/bigfloat_decimal.h)
+// below the largest double in magnitude, and the seconds of --duration are
+// read to their end by strtod in the C locale; "inf", "nan" and hex forms
+// are refused. Nothing is half-read: "640x480px" or "3.2.1" is
 // a mistake, not 640 x 480 or 3.2.
 #include "record/numbers.h"
 
@@ -14,12 +15,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/decimal.h"
+#include "engine/bigfloat_decimal.h"
 #include "record/quoting.h"
 
-namespace {
-
-// The digits of a decimal number's mantissa from its first that is not 0.
 int significant_digits(std::string_view text) {
   int count = 0;
   for (char c : text) {
@@ -28,8 +26,6 @@ int significant_digits(std::string_view text) {
   }
   return count;
 }
-
-}  // namespace
 
 std::string number_text(double value) {
   char text[32];
@@ -86,15 +82,25 @@ Result<double> read_double(const std::string& text) {
   return number;
 }
 
-Result<engine::QuadDouble> read_window_value(const std::string& text) {
+Result<engine::BigFloat> read_window_value(const std::string& text) {
   const std::string named = quoted(text);
   if (const int digits = significant_digits(text); digits > most_window_digits)
     return Problem{"number " + named + " has " + std::to_string(digits) +
                    " significant digits, more than the " + std::to_string(most_window_digits) +
                    " that a window value may have,"};
-  const engine::DecimalReading reading = engine::read_decimal(text);
-  if (reading) return reading.value;
-  if (std::string_view(reading.problem) == "out of range")
-    return Problem{"number " + named + " is too large or too near 0 to read"};
-  return Problem{"malformed number " + named};
+  const engine::BigFloatReading reading = engine::read_bigfloat(text);
+  // Beyond the doubles' range a value is far past the dialogue's limits,
+  // which are told and applied on its nearest double.
+  if (reading && std::isfinite(reading.value.to_double())) return reading.value;
+  if (!reading && std::string_view(reading.problem) != "out of range")
+    return Problem{"malformed number " + named};
+  return Problem{"number " + named + " is too large or too near 0 to read"};
+}
+
+engine::Window nearest_window(const engine::WindowTexts& texts) {
+  // strtod rounds once, from the exact decimal, where a double of a wider
+  // value would round twice.
+  double nearest[4];
+  for (int k = 0; k < 4; ++k) nearest[k] = std::strtod(texts[size_t(k)].c_str(), nullptr);
+  return {nearest[0], nearest[1], nearest[2], nearest[3]};
 }

@@ -13,25 +13,29 @@
 #include <string_view>
 
 #include "engine/catalogue.h"
-#include "engine/decimal.h"
 #include "engine/wide_window.h"
 #include "record/numbers.h"
 #include "record/quoting.h"
 
 namespace {
 
+// The most significant digits of a double's shortest text.
+constexpr int double_text_digits = 17;
+
 // Whether `text` is a window value in the form that number_text and
-// decimal_text (engine/decimal.h) write one: a minus sign or none, an
-// integer part without leading zeros, a fraction without trailing ones, and
-// an exponent with its sign.
+// engine::window_texts write one: a minus sign or none, an integer part
+// without leading zeros, a fraction without trailing zeros but where they
+// tell a wider value's precision (past a double's digits), and an exponent
+// with its sign.
 bool in_written_form(std::string_view text) {
+  const bool zeros_count = significant_digits(text) > double_text_digits;
   if (!text.empty() && text[0] == '-') text.remove_prefix(1);
   const size_t integer = std::min(text.find_first_not_of("0123456789"), text.size());
   if (integer == 0 || (integer > 1 && text[0] == '0')) return false;
   text.remove_prefix(integer);
   if (!text.empty() && text[0] == '.') {
     const size_t fraction = std::min(text.find_first_not_of("0123456789", 1), text.size());
-    if (fraction == 1 || text[fraction - 1] == '0') return false;
+    if (fraction == 1 || (text[fraction - 1] == '0' && !zeros_count)) return false;
     text.remove_prefix(fraction);
   }
   if (text.empty()) return true;
@@ -81,18 +85,18 @@ Result<> read_recorded_lines(const std::string& record, Recorded& recorded) {
   if (*lines[2] != "on" && *lines[2] != "off") return unreadable(names[2], *lines[2]);
   recorded.invflag = *lines[2] == "on";
   std::istringstream values(*lines[3] + " ");
-  for (engine::QuadDouble& value : recorded.window) {
+  for (std::string& value : recorded.window) {
     std::string word;
-    const Result<engine::QuadDouble> read = std::getline(values, word, ' ') && in_written_form(word)
-                                                ? read_window_value(word)
-                                                : Problem{};
+    const bool read = std::getline(values, word, ' ') && in_written_form(word) &&
+                      bool(read_window_value(word));
     if (!read) return unreadable(names[3], *lines[3]);
-    value = *read;
+    value = word;
   }
   if (values.peek() != std::char_traits<char>::eof()) return unreadable(names[3], *lines[3]);
-  for (int k = 0; k < 4; ++k) {
-    const double leading = recorded.window[k].part[0];
-    if (engine::limited(limits[k].limit, leading) != leading)
+  const engine::Window nearest = nearest_window(recorded.window);
+  for (const FieldLimit& limit : limits) {
+    const double leading = nearest.*limit.nearest;
+    if (engine::limited(limit.limit, leading) != leading)
       return Problem{"its window line " + quoted(*lines[3]) + " is outside the dialogue's limits"};
   }
   const std::optional<std::string> rotation = recorded_line(record, "rotation");
@@ -102,47 +106,62 @@ Result<> read_recorded_lines(const std::string& record, Recorded& recorded) {
                                         : std::nullopt;
   if (!rotate) return rotation ? unreadable("rotation", *rotation) : Problem{"no rotation line"};
   recorded.rotate = *rotate;
+  // A record without a steps line is of a picture of 256 steps, as every
+  // record was before the limit could be set.
+  if (const std::optional<std::string> steps = recorded_line(record, "steps")) {
+    const std::optional<int> limit =
+        in_integer_form(*steps)
+            ? read_integer(*steps, engine::least_step_limit, engine::most_step_limit, out_of_range)
+            : std::nullopt;
+    if (!limit) return unreadable("steps", *steps);
+    recorded.steps = *limit;
+  }
   return {};
+}
+
+// The texts space apart.
+std::string joined(const engine::WindowTexts& texts) {
+  std::string text;
+  for (const std::string& value : texts) text += (text.empty() ? "" : " ") + value;
+  return text;
 }
 
 }  // namespace
 
+engine::WindowTexts recorded_window(const engine::WideWindow& window, int columns, int rows) {
+  if (engine::precision_needed(window, columns, rows) != engine::Precision::doubles)
+    return engine::window_texts(window);
+  const engine::Window doubles = engine::double_window(window);
+  engine::WindowTexts texts;
+  for (size_t k = 0; k < texts.size(); ++k) texts[k] = number_text(doubles.*limits[k].nearest);
+  return texts;
+}
+
 std::string window_text(const engine::WideWindow& window, int columns, int rows) {
-  const bool doubles =
-      engine::precision_needed(window, columns, rows) == engine::Precision::doubles;
-  std::string text;
-  for (const FieldLimit& limit : limits) {
-    // As double_window has it: the leading part of the canonical value.
-    const engine::QuadDouble value = engine::canonical(window.*limit.field);
-    text += (text.empty() ? "" : " ") +
-            (doubles ? number_text(value.part[0]) : engine::decimal_text(value));
-  }
-  return text;
+  return joined(recorded_window(window, columns, rows));
 }
 
 std::string still_command(const Recorded& picture) {
-  const engine::WideWindow window{picture.window[0], picture.window[1], picture.window[2],
-                                  picture.window[3]};
   std::string command = std::string(renderer_name) + " --formula ";
   command += static_cast<char>('a' + picture.choice - 1);
   command += std::string(" --scheme ") + word_of(schemes, int(picture.scheme));
   if (picture.invflag) command += " --inversion";
-  command += " --window " + window_text(window, picture.width, picture.height);
+  command += " --window " + joined(picture.window);
   command += " --size " + size_text(picture.width, picture.height);
   command += " --rotate " + std::to_string(picture.rotate);
+  if (picture.steps != engine::step_limit) command += " --steps " + std::to_string(picture.steps);
   return command;
 }
 
 std::string record_text(const char* program, const Recorded& picture, const std::string& command) {
   const engine::Formula& f = engine::formula(picture.choice);
-  const engine::WideWindow window{picture.window[0], picture.window[1], picture.window[2],
-                                  picture.window[3]};
   std::string text = std::string(program) + " " VORTALIS_VERSION "\n";
   text += std::string("formula: ") + f.letter + " (" + f.name + ")\n";
   text += std::string("scheme: ") + word_of(schemes, int(picture.scheme)) + "\n";
   text += picture.invflag ? "inversion: on\n" : "inversion: off\n";
-  text += "window: " + window_text(window, picture.width, picture.height) + "\n";
+  text += "window: " + joined(picture.window) + "\n";
   text += "rotation: " + std::to_string(picture.rotate) + "\n";
+  if (picture.steps != engine::step_limit) text += "steps: " + std::to_string(picture.steps) + "\n";
   text += "command: " + command;
   return text;
 }

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // What a picture records of itself, in a PNG's description and a GIF's
 // comment: the program and version that made it, the formula, scheme,
-// inversion, window and rotation, and the vortalis-render command that
-// remakes it, one "name: value" line each. Both programs write it, and
+// inversion, window, rotation and step limit (where it is not 256), and the
+// vortalis-render command that remakes it, one "name: value" line each. Both programs write it, and
 // both read a PNG's record back (--from, record/png/picturefile.h).
 #pragma once
 
@@ -10,9 +10,9 @@
 #include <string>
 
 #include "engine/catalogue.h"
+#include "engine/formula.h"
 #include "engine/palette.h"
 #include "engine/picture.h"
-#include "engine/wide.h"
 #include "engine/wide_window.h"
 #include "record/result.h"
 
@@ -21,21 +21,22 @@ inline constexpr int largest_side = 16384;  // pixels, either way, of a picture 
 inline constexpr int rotations = engine::cycle_ring_size;
 
 // The window's values in the order the command line and the record give
-// them, with the dialogue's limits.
+// them, which is that of engine::WindowTexts, with the dialogue's limits.
 struct FieldLimit {
   const char* name;
-  engine::QuadDouble engine::WideWindow::*field;
+  engine::BigFloat engine::WideWindow::*field;
+  double engine::Window::*nearest;  // the same value's nearest double
   engine::Limit limit;
   bool side;  // a width or height, which must be above zero
 };
 
 // clang-format off
 inline constexpr FieldLimit limits[] = {
-  // name       field                         limit                  side
-  {"XCORNER", &engine::WideWindow::xcorner, engine::xcorner_limit, false},
-  {"XSIDE",   &engine::WideWindow::xside,   engine::xside_limit,   true},
-  {"YCORNER", &engine::WideWindow::ycorner, engine::ycorner_limit, false},
-  {"YSIDE",   &engine::WideWindow::yside,   engine::yside_limit,   true},
+  // name       field                         nearest                   limit                  side
+  {"XCORNER", &engine::WideWindow::xcorner, &engine::Window::xcorner, engine::xcorner_limit, false},
+  {"XSIDE",   &engine::WideWindow::xside,   &engine::Window::xside,   engine::xside_limit,   true},
+  {"YCORNER", &engine::WideWindow::ycorner, &engine::Window::ycorner, engine::ycorner_limit, false},
+  {"YSIDE",   &engine::WideWindow::yside,   &engine::Window::yside,   engine::yside_limit,   true},
 };
 // clang-format on
 
@@ -59,8 +60,9 @@ struct Recorded {
   int choice = 0;
   engine::Scheme scheme = engine::Scheme::standard;
   bool invflag = false;
-  engine::QuadDouble window[4] = {};
+  engine::WindowTexts window;  // as the record writes them, for engine::read_window
   int rotate = 0;
+  int steps = engine::step_limit;  // 256 where no line tells it
   int width = 0, height = 0;
 };
 
@@ -77,10 +79,13 @@ struct PictureToKeep {
 inline constexpr const char* renderer_name = "vortalis-render";
 inline constexpr const char* window_program_name = "vortalis";
 
-// The four values of `window`, space apart, with every digit its picture at
-// columns x rows needs: as number_text (record/numbers.h) gives the doubles
-// that draw it where they suffice, else as decimal_text (engine/decimal.h)
-// gives its values.
+// The four values of `window` with every digit its picture at columns x
+// rows needs: as number_text (record/numbers.h) gives the doubles that draw
+// it where they suffice, else as engine::window_texts gives its values.
+engine::WindowTexts recorded_window(const engine::WideWindow& window, int columns, int rows);
+
+// The same values, space apart, as the record's window line and the
+// command line give them.
 std::string window_text(const engine::WideWindow& window, int columns, int rows);
 
 // The vortalis-render command that makes `picture` as a still.

@@ -6,9 +6,10 @@
 // each column the screen's sink tests for a key and stops the picture when
 // one is waiting, and then gives a slow picture its signs (render/slowness.h);
 // the tune ends it. A window deeper than the doubles can draw is drawn the
-// same way in a wider number type. The picture and what it found of its
-// pixels are left in state.shown and state.tally, and the window's title
-// tells of them (render/title.h).
+// same way in a wider number type. Every picture makes at most the run's
+// step limit of updates a pixel (state.steps). The picture and what it found
+// of its pixels are left in state.shown and state.tally, and the window's
+// title tells of them (render/title.h).
 #include "render/render.h"
 
 #include <iterator>
@@ -77,6 +78,7 @@ engine::Picture picture_on_screen(int choice, const Plane&... plane) {
       engine::formula_picture(choice, plane..., state.xres, state.yres, state.invflag != 0,
                               engine::scheme_of(state.colorflag));
   picture.threads = state.render_threads;
+  picture.steps = state.steps;
   return picture;
 }
 

@@ -19,20 +19,21 @@ engine::ColumnSink plot_sink(KeyTest key_test);
 
 // Formula `choice`'s picture of `window` over the whole screen (state.xres
 // by state.yres), with state.invflag and state.colorflag, in the number
-// type that the window needs, on state.render_threads: what draw_window
-// draws.
+// type that the window needs, on state.render_threads and under
+// state.steps: what draw_window draws.
 engine::Picture screen_picture(int choice, const engine::WideWindow& window);
 
 // The render procedure of formula `choice` for a plane window over the whole
-// screen (state.xres by state.yres), with state.invflag and state.colorflag,
-// through plot with the key test, ending with the tune: what each of the 24
-// renderers does.
+// screen (state.xres by state.yres), with state.invflag, state.colorflag
+// and state.steps, through plot with the key test, ending with the tune:
+// what each of the 24 renderers does.
 void draw_formula(int choice, double xcorner, double xside, double ycorner, double yside);
 
 // The same render procedure for a window of any depth: formula `choice`'s
 // picture of it in the number type that it needs (engine/picture.h). Where
 // doubles suffice, that is draw_formula's picture of the nearest doubles,
-// pixel for pixel; below, the same procedure in two, three or four doubles.
+// pixel for pixel; below, the same procedure in two, three or four doubles,
+// and deeper in BigFloat.
 void draw_window(int choice, const engine::WideWindow& window);
 
 // Each draws the whole picture for the plane window through plot, stops

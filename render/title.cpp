@@ -22,15 +22,13 @@ double magnification_shown() {
 
 }  // namespace
 
-int steps_in_force() { return engine::step_limit; }
-
 std::string steps_notice() {
   // A fifth: a picture with large flat areas that more steps would draw,
   // not the few pixels on the basins' edges that most pictures have.
   const engine::Tally& tally = state.tally;
   if (tally.pixels <= 0 || tally.unconverged * 5 < tally.pixels) return "";
   return std::to_string(tally.unconverged * 100 / tally.pixels) + " % of its pixels took all " +
-         std::to_string(steps_in_force()) + " steps (--steps raises the limit)";
+         std::to_string(state.steps) + " steps (--steps raises the limit)";
 }
 
 std::string magnification_text(double magnification) {

@@ -6,9 +6,6 @@
 
 #include <string>
 
-// The most steps a pixel of a picture on the screen takes.
-int steps_in_force();
-
 // What the window's title and the report of a deep picture say of the last
 // picture on the screen (state.tally) once at least a fifth of its pixels
 // took every step: "34 % of its pixels took all 256 steps (--steps raises

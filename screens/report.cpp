@@ -25,7 +25,7 @@
 #include "display/clicks.h"
 #include "display/graphtext.h"
 #include "display/palette.h"
-#include "engine/decimal.h"
+#include "engine/bigfloat_decimal.h"
 #include "platform/pc.h"
 #include "render/title.h"
 
@@ -99,8 +99,8 @@ std::string e_notation(const std::string& fixed) {
 // The lines of one value: label and value, then the decimals that did not
 // fit, `per_line` at a time, each line ending in a space as the first does;
 // a side in e-notation.
-std::vector<std::string> value_lines(const char* label, const engine::QuadDouble& value,
-                                     bool side, int decimals, int per_line) {
+std::vector<std::string> value_lines(const char* label, const engine::BigFloat& value, bool side,
+                                     int decimals, int per_line) {
   std::string text = engine::fixed_decimal_text(value, decimals);
   if (side) text = e_notation(text);
   if (text.front() != '-') text.insert(0, " ");
@@ -136,7 +136,7 @@ void report_of_depth(const engine::WideWindow& window, int att) {
   const int per_line = std::max(1, text_width - label_width - widest_integer_part - 1);
   const struct {
     const char* label;
-    const engine::QuadDouble* value;
+    const engine::BigFloat* value;
     bool side;
   } shown[] = {
       {"xcorner: ", &window.xcorner, false},

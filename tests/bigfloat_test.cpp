@@ -495,6 +495,15 @@ std::string random_decimal(Operands& random, int most_digits, int64_t exponents)
   return text;
 }
 
+// The decimal of `digits` significant digits nearest to `v`, MPFR's own.
+std::string nearest_decimal(const Mpfr& v, int64_t digits) {
+  mpfr_exp_t e10;
+  char* text = mpfr_get_str(nullptr, &e10, 10, size_t(digits), v.get(), MPFR_RNDN);
+  const std::string decimal = std::string(text) + "e" + std::to_string(long(e10) - digits);
+  mpfr_free_str(text);
+  return decimal;
+}
+
 TEST(BigFloatDecimal, ReadsTheNearestValueAsMpfrDoes) {
   Operands random(10);
   std::vector<std::string> texts = {"0.66666667", "-1.6", "6.28318", "-0.743643887037158704752191506114774",
@@ -552,11 +561,8 @@ TEST(BigFloatDecimal, WritesTheFewestDigitsThatReadBack) {
     // they need, for they are read with them all.)
     const int64_t digits = significant_digits(text);
     if (digits < 2 || (text.find_first_of(".e") == std::string::npos && text.back() == '0')) continue;
-    mpfr_exp_t e10;
     const Mpfr ev = exact(v);
-    char* shorter = mpfr_get_str(nullptr, &e10, 10, size_t(digits - 1), ev.get(), MPFR_RNDN);
-    const std::string candidate = std::string(shorter) + "e" + std::to_string(long(e10) - (digits - 1));
-    mpfr_free_str(shorter);
+    const std::string candidate = nearest_decimal(ev, digits - 1);
     const Mpfr read_shorter = mpfr_of_text(candidate, engine::decimal_precision(digits - 1));
     EXPECT_NE(mpfr_cmp(read_shorter.get(), ev.get()), 0) << text << " but " << candidate;
   }
@@ -577,6 +583,49 @@ TEST(BigFloatDecimal, TextReadsBackInNoMoreDigits) {
           << text << " -> " << written;
     }
   }
+}
+
+// Texts whose meaning needs more bits than their digits tell: read at the
+// larger precision, and written in the fewest digits that read back so,
+// which for a value read from a short text is that text.
+TEST(BigFloatDecimal, AtLeastAPrecisionReadsAsMpfrAndWritesTheFewestDigitsThatReadBack) {
+  Operands random(14);
+  for (int k = 0; k < 1500; ++k) {
+    const int least = int(random.between(53, k % 10 == 0 ? 4000 : 400));
+    const std::string text = random_decimal(random, k % 3 == 0 ? 3 : k % 10 == 0 ? 700 : 60, 300);
+    const engine::BigFloatReading read = engine::read_bigfloat_at_least(text, least);
+    ASSERT_TRUE(read) << text;
+    const long p = std::max<long>(least, engine::decimal_precision(significant_digits(text)));
+    EXPECT_TRUE(same(read.value, mpfr_of_text(text, p).get())) << text << " at " << least;
+    // Written, and read back at the same least precision: the same value,
+    // in no more digits than the text had.
+    const std::string written = engine::decimal_text_at_least(read.value, least);
+    const engine::BigFloatReading again = engine::read_bigfloat_at_least(written, least);
+    ASSERT_TRUE(again) << written;
+    EXPECT_TRUE(again.value == read.value) << text << " at " << least << " -> " << written;
+    if (written.find_first_of(".e") != std::string::npos || written.back() != '0') {
+      EXPECT_LE(significant_digits(written), std::max<int64_t>(1, significant_digits(text)))
+          << text << " at " << least << " -> " << written;
+    }
+  }
+  for (int k = 0; k < 1000; ++k) {
+    const int least = int(random.between(53, 1200));
+    const BigFloat v = random.value(random.precision(), random.between(-400, 10));
+    const std::string text = engine::decimal_text_at_least(v, least);
+    const engine::BigFloatReading back = engine::read_bigfloat_at_least(text, least);
+    ASSERT_TRUE(back) << text;
+    ASSERT_TRUE(back.value == v) << describe(v) << " at " << least << " wrote " << text;
+    // One digit less, the nearest such decimal, reads as something else.
+    const int64_t digits = significant_digits(text);
+    if (digits < 2 || (text.find_first_of(".e") == std::string::npos && text.back() == '0')) continue;
+    const Mpfr ev = exact(v);
+    const std::string candidate = nearest_decimal(ev, digits - 1);
+    const long p = std::max<long>(least, engine::decimal_precision(digits - 1));
+    EXPECT_NE(mpfr_cmp(mpfr_of_text(candidate, p).get(), ev.get()), 0)
+        << text << " at " << least << " but " << candidate;
+  }
+  for (const char* text : {"0.3", "-1.6", "0.38397190501464", "7.5e-31", "123"})
+    EXPECT_EQ(engine::decimal_text_at_least(engine::read_bigfloat_at_least(text, 700).value, 700), text);
 }
 
 TEST(BigFloatDecimal, WritesDoublesAsJavaScriptDoes) {

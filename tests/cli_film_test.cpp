@@ -528,9 +528,6 @@ TEST_F(Film, EachMistakeGetsOneLineStatus2AndNoFile) {
     // The directory is looked at before the frames, which take seconds here.
     {{"--formula", "a", "--zoom-to", "0.3", "2e-15", "0.2", "2e-15", "--frames", "1000000", "--size", "2160x2160", "-o", "missing/z.mp4"},
      "cannot create 'missing/z.mp4': No such file or directory"},
-    // 64 columns over 1e-60 of the plane at 0.3: past what four doubles tell apart.
-    {{"--formula", "a", "--zoom-to", "0.3", "1e-60", "0.2", "1e-60", "--frames", "100", "--size", "64x64", "-o", "z.mp4"},
-     "the zoom goes deeper than four doubles, the widest numbers here, tell pixels apart at frame "},
     {{"--formula", "a", "--frames", "10", "-o", "z.png"},                                 "--frames is for a zoom film: add --zoom-to"},
     {{"--formula", "a", "--frames", "10", "-o", "z.mp4"},                                 "an MP4 file is a zoom film: add --zoom-to"},
     {{"--formula", "a", "--crf", "10", "-o", "z.png"},                                    "--crf is for a zoom film: add --zoom-to"},
@@ -557,34 +554,26 @@ TEST_F(Film, EachMistakeGetsOneLineStatus2AndNoFile) {
   }
 }
 
-TEST_F(Film, TheDepthLimitNamesTheFirstFrameThatFourDoublesCannotDraw) {
+// A zoom past the depth of four doubles is filmed: its frames there are
+// drawn in BigFloat, each the still of its window.
+TEST_F(Film, AZoomPastFourDoublesIsFilmedWithEachFrameTheStillOfItsWindow) {
   // From a side of 1e-40 at 0.3 to one of 1e-60 over 64 x 8: four doubles
   // tell apart some 2e-56 there, which the columns pass near frame 29.
   const std::vector<std::string> film = {
       "--formula", "a",     "--window", "0.3",   "1e-40",    "0.2", "1e-40",  "--zoom-to",
       "0.3",       "1e-60", "0.2",      "1e-60", "--frames", "41",  "--size", "64x8"};
-  const Outcome outcome = run(with(film, {"-o", "z.mp4"}));
-  EXPECT_EQ(outcome.status, 2);
-  EXPECT_TRUE(listing(".").empty());
-  const std::string named = "four doubles, the widest numbers here, tell pixels apart at frame ";
-  const size_t at = outcome.err.find(named);
-  ASSERT_NE(at, std::string::npos) << outcome.err;
-  const int frame = std::atoi(outcome.err.c_str() + at + named.size());
-  ASSERT_GT(frame, 20);
-  ASSERT_LT(frame, 40);
-  // It is the first frame whose window is refused as a picture of its own.
-  const engine::WideZoom zoom = film_zoom(options_of(with(film, {"-o", "z.mp4"})));
-  for (int k : {frame - 1, frame}) {
-    SCOPED_TRACE(k);
-    const Outcome picture = run(with(with({"--formula", "a", "--size", "64x8"},
-                                          window_arguments(frame_window(zoom, k, 64, 8), 64, 8)),
-                                     {"-o", "p.png"}));
-    EXPECT_EQ(picture.status, k < frame ? 0 : 2) << picture.err;
-    if (k == frame) {
-      EXPECT_NE(picture.err.find("--window is too deep for 64x8"), std::string::npos)
-          << picture.err;
-    }
-    fs::remove("p.png");
+  const Outcome outcome = run(with(film, {"-o", "z.gif"}));
+  ASSERT_EQ(outcome.status, 0) << outcome.err;
+  const GifFile gif = read_gif("z.gif");
+  ASSERT_EQ(gif.frames.size(), 41u);
+  const Options options = options_of(with(film, {"-o", "z.gif"}));
+  const engine::WideZoom zoom = film_zoom(options);
+  for (int frame : {20, 35, 40}) {
+    SCOPED_TRACE(frame);
+    EXPECT_EQ(engine::precision_needed(frame_window(zoom, frame, 64, 8), 64, 8) ==
+                  engine::Precision::big_float,
+              frame > 20);
+    EXPECT_EQ(gif.frames[size_t(frame)].pixels, frame_picture(options, frame));
   }
 }
 

@@ -27,8 +27,8 @@
 #include "cli/picture_threads.h"
 #include "cli/progress.h"
 #include "cli_run.h"
-#include "engine/decimal.h"
 #include "engine/formula.h"
+#include "engine/picture.h"
 #include "engine/wide_window.h"
 #include "record/numbers.h"
 #include "scratch.h"
@@ -82,20 +82,21 @@ TEST_F(Render, CommandLinesAndTheirOutcome) {
     {{"--formula", "a", "--window", "-2", "-20", "-1.5", "3", "-o", "a.png"},  2, "--window XSIDE -20: a window's sides are above zero", ""},
     {{"--formula", "a", "--window", "-2", "-1e60", "-1.5", "3", "-o", "a.png"}, 2, "--window XSIDE -1e+60: a window's sides are above zero", ""},
     {{"--formula", "a", "--window", "-2", "3", "-1.5", "-13", "-o", "a.png"},  2, "--window YSIDE -13: a window's sides are above zero", ""},
-    {{"--formula", "a", "--window", "0.3", "1e-60", "0.2", "1e-60", "--size", "64x64",
-      "-o", "a.png"},                                                          2, "--window is too deep for 64x64: four doubles, the widest numbers here, cannot tell its pixels apart", ""},
+    // Past four doubles: in BigFloat.
+    {{"--formula", "a", "--window", "0.3", "1e-60", "0.2", "1e-60", "--size", "32x24",
+      "-o", "deeper.png"},                                                     0, "stretched 1.33 times across",               "deeper.png"},
     {{"--formula", "a", "--window", "0.3", "2e-55", "0.2", "2e-55", "--size", "8x8",
       "-o", "deepest.png"},                                                    0, "",                                          "deepest.png"},
     {{"--formula", "a", "--window", "0.3", "2e-55", "0.2", "2e-55", "--size", "16x16",
-      "-o", "a.png"},                                                          2, "--window is too deep for 16x16",            ""},
-    {{"--formula", "a", "--window", "-0." + std::string(200, '7'), "1e-30", "0.2", "1e-30",
+      "-o", "deep16.png"},                                                     0, "",                                          "deep16.png"},
+    {{"--formula", "a", "--window", "-0." + std::string(1000, '7'), "1e-30", "0.2", "1e-30",
       "--size", "8x8", "-o", "digits.png"},                                    0, "",                                          "digits.png"},
-    {{"--formula", "a", "--window", "-0.00" + std::string(200, '7') + "e2", "1e-30", "0.2",
+    {{"--formula", "a", "--window", "-0.00" + std::string(1000, '7') + "e2", "1e-30", "0.2",
       "1e-30", "--size", "8x8", "-o", "zeros.png"},                            0, "",                                          "zeros.png"},
-    {{"--formula", "a", "--window", "-0." + std::string(201, '7'), "1e-30", "0.2", "1e-30",
-      "-o", "a.png"},                                                          2, "777...' has 201 significant digits, more than the 200 that a window value may have, for XCORNER in --window", ""},
-    {{"--formula", "a", "--window", "1", "2", "3", "4" + std::string(200, '0'),
-      "-o", "a.png"},                                                          2, "has 201 significant digits",                ""},
+    {{"--formula", "a", "--window", "-0." + std::string(1001, '7'), "1e-30", "0.2", "1e-30",
+      "-o", "a.png"},                                                          2, "777...' has 1001 significant digits, more than the 1000 that a window value may have, for XCORNER in --window", ""},
+    {{"--formula", "a", "--window", "1", "2", "3", "4" + std::string(1000, '0'),
+      "-o", "a.png"},                                                          2, "has 1001 significant digits",               ""},
     {{"--formula", "a", "--window", "1", "2", "x", "4", "-o", "a.png"},        2, "malformed number 'x' for YCORNER",          ""},
     {{"--formula", "a", "--window", "nan", "2", "3", "4", "-o", "a.png"},      2, "malformed number 'nan' for XCORNER",        ""},
     {{"--formula", "a", "--window", "1", "inf", "3", "4", "-o", "a.png"},      2, "malformed number 'inf' for XSIDE",          ""},
@@ -106,7 +107,7 @@ TEST_F(Render, CommandLinesAndTheirOutcome) {
     {{"--formula", "a", "--window", "1", "2", "3", ".", "-o", "a.png"},        2, "malformed number '.' for YSIDE",            ""},
     {{"--formula", "a", "--window", "0x1p3", "2", "3", "4", "-o", "a.png"},    2, "malformed number '0x1p3'",                  ""},
     {{"--formula", "a", "--window", "-inf", "2", "3", "4", "-o", "a.png"},     2, "malformed number '-inf' for XCORNER in --window", ""},
-    {{"--formula", "a", "--window", "1e-400", "2", "3", "4", "-o", "a.png"},   2, "number '1e-400' is too large or too near 0 to read for XCORNER in --window", ""},
+    {{"--formula", "a", "--window", "1e-100001", "2", "3", "4", "-o", "a.png"}, 2, "number '1e-100001' is too large or too near 0 to read for XCORNER in --window", ""},
     {{"--formula", "a", "--window", "3.2.1", "2", "3", "4", "-o", "a.png"},    2, "malformed number '3.2.1'",                  ""},
     {{"--formula", "a", "--size", "0x480", "-o", "a.png"},                     2, "size '0x480' out of range",                   ""},
     {{"--formula", "a", "--size", "640x0", "-o", "a.png"},                     2, "size '640x0' out of range",                   ""},
@@ -120,6 +121,10 @@ TEST_F(Render, CommandLinesAndTheirOutcome) {
     {{"--formula", "a", "--rotate", "-1", "-o", "a.png"},                      2, "--rotate '-1' out of range (0 to 254)",       ""},
     {{"--formula", "a", "--rotate", "1.5", "-o", "a.png"},                     2, "malformed number '1.5' for --rotate",       ""},
     {{"--formula", "a", "--threads", "0", "-o", "a.png"},                      2, "--threads '0' out of range",                  ""},
+    {{"--formula", "a", "--steps", "15", "-o", "a.png"},                       2, "--steps '15' out of range (16 to 65536)",     ""},
+    {{"--formula", "a", "--steps", "65537", "-o", "a.png"},                    2, "--steps '65537' out of range (16 to 65536)",  ""},
+    {{"--formula", "a", "--steps", "16", "--size", "8x6", "-o", "s16.png"},    0, "",                                          "s16.png"},
+    {{"--formula", "a", "--steps", "65536", "--size", "8x6", "-o", "s64k.png"}, 0, "",                                         "s64k.png"},
     {{"--formula", "a", "--threads", "many", "-o", "a.png"},                   2, "malformed number 'many' for --threads",     ""},
     {{"--formula", "a", "--cycle", "3", "-o", "a.png"},                        2, "--cycle makes an animated GIF",             ""},
     {{"--formula", "a", "--cycle", "0", "-o", "a.gif"},                        2, "--cycle '0' out of range",                    ""},
@@ -341,7 +346,9 @@ TEST_F(Render, TheHelpAndTheManualPagesTellTheLimitsInForce) {
       {help, "(|XCORNER| <= " + bound(0) + ", |XSIDE| <= " + bound(1) +
                  ", |YCORNER| <= " + bound(2) + ", |YSIDE| <= " + bound(3) + ")"},
       {help, "Each value is a decimal of up to " + digits + " significant digits"},
-      {help, "(a pixel's side under about " + finest + " at coordinates of magnitude 0.5 to 1)"},
+      {help, "(below a pixel of about " + finest + " at coordinates of magnitude 0.5 to 1)"},
+      {help, "the most updates a pixel makes, " + range_of("--steps") + " (" +
+                 to_string(engine::step_limit) + ")"},
       {help, "each side 1 to " + to_string(largest_side) + " (" +
                  size_text(default_width, default_height) + ")"},
       {help, "after N steps, " + range_of("--rotate")},
@@ -366,8 +373,9 @@ TEST_F(Render, TheHelpAndTheManualPagesTellTheLimitsInForce) {
                         " and a YSIDE above " + bound(3) + " becomes " + replaced(3)},
       {render_page, "of up to " + digits + " significant digits"},
       {render_page, "one of more than " + digits + " significant digits"},
-      {render_page,
-       "(a pixel's side under about " + finest + " at coordinates of magnitude 0.5 to 1)"},
+      {render_page, "Below a pixel of about " + finest + " at coordinates of magnitude 0.5 to 1"},
+      {render_page, "updates a pixel makes, " + range_of("--steps") + "; " +
+                        to_string(engine::step_limit) + " by default"},
       {render_page, "each side 1 to " + to_string(largest_side) + "; " +
                         size_text(default_width, default_height) + " by default."},
       {render_page, "steps, " + range_of("--rotate") + ": colour entry z of 1 to " + ring},
@@ -393,7 +401,7 @@ TEST_F(Render, TheHelpAndTheManualPagesTellTheLimitsInForce) {
       {render_page, "the limit of " + to_string(engine::step_limit) + " steps"},
 
       {program_page, "then for one of " + formulas + " formulas"},
-      {program_page, "two, three or four doubles (about " + bits + ")."},
+      {program_page, "two, three or four doubles (about " + bits + "), and past them"},
       {program_page, "doubles serve down to a side of about " + doubles_side + ", " + wider_sides},
       {program_page, "more than the " + to_string(engine::step_limit) + " steps"},
   };
@@ -493,12 +501,6 @@ std::string recorded(const std::string& description, const std::string& name) {
   return description.substr(from, description.find('\n', from) - from);
 }
 
-// The exact value of a decimal, as the program reads it.
-engine::QuadDouble exact(const std::string& text) {
-  const engine::DecimalReading reading = engine::read_decimal(text);
-  EXPECT_TRUE(reading) << text;
-  return reading.value;
-}
 
 // Windows about boundary points of formula a's basins (of the inverted
 // picture's, with the inversion), given to more digits than four doubles
@@ -541,11 +543,11 @@ TEST_F(Render, LongDecimalsAreCarriedIntoTheRecordAndMadeAgainFromIt) {
     // Every digit is in the record, and the command in it reads them too.
     const std::string description = png_text(png, "Description");
     std::istringstream values(recorded(description, "window"));
-    for (const std::string& typed : deep.window) {
-      std::string value;
-      ASSERT_TRUE(values >> value) << description;
-      EXPECT_TRUE(exact(value) == exact(typed)) << value << " for " << typed;
-    }
+    engine::WindowTexts written;
+    for (std::string& value : written) ASSERT_TRUE(values >> value) << description;
+    EXPECT_EQ(engine::read_window(written),
+              engine::read_window({deep.window[0], deep.window[1], deep.window[2], deep.window[3]}))
+        << recorded(description, "window");
     EXPECT_NE(recorded(description, "command").find("--window " + recorded(description, "window")),
               std::string::npos)
         << description;
@@ -561,6 +563,85 @@ TEST_F(Render, LongDecimalsAreCarriedIntoTheRecordAndMadeAgainFromIt) {
     EXPECT_EQ(read_gif("small.gif").frames.at(0).pixels, expected_pixels(smaller));
     for (const char* name : {"deep.png", "again.png", "small.gif"}) fs::remove(name);
   }
+}
+
+// A window of 300 significant digits past four doubles' depth, and a step
+// limit, go into the record as given, and --from reads both back: the same
+// file, to the byte; a --steps given beside --from is the picture's own.
+TEST_F(Render, AWindowOf300DigitsAndItsStepsAreRecordedAsGivenAndReadBack) {
+  const std::string x =
+      "0.383971905014640306254640670975053382109110915788721429385055835597182818284590"
+      "45235360287471352662497757247093699959574966967627724076630353547594571382178525"
+      "16642747182818284590452353602874713526624977572470936999595749669676277240766303"
+      "53547594571382178525166427471828182845904523536028747135266249";
+  const std::string y =
+      "-0.78333333333333321490954403998330235481262207031251718281828459045235360287471"
+      "35266249775724709369995957496696762772407663035354759457138217852516642747182818"
+      "28459045235360287471352662497757247093699959574966967627724076630353547594571382"
+      "178525166427471828182845904523536028747135266249775724709369995";
+  ASSERT_EQ(significant_digits(x), 300);
+  ASSERT_EQ(significant_digits(y), 300);
+  const std::vector<std::string> arguments = {"--formula", "a", "--size", "16x12", "--steps",
+                                              "1000", "--window", x, "1e-290", y, "7.5e-291",
+                                              "-o", "w.png"};
+  const Outcome outcome = run(arguments);
+  ASSERT_EQ(outcome.status, 0) << outcome.err;
+  EXPECT_EQ(outcome.err, "");
+  const engine::WideWindow window = engine::read_window({x, "1e-290", y, "7.5e-291"});
+  EXPECT_EQ(engine::precision_needed(window, 16, 12), engine::Precision::big_float);
+  EXPECT_EQ(engine::window_texts(window), (engine::WindowTexts{x, "1e-290", y, "7.5e-291"}));
+  const PngFile png = read_png("w.png");
+  EXPECT_EQ(png.pixels, expected_pixels(arguments));
+  const std::string description = png_text(png, "Description");
+  EXPECT_EQ(recorded(description, "window"), x + " 1e-290 " + y + " 7.5e-291");
+  EXPECT_EQ(recorded(description, "steps"), "1000");
+  EXPECT_NE(recorded(description, "command").find("--steps 1000"), std::string::npos)
+      << description;
+  ASSERT_EQ(run({"--from", "w.png", "-o", "again.png"}).status, 0);
+  EXPECT_EQ(read_file("again.png"), read_file("w.png"));
+  ASSERT_EQ(run({"--from", "w.png", "--steps", "256", "-o", "fewer.png"}).status, 0);
+  EXPECT_EQ(recorded(png_text(read_png("fewer.png"), "Description"), "steps"), "");
+  std::vector<std::string> fewer = arguments;
+  fewer[5] = "256";
+  EXPECT_EQ(read_png("fewer.png").pixels, expected_pixels(fewer));
+  for (const char* name : {"w.png", "again.png", "fewer.png"}) fs::remove(name);
+}
+
+// --steps is the picture's step limit: about a boundary point at 1e-60
+// (tests/deep_pictures_test.cpp), a little off centre,
+// where pixels need more than 256 steps, the picture is the engine's under
+// that limit, and not the one of 256 steps; in a film too.
+TEST_F(Render, StepsLetDeepPixelsGoOn) {
+  const engine::WideWindow window = engine::read_window(
+      {"0.38397190501464030625464067097505338210911091578872142938505534559", "1e-60",
+       "-0.783333333333333214909544039983302354812622070312500000000000365", "7.5e-61"});
+  const engine::WindowTexts texts = engine::window_texts(window);
+  const std::vector<std::string> still = {"--formula", "a", "--size", "16x12", "--window",
+                                          texts[0], texts[1], texts[2], texts[3]};
+  Bytes at_256, at_1000;
+  for (const int steps : {engine::step_limit, 1000}) {
+    SCOPED_TRACE(steps);
+    std::vector<std::string> arguments = still;
+    arguments.insert(arguments.end(), {"--steps", std::to_string(steps), "-o", "s.png"});
+    ASSERT_EQ(run(arguments).status, 0);
+    engine::Picture picture =
+        engine::formula_picture(1, window, 16, 12, false, engine::Scheme::standard);
+    picture.steps = steps;
+    Bytes engine_pixels(16 * 12);
+    engine::draw_picture_into(picture, engine_pixels.data(), 16);
+    EXPECT_EQ(read_png("s.png").pixels, engine_pixels);
+    (steps == 1000 ? at_1000 : at_256) = engine_pixels;
+    fs::remove("s.png");
+  }
+  EXPECT_NE(at_256, at_1000);
+  // A film of two frames ending there: its last frame is the still's.
+  ASSERT_EQ(run({"--formula", "a", "--size", "16x12", "--steps", "1000", "--window", "0.3", "0.4",
+                 "0.2", "0.3", "--zoom-to", texts[0], texts[1], texts[2], texts[3], "--frames", "2",
+                 "-o", "s.gif"})
+                .status,
+            0);
+  EXPECT_EQ(read_gif("s.gif").frames.at(1).pixels, at_1000);
+  fs::remove("s.gif");
 }
 
 TEST_F(Render, WhereDoublesDrawTheWindowItsPictureAndRecordAreTodays) {
@@ -697,7 +778,8 @@ TEST_F(Render, FromRefusesAPictureWithoutARecordOrWithADamagedOneAndWhatItGivesI
     {{"--from", "inversion.png", "-o", "a.png"},                       2, "its inversion line 'maybe' cannot be read",           ""},
     {{"--from", "rotation.png", "-o", "a.png"},                        2, "its rotation line '255' cannot be read",              ""},
     {{"--from", "norotation.png", "-o", "a.png"},                      2, "no rotation line",                                    ""},
-    {{"--from", "deep.png", "-o", "a.png"},                            2, "the window of 'deep.png' is too deep for 8x6",          ""},
+    // Deeper than four doubles tell apart: drawn in BigFloat.
+    {{"--from", "deep.png", "-o", "a.png"},                            0, "the window of 'deep.png' is not the shape of 8x6",    "a.png"},
     {{"--from", "flat.png", "-o", "a.png"},                            2, "the window of 'flat.png' XSIDE 0: a window's sides are above zero", ""},
     {{"--from", "huge.png", "-o", "a.png"},                            2, "'huge.png' holds a damaged record of its picture: its window line '-1.6 9e+299 -1.2 2.4' is outside the dialogue's limits", ""},
     {{"--from", "below.png", "-o", "a.png"},                           2, "its window line '-1.6 -8.8e+59 -1.2 2.4' is outside the dialogue's limits", ""},

@@ -20,11 +20,12 @@
 #include <thread>
 #include <vector>
 
-#include "engine/decimal.h"
-#include "engine/wide_pixel.h"
+#include "engine/bigfloat_decimal.h"
 #include "engine/formulas.h"
-#include "engine/pixel.h"
 #include "engine/inversion.h"
+#include "engine/pixel.h"
+#include "engine/wide.h"
+#include "engine/wide_pixel.h"
 #include "tests/mpfr_pictures.h"
 
 namespace {
@@ -43,7 +44,7 @@ using TypeColors = reference::Colors;
 
 template <int n>
 Expansion<double, n> wide_of(const std::string& decimal) {
-  return engine::leading_parts<n>(engine::read_decimal(decimal).value);
+  return engine::read_bigfloat(decimal).value.to_expansion<n>();
 }
 
 template <class F, int n>
@@ -101,6 +102,11 @@ struct Point {
   QuadDouble x, y;
 };
 
+// The canonical four parts of a four-double value.
+QuadDouble exactly(const QuadDouble& v) { return engine::BigFloat(v).to_expansion<4>(); }
+
+std::string text_of(const QuadDouble& v) { return engine::decimal_text(engine::BigFloat(v)); }
+
 // Points of the basin boundaries of the default window's picture: between
 // each of `count` pairs of neighbouring pixels whose points end in
 // different basins, spread over the picture and off the axes (the rows lie
@@ -128,7 +134,7 @@ std::vector<Point> boundary_points(int count, bool inversion) {
       const QuadDouble middle = (left + right) * 0.5;
       (basin<F>(middle, y, inversion) == left_basin ? left : right) = middle;
     }
-    points.push_back({engine::canonical(left), engine::canonical(y)});
+    points.push_back({exactly(left), exactly(y)});
   }
   return points;
 }
@@ -186,8 +192,8 @@ int main(int argc, char** argv) {
     const Measurer& m = all[size_t(letter - 'a')];
     const std::vector<Point> points = m.points(settings.points, settings.inversion);
     for (size_t p = 0; p < points.size(); ++p) {
-      std::printf("# %c point %zu: %s %s\n", letter, p, engine::decimal_text(points[p].x).c_str(),
-                  engine::decimal_text(points[p].y).c_str());
+      std::printf("# %c point %zu: %s %s\n", letter, p, text_of(points[p].x).c_str(),
+                  text_of(points[p].y).c_str());
       for (double side : sides) jobs.push_back({letter, int(p), points[p], side});
     }
   }
@@ -199,9 +205,8 @@ int main(int argc, char** argv) {
       const Job& job = jobs[j];
       const Measurer& m = all[size_t(job.letter - 'a')];
       const QuadDouble side(job.side), height = QuadDouble(job.side) * 0.75;
-      const reference::Window w{
-          engine::decimal_text(job.at.x - side * 0.5), engine::decimal_text(side),
-          engine::decimal_text(job.at.y - height * 0.5), engine::decimal_text(height)};
+      const reference::Window w{text_of(job.at.x - side * 0.5), text_of(side),
+                                text_of(job.at.y - height * 0.5), text_of(height)};
       const double size = std::max({std::fabs(job.at.x.part[0]), std::fabs(job.at.y.part[0])});
       const double resolution = std::log2(job.side / settings.columns / size);
       const reference::Colors exact =

@@ -1,13 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Deep pictures against MPFR at 400 bits (tests/mpfr_pictures.h), written
 // independently of the formulas' templates: windows of sides from 1e-14 to
-// 1e-45 about points of basin boundaries, with and without the inversion,
-// under both schemes, each in the number type its picture chooses, agree
-// with MPFR on 99.5 % of their pixels or more (measured: every pixel of
-// each of these; by deep-agreement around such points, 99.5 % to 100 % with
-// the chosen margins, where doubles agree on 0 % to 77 % from 1e-14 down;
-// at the doubles' margin, 99.8 % in doubles). Where doubles suffice the picture
-// of a wide window is today's, and the next type keeps every pixel that the
+// 1e-45 about points of basin boundaries, and of 1e-60, past four doubles,
+// where BigFloat draws, with and without the inversion, under both schemes,
+// each in the number type its picture chooses, agree with MPFR on 99.5 % of
+// their pixels or more (measured: every pixel of each of these; by
+// deep-agreement around such points, 99.5 % to 100 % with the chosen
+// margins, where doubles agree on 0 % to 77 % from 1e-14 down; at the
+// doubles' margin, 99.8 % in doubles). Where doubles suffice the picture of
+// a wide window is today's, and the next type keeps every pixel that the
 // doubles have right; the precision chosen never takes a wider type where
 // today's doubles tell every line apart by the margin.
 #include <gtest/gtest.h>
@@ -19,14 +20,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/decimal.h"
 #include "engine/picture.h"
 #include "engine/wide_window.h"
 #include "tests/deep_windows.h"
 
 namespace {
 
-using engine::QuadDouble;
+using engine::BigFloat;
 
 constexpr int columns = 40, rows = 30;
 
@@ -51,6 +51,11 @@ const Deep deep_windows[] = {
   {'g', "-0.07018549809669937608175011436649959508803159316556980412", "0.866666666666666474228009065", "1e-26", true},
   {'x', "-0.01725370714382621386068544123429094079995898012984582251", "-0.11666666666666669627261399", "1e-45", false},
   {'x', "-8.28820929588494973117546100759739362503451225691022590426e-12", "0.408333333333333325931846502", "1e-30", true},
+  // Past four doubles, where the pixels need more than 256 steps: on the
+  // rows bisected, whose y is a double, every digit of it.
+  {'a', "0.38397190501464030625464067097505338210911091578872142938505583559", "-0.7833333333333332149095440399833023548126220703125", "1e-60", false, 1000},
+  {'g', "0.2254884602826021708336827253593485886186173101862201369158120038768", "-0.7833333333333332149095440399833023548126220703125", "1e-60", false, 1000},
+  {'a', "0.58033741566035659139341623828699728682111320018475182785193889483", "-0.7833333333333332149095440399833023548126220703125", "1e-60", true, 1000},
 };
 // clang-format on
 
@@ -79,15 +84,22 @@ TEST_P(DeepPicture, AgreesWithMpfrOnNearlyEveryPixel) {
   const engine::WideWindow window = window_of(d);
   const reference::Colors exact = mpfr_picture(d, window);
   for (engine::Scheme scheme : {engine::Scheme::standard, engine::Scheme::level_decomposition}) {
-    const engine::Picture picture =
+    engine::Picture picture =
         engine::formula_picture(d.letter - 'a' + 1, window, columns, rows, d.inversion, scheme);
+    picture.steps = d.steps;
     EXPECT_NE(picture.precision, engine::Precision::doubles);
     const std::vector<int>& expected =
         scheme == engine::Scheme::standard ? exact.standard : exact.level;
-    EXPECT_GE(agreement(drawn_pixels(picture), expected), 99.5)
+    const std::vector<int> pixels = drawn_pixels(picture);
+    EXPECT_GE(agreement(pixels, expected), 99.5)
         << d.letter << " at " << d.side << (d.inversion ? " inverted" : "") << " in "
-        << engine::parts_of(picture.precision) << " doubles"
+        << engine::parts_of(picture.precision) << " doubles (0: BigFloat)"
         << (scheme == engine::Scheme::standard ? "" : ", level decomposition");
+    if (picture.precision == engine::Precision::big_float) {
+      // About the boundary point, not all in a basin nor out of steps.
+      EXPECT_NE(std::count(pixels.begin(), pixels.end(), pixels.front()),
+                std::ptrdiff_t(pixels.size()));
+    }
   }
 }
 
@@ -105,14 +117,13 @@ TEST(DeepPicture, WhereDoublesSufficeAWideWindowIsTodaysPicture) {
   // The default windows, others, and windows just short of the doubles'
   // margin about a boundary point, given as wide windows: the same picture
   // of the same doubles, and the same pixels.
-  const QuadDouble cx = decimal("0.38397190501464030625464067"), cy = decimal("-0.78333333");
+  const BigFloat cx = decimal("0.38397190501464030625464067"), cy = decimal("-0.78333333");
   const double limit_side = std::ldexp(1.0, engine::doubles_margin_bits - 52) * columns;
   std::vector<engine::WideWindow> windows;
   for (int group = 1; group <= 3; ++group)
     windows.push_back(engine::wide_window(engine::default_window(group)));
   for (double side : {1e-3, 1e-6, 1e-9, limit_side * 1.01})
-    windows.push_back(
-        {cx - side / 2, QuadDouble(side), cy - side * 0.375, QuadDouble(side * 0.75)});
+    windows.push_back({cx - side / 2, BigFloat(side), cy - side * 0.375, BigFloat(side * 0.75)});
   for (const engine::WideWindow& w : windows)
     for (bool inversion : {false, true}) {
       const engine::Picture wide =
@@ -194,20 +205,35 @@ TEST(PrecisionNeeded, DoublesWhereverTheyTellEveryLineApartByTheMargin) {
   EXPECT_GT(wider, 100);
 }
 
-TEST(PrecisionNeeded, NarrowerWindowsNeedWiderTypesUntilNoneSuffices) {
+TEST(PrecisionNeeded, NarrowerWindowsNeedWiderTypesAndThenBigFloat) {
   // About a point, from a side of 1 down: the types in order, each over its
-  // margin's range of depths, and then none; a side of 0 never.
-  const QuadDouble cx = decimal("0.3839719050146403062546406709750533821"), cy = decimal("-0.78");
+  // margin's range of depths, and then BigFloat at as many bits as the
+  // depth asks, to 1e-600 and beyond; a side of 0 in doubles, which draw its
+  // one column.
+  const BigFloat cx = decimal("0.3839719050146403062546406709750533821"), cy = decimal("-0.78");
   engine::Precision last = engine::Precision::doubles;
   std::vector<double> first_side(6, 0.0);
   for (int k = 0; k <= 600; ++k) {
-    const QuadDouble side = QuadDouble(std::pow(10.0, -k / 10.0));
+    const BigFloat side(std::pow(10.0, -k / 10.0));
     const engine::Precision p = engine::precision_needed({cx, side, cy, side * 0.75}, 640, 480);
     EXPECT_GE(int(p), int(last)) << k;
-    if (p != last) first_side[size_t(p)] = side.part[0];
+    if (p != last) first_side[size_t(p)] = side.to_double();
     last = p;
   }
-  EXPECT_EQ(last, engine::Precision::beyond);
+  EXPECT_EQ(last, engine::Precision::big_float);
+  for (const char* depth : {"1e-60", "1e-300", "1e-600", "1e-3000"}) {
+    const BigFloat side = decimal(depth);
+    const engine::WideWindow w{cx, side, cy, side * 0.75};
+    EXPECT_EQ(engine::precision_needed(w, 640, 480), engine::Precision::big_float) << depth;
+    // Bits for every pixel by the wider types' margin, in whole limbs.
+    const int bits = engine::big_float_bits(w, 640, 480);
+    const double needed = -std::log2(side.to_double() / 640) + engine::wide_margin_bits;
+    EXPECT_EQ(bits % 64, 0) << depth;
+    if (std::isfinite(needed)) {
+      EXPECT_GE(bits, needed) << depth;
+      EXPECT_LT(bits, needed + 64 + 2) << depth;
+    }
+  }
   // Each type takes over within a tenth of a decade of where the one before
   // runs out of its margin: 640 pixels of 2^(margin - 53n) each, for n
   // doubles at a largest coordinate from 0.5 to 1.
@@ -218,8 +244,8 @@ TEST(PrecisionNeeded, NarrowerWindowsNeedWiderTypesUntilNoneSuffices) {
     EXPECT_LT(first_side[size_t(parts)], runs_out) << parts;
     EXPECT_GT(first_side[size_t(parts)], runs_out * std::pow(10.0, -0.1)) << parts;
   }
-  EXPECT_EQ(engine::precision_needed({cx, QuadDouble(0.0), cy, QuadDouble(0.0)}, 640, 480),
-            engine::Precision::beyond);
+  EXPECT_EQ(engine::precision_needed({cx, BigFloat(0.0), cy, BigFloat(0.0)}, 640, 480),
+            engine::Precision::doubles);
 }
 
 }  // namespace

@@ -17,7 +17,6 @@
 
 #include "cli_run.h"
 #include "core/state.h"
-#include "engine/decimal.h"
 #include "engine/picture.h"
 #include "flow/program.h"
 #include "platform/headless/session.h"
@@ -127,13 +126,8 @@ class FirstPicture : public Session {
   }
 };
 
-bool exactly(const engine::WideWindow& a, const engine::WideWindow& b) {
-  return a.xcorner == b.xcorner && a.xside == b.xside && a.ycorner == b.ycorner &&
-         a.yside == b.yside;
-}
-
 engine::WideWindow window_of(const Recorded& recorded) {
-  return {recorded.window[0], recorded.window[1], recorded.window[2], recorded.window[3]};
+  return engine::read_window(recorded.window);
 }
 
 // The record of a PNG without its first line, which names the program.
@@ -180,8 +174,7 @@ TEST(KeptPlace, IsReadBackByBothPrograms) {
   const Result<Recorded> recorded = read_recorded("vortalis-001.png");
   ASSERT_TRUE(recorded) << recorded.problem().text;
   // The record holds the window's doubles as their shortest decimals.
-  EXPECT_TRUE(exactly(engine::wide_window(engine::double_window(window_of(*recorded))),
-                      kept_window));
+  EXPECT_EQ(engine::wide_window(engine::double_window(window_of(*recorded))), kept_window);
 
   const Outcome remade = run({"--from", "vortalis-001.png", "-o", "again.png"});
   ASSERT_EQ(remade.status, 0) << remade.err;
@@ -193,7 +186,7 @@ TEST(KeptPlace, IsReadBackByBothPrograms) {
   window.type(" b");  // the mode; the picture comes without the menus
   run_through_door(window, from("vortalis-001.png"));
   EXPECT_EQ(window.shown, kept.pixels);
-  EXPECT_TRUE(exactly(window.window, kept_window)) << "held as its doubles";
+  EXPECT_EQ(window.window, kept_window) << "held as its doubles";
 }
 
 // The window of a place at a side of 1e-40 about a point of a basin
@@ -237,13 +230,13 @@ TEST(KeptPlace, ADeepPlaceGoneToReportedExploredKeptAndComeBackTo) {
 
   const Result<Recorded> kept = read_recorded("vortalis-001.png");
   ASSERT_TRUE(kept) << kept.problem().text;
-  EXPECT_LT(kept->window[1].part[0], 1e-40) << "the notch was taken";
+  EXPECT_LT(window_of(*kept).xside.to_double(), 1e-40) << "the notch was taken";
   const PngFile kept_png = read_png("vortalis-001.png");
   FirstPicture again;
   again.type(" b");
   run_through_door(again, from("vortalis-001.png"));
   EXPECT_EQ(again.shown, kept_png.pixels);
-  EXPECT_TRUE(exactly(again.window, window_of(*kept)));
+  EXPECT_EQ(again.window, window_of(*kept));
   const Outcome remade = run({"--from", "vortalis-001.png", "-o", "remade.png"});
   ASSERT_EQ(remade.status, 0) << remade.err;
   EXPECT_EQ(read_png("remade.png").pixels, kept_png.pixels);

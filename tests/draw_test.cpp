@@ -20,8 +20,8 @@
 #include "core/state.h"
 #include "display/framebuffer.h"
 #include "display/video.h"
+#include "engine/bigfloat_decimal.h"
 #include "engine/catalogue.h"
-#include "engine/decimal.h"
 #include "engine/formula.h"
 #include "engine/picture.h"
 #include "platform/headless/session.h"
@@ -82,7 +82,7 @@ struct Recording {
   // Whether the sink tests for a key after each column and stops the
   // picture when one is waiting, as the screen's does.
   bool key_test = false;
-  int throw_at = -1;  // the column whose sink throws, as a power-off unwinds
+  int throw_at = -1;    // the column whose sink throws, as a power-off unwinds
   engine::Tally tally;  // what the drawing found
 };
 
@@ -263,7 +263,8 @@ TEST(DrawPicture, AnyShapeOnAnyNumberOfThreads) {
 
 TEST(DrawPicture, DeepPicturesInTheWiderTypes) {
   // Windows whose lines only a wider type tells apart, about points of the
-  // basins' boundaries, each in the type it needs and in the next.
+  // basins' boundaries, each in the type it needs and in the next (BigFloat
+  // after four doubles).
   const struct {
     int choice;
     const char* xcorner;
@@ -279,18 +280,20 @@ TEST(DrawPicture, DeepPicturesInTheWiderTypes) {
        "-0.116666666666666696272613990004174411296844", engine::Precision::four_doubles},
       {15, "-1.01227116232963495456400963742606438", "1e-20", "-0.866666666666666696",
        engine::Precision::two_doubles},
+      {1, "0.38397190501464030625464067097505338210911091578872142938505583559", "1e-60",
+       "-0.78333333333333321490954404", engine::Precision::big_float},
   };
   for (const auto& d : deep) {
-    const engine::QuadDouble side = engine::read_decimal(d.side).value;
-    const engine::WideWindow window{engine::read_decimal(d.xcorner).value, side,
-                                    engine::read_decimal(d.ycorner).value, side * 0.75};
+    const engine::BigFloat side = engine::read_bigfloat(d.side).value;
+    const engine::WideWindow window =
+        engine::read_window({d.xcorner, d.side, d.ycorner, engine::decimal_text(side * 0.75)});
     for (bool inversion : {false, true}) {
       engine::Picture picture = engine::formula_picture(d.choice, window, 12, 9, inversion,
                                                         engine::Scheme::level_decomposition);
       EXPECT_EQ(picture.precision, d.needed) << d.choice;
       expect_both_ways(picture, {1, 4}, std::string(d.side) + (inversion ? " inverted" : ""));
-      if (d.needed != engine::Precision::four_doubles) {
-        picture.precision = engine::Precision(engine::parts_of(d.needed) + 1);
+      if (d.needed != engine::Precision::big_float) {
+        picture.precision = engine::Precision(int(d.needed) + 1);
         expect_both_ways(picture, {2}, std::string(d.side) + " in the next type");
       }
     }
@@ -300,10 +303,9 @@ TEST(DrawPicture, DeepPicturesInTheWiderTypes) {
 // Formula g's picture of a window of side 3e-34 about a point of a basin
 // boundary, which doubles cannot draw.
 engine::Picture deep_picture_of(int columns, int rows, bool inversion) {
-  const engine::QuadDouble side = engine::read_decimal("3e-34").value;
-  const engine::WideWindow window{
-      engine::read_decimal("0.2254884602826021708336827253593485").value, side,
-      engine::read_decimal("-0.78333333333333321490954403").value, side * 0.75};
+  const engine::WideWindow window =
+      engine::read_window({"0.2254884602826021708336827253593485", "3e-34",
+                           "-0.78333333333333321490954403", "2.25e-34"});
   return engine::formula_picture(7, window, columns, rows, inversion,
                                  engine::Scheme::level_decomposition);
 }

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -27,7 +28,7 @@
 #include "display/framebuffer.h"
 #include "display/video.h"
 #include "engine/catalogue.h"
-#include "engine/decimal.h"
+#include "engine/bigfloat_decimal.h"
 #include "engine/picture.h"
 #include "engine/palette.h"
 #include "engine/zoom.h"
@@ -593,11 +594,13 @@ void box_around(Session& session, int x, int y) {
 }
 
 // The engine's picture of `window`, in the type it needs, at 320 x 200.
-std::vector<uint8_t> deep_picture(const engine::WideWindow& window) {
+std::vector<uint8_t> deep_picture(const engine::WideWindow& window,
+                                  int steps = engine::step_limit) {
   std::vector<uint8_t> pixels(size_t(small_width) * small_height);
-  engine::draw_picture_into(engine::formula_picture(1, window, small_width, small_height, false,
-                                                    engine::Scheme::standard),
-                            pixels.data(), small_width);
+  engine::Picture picture = engine::formula_picture(1, window, small_width, small_height, false,
+                                                    engine::Scheme::standard);
+  picture.steps = steps;
+  engine::draw_picture_into(picture, pixels.data(), small_width);
   return pixels;
 }
 
@@ -623,13 +626,8 @@ int distinct_columns(const std::vector<uint8_t>& pixels) {
   return int(columns.size());
 }
 
-bool exactly(const engine::WideWindow& a, const engine::WideWindow& b) {
-  return a.xcorner == b.xcorner && a.xside == b.xside && a.ycorner == b.ycorner &&
-         a.yside == b.yside;
-}
-
 bool of_doubles(const engine::WideWindow& w) {
-  return exactly(w, engine::wide_window(engine::double_window(w)));
+  return w == engine::wide_window(engine::double_window(w));
 }
 
 engine::Precision precision_of(const engine::WideWindow& w) {
@@ -682,7 +680,7 @@ class Diver : public Explorer {
 std::vector<const Explorer::Wait*> settled_waits(const Explorer& session) {
   std::vector<const Explorer::Wait*> settled;
   for (const Explorer::Wait& wait : session.waits)
-    if (!wait.shown.empty() && (settled.empty() || !exactly(settled.back()->exact, wait.exact)))
+    if (!wait.shown.empty() && (settled.empty() || settled.back()->exact != wait.exact))
       settled.push_back(&wait);
   return settled;
 }
@@ -709,6 +707,24 @@ std::vector<std::string> reported_values(const Session& session) {
   return values;
 }
 
+// The four values of the report shown over the session's screen each place
+// the exact window's to a hundredth of a pixel of 320 x 200.
+void expect_reported(const Session& session, const engine::WideWindow& exact) {
+  const std::vector<std::string> values = reported_values(session);
+  ASSERT_EQ(values.size(), 4u);
+  const engine::BigFloat* exact_values[] = {&exact.xcorner, &exact.xside, &exact.ycorner,
+                                            &exact.yside};
+  const engine::BigFloat pixel_x = exact.xside / double(small_width);
+  const engine::BigFloat pixel_y = exact.yside / double(small_height);
+  const engine::BigFloat* pixels[] = {&pixel_x, &pixel_x, &pixel_y, &pixel_y};
+  for (int k = 0; k < 4; ++k) {
+    SCOPED_TRACE(values[size_t(k)]);
+    const engine::BigFloatReading reading = engine::read_bigfloat(values[size_t(k)]);
+    ASSERT_TRUE(reading) << reading.problem;
+    EXPECT_LT(absolute(reading.value - *exact_values[k]), *pixels[k] / 100.0);
+  }
+}
+
 // Wheel notches past 1e-13 go on zooming without a beep, in wider numbers:
 // the picture at the end, at a side of about 1e-20, is the engine's deep
 // picture of the window in force and shows many columns, where doubles
@@ -725,70 +741,78 @@ TEST_F(Explore, TheWheelGoesOnPastTheDoublesAndTheReportShowsTheDigits) {
   const Explorer::Wait& deepest = session.waits.end()[-2];  // before the report's wait
   EXPECT_EQ(session.bells(), 0);
   const engine::WideWindow& exact = deepest.exact;
-  ASSERT_LT(exact.xside.part[0], 1e-19);
+  ASSERT_LT(exact.xside.to_double(), 1e-19);
   EXPECT_NE(precision_of(exact), engine::Precision::doubles);
   EXPECT_EQ(differing(deepest.shown, deep_picture(exact)), 0);
   EXPECT_GT(distinct_columns(deepest.shown), 20);
   EXPECT_EQ(distinct_columns(doubles_picture(engine::double_window(exact))), 1);
-
-  const std::vector<std::string> values = reported_values(session);
-  ASSERT_EQ(values.size(), 4u);
-  const engine::QuadDouble* exact_values[] = {&exact.xcorner, &exact.xside, &exact.ycorner,
-                                              &exact.yside};
-  const double pixel_x = exact.xside.part[0] / small_width;
-  const double pixel_y = exact.yside.part[0] / small_height;
-  const double pixels[] = {pixel_x, pixel_x, pixel_y, pixel_y};
-  for (int k = 0; k < 4; ++k) {
-    SCOPED_TRACE(values[size_t(k)]);
-    const engine::DecimalReading reading = engine::read_decimal(values[size_t(k)]);
-    ASSERT_TRUE(reading) << reading.problem;
-    EXPECT_LT(engine::absolute(reading.value - *exact_values[k]).part[0], pixels[k] / 100);
-  }
+  expect_reported(session, exact);
 }
 
 // A burst of notches about a point inside a basin (cheap pictures) goes on
-// through two, three and four doubles to the last notch that a type can
-// draw, and beeps once, for the notch after it. A notch in there and a box
-// beep and leave the window and its picture as they are; a notch out is
-// taken. (A display of 50 ms frames keeps the glides to a few frames.)
-TEST_F(Explore, TheBeepSoundsOnlyWhereNoNumberTypeCanTellTheColumnsApart) {
+// through two, three and four doubles and past them, where BigFloat draws,
+// to a side of some 1e-62, without a beep; a notch out is taken, and a box
+// at that depth too. The pictures are the engine's of the windows in force,
+// and the report places each pixel's corner to a hundredth of a pixel.
+TEST_F(Explore, TheWheelGoesPastFourDoublesWithoutABeepAndTheReportShowsTheDigits) {
   Explorer session;
   session.retrace_ms = 50;
   to_the_window(session, in_a_basin);
   const int x = small_width / 2, y = small_height / 2;
   session.mouse_move(x, y);
-  session.mouse_wheel(600);
-  session.mouse_move(x + 1, y);
-  session.mouse_wheel(1);
-  box_around(session, x, y);
+  session.mouse_wheel(520);
   session.mouse_move(x, y + 1);
   session.mouse_wheel(-1);
+  box_around(session, x, y);
   session.mouse_move(0, 0);
+  session.key(' ');
   run_main(session);
   const std::vector<const Explorer::Wait*> settled = settled_waits(session);
-  ASSERT_EQ(settled.size(), 3u);  // typed, the burst's target, a notch out
-  const Explorer::Wait& typed = *settled[0];
+  ASSERT_EQ(settled.size(), 4u);  // typed, the burst's target, a notch out, a box
+  EXPECT_EQ(session.bells(), 0);
   const Explorer::Wait& deepest = *settled[1];
-  EXPECT_EQ(typed.bells, 0);
-  EXPECT_EQ(precision_of(deepest.exact), engine::Precision::four_doubles);
-  const engine::Window next =
-      notched_in(engine::double_window(deepest.exact), 1, x, y, small_width, small_height);
-  EXPECT_EQ(precision_of(engine::wide_window(next)), engine::Precision::beyond);
-  EXPECT_GT(deepest.exact.xside.part[0] / typed.window.xside, std::pow(0.8, 600))
-      << "the burst stopped at the notch that no type can draw";
-  // The wait after the burst heard one beep; the notch in and the box one
-  // each, and left the window and the picture as they were.
-  EXPECT_EQ(deepest.bells, bells_a_beep);
-  const auto after_burst = std::find_if(session.waits.begin(), session.waits.end(),
-                                        [&](const Explorer::Wait& w) { return &w == &deepest; });
-  // (The waits while the box is dragged show its band.)
-  auto last_at_depth = after_burst;
-  while (last_at_depth + 1 != session.waits.end() && exactly(last_at_depth[1].exact, deepest.exact))
-    ++last_at_depth;
-  EXPECT_GE(last_at_depth - after_burst, 3);
-  EXPECT_EQ(differing(last_at_depth->shown, deepest.shown), 0);
-  EXPECT_EQ(settled[2]->bells, 3 * bells_a_beep) << "the notch out beeped";
-  EXPECT_GT(settled[2]->exact.xside.part[0], deepest.exact.xside.part[0]);
+  EXPECT_LT(deepest.exact.xside, engine::BigFloat(1e-60));
+  EXPECT_GT(deepest.exact.xside / engine::BigFloat(settled[0]->window.xside),
+            engine::BigFloat(std::pow(0.8, 521)))
+      << "every notch was taken";
+  for (const Explorer::Wait* wait : {settled[1], settled[2], settled[3]}) {
+    EXPECT_EQ(precision_of(wait->exact), engine::Precision::big_float);
+    EXPECT_EQ(differing(wait->shown, deep_picture(wait->exact)), 0);
+  }
+  EXPECT_GT(settled[2]->exact.xside, deepest.exact.xside) << "the notch out";
+  EXPECT_LT(settled[3]->exact.xside, settled[2]->exact.xside) << "the box";
+  expect_reported(session, settled[3]->exact);
+}
+
+// The front-end's step limit (vortalis --steps) is the pictures': a box
+// about a boundary point is drawn under it, and the pixels that it cuts
+// short differ from the picture at 256.
+TEST_F(Explore, TheRunsStepLimitDrawsEveryPicture) {
+  for (const int steps : {engine::least_step_limit, 24}) {
+    SCOPED_TRACE(steps);
+    Explorer session;
+    to_the_window(session, on_the_boundary);
+    box_around(session, 100, 60);
+    session.mouse_move(0, 0);
+    Doorway doorway;
+    doorway.steps = steps;
+    run_main(session, doorway);
+    const std::vector<const Explorer::Wait*> settled = settled_waits(session);
+    ASSERT_EQ(settled.size(), 2u);  // typed, the box
+    const engine::WideWindow& window = settled[1]->exact;
+    EXPECT_EQ(differing(settled[1]->shown, deep_picture(window, steps)), 0);
+    EXPECT_GT(differing(settled[1]->shown, deep_picture(window)), 0);
+  }
+}
+
+TEST(StepLimit, DigitsFrom16To65536AndNothingElse) {
+  const struct {
+    const char* text;
+    std::optional<int> limit;
+  } cases[] = {{"16", 16},           {"256", 256},          {"65536", 65536},
+               {"15", std::nullopt}, {"65537", std::nullopt}, {"", std::nullopt},
+               {"+20", std::nullopt}, {"20x", std::nullopt}, {"0000000020", std::nullopt}};
+  for (const auto& c : cases) EXPECT_EQ(step_limit_of(c.text), c.limit) << c.text;
 }
 
 // Back and forward among windows deeper than the doubles restore each
@@ -811,7 +835,7 @@ TEST_F(Explore, BackAndForwardAtDepthRestoreTheExactWindow) {
   const Explorer::Wait* expected[] = {&first, &typed, &first};
   for (int k = 0; k < 3; ++k) {
     SCOPED_TRACE(k);
-    EXPECT_TRUE(exactly(settled[size_t(3 + k)]->exact, expected[k]->exact));
+    EXPECT_EQ(settled[size_t(3 + k)]->exact, expected[k]->exact);
   }
   EXPECT_EQ(differing(settled[3]->shown, first.shown), 0);
   EXPECT_EQ(differing(settled[5]->shown, first.shown), 0);
@@ -840,7 +864,7 @@ TEST_F(Explore, TheSwitchFromDoublesMovesNoPixelWhereTheDoublesSuffice) {
     expected = notched_in(expected, 1, x, y, small_width, small_height);
     if (precision_of(engine::wide_window(expected)) == engine::Precision::doubles) {
       ++in_doubles;
-      EXPECT_TRUE(exactly(wait.exact, engine::wide_window(expected)));
+      EXPECT_EQ(wait.exact, engine::wide_window(expected));
       EXPECT_EQ(differing(wait.shown, doubles_picture(expected)), 0);
     } else {
       ++wider;
@@ -1037,17 +1061,15 @@ TEST_F(Explore, TheTitleSaysWhenAFifthOfThePixelsTookEveryStep) {
   session.key(' ');
   session.key('b');  // 640 x 480: the picture starts at the place
   session.mouse_move(10, 10);
-  run_main(session, Doorway{0,
-                            Recorded{1,
-                                     engine::Scheme::standard,
-                                     true,
-                                     {engine::QuadDouble(-1e-100), engine::QuadDouble(2e-100),
-                                      engine::QuadDouble(-7.5e-101), engine::QuadDouble(1.5e-100)},
-                                     0,
-                                     320,
-                                     240},
-                            {},
-                            {}});
+  Recorded place;
+  place.choice = 1;
+  place.invflag = true;
+  place.window = {"-1e-100", "2e-100", "-7.5e-101", "1.5e-100"};
+  place.width = 320;
+  place.height = 240;
+  Doorway doorway;
+  doorway.start = place;
+  run_main(session, doorway);
   ASSERT_FALSE(session.waits.empty());
   EXPECT_EQ(session.waits.back().title,
             "formula a, \u00d71.6e100, doubles; 100 % of its pixels took all 256 steps "
@@ -1104,9 +1126,7 @@ TEST_F(Explore, CtrlWithAClickKeepsThePictureOnTheScreen) {
   EXPECT_EQ(place.choice, 1);
   EXPECT_EQ(place.width, width);
   EXPECT_EQ(place.height, height);
-  EXPECT_TRUE(same({place.window[0].part[0], place.window[1].part[0], place.window[2].part[0],
-                    place.window[3].part[0]},
-                   boxed));
+  EXPECT_TRUE(same(engine::double_window(engine::read_window(place.window)), boxed));
   EXPECT_EQ(differing(pixels, renderer_picture(1, boxed)), 0);
   EXPECT_TRUE(std::equal(colors.begin(), colors.end(), &engine::palette[0][0]));
   EXPECT_NE(session.waits.back().title.find("; kept as kept.png"), std::string::npos)
@@ -1127,8 +1147,7 @@ TEST_F(Explore, TheFrontDoorHearsOfEachPlace) {
   std::vector<engine::Window> heard;
   Doorway doorway;
   doorway.placed = [&](const Recorded& place) {
-    heard.push_back({place.window[0].part[0], place.window[1].part[0], place.window[2].part[0],
-                     place.window[3].part[0]});
+    heard.push_back(engine::double_window(engine::read_window(place.window)));
   };
   run_main(session, doorway);
   const engine::Window boxed = box_window(100, 120, 160, 120);

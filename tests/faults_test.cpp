@@ -121,7 +121,9 @@ void saving_pass(Session& session, bool save_waits) {
 int run(Session& session, int render_threads = 0) {
   char program[] = "vortalis";
   char* argv[] = {program, nullptr};
-  return session.run([&] { return run_program(1, argv, Doorway{render_threads, {}, {}, {}}); });
+  Doorway doorway;
+  doorway.render_threads = render_threads;
+  return session.run([&] { return run_program(1, argv, doorway); });
 }
 
 std::string account(int status, const Watcher& session) {

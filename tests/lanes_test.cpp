@@ -109,32 +109,37 @@ std::vector<std::pair<double, double>> start_points() {
 
 TEST_P(EveryUnit, EveryKernelEndsEachPixelAsThePixelLoop) {
   const auto points = start_points();
-  // Counts that leave partial vectors and idle slots at the end.
-  for (int count : {int(points.size()), 1, 3, 5, 37}) {
-    const int size = engine::padded(count);
-    std::vector<double> start_x(size_t(size), 0.0), start_y(size_t(size), 0.0);
-    for (int i = 0; i < count; ++i)
-      std::tie(start_x[size_t(i)], start_y[size_t(i)]) = points[size_t(i)];
-    each_formula(engine::CatalogueFormulas{}, [&]<class F>() {
-      std::vector<int> step(size_t(size), -1);
-      std::vector<double> last_x(static_cast<size_t>(size)), last_y(static_cast<size_t>(size));
-      kernels->formulas[size_t(engine::choice_of<F> - 1)](
-          start_x.data(), start_y.data(), count, step.data(), last_x.data(), last_y.data());
-      int wrong = 0;
-      for (int i = 0; i < count; ++i) {
-        const engine::Pixel pixel = engine::iterate<F>(start_x[size_t(i)], start_y[size_t(i)]);
-        if ((pixel.step != step[size_t(i)] || !agrees(pixel.x, last_x[size_t(i)]) ||
-             !agrees(pixel.y, last_y[size_t(i)])) &&
-            ++wrong <= 3)
-          ADD_FAILURE() << name << " " << engine::formula(engine::choice_of<F>).name << " from ("
-                        << start_x[size_t(i)] << ", " << start_y[size_t(i)] << "): step "
-                        << step[size_t(i)] << " at (" << last_x[size_t(i)] << ", "
-                        << last_y[size_t(i)] << "), the loop gives " << pixel.step << " at ("
-                        << pixel.x << ", " << pixel.y << ")";
-      }
-      EXPECT_EQ(wrong, 0) << name << " " << engine::formula(engine::choice_of<F>).name;
-    });
-  }
+  // Counts that leave partial vectors and idle slots at the end, under the
+  // least step limit, the default and one past it.
+  for (const int limit : {engine::least_step_limit, engine::step_limit, 1000})
+    for (int count : {int(points.size()), 1, 3, 5, 37}) {
+      const int size = engine::padded(count);
+      std::vector<double> start_x(size_t(size), 0.0), start_y(size_t(size), 0.0);
+      for (int i = 0; i < count; ++i)
+        std::tie(start_x[size_t(i)], start_y[size_t(i)]) = points[size_t(i)];
+      each_formula(engine::CatalogueFormulas{}, [&]<class F>() {
+        std::vector<int> step(size_t(size), -1);
+        std::vector<double> last_x(static_cast<size_t>(size)), last_y(static_cast<size_t>(size));
+        kernels->formulas[size_t(engine::choice_of<F> - 1)](start_x.data(), start_y.data(), count,
+                                                            limit, step.data(), last_x.data(),
+                                                            last_y.data());
+        int wrong = 0;
+        for (int i = 0; i < count; ++i) {
+          const engine::Pixel pixel =
+              engine::iterate<F>(start_x[size_t(i)], start_y[size_t(i)], limit);
+          if ((pixel.step != step[size_t(i)] || !agrees(pixel.x, last_x[size_t(i)]) ||
+               !agrees(pixel.y, last_y[size_t(i)])) &&
+              ++wrong <= 3)
+            ADD_FAILURE() << name << " " << engine::formula(engine::choice_of<F>).name << " from ("
+                          << start_x[size_t(i)] << ", " << start_y[size_t(i)] << "): step "
+                          << step[size_t(i)] << " at (" << last_x[size_t(i)] << ", "
+                          << last_y[size_t(i)] << "), the loop gives " << pixel.step << " at ("
+                          << pixel.x << ", " << pixel.y << ")";
+        }
+        EXPECT_EQ(wrong, 0) << name << " " << engine::formula(engine::choice_of<F>).name
+                            << " limit " << limit;
+      });
+    }
 }
 
 // Deep windows where the perturbation's decisions are hardest, a few tiles
@@ -170,12 +175,11 @@ TEST_P(EveryUnit, DeepPixelsEndAsThePixelLoop) {
     for (engine::Scheme scheme : {engine::Scheme::standard, engine::Scheme::level_decomposition}) {
       const engine::BigFloat side = engine::read_bigfloat(d.side, bits).value;
       const engine::BigFloat height = side * 0.75;
-      const engine::ExactWindow window{engine::read_bigfloat(d.x, bits).value - side * 0.5, side,
-                                       engine::read_bigfloat(d.y, bits).value - height * 0.5,
-                                       height};
-      const engine::Picture picture = engine::formula_picture(d.letter - 'a' + 1, -2, 4, -1.5, 3,
-                                                              columns, rows, d.inversion, scheme);
-      const engine::PerturbedPicture deep(picture, window);
+      const engine::WideWindow window{engine::read_bigfloat(d.x, bits).value - side * 0.5, side,
+                                      engine::read_bigfloat(d.y, bits).value - height * 0.5,
+                                      height};
+      const engine::PerturbedPicture deep(
+          engine::formula_picture(d.letter - 'a' + 1, window, columns, rows, d.inversion, scheme));
       std::vector<int> alone(size_t(columns) * size_t(rows)), lanes(alone.size());
       std::vector<int> alone_unconverged(columns), lanes_unconverged(columns);
       deep.compute(0, columns, 0, rows, engine::pixel_kernels(), alone.data(), rows,
@@ -219,52 +223,54 @@ TEST_P(EveryUnit, RefilledLanesEndAsThePixelLoop) {
   // vectors in flight: every lane is emptied and refilled at every moment
   // of its neighbours' lives.
   const double nan = std::numeric_limits<double>::quiet_NaN();
-  each_formula(
-      engine::FormulaList<engine::Standard<3>, engine::Standard<9>, engine::FirstVariation<5>,
-                          engine::Bonus<8>>{},
-      [&]<class F>() {
-        const auto atonce = first_step_converges<F>();
-        const std::pair<double, double> kinds[] = {
-            atonce, {0.0, 0.0}, {nan, nan}, {0.9, 0.4}, {-0.3, 1.1}};
-        if (std::is_same_v<F, engine::Standard<3>>) {
-          ASSERT_EQ(engine::iterate<F>(atonce.first, atonce.second).step, 0);
-          ASSERT_EQ(engine::iterate<F>(0.0, 0.0).step, 1);
-          ASSERT_EQ(engine::iterate<F>(nan, nan).step, 256);
-        }
-        // Patterns of kinds, by index into `kinds`, repeated to each length.
-        const std::vector<std::vector<int>> patterns = {
-            {0},
-            {1},
-            {2},
-            {0, 2},
-            {2, 0, 0, 0},
-            {1, 1, 1, 2, 3},
-            {2, 2, 2, 0},
-            {3, 4, 0, 1, 2, 0, 0},
-            {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2}};
-        for (const auto& pattern : patterns)
-          for (int count : {1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 31, 33, 64, 101}) {
-            const int size = engine::padded(count);
-            std::vector<double> start_x(size_t(size), 0.0), start_y(size_t(size), 0.0);
-            for (int i = 0; i < count; ++i)
-              std::tie(start_x[size_t(i)], start_y[size_t(i)]) =
-                  kinds[pattern[size_t(i) % pattern.size()]];
-            std::vector<int> step(size_t(size), -1);
-            std::vector<double> last_x(static_cast<size_t>(size)),
-                last_y(static_cast<size_t>(size));
-            kernels->formulas[size_t(engine::choice_of<F> - 1)](
-                start_x.data(), start_y.data(), count, step.data(), last_x.data(), last_y.data());
-            int wrong = 0;
-            for (int i = 0; i < count; ++i) {
-              const engine::Pixel pixel =
-                  engine::iterate<F>(start_x[size_t(i)], start_y[size_t(i)]);
-              wrong += pixel.step != step[size_t(i)] || !agrees(pixel.x, last_x[size_t(i)]) ||
-                       !agrees(pixel.y, last_y[size_t(i)]);
-            }
-            EXPECT_EQ(wrong, 0) << name << " " << engine::formula(engine::choice_of<F>).name
-                                << " count " << count << " pattern of " << pattern.size();
-          }
-      });
+  each_formula(engine::FormulaList<engine::Standard<3>, engine::Standard<9>,
+                                   engine::FirstVariation<5>, engine::Bonus<8>>{},
+               [&]<class F>() {
+                 const auto atonce = first_step_converges<F>();
+                 const std::pair<double, double> kinds[] = {
+                     atonce, {0.0, 0.0}, {nan, nan}, {0.9, 0.4}, {-0.3, 1.1}};
+                 if (std::is_same_v<F, engine::Standard<3>>) {
+                   ASSERT_EQ(engine::iterate<F>(atonce.first, atonce.second).step, 0);
+                   ASSERT_EQ(engine::iterate<F>(0.0, 0.0).step, 1);
+                   ASSERT_EQ(engine::iterate<F>(nan, nan).step, 256);
+                 }
+                 // Patterns of kinds, by index into `kinds`, repeated to each length.
+                 const std::vector<std::vector<int>> patterns = {
+                     {0},
+                     {1},
+                     {2},
+                     {0, 2},
+                     {2, 0, 0, 0},
+                     {1, 1, 1, 2, 3},
+                     {2, 2, 2, 0},
+                     {3, 4, 0, 1, 2, 0, 0},
+                     {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2}};
+                 for (const auto& pattern : patterns)
+                   for (int count : {1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 31, 33, 64, 101}) {
+                     const int size = engine::padded(count);
+                     std::vector<double> start_x(size_t(size), 0.0), start_y(size_t(size), 0.0);
+                     for (int i = 0; i < count; ++i)
+                       std::tie(start_x[size_t(i)], start_y[size_t(i)]) =
+                           kinds[pattern[size_t(i) % pattern.size()]];
+                     std::vector<int> step(size_t(size), -1);
+                     std::vector<double> last_x(static_cast<size_t>(size)),
+                         last_y(static_cast<size_t>(size));
+                     kernels->formulas[size_t(engine::choice_of<F> - 1)](
+                         start_x.data(), start_y.data(), count, engine::step_limit, step.data(),
+                         last_x.data(), last_y.data());
+                     int wrong = 0;
+                     for (int i = 0; i < count; ++i) {
+                       const engine::Pixel pixel =
+                           engine::iterate<F>(start_x[size_t(i)], start_y[size_t(i)]);
+                       wrong += pixel.step != step[size_t(i)] ||
+                                !agrees(pixel.x, last_x[size_t(i)]) ||
+                                !agrees(pixel.y, last_y[size_t(i)]);
+                     }
+                     EXPECT_EQ(wrong, 0)
+                         << name << " " << engine::formula(engine::choice_of<F>).name << " count "
+                         << count << " pattern of " << pattern.size();
+                   }
+               });
 }
 
 // ---- The wider types ------------------------------------------------------------------
@@ -299,11 +305,11 @@ struct WideLine {
   // loop (a NaN's sign and payload are not part of the outcome; its being a
   // NaN is).
   template <class F>
-  int wrong(const engine::WideKernelSet& set) const {
+  int wrong(const engine::WideKernelSet& set, int limit) const {
     std::vector<int> step(size_t(stride), -1);
     std::vector<double> last_x(x.size()), last_y(y.size());
     set.formulas[size_t(n - 2)][size_t(engine::choice_of<F> - 1)](
-        x.data(), y.data(), count, stride, step.data(), last_x.data(), last_y.data());
+        x.data(), y.data(), count, stride, limit, step.data(), last_x.data(), last_y.data());
     auto agrees = [](const Wide& a, const Wide& b) {
       if (std::isnan(a.part[0]) || std::isnan(b.part[0]))
         return std::isnan(a.part[0]) && std::isnan(b.part[0]);
@@ -313,7 +319,7 @@ struct WideLine {
     };
     int wrong = 0;
     for (int i = 0; i < count; ++i) {
-      const engine::WidePixel<n> pixel = engine::iterate<F>(at(x, i), at(y, i));
+      const engine::WidePixel<n> pixel = engine::iterate<F>(at(x, i), at(y, i), limit);
       wrong += pixel.step != step[size_t(i)] || !agrees(pixel.x, at(last_x, i)) ||
                !agrees(pixel.y, at(last_y, i));
     }
@@ -360,14 +366,15 @@ wide_start_points() {
 template <int n>
 void check_every_wide_kernel(const engine::WideKernelSet& set, const std::string& name) {
   const auto points = wide_start_points<n>();
-  for (int count : {int(points.size()), 1, 3, 37}) {
-    const WideLine<n> line({points.begin(), points.begin() + count});
-    each_formula(engine::CatalogueFormulas{}, [&]<class F>() {
-      EXPECT_EQ(line.template wrong<F>(set), 0)
-          << name << " " << n << " doubles " << engine::formula(engine::choice_of<F>).name
-          << " count " << count;
-    });
-  }
+  for (const int limit : {engine::least_step_limit, engine::step_limit, 1000})
+    for (int count : {int(points.size()), 1, 3, 37}) {
+      const WideLine<n> line({points.begin(), points.begin() + count});
+      each_formula(engine::CatalogueFormulas{}, [&]<class F>() {
+        EXPECT_EQ(line.template wrong<F>(set, limit), 0)
+            << name << " " << n << " doubles " << engine::formula(engine::choice_of<F>).name
+            << " count " << count << " limit " << limit;
+      });
+    }
 }
 
 TEST_P(EveryWideUnit, EveryKernelEndsEachPixelAsTheWidePixelLoop) {
@@ -402,7 +409,7 @@ void check_refilled_wide_lanes(const engine::WideKernelSet& set, const std::stri
                      for (int i = 0; i < count; ++i)
                        points.push_back(kinds[pattern[size_t(i) % pattern.size()]]);
                      const WideLine<n> line(points);
-                     EXPECT_EQ(line.template wrong<F>(set), 0)
+                     EXPECT_EQ(line.template wrong<F>(set, engine::step_limit), 0)
                          << name << " " << n << " doubles "
                          << engine::formula(engine::choice_of<F>).name << " count " << count
                          << " pattern of " << pattern.size();

@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "engine/bigfloat.h"
 #include "engine/expansion.h"
 
 template <int bits>
@@ -23,6 +24,19 @@ class Real {
   template <int n>
   explicit Real(const engine::Expansion<double, n>& e) : Real() {
     for (double part : e.part) mpfr_add_d(v_, v_, part, MPFR_RNDN);
+  }
+  // A BigFloat's value, its mantissa limb by limb (exact while `bits` is
+  // enough).
+  explicit Real(const engine::BigFloat& b) : Real() {
+    const auto limbs = b.mantissa();
+    mpfr_t limb;
+    mpfr_init2(limb, 64);
+    for (size_t k = 0; k < limbs.size(); ++k) {
+      mpfr_set_ui_2exp(limb, limbs[k], long(b.exponent()) - 64 * long(limbs.size() - k), MPFR_RNDN);
+      mpfr_add(v_, v_, limb, MPFR_RNDN);
+    }
+    mpfr_clear(limb);
+    if (b.is_negative()) mpfr_neg(v_, v_, MPFR_RNDN);
   }
   Real(const Real& other) : Real() { mpfr_set(v_, other.v_, MPFR_RNDN); }
   Real& operator=(const Real& other) {

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -79,7 +80,7 @@ std::vector<int> perturbed(const Deep& d, engine::Scheme scheme,
   const engine::WideWindow window = window_of(d);
   const engine::Picture picture =
       engine::formula_picture(d.letter - 'a' + 1, window, columns, rows, d.inversion, scheme);
-  const engine::PerturbedPicture deep(picture, engine::exact_window(window), settings);
+  const engine::PerturbedPicture deep(picture, settings);
   std::vector<int> colors;
   engine::draw_perturbed_plain(deep, {[](void* context, int, const int* column, int count) {
                                         auto& all = *static_cast<std::vector<int>*>(context);
@@ -197,22 +198,22 @@ TEST(Perturbation, PicturesPastFourDoublesAgreeWithMpfr) {
     const engine::BigFloat xcorner = engine::read_bigfloat(far_x, bits).value - side * 0.5 + third;
     const engine::BigFloat ycorner =
         engine::read_bigfloat(far_y, bits).value - height * 0.5 + third;
-    const engine::ExactWindow window{xcorner, side, ycorner, height};
+    const engine::WideWindow window{xcorner, side, ycorner, height};
     const reference::Colors exact = reference::picture<Real<bits>>(
         'a',
         {engine::decimal_text(xcorner), engine::decimal_text(side), engine::decimal_text(ycorner),
          engine::decimal_text(height)},
         columns, rows, false, depth.steps);
     for (engine::Scheme scheme : {engine::Scheme::standard, engine::Scheme::level_decomposition}) {
-      const engine::Picture picture =
-          engine::formula_picture(1, -2, 4, -1.5, 3, columns, rows, false, scheme);
-      engine::PerturbationSettings settings;
-      settings.steps = depth.steps;
-      const engine::PerturbedPicture deep(picture, window, settings);
-      std::vector<int> colors(size_t(columns) * size_t(rows));
-      std::vector<int> unconverged(columns);
-      deep.compute(0, columns, 0, rows, engine::pixel_kernels(), colors.data(), rows,
-                   unconverged.data());
+      // Drawn as any picture is, on the workers and the lanes.
+      engine::Picture picture = engine::formula_picture(1, window, columns, rows, false, scheme);
+      picture.steps = depth.steps;
+      std::vector<uint8_t> image(size_t(columns) * size_t(rows));
+      engine::draw_picture_into(picture, image.data(), size_t(columns));
+      std::vector<int> colors;
+      for (int col = 0; col < columns; ++col)
+        for (int row = 0; row < rows; ++row)
+          colors.push_back(image[size_t(row) * size_t(columns) + size_t(col)]);
       const bool standard = scheme == engine::Scheme::standard;
       const std::vector<int>& expected = standard ? exact.standard : exact.level;
       EXPECT_GE(agreement(colors, expected), 99.9)

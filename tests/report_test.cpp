@@ -17,7 +17,7 @@
 #include "display/palette.h"
 #include "display/video.h"
 #include "engine/catalogue.h"
-#include "engine/decimal.h"
+#include "engine/wide_window.h"
 #include "platform/machine.h"
 #include "screenshots.h"
 
@@ -189,9 +189,8 @@ TEST(Report, WaitsForOneKeyOfItsOwn) {
 // band grows up from its last row; on 80 columns each takes one, the band
 // wider.
 TEST(Report, ADeepWindowShowsTheDigitsItNeedsWithinTheScreen) {
-  auto decimal = [](const char* text) { return engine::read_decimal(text).value; };
-  const engine::WideWindow deep{decimal("0.3839719050146403062546406709750533"), decimal("1e-20"),
-                                decimal("-0.7833333333333332149"), decimal("1e-20")};
+  const engine::WideWindow deep = engine::read_window(
+      {"0.3839719050146403062546406709750533", "1e-20", "-0.7833333333333332149", "1e-20"});
   auto cells_of = [](int width) {
     return [width](const std::string& text) {
       return text + std::string(size_t(width) - text.size(), ' ');

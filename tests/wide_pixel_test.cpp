@@ -12,7 +12,6 @@
 #include <random>
 #include <string>
 
-#include "engine/decimal.h"
 #include "engine/formulas.h"
 #include "tests/mpfr_pictures.h"
 

@@ -2,7 +2,8 @@
 // Zooms between windows of any depth: between windows of doubles, under
 // every ease, each frame as an MPFR reckoning of the zoom makes it, to a few
 // roundings, and the ends exact; from the default window down to a side of
-// 1e-40 and back, the ends exact, the sides geometric and the one point
+// 1e-40, and of 1e-400 far past the doubles' range, and back, the ends
+// exact, the sides geometric and the one point
 // that stays where it is on the screen kept to a millionth of each frame's
 // side, measured in MPFR.
 #include "engine/zoom.h"
@@ -14,18 +15,14 @@
 #include <cstring>
 #include <string>
 
-#include "engine/decimal.h"
+#include "engine/bigfloat_decimal.h"
+#include "engine/wide_window.h"
 #include "tests/mpfr_real.h"
 
 namespace {
 
-using engine::QuadDouble;
-using Exact = Real<1200>;
-
-bool same(const engine::WideWindow& a, const engine::WideWindow& b) {
-  return a.xcorner == b.xcorner && a.xside == b.xside && a.ycorner == b.ycorner &&
-         a.yside == b.yside;
-}
+using engine::BigFloat;
+using Exact = Real<2000>;
 
 // A zoom's frame reckoned in MPFR from its definition: the eased share t of
 // the way, the sides s0 · (s1 / s0)^t and the corners
@@ -84,8 +81,8 @@ TEST(WideZoom, BetweenWindowsOfDoublesEveryFrameIsTheZoomsReckoning) {
     const engine::Zoom zoom{start, end, 50, ease};
     const engine::WideZoom wide{engine::wide_window(start), engine::wide_window(end), 50, ease};
     // The ends are the windows themselves, bit for bit.
-    EXPECT_TRUE(same(engine::zoom_window(wide, 0), engine::wide_window(start)));
-    EXPECT_TRUE(same(engine::zoom_window(wide, 49), engine::wide_window(end)));
+    EXPECT_EQ(engine::zoom_window(wide, 0), engine::wide_window(start));
+    EXPECT_EQ(engine::zoom_window(wide, 49), engine::wide_window(end));
     double worst = 0, worst_wide = 0;
     for (int frame = 0; frame < 50; ++frame) {
       const Reckoned r = reckoned(zoom, frame);
@@ -102,39 +99,42 @@ TEST(WideZoom, BetweenWindowsOfDoublesEveryFrameIsTheZoomsReckoning) {
 
 // The point of the plane that keeps its place on the screen, along one
 // axis: p with (p - c0) / s0 = (p - c1) / s1.
-Exact fixed_point(const QuadDouble& c0, const QuadDouble& s0, const QuadDouble& c1,
-                  const QuadDouble& s1) {
+Exact fixed_point(const BigFloat& c0, const BigFloat& s0, const BigFloat& c1, const BigFloat& s1) {
   return (Exact(c0) * Exact(s1) - Exact(c1) * Exact(s0)) / (Exact(s1) - Exact(s0));
 }
 
 TEST(WideZoom, DeepFramesKeepTheirPlaceToTheirOwnPixels) {
+  // Down to a side of 1e-40, and past any double's range to one of 1e-400.
   const engine::WideWindow top = engine::wide_window(engine::default_window(1));
-  const QuadDouble side = engine::read_decimal("1e-40").value;
-  const engine::WideWindow deep{
-      engine::read_decimal("0.3839719050146403062546406709750533821091").value, side,
-      engine::read_decimal("-0.7833333333333332149095440399833023548").value, side * 0.75};
+  for (const char* depth : {"1e-40", "1e-400"}) {
+    SCOPED_TRACE(depth);
+    const BigFloat side = engine::read_bigfloat(depth).value;
+    const engine::WideWindow deep = engine::read_window(
+        {"0.3839719050146403062546406709750533821091", depth,
+         "-0.7833333333333332149095440399833023548", engine::decimal_text(side * 0.75)});
   for (const auto& [from, to] : {std::pair{top, deep}, std::pair{deep, top}}) {
     const int frames = 400;
     const engine::WideZoom zoom{from, to, frames, engine::Ease::in_out};
-    EXPECT_TRUE(same(engine::zoom_window(zoom, 0), engine::canonical(from)));
-    EXPECT_TRUE(same(engine::zoom_window(zoom, frames - 1), engine::canonical(to)));
+    EXPECT_EQ(engine::zoom_window(zoom, 0), from);
+    EXPECT_EQ(engine::zoom_window(zoom, frames - 1), to);
     const Exact px = fixed_point(from.xcorner, from.xside, to.xcorner, to.xside);
     const Exact py = fixed_point(from.ycorner, from.yside, to.ycorner, to.yside);
     const Exact place_x = (px - Exact(from.xcorner)) / Exact(from.xside);
     const Exact place_y = (py - Exact(from.ycorner)) / Exact(from.yside);
-    double worst = 0, last_side = from.xside.part[0];
+    double worst = 0;
+    BigFloat last_side = from.xside;
     for (int frame = 1; frame < frames - 1; ++frame) {
       const engine::WideWindow w = engine::zoom_window(zoom, frame);
       worst = std::max(
           {worst, std::fabs(((px - Exact(w.xcorner)) / Exact(w.xside) - place_x).to_double()),
            std::fabs(((py - Exact(w.ycorner)) / Exact(w.yside) - place_y).to_double())});
       // The sides go one way, within the ends.
-      EXPECT_TRUE(from.xside < to.xside ? !(w.xside < QuadDouble(last_side))
-                                        : !(QuadDouble(last_side) < w.xside))
+      EXPECT_TRUE(from.xside < to.xside ? !(w.xside < last_side) : !(last_side < w.xside))
           << frame;
-      last_side = w.xside.part[0];
+      last_side = w.xside;
     }
     EXPECT_LT(worst, 1e-6);
+  }
   }
 }
 

@@ -5,6 +5,6 @@
 
 #include "record/record.h"
 
-// The picture in force (state): its formula, scheme, inversion and window
-// exactly, at the screen's size, as a record tells it.
+// The picture in force (state): its formula, scheme, inversion, window
+// exactly and step limit, at the screen's size, as a record tells it.
 Recorded place_in_force();

@@ -17,13 +17,10 @@ namespace exploration {
 // 60 Hz display, however long its frames take.
 inline constexpr int64_t glide_ms = 8 * 1000 / 60;
 
-bool same(const engine::WideWindow& a, const engine::WideWindow& b);
-
-// A window that some number type can draw: one whose lines four doubles
-// tell apart, and where doubles are chosen, one whose columns and rows they
-// do tell apart (near 0, in the doubles' subnormal range, the margin alone
-// does not make sure of it).
-bool drawable(const engine::WideWindow& window);
+// A window whose columns and rows show points of their own, which a box and
+// a notch keep: one of no side of 0 (a side typed as 0 stays 0 through
+// every step).
+bool zoomable(const engine::WideWindow& window);
 
 // A side as long as the limits allow: the window can grow no more.
 bool largest(const engine::WideWindow& window);

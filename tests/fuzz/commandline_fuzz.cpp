@@ -95,7 +95,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             options.height <= largest_side,
         "a size out of range",
         std::to_string(options.width) + "x" + std::to_string(options.height));
-  check(options.window.xside.part[0] > 0 && options.window.yside.part[0] > 0,
+  const engine::BigFloat zero(0.0);
+  check(options.window.xside > zero && options.window.yside > zero,
         "a side not above zero", "");
   if (options.zoom)
     check(options.frame_count >= 2 && options.frame_count <= most_frames &&

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "record/numbers.h"
 #include "png_bytes.h"
 #include "record/png/picturefile.h"
 #include "record/record.h"
@@ -50,9 +51,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             recorded->height <= largest_side,
         "a size out of range", std::to_string(recorded->width));
   check(recorded->rotate >= 0 && recorded->rotate < rotations, "a rotation out of range", "");
-  for (int k = 0; k < 4; ++k) {
-    const double value = recorded->window[k].part[0];
-    check(engine::limited(limits[k].limit, value) == value, "a value beyond the limits",
+  const engine::Window nearest = nearest_window(recorded->window);
+  for (const FieldLimit& limit : limits) {
+    const double value = nearest.*limit.nearest;
+    check(engine::limited(limit.limit, value) == value, "a value beyond the limits",
           std::to_string(value));
   }
   return 0;

@@ -102,29 +102,29 @@ void check(bool holds, const char* what, const std::string& detail = {}) {
   std::abort();
 }
 
-// A corner of a deep window: within +-8, and two parts below its double.
-engine::QuadDouble deep_corner(Input& in) {
-  engine::QuadDouble value{};
-  value.part[0] = static_cast<int32_t>(in.bytes(4)) % 8'000'000 / 1e6;
-  value.part[1] = std::ldexp(static_cast<int16_t>(in.bytes(2)), -70);
-  value.part[2] = std::ldexp(static_cast<int16_t>(in.bytes(2)), -140);
-  return engine::canonical(value);
+// A corner of a deep window: within +-8, and two terms below its double.
+engine::BigFloat deep_corner(Input& in) {
+  const double first = static_cast<int32_t>(in.bytes(4)) % 8'000'000 / 1e6;
+  const double second = std::ldexp(static_cast<int16_t>(in.bytes(2)), -70);
+  const double third = std::ldexp(static_cast<int16_t>(in.bytes(2)), -140);
+  constexpr int bits = 256;
+  return engine::BigFloat(first, bits) + second + third;
 }
 
-engine::QuadDouble deep_side(Input& in) {
-  engine::QuadDouble value{};
-  value.part[0] = std::ldexp(1 + in.byte() / 256.0, -(10 + in.byte() % 181));
-  return value;
+// A side from 2^-10 to past four doubles' reach.
+engine::BigFloat deep_side(Input& in) {
+  return std::ldexp(1 + in.byte() / 256.0, -(10 + in.byte() % 211));
 }
 
 void draw_deep(Input& in, int choice, uint8_t flags, int columns, int rows) {
-  const engine::QuadDouble xcorner = deep_corner(in), xside = deep_side(in);
-  const engine::QuadDouble ycorner = deep_corner(in), yside = deep_side(in);
+  const engine::BigFloat xcorner = deep_corner(in), xside = deep_side(in);
+  const engine::BigFloat ycorner = deep_corner(in), yside = deep_side(in);
   engine::Picture picture =
       engine::formula_picture(choice, engine::WideWindow{xcorner, xside, ycorner, yside}, columns,
                               rows, (flags & 2) != 0, engine::scheme_of(1 + (flags & 1)));
   const int wider = (flags >> 5) & 3;
-  if (picture.precision != engine::Precision::doubles && wider > 0)
+  if (picture.precision != engine::Precision::doubles &&
+      picture.precision != engine::Precision::big_float && wider > 0)
     picture.precision = engine::Precision(std::min(int(engine::Precision::four_doubles),
                                                    engine::parts_of(picture.precision) + wider));
   picture.threads = 1 + (flags >> 2) % 4;
@@ -148,8 +148,8 @@ void draw_deep(Input& in, int choice, uint8_t flags, int columns, int rows) {
   std::snprintf(window, sizeof window,
                 "%c%s%s, %d x %d, deep window %.17g %.3g %.17g %.3g, %d parts",
                 engine::formula(choice).letter, flags & 1 ? " level" : "",
-                flags & 2 ? " inverted" : "", columns, rows, xcorner.part[0], xside.part[0],
-                ycorner.part[0], yside.part[0], engine::parts_of(picture.precision));
+                flags & 2 ? " inverted" : "", columns, rows, xcorner.to_double(), xside.to_double(),
+                ycorner.to_double(), yside.to_double(), engine::parts_of(picture.precision));
   for (size_t at = 0; at < drawn.size(); ++at)
     check(drawn[at] == plain.pixels[at], "differs from the plain procedure at",
           std::to_string(at) + ": " + std::to_string(drawn[at]) + " instead of " +

@@ -2,12 +2,13 @@
 // vortalis-pictures: every formula's picture of its default window at
 // 640 x 480, drawn as the program draws it (on the vector lanes that this
 // machine has) on a headless machine, as raw colour indices, and deep
-// pictures in the wider types at 160 x 120 by the plain procedure; built
+// pictures in the wider types and in BigFloat at 160 x 120 by the plain
+// procedure; built
 // both for this machine and for the browser's (run by node), so that the
 // two can be compared pixel for pixel (compare_pictures.py).
 //
 //   vortalis-pictures DIRECTORY           writes a-direct.raw, a-inverted.raw, ... x-inverted.raw
-//                                         and deep-a-1e-30-direct.raw ... deep-g-1e-24-inverted.raw
+//                                         and deep-a-1e-30-direct.raw ... deep-a-1e-60-inverted.raw
 //                                         and prints the lanes and threads they were computed on
 //   vortalis-pictures --time LETTERS      prints each picture's time on the plain procedure
 //   vortalis-pictures --time-lanes LETTERS   the same, drawn as the program draws it
@@ -29,7 +30,7 @@
 #include "core/state.h"
 #include "display/video.h"
 #include "engine/catalogue.h"
-#include "engine/decimal.h"
+#include "engine/bigfloat_decimal.h"
 #include "engine/dispatch.h"
 #include "engine/picture.h"
 #include "platform/headless/session.h"
@@ -75,7 +76,7 @@ double draw(Drawing drawing, char letter, bool inversion, int times, std::vector
 }
 
 // Deep windows about points of basin boundaries, in two, three and four
-// doubles.
+// doubles and in BigFloat.
 struct Deep {
   char letter;
   const char* x;
@@ -87,14 +88,16 @@ constexpr Deep deep_windows[] = {
     {'a', "0.38397190501464030625464067097505338210911", "-0.78333333333333321490954404", "1e-30"},
     {'a', "0.38397190501464030625464067097505338210911", "-0.78333333333333321490954404", "1e-45"},
     {'g', "0.22548846028260217083368272535934858861862", "-0.78333333333333321490954404", "1e-24"},
+    {'a', "0.38397190501464030625464067097505338210911091578872142938505583559",
+     "-0.78333333333333321490954404", "1e-60"},
 };
 
 // The deep picture at 160 x 120 by the plain procedure, into `pixels`.
 void draw_deep(const Deep& d, bool inversion, std::vector<uint8_t>& pixels) {
   constexpr int columns = 160, rows = 120;
-  const engine::QuadDouble side = engine::read_decimal(d.side).value, height = side * 0.75;
-  const engine::WideWindow window{engine::read_decimal(d.x).value - side * 0.5, side,
-                                  engine::read_decimal(d.y).value - height * 0.5, height};
+  const engine::BigFloat side = engine::read_bigfloat(d.side).value, height = side * 0.75;
+  const engine::WideWindow window{engine::read_bigfloat(d.x).value - side * 0.5, side,
+                                  engine::read_bigfloat(d.y).value - height * 0.5, height};
   pixels.assign(size_t(columns) * size_t(rows), 0);
   struct Target {
     std::vector<uint8_t>& pixels;
