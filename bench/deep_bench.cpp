@@ -6,10 +6,13 @@
 // each in the number type it chooses, drawn into memory as the
 // exploration's frames are, on one thread and on all.
 //
+// Default: each formula's picture of its default window, at the same sizes
+// and threads, which the deep pictures' times are ratios to.
+//
 // Types: the same picture (each formula at a side of 1e-10 about its point,
-// 640 x 480, one thread) in doubles and in two, three and four doubles: the
-// ratios of their updates a second are what a wider type costs an update on
-// the same lanes.
+// 640 x 480, one thread) in doubles and asked for in two, three and four
+// doubles, which draws it by perturbation: what the perturbation costs over
+// the doubles where both can draw it.
 //
 // Goals: a glide's frame of formula a at 1e-20, 640 x 480, on 8 threads; a
 // box at 1e-45, 1280 x 1024, on 8 threads, drawn column by column into a
@@ -26,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/catalogue.h"
 #include "engine/picture.h"
 #include "options.h"
 #include "places.h"
@@ -114,6 +118,19 @@ int main(int argc, char** argv) {
                                std::to_string(columns) + "x" + std::to_string(rows) + "/" +
                                threads_name(threads),
                            picture_at(place, std::stod(side), columns, rows), false, threads);
+
+  for (const Place& place : places)
+    for (const auto& [columns, rows] : sizes)
+      for (int threads : {1, all_threads}) {
+        const int choice = place.letter - 'a' + 1;
+        const engine::Window home = engine::default_window(engine::default_group(choice));
+        register_picture(
+            std::string("default/") + place.letter + "/" + std::to_string(columns) + "x" +
+                std::to_string(rows) + "/" + threads_name(threads),
+            engine::formula_picture(choice, home.xcorner, home.xside, home.ycorner, home.yside,
+                                    columns, rows, false, engine::Scheme::standard),
+            false, threads);
+      }
 
   for (const Place& place : places)
     for (engine::Precision precision :

@@ -131,12 +131,19 @@ void zoom_at_depth(benchmark::State& bench, const Place& place, double side, Res
 void box_at_depth(benchmark::State& bench, const Place& place, double side, Resolution r,
                   int threads) {
   const engine::WideWindow window = window_at(place, side, r.xres, r.yres);
-  on_the_machine(place.letter - 'a' + 1, r.mode, threads, [&] {
-    for (auto _ : bench) {
+  // A session of its own for each picture: a session whose keyboard is
+  // polled and never answered ends once its patience is over, which the
+  // key tests of many pictures in a row reach.
+  for (auto _ : bench) {
+    bench.PauseTiming();
+    on_the_machine(place.letter - 'a' + 1, r.mode, threads, [&] {
+      bench.ResumeTiming();
       cls(background_color);
       draw_window(state.choice, window);
-    }
-  });
+      bench.PauseTiming();
+    });
+    bench.ResumeTiming();
+  }
   bench.counters["parts"] = engine::parts_of(engine::precision_needed(window, r.xres, r.yres));
   count_pixels(bench, double(r.xres) * double(r.yres), threads);
 }

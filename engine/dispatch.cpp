@@ -88,7 +88,8 @@ constexpr WideKernelSet wide_one_pixel_at_a_time = wide_pixel_kernel_set(Catalog
 
 template <class... F>
 constexpr KernelSet pixel_kernel_set(FormulaList<F...>) {
-  return {"pixel", {&pixel_kernel<F>...}, &divide_each, &wide_one_pixel_at_a_time};
+  return {
+      "pixel", {&pixel_kernel<F>...}, &divide_each, &wide_one_pixel_at_a_time, &pixel_perturbation};
 }
 
 constexpr KernelSet one_pixel_at_a_time = pixel_kernel_set(CatalogueFormulas{});

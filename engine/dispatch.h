@@ -42,13 +42,57 @@ struct WideKernelSet {
   std::array<std::array<WideKernel, formula_count>, 3> formulas;
 };
 
+// Deep pixels perturbed from a reference orbit (engine/perturbation.h):
+// their differences from it at an update of the orbit, and what each pixel
+// ended with, every array padded(count).
+struct ReferenceOrbit;
+enum class Residues;
+
+struct PerturbedPixels {
+  const double* dx;
+  const double* dy;
+  double* ending;  // an Ending
+  double* step;
+  double* x;  // the last point
+  double* y;
+  double* end_dx;  // the last difference
+  double* end_dy;
+  double* move;  // the last update's move
+};
+
+// Iterates `count` pixels from update `first` of `orbit` to their ends.
+using PerturbationKernel = void (*)(const ReferenceOrbit& orbit, int first, int count,
+                                    Residues residues, double rebase,
+                                    const PerturbedPixels& pixels);
+
+// Rebased pixels going on in plain doubles: each from its point after
+// `step` updates, to its end; x, y, step and ending are replaced by the
+// outcome.
+struct PlainPixels {
+  double* x;
+  double* y;
+  double* step;
+  const double* move;  // the last update's move
+  double* ending;
+};
+
+using ContinuationKernel = void (*)(int count, int limit, Residues residues,
+                                    const PlainPixels& pixels);
+
+struct PerturbationKernelSet {
+  const char* name;
+  std::array<PerturbationKernel, formula_count> perturb;  // by formula number - 1
+  std::array<ContinuationKernel, formula_count> go_on;
+};
+
 struct KernelSet {
   const char* name;
   std::array<LaneKernel, formula_count> formulas;  // by formula number - 1
   // quotients[i] = values[i] / divisor for `count` values (both arrays
   // padded), each rounded as the scalar division is.
   void (*divide)(const double* values, int count, double divisor, double* quotients);
-  const WideKernelSet* wide;  // the wider types on the same vector unit
+  const WideKernelSet* wide;                  // the wider types on the same vector unit
+  const PerturbationKernelSet* perturbation;  // deep pixels on the same unit
 };
 
 // An instruction set that the lanes are written for.
@@ -80,6 +124,12 @@ const KernelSet* neon_kernels();
 const KernelSet* wasm_kernels();
 // One pixel at a time, on any CPU.
 const KernelSet& pixel_kernels();
+// The deep pixels' kernels of each unit, defined in a build for its
+// processors only (engine/perturbation_*.cpp).
+extern const PerturbationKernelSet sse2_perturbation, avx2_perturbation, avx512_perturbation,
+    neon_perturbation, wasm_perturbation;
+// Deep pixels one at a time, on any CPU (engine/perturbation_pixel.cpp).
+extern const PerturbationKernelSet pixel_perturbation;
 
 // The vector unit for the lanes: the widest the CPU has (on x86-64
 // AVX-512, AVX2 or SSE2), or SSE2 even where a wider one is there.

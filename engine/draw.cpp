@@ -16,14 +16,20 @@
 // are cut into pieces, a span of a row each, that the workers take from a
 // counter and write straight into the image, with no thread in between.
 // The calling thread only hears which rows are done, in order from the top.
+//
+// Deep pictures (engine/perturbed_picture.h) go both ways too, their work a
+// strip of whole tiles: a shown one a tile wide and the picture high, its
+// columns handed to the sink one by one; one into memory a band of tiles.
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <numeric>
 #include <vector>
 
 #include "engine/dispatch.h"
 #include "engine/linework.h"
+#include "engine/perturbed_picture.h"
 #include "engine/picture.h"
 #include "engine/processors.h"
 #include "engine/ring.h"
@@ -68,28 +74,29 @@ int window_columns(const Picture& picture, int workers) {
                   std::max({in_budget, least_window_columns, window_columns_per_worker * workers}));
 }
 
-// The columns of one shown picture between its workers and its committer:
-// column col in place col % window of a ring of columns.
+// The columns of one shown picture between its workers and its committer,
+// in groups of Lines::group columns that a worker computes whole: group g
+// in place g % window of a ring of groups.
+template <class Lines>
 class ColumnRing {
  public:
-  ColumnRing(const Picture& picture, int workers)
-      : picture_(picture),
-        ring_(window_columns(picture, workers)),
-        colors_(size_t(ring_.places()) * size_t(picture.rows)),
-        unconverged_(size_t(ring_.places())) {}
+  ColumnRing(const Lines& lines, int workers)
+      : lines_(lines),
+        rows_(lines.picture().rows),
+        groups_((lines.picture().columns + Lines::group - 1) / Lines::group),
+        ring_(std::max(1, window_columns(lines.picture(), workers) / Lines::group)),
+        colors_(size_t(ring_.places()) * size_t(Lines::group) * size_t(rows_)),
+        unconverged_(size_t(ring_.places()) * size_t(Lines::group)) {}
 
-  // A worker's part: the next column not taken, once there is room for it,
-  // until every column is taken or the ring stops. The worker reads the
-  // picture from a copy of its own.
+  // A worker's part: the next group not taken, once there is room for it,
+  // until every group is taken or the ring stops.
   void compute(const KernelSet& kernels) {
-    thread_local LineScratch scratch;
-    const Picture picture = picture_;
     for (;;) {
-      const int col = next_.fetch_add(1);
-      if (col >= picture.columns || !ring_.claim(col)) return;
-      unconverged_[size_t(ring_.place(col))] =
-          compute_column(picture, kernels, col, scratch, slot(col));
-      ring_.publish(col);
+      const int group = next_.fetch_add(1);
+      if (group >= groups_ || !ring_.claim(group)) return;
+      lines_.compute(kernels, group * Lines::group, columns_of(group), slot(group),
+                     unconverged_of(group));
+      ring_.publish(group);
     }
   }
 
@@ -102,60 +109,117 @@ class ColumnRing {
       ~Stop() { ring.stop(); }
     } stop{ring_};
     Tally tally;
-    for (int col = 0; col < picture_.columns; ++col) {
-      ring_.take(col);  // only the committer stops the ring
-      tally.pixels += picture_.rows;
-      tally.unconverged += unconverged_[size_t(ring_.place(col))];
-      const bool go_on = sink.column(sink.context, col, slot(col), picture_.rows);
-      ring_.release(col);
+    for (int group = 0; group < groups_; ++group) {
+      ring_.take(group);  // only the committer stops the ring
+      bool go_on = true;
+      for (int k = 0; k < columns_of(group) && go_on; ++k) {
+        tally.pixels += rows_;
+        tally.unconverged += unconverged_of(group)[k];
+        go_on = sink.column(sink.context, group * Lines::group + k,
+                            slot(group) + size_t(k) * size_t(rows_), rows_);
+      }
+      ring_.release(group);
       if (!go_on) break;
     }
     return tally;
   }
 
  private:
-  int* slot(int col) { return &colors_[size_t(ring_.place(col)) * size_t(picture_.rows)]; }
+  int columns_of(int group) const {
+    return std::min(Lines::group, lines_.picture().columns - group * Lines::group);
+  }
+  int* slot(int group) {
+    return &colors_[size_t(ring_.place(group)) * size_t(Lines::group) * size_t(rows_)];
+  }
+  int* unconverged_of(int group) {
+    return &unconverged_[size_t(ring_.place(group)) * size_t(Lines::group)];
+  }
 
-  const Picture picture_;
+  const Lines& lines_;
+  const int rows_, groups_;
   alignas(cache_line_bytes) Ring ring_;
-  std::vector<int> colors_;       // place after place, picture.rows each
-  std::vector<int> unconverged_;  // each place: its column's pixels that took every step
-  alignas(cache_line_bytes) std::atomic<int> next_{0};  // the next column to take
+  std::vector<int> colors_;       // place after place, a group each
+  std::vector<int> unconverged_;  // each place: its columns' pixels that took every step
+  alignas(cache_line_bytes) std::atomic<int> next_{0};  // the next group to take
 };
 
-// One thread: compute a column, commit it, hear whether to go on.
-Tally draw_alone(const Picture& picture, const KernelSet& kernels, ColumnSink sink) {
-  thread_local LineScratch scratch;
+// One thread: compute a group of columns, commit them, hear whether to go
+// on.
+template <class Lines>
+Tally draw_alone(const Lines& lines, const KernelSet& kernels, ColumnSink sink) {
+  const Picture& picture = lines.picture();
   thread_local std::vector<int> colors;
-  colors.resize(size_t(picture.rows));
+  colors.resize(size_t(Lines::group) * size_t(picture.rows));
+  int unconverged[Lines::group];
   Tally tally;
-  for (int col = 0; col < picture.columns; ++col) {
-    tally.unconverged += compute_column(picture, kernels, col, scratch, colors.data());
-    tally.pixels += picture.rows;
-    if (!sink.column(sink.context, col, colors.data(), picture.rows)) break;
+  for (int first = 0; first < picture.columns; first += Lines::group) {
+    const int count = std::min(Lines::group, picture.columns - first);
+    lines.compute(kernels, first, count, colors.data(), unconverged);
+    for (int k = 0; k < count; ++k) {
+      tally.pixels += picture.rows;
+      tally.unconverged += unconverged[k];
+      if (!sink.column(sink.context, first + k, colors.data() + size_t(k) * size_t(picture.rows),
+                       picture.rows))
+        return tally;
+    }
   }
   return tally;
 }
 
+// A shown picture's columns in doubles, one at a time; each worker reads
+// the picture from a copy of its own.
+class DoubleColumns {
+ public:
+  static constexpr int group = 1;
+
+  explicit DoubleColumns(const Picture& picture) : picture_(picture) {}
+  const Picture& picture() const { return picture_; }
+
+  void compute(const KernelSet& kernels, int col, int, int* colors, int* unconverged) const {
+    thread_local LineScratch scratch;
+    thread_local Picture own;
+    own = picture_;
+    *unconverged = compute_column(own, kernels, col, scratch, colors);
+  }
+
+ private:
+  const Picture& picture_;
+};
+
+// A deep picture's columns, a strip of whole tiles at a time.
+class DeepColumns {
+ public:
+  static constexpr int group = PerturbedPicture::tile_side;
+
+  explicit DeepColumns(const PerturbedPicture& deep) : deep_(deep) {}
+  const Picture& picture() const { return deep_.picture(); }
+
+  void compute(const KernelSet& kernels, int first, int count, int* colors,
+               int* unconverged) const {
+    const int rows = deep_.picture().rows;
+    deep_.compute(first, count, 0, rows, kernels, colors, rows, unconverged);
+  }
+
+ private:
+  const PerturbedPicture& deep_;
+};
+
 // ---- Pictures into memory: pieces in any order --------------------------------------------
 
-// A piece is a span of a row: long enough that taking it costs nothing next
-// to computing it and that pieces next to each other, which other workers
-// may be writing, share no more than the cache line at each end; short
-// enough that a picture of few rows still gives every worker several.
-constexpr int piece_columns = 2048;
-
+// A piece is a rectangle of Pieces::rows rows and Pieces::columns columns
+// that a worker computes whole and writes into the image.
+template <class Pieces>
 class PieceBoard {
  public:
-  PieceBoard(const Picture& picture, uint8_t* pixels, size_t pitch)
-      : picture_(picture),
+  PieceBoard(const Pieces& pieces, uint8_t* pixels, size_t pitch)
+      : lines_(pieces),
+        rows_(pieces.picture().rows),
+        columns_(pieces.picture().columns),
         pixels_(pixels),
         pitch_(pitch),
-        spans_((picture.columns + piece_columns - 1) / piece_columns),
-        pieces_(picture.rows * spans_),
+        spans_((columns_ + Pieces::columns - 1) / Pieces::columns),
+        pieces_((rows_ + Pieces::rows - 1) / Pieces::rows * spans_),
         done_(size_t(pieces_), 0) {}
-
-  int pieces() const { return pieces_; }
 
   // What the pieces written found; once the workers have finished.
   Tally tally() {
@@ -163,13 +227,10 @@ class PieceBoard {
     return tally_;
   }
 
-  // A worker's part, and the calling thread's when it computes alone. The
-  // worker reads the picture from a copy of its own.
+  // A worker's part, and the calling thread's when it computes alone.
   void compute(const KernelSet& kernels) {
-    thread_local LineScratch scratch;
     thread_local std::vector<int> colors;
-    colors.resize(piece_columns);
-    const Picture picture = picture_;
+    colors.resize(size_t(Pieces::columns) * size_t(Pieces::rows));
     for (;;) {
       int piece;
       {
@@ -177,18 +238,22 @@ class PieceBoard {
         if (next_ >= pieces_) return;
         piece = next_++;
       }
-      const int row = piece / spans_;
-      const int first = piece % spans_ * piece_columns;
-      const int count = std::min(piece_columns, picture.columns - first);
-      const int unconverged =
-          compute_row(picture, kernels, row, first, count, scratch, colors.data());
-      uint8_t* out = pixels_ + size_t(row) * pitch_ + size_t(first);
-      for (int i = 0; i < count; ++i) out[i] = uint8_t(colors[size_t(i)]);
+      const int top = piece / spans_ * Pieces::rows;
+      const int rows = std::min(Pieces::rows, rows_ - top);
+      const int first = piece % spans_ * Pieces::columns;
+      const int count = std::min(Pieces::columns, columns_ - first);
+      const int unconverged = lines_.compute(kernels, top, rows, first, count, colors.data());
+      // Column after column, `rows` apart.
+      for (int r = 0; r < rows; ++r) {
+        uint8_t* out = pixels_ + size_t(top + r) * pitch_ + size_t(first);
+        for (int i = 0; i < count; ++i)
+          out[i] = uint8_t(colors[size_t(i) * size_t(rows) + size_t(r)]);
+      }
       bool more_rows;
       {
         std::lock_guard guard(lock_);
         done_[size_t(piece)] = 1;
-        tally_.pixels += count;
+        tally_.pixels += int64_t(rows) * count;
         tally_.unconverged += unconverged;
         const int rows_before = finished_rows();
         while (finished_ < pieces_ && done_[size_t(finished_)] != 0) ++finished_;
@@ -202,7 +267,7 @@ class PieceBoard {
   // until the sink says stop; the workers then take no more pieces.
   void report(RowSink sink) {
     int told = 0;
-    while (told < picture_.rows) {
+    while (told < rows_) {
       int rows;
       {
         std::unique_lock guard(lock_);
@@ -219,13 +284,16 @@ class PieceBoard {
   }
 
  private:
-  int finished_rows() const { return finished_ == pieces_ ? picture_.rows : finished_ / spans_; }
+  int finished_rows() const {
+    return finished_ == pieces_ ? rows_ : finished_ / spans_ * Pieces::rows;
+  }
 
-  const Picture picture_;
+  const Pieces& lines_;
+  const int rows_, columns_;
   uint8_t* const pixels_;
   const size_t pitch_;
-  const int spans_;   // pieces in a row
-  const int pieces_;  // row after row, from the left
+  const int spans_;   // pieces across the picture
+  const int pieces_;  // band after band, from the left
   alignas(cache_line_bytes) std::mutex lock_;
   std::condition_variable progress_;  // more rows are finished
   int next_ = 0;                      // the next piece to take
@@ -234,27 +302,74 @@ class PieceBoard {
   Tally tally_;                       // of the pieces written
 };
 
-}  // namespace
+// A picture in doubles into memory: a piece is a span of a row, long
+// enough that taking it costs nothing next to computing it and that pieces
+// next to each other, which other workers may be writing, share no more
+// than the cache line at each end; short enough that a picture of few rows
+// still gives every worker several. Each worker reads the picture from a
+// copy of its own.
+class DoubleRows {
+ public:
+  static constexpr int rows = 1, columns = 2048;
 
-int computing_threads(int threads) { return std::max(1, workers_for(threads, false)); }
+  explicit DoubleRows(const Picture& picture) : picture_(picture) {}
+  const Picture& picture() const { return picture_; }
 
-Tally draw_picture(const Picture& picture, ColumnSink sink) {
+  // The pixels that took every step without converging.
+  int compute(const KernelSet& kernels, int row, int, int first, int count, int* colors) const {
+    thread_local LineScratch scratch;
+    thread_local Picture own;
+    own = picture_;
+    return compute_row(own, kernels, row, first, count, scratch, colors);
+  }
+
+ private:
+  const Picture& picture_;
+};
+
+// A deep picture into memory: a piece is a band of whole tiles, a tile
+// high and several wide.
+class DeepRows {
+ public:
+  static constexpr int rows = PerturbedPicture::tile_side, columns = 16 * rows;
+
+  explicit DeepRows(const PerturbedPicture& deep) : deep_(deep) {}
+  const Picture& picture() const { return deep_.picture(); }
+
+  int compute(const KernelSet& kernels, int top, int band, int first, int count,
+              int* colors) const {
+    int unconverged[columns];
+    deep_.compute(first, count, top, band, kernels, colors, band, unconverged);
+    return std::accumulate(unconverged, unconverged + count, 0);
+  }
+
+ private:
+  const PerturbedPicture& deep_;
+};
+
+// Shown pictures of either kind, on the workers and the committing thread.
+template <class Lines>
+Tally draw_columns(const Lines& lines, ColumnSink sink) {
+  const Picture& picture = lines.picture();
   const KernelSet& kernels = kernels_for(picture.lanes);
   int workers = picture.columns > 1 && picture.rows > 0 ? workers_for(picture.threads, true) : 0;
-  if (workers == 0) return draw_alone(picture, kernels, sink);
-  ColumnRing ring(picture, workers);
+  if (workers == 0) return draw_alone(lines, kernels, sink);
+  ColumnRing<Lines> ring(lines, workers);
   workers = render_workers().start(workers, [&](int) { ring.compute(kernels); });
-  if (workers == 0) return draw_alone(picture, kernels, sink);
+  if (workers == 0) return draw_alone(lines, kernels, sink);
   struct Finish {
     ~Finish() { render_workers().finish(); }
   } finish;
   return ring.commit(sink);
 }
 
-Tally draw_picture_into(const Picture& picture, uint8_t* pixels, size_t pitch, RowSink finished) {
+// Pictures into memory of either kind.
+template <class Pieces>
+Tally draw_pieces(const Pieces& pieces, uint8_t* pixels, size_t pitch, RowSink finished) {
+  const Picture& picture = pieces.picture();
   if (picture.columns <= 0 || picture.rows <= 0) return {};
   const KernelSet& kernels = kernels_for(picture.lanes);
-  PieceBoard board(picture, pixels, pitch);
+  PieceBoard<Pieces> board(pieces, pixels, pitch);
   const int wanted = workers_for(picture.threads, false);
   const int workers =
       wanted > 0 ? render_workers().start(wanted, [&](int) { board.compute(kernels); }) : 0;
@@ -262,6 +377,41 @@ Tally draw_picture_into(const Picture& picture, uint8_t* pixels, size_t pitch, R
   if (finished.rows != nullptr) board.report(finished);
   if (workers > 0) render_workers().finish();
   return board.tally();
+}
+
+}  // namespace
+
+int computing_threads(int threads) { return std::max(1, workers_for(threads, false)); }
+
+Tally draw_picture(const Picture& picture, ColumnSink sink) {
+  if (picture.precision != Precision::doubles)
+    return draw_perturbed(PerturbedPicture(picture), sink);
+  return draw_columns(DoubleColumns(picture), sink);
+}
+
+Tally draw_picture_into(const Picture& picture, uint8_t* pixels, size_t pitch, RowSink finished) {
+  if (picture.precision != Precision::doubles)
+    return draw_perturbed_into(PerturbedPicture(picture), pixels, pitch, finished);
+  return draw_pieces(DoubleRows(picture), pixels, pitch, finished);
+}
+
+Tally draw_picture_plain(const Picture& picture, ColumnSink sink) {
+  if (picture.precision != Precision::doubles)
+    return draw_perturbed_plain(PerturbedPicture(picture), sink);
+  return draw_doubles_plain(picture, sink);
+}
+
+Tally draw_perturbed(const PerturbedPicture& picture, ColumnSink sink) {
+  return draw_columns(DeepColumns(picture), sink);
+}
+
+Tally draw_perturbed_into(const PerturbedPicture& picture, uint8_t* pixels, size_t pitch,
+                          RowSink finished) {
+  return draw_pieces(DeepRows(picture), pixels, pitch, finished);
+}
+
+Tally draw_perturbed_plain(const PerturbedPicture& picture, ColumnSink sink) {
+  return draw_alone(DeepColumns(picture), pixel_kernels(), sink);
 }
 
 }  // namespace engine

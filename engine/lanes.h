@@ -46,6 +46,7 @@
 
 #include "engine/dispatch.h"
 #include "engine/formulas.h"
+#include "engine/lane_floor.h"
 #include "engine/wide_pixel.h"
 
 namespace engine {
@@ -54,24 +55,6 @@ namespace {
 // Vectors in a bundle: enough to keep the divider and the multipliers busy,
 // few enough that the bundle mostly stays in the 16 vector registers.
 inline constexpr int bundle_vectors = 4;
-
-template <class V>
-concept LaneVector = V::width >
-1;
-
-// The denominator floor lane by lane; the formulas' own floor_denominator
-// serves doubles and gives way to these for vectors.
-template <LaneVector V>
-inline V floor_denominator(const V& d) {
-  return select(less_than(absolute(d), V(denominator_floor)), V(denominator_floor), d);
-}
-
-// For d >= +0 or -0 or NaN, maximum(floor, d) (maxpd: its second operand
-// when either is a NaN) is what floor_denominator gives, in one instruction.
-template <LaneVector V>
-inline V floor_nonnegative(const V& d) {
-  return maximum(V(denominator_floor), d);
-}
 
 // The test that ends a lane's iteration; expansions have their own.
 template <LaneVector V>
@@ -365,17 +348,20 @@ constexpr WideKernelSet wide_lane_kernels(const char* name) {
 }
 
 // The table of the kernels on V, named `name`, each iterating a bundle of
-// `vector_count` vectors; `wide`, the wider types' kernels on the same
-// unit, or null where they run one pixel at a time.
+// `vector_count` vectors; `perturbation`, the deep pixels' kernels on the
+// same unit; `wide`, the wider types' kernels there, or null where they run
+// one pixel at a time.
 template <class V, int vector_count, class... F>
-constexpr KernelSet lane_kernels(const char* name, const WideKernelSet* wide, FormulaList<F...>) {
+constexpr KernelSet lane_kernels(const char* name, const PerturbationKernelSet* perturbation,
+                                 const WideKernelSet* wide, FormulaList<F...>) {
   static_assert(lane_padding % V::width == 0, "the padded arrays must hold whole vectors");
-  return {name, {&iterate_lanes<F, V, vector_count>...}, &divide_lanes<V>, wide};
+  return {name, {&iterate_lanes<F, V, vector_count>...}, &divide_lanes<V>, wide, perturbation};
 }
 
 template <class V, int vector_count = bundle_vectors>
-constexpr KernelSet lane_kernels(const char* name, const WideKernelSet* wide = nullptr) {
-  return lane_kernels<V, vector_count>(name, wide, CatalogueFormulas{});
+constexpr KernelSet lane_kernels(const char* name, const PerturbationKernelSet* perturbation,
+                                 const WideKernelSet* wide = nullptr) {
+  return lane_kernels<V, vector_count>(name, perturbation, wide, CatalogueFormulas{});
 }
 
 }  // namespace

@@ -2,21 +2,20 @@
 // A formula's picture and colour rules, and the plain procedure: the scan
 // column by column, the start point of each pixel, the optional inversion,
 // the iteration to convergence and the colour, one pixel after another,
-// with the sink's answer after each column. Every faster way of drawing a
-// picture (engine/draw.cpp) is tested against this one.
+// with the sink's answer after each column, for pictures in doubles (deep
+// ones are perturbed, engine/perturbed_picture.h). Every faster way of
+// drawing a picture (engine/draw.cpp) is tested against this one.
 #include "engine/picture.h"
 
 #include <array>
-#include <string>
 #include <limits>
+#include <string>
 #include <vector>
 
-#include "engine/big_pixel.h"
 #include "engine/catalogue.h"
 #include "engine/formulas.h"
 #include "engine/inversion.h"
 #include "engine/pixel.h"
-#include "engine/wide_pixel.h"
 
 namespace engine {
 namespace {
@@ -25,34 +24,6 @@ namespace {
 // harmless: it runs on as infinities and NaNs, every comparison with a NaN
 // fails, and no such value is ever converted to an integer.
 static_assert(std::numeric_limits<double>::is_iec559);
-
-// The colour value of the pixel at (col, row) in n doubles; `tally`
-// counts it.
-template <class F, int n>
-int plain_wide_pixel(const Picture& picture, int col, int row, Tally& tally) {
-  Expansion<double, n> x =
-      wide_axis<n>(picture.window.xcorner, picture.window.xside, picture.columns).at(col);
-  Expansion<double, n> y =
-      wide_axis<n>(picture.window.ycorner, picture.window.yside, picture.rows).at(row);
-  if (picture.inversion) invert(x, y);
-  const WidePixel<n> pixel = iterate<F>(x, y, picture.steps);
-  tally.unconverged += pixel.step == unconverged_step;
-  return wide_color<F>(picture.own_colors, picture.scheme == Scheme::level_decomposition,
-                       pixel.step, pixel.x, pixel.y);
-}
-
-// The same in BigFloat.
-template <class F>
-int plain_big_pixel(const Picture& picture, int col, int row, Tally& tally) {
-  const int bits = big_float_bits(picture.window, picture.columns, picture.rows);
-  const WideWindow& w = picture.window;
-  const ColoredPixel pixel =
-      big_float_color<F>(pixel_rules(picture), big_axis(w.xcorner, w.xside, picture.columns, bits).at(col),
-                         big_axis(w.ycorner, w.yside, picture.rows, bits).at(row),
-                         big_inversion_terms(bits));
-  tally.unconverged += pixel.step == unconverged_step;
-  return pixel.color;
-}
 
 template <class F>
 Tally plain_picture(const Picture& picture, ColumnSink sink) {
@@ -63,29 +34,12 @@ Tally plain_picture(const Picture& picture, ColumnSink sink) {
   Tally tally;
   for (int col = 0; col < picture.columns; ++col) {
     for (int row = 0; row < picture.rows; ++row) {
-      switch (picture.precision) {
-        case Precision::doubles: {
-          double x = col * picture.deltax + picture.xcorner;
-          double y = row * picture.deltay + picture.ycorner;
-          if (picture.inversion) invert(x, y);
-          const Pixel pixel = iterate<F>(x, y, picture.steps);
-          tally.unconverged += pixel.step == unconverged_step;
-          colors[size_t(row)] = rule(pixel.step, pixel.x, pixel.y);
-          break;
-        }
-        case Precision::two_doubles:
-          colors[size_t(row)] = plain_wide_pixel<F, 2>(picture, col, row, tally);
-          break;
-        case Precision::three_doubles:
-          colors[size_t(row)] = plain_wide_pixel<F, 3>(picture, col, row, tally);
-          break;
-        case Precision::four_doubles:
-          colors[size_t(row)] = plain_wide_pixel<F, 4>(picture, col, row, tally);
-          break;
-        case Precision::big_float:
-          colors[size_t(row)] = plain_big_pixel<F>(picture, col, row, tally);
-          break;
-      }
+      double x = col * picture.deltax + picture.xcorner;
+      double y = row * picture.deltay + picture.ycorner;
+      if (picture.inversion) invert(x, y);
+      const Pixel pixel = iterate<F>(x, y, picture.steps);
+      tally.unconverged += pixel.step == unconverged_step;
+      colors[size_t(row)] = rule(pixel.step, pixel.x, pixel.y);
     }
     tally.pixels += picture.rows;
     if (!sink.column(sink.context, col, colors.data(), picture.rows)) break;
@@ -110,7 +64,7 @@ constexpr auto rules = color_rules(CatalogueFormulas{});
 
 }  // namespace
 
-Tally draw_picture_plain(const Picture& picture, ColumnSink sink) {
+Tally draw_doubles_plain(const Picture& picture, ColumnSink sink) {
   return plain[size_t(picture.choice - 1)](picture, sink);
 }
 

@@ -113,6 +113,8 @@ Tally draw_picture(const Picture& picture, ColumnSink sink);
 // The same picture one pixel after another on this thread: the reference
 // that every other way of drawing must match pixel for pixel.
 Tally draw_picture_plain(const Picture& picture, ColumnSink sink);
+// draw_picture_plain for a picture in doubles.
+Tally draw_doubles_plain(const Picture& picture, ColumnSink sink);
 
 // Told, on the calling thread and in order from the top, of rows that are
 // finished: rows `first` to first + count - 1; returns whether the picture

@@ -20,8 +20,8 @@
 #include "core/state.h"
 #include "display/framebuffer.h"
 #include "display/video.h"
-#include "engine/catalogue.h"
 #include "engine/bigfloat_decimal.h"
+#include "engine/catalogue.h"
 #include "engine/formula.h"
 #include "engine/picture.h"
 #include "platform/headless/session.h"
@@ -82,7 +82,7 @@ struct Recording {
   // Whether the sink tests for a key after each column and stops the
   // picture when one is waiting, as the screen's does.
   bool key_test = false;
-  int throw_at = -1;  // the column whose sink throws, as a power-off unwinds
+  int throw_at = -1;    // the column whose sink throws, as a power-off unwinds
   engine::Tally tally;  // what the drawing found
 };
 
@@ -285,8 +285,8 @@ TEST(DrawPicture, DeepPicturesInTheWiderTypes) {
   };
   for (const auto& d : deep) {
     const engine::BigFloat side = engine::read_bigfloat(d.side).value;
-    const engine::WideWindow window = engine::read_window(
-        {d.xcorner, d.side, d.ycorner, engine::decimal_text(side * 0.75)});
+    const engine::WideWindow window =
+        engine::read_window({d.xcorner, d.side, d.ycorner, engine::decimal_text(side * 0.75)});
     for (bool inversion : {false, true}) {
       engine::Picture picture = engine::formula_picture(d.choice, window, 12, 9, inversion,
                                                         engine::Scheme::level_decomposition);
@@ -298,6 +298,24 @@ TEST(DrawPicture, DeepPicturesInTheWiderTypes) {
       }
     }
   }
+}
+
+// Formula g's picture of a window of side 3e-34 about a point of a basin
+// boundary, which doubles cannot draw.
+engine::Picture deep_picture_of(int columns, int rows, bool inversion) {
+  const engine::WideWindow window =
+      engine::read_window({"0.2254884602826021708336827253593485", "3e-34",
+                           "-0.78333333333333321490954403", "2.25e-34"});
+  return engine::formula_picture(7, window, columns, rows, inversion,
+                                 engine::Scheme::level_decomposition);
+}
+
+TEST(DrawPicture, DeepPicturesOfManyTilesOnAnyNumberOfThreads) {
+  // Tiles cut at the right and bottom edges, a strip of them per worker, as
+  // many workers as strips and more.
+  for (bool inversion : {false, true})
+    expect_both_ways(deep_picture_of(75, 37, inversion), {0, 1, 3, 8},
+                     std::string("75 x 37") + (inversion ? " inverted" : ""));
 }
 
 TEST(DrawPicture, PicturesTallerThanAnyScreenGoRoundTheRingOfColumnsAhead) {
@@ -427,6 +445,29 @@ TEST(DrawPicture, AKeyStopsItAfterTheColumnItCameInAndTheNextPictureIsWhole) {
       EXPECT_EQ(differences(drawn_part, first.values, stopped.rows), "") << what;
       EXPECT_EQ(differences(plain_whole, second.values, whole.rows), "") << "after it, " << what;
     }
+  }
+}
+
+TEST(DrawPicture, ADeepPictureStopsAfterTheColumnTheKeyCameIn) {
+  // Its columns come a strip of tiles at a time: the key in the middle of
+  // the second strip stops it there all the same.
+  Watchdog watchdog(std::chrono::seconds(60), "a deep picture stopped by a key");
+  const engine::Picture stopped = deep_picture_of(75, 37, false);
+  const std::vector<int> plain = plain_values(stopped);
+  constexpr int stop = 21;
+  for (int threads : {1, 2, 8}) {
+    Session session;
+    session.key_at_test(stop, 'k');
+    Recording r;
+    r.key_test = true;
+    session.run([&] {
+      engine::draw_picture(computed_on(stopped, threads), sink_of(r));
+      return 0;
+    });
+    EXPECT_EQ(session.key_tests(), stop) << threads << " threads";
+    EXPECT_EQ(r.order, in_order(stop)) << threads << " threads";
+    const std::vector<int> drawn_part(plain.begin(), plain.begin() + stop * stopped.rows);
+    EXPECT_EQ(differences(drawn_part, r.values, stopped.rows), "") << threads << " threads";
   }
 }
 

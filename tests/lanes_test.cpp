@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The lane kernels of every instruction set against the pixel loop, bit for
 // bit: every formula from start points of every kind, and lanes emptied and
-// refilled at every moment of their neighbours' lives.
+// refilled at every moment of their neighbours' lives; and deep pixels
+// perturbed from a reference orbit.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,10 +20,12 @@
 #include <type_traits>
 #include <vector>
 
+#include "engine/bigfloat_decimal.h"
 #include "engine/catalogue.h"
 #include "engine/dispatch.h"
 #include "engine/formulas.h"
 #include "engine/inversion.h"
+#include "engine/perturbed_picture.h"
 #include "engine/pixel.h"
 #include "engine/wide_pixel.h"
 #include "formula_by_choice.h"
@@ -109,34 +112,85 @@ TEST_P(EveryUnit, EveryKernelEndsEachPixelAsThePixelLoop) {
   // Counts that leave partial vectors and idle slots at the end, under the
   // least step limit, the default and one past it.
   for (const int limit : {engine::least_step_limit, engine::step_limit, 1000})
-  for (int count : {int(points.size()), 1, 3, 5, 37}) {
-    const int size = engine::padded(count);
-    std::vector<double> start_x(size_t(size), 0.0), start_y(size_t(size), 0.0);
-    for (int i = 0; i < count; ++i)
-      std::tie(start_x[size_t(i)], start_y[size_t(i)]) = points[size_t(i)];
-    each_formula(engine::CatalogueFormulas{}, [&]<class F>() {
-      std::vector<int> step(size_t(size), -1);
-      std::vector<double> last_x(static_cast<size_t>(size)), last_y(static_cast<size_t>(size));
-      kernels->formulas[size_t(engine::choice_of<F> - 1)](
-          start_x.data(), start_y.data(), count, limit, step.data(), last_x.data(),
-          last_y.data());
-      int wrong = 0;
-      for (int i = 0; i < count; ++i) {
-        const engine::Pixel pixel =
-            engine::iterate<F>(start_x[size_t(i)], start_y[size_t(i)], limit);
-        if ((pixel.step != step[size_t(i)] || !agrees(pixel.x, last_x[size_t(i)]) ||
-             !agrees(pixel.y, last_y[size_t(i)])) &&
-            ++wrong <= 3)
-          ADD_FAILURE() << name << " " << engine::formula(engine::choice_of<F>).name << " from ("
-                        << start_x[size_t(i)] << ", " << start_y[size_t(i)] << "): step "
-                        << step[size_t(i)] << " at (" << last_x[size_t(i)] << ", "
-                        << last_y[size_t(i)] << "), the loop gives " << pixel.step << " at ("
-                        << pixel.x << ", " << pixel.y << ")";
-      }
-      EXPECT_EQ(wrong, 0) << name << " " << engine::formula(engine::choice_of<F>).name
-                          << " limit " << limit;
-    });
-  }
+    for (int count : {int(points.size()), 1, 3, 5, 37}) {
+      const int size = engine::padded(count);
+      std::vector<double> start_x(size_t(size), 0.0), start_y(size_t(size), 0.0);
+      for (int i = 0; i < count; ++i)
+        std::tie(start_x[size_t(i)], start_y[size_t(i)]) = points[size_t(i)];
+      each_formula(engine::CatalogueFormulas{}, [&]<class F>() {
+        std::vector<int> step(size_t(size), -1);
+        std::vector<double> last_x(static_cast<size_t>(size)), last_y(static_cast<size_t>(size));
+        kernels->formulas[size_t(engine::choice_of<F> - 1)](start_x.data(), start_y.data(), count,
+                                                            limit, step.data(), last_x.data(),
+                                                            last_y.data());
+        int wrong = 0;
+        for (int i = 0; i < count; ++i) {
+          const engine::Pixel pixel =
+              engine::iterate<F>(start_x[size_t(i)], start_y[size_t(i)], limit);
+          if ((pixel.step != step[size_t(i)] || !agrees(pixel.x, last_x[size_t(i)]) ||
+               !agrees(pixel.y, last_y[size_t(i)])) &&
+              ++wrong <= 3)
+            ADD_FAILURE() << name << " " << engine::formula(engine::choice_of<F>).name << " from ("
+                          << start_x[size_t(i)] << ", " << start_y[size_t(i)] << "): step "
+                          << step[size_t(i)] << " at (" << last_x[size_t(i)] << ", "
+                          << last_y[size_t(i)] << "), the loop gives " << pixel.step << " at ("
+                          << pixel.x << ", " << pixel.y << ")";
+        }
+        EXPECT_EQ(wrong, 0) << name << " " << engine::formula(engine::choice_of<F>).name
+                            << " limit " << limit;
+      });
+    }
+}
+
+// Deep windows where the perturbation's decisions are hardest, a few tiles
+// each: windows about points of basin boundaries, under the inversion, on
+// formula x's convergence margin, across formula k's floor at its first
+// update, and across the imaginary axis under level decomposition.
+struct DeepWindow {
+  char letter;
+  const char* x;
+  const char* y;
+  const char* side;
+  bool inversion;
+};
+// clang-format off
+const DeepWindow deep_windows[] = {
+  {'a', "0.383971905014640306254640670975053382109110915788721429385", "-0.78333333333333321490954404", "1e-30", false},
+  {'a', "0.58033741566035659139341623828699728682111320018475182785193889483", "-0.78333333333333321490954404", "1e-30", true},
+  {'d', "-1.249969169400902134309166808839255784944749193585993402302159078895", "-0.78333333333333321490954404", "1e-20", false},
+  {'g', "0.453774357570728335088141605768510458282787363841438336325617685523", "0.41666666666666674068153497", "1e-20", false},
+  {'g', "-0.848719020402860764985040564094735870709841262834099393508734640727", "0.016666666666666607454772020", "1e-30", true},
+  {'p', "8.66180845598095019265094326210081565962601870924893529400471574274e-53", "0.93333333333333357018091192", "1e-45", false},
+  {'t', "-1.00484373325811926174158944299377766222594400673286029024283750434e-28", "-0.96666666666666656304585103", "1e-20", false},
+  {'x', "0.1", "0.0357005683625143146494236677400428597540478551034555426037838388054", "1e-23", false},
+  {'k', "-0.0000799308303719410778741682534433463391101556170864241147444136499378", "0.38000000000000000444089209850062616169452667236328125", "1e-20", false},
+  {'r', "0", "0.84", "1e-20", false},
+};
+// clang-format on
+
+TEST_P(EveryUnit, DeepPixelsEndAsThePixelLoop) {
+  // Perturbed from the same references, pixel for pixel as one at a time.
+  constexpr int columns = 40, rows = 30, bits = 256;
+  for (const DeepWindow& d : deep_windows)
+    for (engine::Scheme scheme : {engine::Scheme::standard, engine::Scheme::level_decomposition}) {
+      const engine::BigFloat side = engine::read_bigfloat(d.side, bits).value;
+      const engine::BigFloat height = side * 0.75;
+      const engine::WideWindow window{engine::read_bigfloat(d.x, bits).value - side * 0.5, side,
+                                      engine::read_bigfloat(d.y, bits).value - height * 0.5,
+                                      height};
+      const engine::PerturbedPicture deep(
+          engine::formula_picture(d.letter - 'a' + 1, window, columns, rows, d.inversion, scheme));
+      std::vector<int> alone(size_t(columns) * size_t(rows)), lanes(alone.size());
+      std::vector<int> alone_unconverged(columns), lanes_unconverged(columns);
+      deep.compute(0, columns, 0, rows, engine::pixel_kernels(), alone.data(), rows,
+                   alone_unconverged.data());
+      deep.compute(0, columns, 0, rows, *kernels, lanes.data(), rows, lanes_unconverged.data());
+      EXPECT_EQ(lanes_unconverged, alone_unconverged)
+          << name << ": " << d.letter << " at " << d.side;
+      EXPECT_EQ(lanes, alone) << name << ": " << d.letter << " at " << d.side
+                              << (d.inversion ? " inverted" : "")
+                              << (scheme == engine::Scheme::standard ? "" : ", level");
+    }
 }
 
 // A start point whose first update lands on (256, 256) to within the
@@ -169,53 +223,54 @@ TEST_P(EveryUnit, RefilledLanesEndAsThePixelLoop) {
   // vectors in flight: every lane is emptied and refilled at every moment
   // of its neighbours' lives.
   const double nan = std::numeric_limits<double>::quiet_NaN();
-  each_formula(
-      engine::FormulaList<engine::Standard<3>, engine::Standard<9>, engine::FirstVariation<5>,
-                          engine::Bonus<8>>{},
-      [&]<class F>() {
-        const auto atonce = first_step_converges<F>();
-        const std::pair<double, double> kinds[] = {
-            atonce, {0.0, 0.0}, {nan, nan}, {0.9, 0.4}, {-0.3, 1.1}};
-        if (std::is_same_v<F, engine::Standard<3>>) {
-          ASSERT_EQ(engine::iterate<F>(atonce.first, atonce.second).step, 0);
-          ASSERT_EQ(engine::iterate<F>(0.0, 0.0).step, 1);
-          ASSERT_EQ(engine::iterate<F>(nan, nan).step, 256);
-        }
-        // Patterns of kinds, by index into `kinds`, repeated to each length.
-        const std::vector<std::vector<int>> patterns = {
-            {0},
-            {1},
-            {2},
-            {0, 2},
-            {2, 0, 0, 0},
-            {1, 1, 1, 2, 3},
-            {2, 2, 2, 0},
-            {3, 4, 0, 1, 2, 0, 0},
-            {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2}};
-        for (const auto& pattern : patterns)
-          for (int count : {1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 31, 33, 64, 101}) {
-            const int size = engine::padded(count);
-            std::vector<double> start_x(size_t(size), 0.0), start_y(size_t(size), 0.0);
-            for (int i = 0; i < count; ++i)
-              std::tie(start_x[size_t(i)], start_y[size_t(i)]) =
-                  kinds[pattern[size_t(i) % pattern.size()]];
-            std::vector<int> step(size_t(size), -1);
-            std::vector<double> last_x(static_cast<size_t>(size)),
-                last_y(static_cast<size_t>(size));
-            kernels->formulas[size_t(engine::choice_of<F> - 1)](
-                start_x.data(), start_y.data(), count, engine::step_limit, step.data(),
-                last_x.data(), last_y.data());
-            int wrong = 0;
-            for (int i = 0; i < count; ++i) {
-              const engine::Pixel pixel =
-                  engine::iterate<F>(start_x[size_t(i)], start_y[size_t(i)]);
-              wrong += pixel.step != step[size_t(i)] || !agrees(pixel.x, last_x[size_t(i)]) ||
-                       !agrees(pixel.y, last_y[size_t(i)]);
-            }
-            EXPECT_EQ(wrong, 0) << name << " " << engine::formula(engine::choice_of<F>).name
-                                << " count " << count << " pattern of " << pattern.size();
-          }
-      });
+  each_formula(engine::FormulaList<engine::Standard<3>, engine::Standard<9>,
+                                   engine::FirstVariation<5>, engine::Bonus<8>>{},
+               [&]<class F>() {
+                 const auto atonce = first_step_converges<F>();
+                 const std::pair<double, double> kinds[] = {
+                     atonce, {0.0, 0.0}, {nan, nan}, {0.9, 0.4}, {-0.3, 1.1}};
+                 if (std::is_same_v<F, engine::Standard<3>>) {
+                   ASSERT_EQ(engine::iterate<F>(atonce.first, atonce.second).step, 0);
+                   ASSERT_EQ(engine::iterate<F>(0.0, 0.0).step, 1);
+                   ASSERT_EQ(engine::iterate<F>(nan, nan).step, 256);
+                 }
+                 // Patterns of kinds, by index into `kinds`, repeated to each length.
+                 const std::vector<std::vector<int>> patterns = {
+                     {0},
+                     {1},
+                     {2},
+                     {0, 2},
+                     {2, 0, 0, 0},
+                     {1, 1, 1, 2, 3},
+                     {2, 2, 2, 0},
+                     {3, 4, 0, 1, 2, 0, 0},
+                     {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2}};
+                 for (const auto& pattern : patterns)
+                   for (int count : {1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 31, 33, 64, 101}) {
+                     const int size = engine::padded(count);
+                     std::vector<double> start_x(size_t(size), 0.0), start_y(size_t(size), 0.0);
+                     for (int i = 0; i < count; ++i)
+                       std::tie(start_x[size_t(i)], start_y[size_t(i)]) =
+                           kinds[pattern[size_t(i) % pattern.size()]];
+                     std::vector<int> step(size_t(size), -1);
+                     std::vector<double> last_x(static_cast<size_t>(size)),
+                         last_y(static_cast<size_t>(size));
+                     kernels->formulas[size_t(engine::choice_of<F> - 1)](
+                         start_x.data(), start_y.data(), count, engine::step_limit, step.data(),
+                         last_x.data(), last_y.data());
+                     int wrong = 0;
+                     for (int i = 0; i < count; ++i) {
+                       const engine::Pixel pixel =
+                           engine::iterate<F>(start_x[size_t(i)], start_y[size_t(i)]);
+                       wrong += pixel.step != step[size_t(i)] ||
+                                !agrees(pixel.x, last_x[size_t(i)]) ||
+                                !agrees(pixel.y, last_y[size_t(i)]);
+                     }
+                     EXPECT_EQ(wrong, 0)
+                         << name << " " << engine::formula(engine::choice_of<F>).name << " count "
+                         << count << " pattern of " << pattern.size();
+                   }
+               });
 }
 
 // ---- The wider types ------------------------------------------------------------------

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Pictures computed in MPFR at 400 bits, well above the widest number type
-// (212 bits), and written independently of the formulas' templates: each
+// (212 bits), or at any precision R for deeper windows, with the step limit
+// 256 or any other, and written independently of the formulas' templates: each
 // update from the binomial sums of its family as the formulas' definitions
 // give them, the inversion with acos, cos and sin as defined, the colour
 // rules and level offsets from their tables. The yardstick that deep
@@ -40,7 +41,10 @@ inline double coefficient(const Formula& f) {
   return (f.family == Family::first_variation ? first : standard)[f.order - 3];
 }
 
-inline Big floored(const Big& d) { return abs(d) < Big(5e-05) ? Big(5e-05) : d; }
+template <class R>
+inline R floored(const R& d) {
+  return abs(d) < R(5e-05) ? R(5e-05) : d;
+}
 
 inline double binomial(int m, int k) {
   double c = 1;
@@ -50,36 +54,37 @@ inline double binomial(int m, int k) {
 
 // The terms of (x + y)^m with even and with odd powers of y, with all signs
 // plus, or with the signs of the real and imaginary parts of (x + iy)^m.
-inline void parts_of_power(const Big& x, const Big& y, int m, bool alternating, Big& even,
-                           Big& odd) {
+template <class R>
+inline void parts_of_power(const R& x, const R& y, int m, bool alternating, R& even, R& odd) {
   even = 0.0;
   odd = 0.0;
   for (int k = 0; k <= m; ++k) {
-    Big term = binomial(m, k);
+    R term = binomial(m, k);
     for (int j = 0; j < m - k; ++j) term = term * x;
     for (int j = 0; j < k; ++j) term = term * y;
     const bool minus = alternating && (k % 4 == 2 || k % 4 == 3);
-    Big& sum = k % 2 == 0 ? even : odd;
+    R& sum = k % 2 == 0 ? even : odd;
     sum = minus ? sum - term : sum + term;
   }
 }
 
-inline void update(const Formula& f, Big& x, Big& y) {
+template <class R>
+inline void update(const Formula& f, R& x, R& y) {
   const int n = f.order;
-  const Big c = coefficient(f);
-  Big even, odd;
+  const R c = coefficient(f);
+  R even, odd;
   parts_of_power(x, y, n - 1, f.family == Family::standard, even, odd);
   if (f.family == Family::first_variation) {
-    const Big xdenom = floored(Big(double(n)) * even), ydenom = floored(Big(double(n)) * odd);
-    y = c * y + Big(1.0) / ydenom;
-    x = c * x + Big(1.0) / xdenom;
+    const R xdenom = floored(R(double(n)) * even), ydenom = floored(R(double(n)) * odd);
+    y = c * y + R(1.0) / ydenom;
+    x = c * x + R(1.0) / xdenom;
     return;
   }
-  Big denom = double(n);
-  const Big square = x * x + y * y;
+  R denom = double(n);
+  const R square = x * x + y * y;
   for (int k = 0; k < n - 1; ++k) denom = denom * square;
   denom = floored(denom);
-  Big ytemp;
+  R ytemp;
   if (f.family == Family::standard || (f.family == Family::second_variation && n % 2 == 0))
     ytemp = c * y - odd / denom;
   else
@@ -88,45 +93,48 @@ inline void update(const Formula& f, Big& x, Big& y) {
   y = ytemp;
 }
 
-inline void invert(Big& x, Big& y) {
-  const Big xx = x, yy = y, half_turn = 3.14159265358;
-  const Big modulus = sqrt(xx * xx + yy * yy);
-  Big theta = acos(abs(xx) / modulus);
-  const Big zero = 0.0;
+template <class R>
+inline void invert(R& x, R& y) {
+  const R xx = x, yy = y, half_turn = 3.14159265358;
+  const R modulus = sqrt(xx * xx + yy * yy);
+  R theta = acos(abs(xx) / modulus);
+  const R zero = 0.0;
   if (xx > zero && yy < zero) {
   } else if (xx < zero && yy > zero) {
     theta = half_turn - theta;
   } else if (xx < zero && yy < zero) {
     theta = half_turn + theta;
   } else if (xx > zero && yy > zero) {
-    theta = Big(2.0) * half_turn - theta;
+    theta = R(2.0) * half_turn - theta;
   }
   x = cos(theta) / modulus;
   y = sin(theta) / modulus;
 }
 
+template <class R>
 struct Outcome {
   int step;
-  Big x, y;
+  R x, y;
 };
 
-// At most `steps` updates; a point that none of them brings within the
-// tolerance of the one before is coloured as at 256, whatever the limit.
-inline Outcome iterate(const Formula& f, Big x, Big y, int steps = 256) {
-  Big xx = 256.0, yy = 256.0;
+template <class R>
+inline Outcome<R> iterate(const Formula& f, R x, R y, int limit = 256) {
+  R xx = 256.0, yy = 256.0;
   int step = 0;
-  while (step < steps) {
+  while (step < limit) {
     update(f, x, y);
-    if (abs(xx - x) < Big(1e-10) && abs(yy - y) < Big(1e-10)) break;
+    if (abs(xx - x) < R(1e-10) && abs(yy - y) < R(1e-10)) break;
     xx = x;
     yy = y;
     ++step;
   }
-  return {step < steps ? step : 256, x, y};
+  // A pixel that never converges is coloured as at 256, whatever the limit.
+  return {step == limit ? 256 : step, x, y};
 }
 
-inline int color(const Formula& f, bool level_decomposition, const Outcome& o) {
-  const Big zero = 0.0;
+template <class R>
+inline int color(const Formula& f, bool level_decomposition, const Outcome<R>& o) {
+  const R zero = 0.0;
   int color = o.step;
   const bool standard_rule = f.family != Family::first_variation;
   if (standard_rule && f.order == 3)
@@ -136,8 +144,8 @@ inline int color(const Formula& f, bool level_decomposition, const Outcome& o) {
   if (!level_decomposition) return color;
   static const int offsets[3][4] = {{135, 35, 70, 105}, {90, 0, 0, 90}, {48, 51, 22, 90}};
   const int* levels = offsets[f.order == 3 ? 0 : f.order == 4 ? 1 : 2];
-  const Big turn = 6.28318, half = 0.5;
-  auto in_box = [&](const Big& v) { return v / turn < half && v / turn > zero; };
+  const R turn = 6.28318, half = 0.5;
+  auto in_box = [&](const R& v) { return v / turn < half && v / turn > zero; };
   if (in_box(o.x) && in_box(o.y)) color += levels[0];
   if (in_box(o.x) && in_box(-o.y)) color += levels[1];
   if (in_box(-o.x) && in_box(o.y)) color += levels[2];
@@ -156,18 +164,19 @@ struct Colors {
   std::vector<int> standard, level;
 };
 
+template <class R = Big>
 inline Colors picture(char letter, const Window& w, int columns, int rows, bool inversion,
-                      int steps = 256) {
+                      int limit = 256) {
   const Formula f = formula_of(letter);
-  const Big xcorner(w.xcorner.c_str()), ycorner(w.ycorner.c_str());
-  const Big deltax = Big(w.xside.c_str()) / Big(double(columns));
-  const Big deltay = Big(w.yside.c_str()) / Big(double(rows));
+  const R xcorner(w.xcorner.c_str()), ycorner(w.ycorner.c_str());
+  const R deltax = R(w.xside.c_str()) / R(double(columns));
+  const R deltay = R(w.yside.c_str()) / R(double(rows));
   Colors colors;
   for (int col = 0; col < columns; ++col)
     for (int row = 0; row < rows; ++row) {
-      Big x = Big(double(col)) * deltax + xcorner, y = Big(double(row)) * deltay + ycorner;
+      R x = R(double(col)) * deltax + xcorner, y = R(double(row)) * deltay + ycorner;
       if (inversion) invert(x, y);
-      const Outcome o = iterate(f, x, y, steps);
+      const Outcome<R> o = iterate(f, x, y, limit);
       colors.standard.push_back(color(f, false, o));
       colors.level.push_back(color(f, true, o));
     }
