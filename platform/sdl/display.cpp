@@ -202,6 +202,7 @@ void WindowDisplay::show_title(const std::string& title) {
   if (title == title_) return;
   title_ = title;
   SDL_SetWindowTitle(window_, title_.c_str());
+  write_utf8_title(window_, title_);
 }
 
 void WindowDisplay::set_icon(const WindowIcon& icon) {

@@ -9,11 +9,8 @@
 #include "platform/sdl/frontend.h"
 
 #include <SDL.h>
-#include <langinfo.h>
 
-#include <clocale>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <string>
 
@@ -33,22 +30,9 @@ namespace {
 // The name of the installed desktop entry (packaging/).
 constexpr const char* desktop_id = "io.github.vortalis.Vortalis";
 
-// The window's title is UTF-8 ("VORTALIS — formula a, ×1, doubles"), and
-// Xlib writes the property that window managers show (_NET_WM_NAME) only
-// where the character type is UTF-8, which a process's C locale is not: so
-// the window takes the user's character type, or C.UTF-8 where that is not
-// UTF-8. Only the character type: numbers are still read and written as in
-// the C locale.
-void take_utf8_character_type() {
-  if (std::setlocale(LC_CTYPE, "") != nullptr && std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0)
-    return;
-  std::setlocale(LC_CTYPE, "C.UTF-8");
-}
-
 // SDL with the window's hints and its video on; false, having said so,
 // where there is no display.
 bool start_video(const char* title) {
-  take_utf8_character_type();
   SDL_SetHint(SDL_HINT_APP_NAME, title);
   // The window's class is the desktop entry's name, so that desktops show
   // the installed icon and name for it.

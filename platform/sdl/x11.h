@@ -5,6 +5,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 
 struct SDL_Window;
 
@@ -19,6 +20,12 @@ struct WindowSize {
 // not an X window. SDL takes a fullscreen request as done at once; without a
 // window manager to carry it out the window keeps its size.
 std::optional<WindowSize> real_window_size(SDL_Window* window);
+
+// Writes `title` (UTF-8) as the window's _NET_WM_NAME, which window
+// managers show. SDL writes that property only where the process's
+// character type is UTF-8, and a process starts in the C locale, where a
+// title with "—" or "×" would leave it as it was.
+void write_utf8_title(SDL_Window* window, const std::string& title);
 
 // From now on an X error about a window or drawable that no longer exists
 // (as when a window manager takes its frame away while the window closes)
