@@ -53,11 +53,10 @@ const char usage[] =
     "The window's title tells the formula, the magnification against its default\n"
     "window and the numbers that draw it; the progress of a slow picture; that a\n"
     "fifth of its pixels took every step; and where a zoom can go no further.\n"
-    "Zooming goes on past the doubles (a side of about 2e-9 at 640 x 480) in\n"
-    "two, three and four doubles, and past a side of about 3e-53 in binary\n"
-    "numbers of as many bits as the depth asks, without end: slower there, as\n"
-    "the pixels take more steps (which --steps lets them) and each step wider\n"
-    "numbers.\n";
+    "Zooming goes on past the doubles (a side of about 2e-9 at 640 x 480) by\n"
+    "perturbation, without end: each pixel a difference in doubles from one\n"
+    "reference in as many bits as the depth asks; slower there, as the pixels\n"
+    "take more steps (which --steps lets them).\n";
 
 int refuse(const std::string& problem) {
   std::fprintf(stderr, "vortalis: %s\n", problem.c_str());

@@ -5,10 +5,8 @@
 // that every value has its slot, so that no number is left out or dropped.
 #include "cli/usage.h"
 
-#include <cmath>
 #include <cstdio>
 #include <iterator>
-#include <limits>
 #include <string_view>
 
 #include "cli/gifwriter.h"
@@ -16,7 +14,6 @@
 #include "cli/picture_threads.h"
 #include "engine/catalogue.h"
 #include "engine/palette.h"
-#include "engine/wide_window.h"
 #include "record/numbers.h"
 
 namespace {
@@ -45,11 +42,10 @@ constexpr std::string_view usage_pattern =
     "                     stretched. Each value is a decimal of up to {digits}\n"
     "                     significant digits, in e-notation too (7.5e-31), carried\n"
     "                     whole: doubles draw the picture where they tell its\n"
-    "                     pixels apart, two, three or four doubles deeper, and\n"
-    "                     binary numbers of as many bits as the depth asks past\n"
-    "                     them (below a pixel of about {finest} at coordinates of\n"
-    "                     magnitude 0.5 to 1), each slower than the one before;\n"
-    "                     deep pictures take more steps a pixel (see --steps).\n"
+    "                     pixels apart, and deeper, at any depth, perturbation:\n"
+    "                     each pixel a difference in doubles from one reference\n"
+    "                     computed in as many bits as the depth asks. Deep\n"
+    "                     pictures take more steps a pixel (see --steps).\n"
     "                     The sides are above zero\n"
     "  --from PICTURE.png the picture recorded in a PNG file that vortalis-render\n"
     "                     made: its formula, inversion and window, and its scheme,\n"
@@ -149,17 +145,6 @@ struct Slot {
   std::string (*text)();
 };
 
-// The smallest pixel that four doubles tell apart where the last place is
-// that of 0.5 to 1 (engine/wide_window.h).
-std::string finest_pixel() {
-  char text[16];
-  std::snprintf(text, sizeof text, "%.0e",
-                std::ldexp(1.0, engine::wide_margin_bits -
-                                    std::numeric_limits<double>::digits *
-                                        engine::parts_of(engine::Precision::four_doubles)));
-  return text;
-}
-
 std::string integer_range(std::string_view option, int which) {
   return range_text(integer_option(option).ranges[which]);
 }
@@ -175,7 +160,6 @@ constexpr Slot slots[] = {
   {"ycorner",       [] { return number_text(limits[2].limit.bound); }},
   {"yside",         [] { return number_text(limits[3].limit.bound); }},
   {"digits",        [] { return std::to_string(most_window_digits); }},
-  {"finest",        finest_pixel},
   {"largest_side",  [] { return std::to_string(largest_side); }},
   {"default_size",  [] { return size_text(default_width, default_height); }},
   {"rotations",     [] { return ranges_text(integer_option("--rotate")); }},

@@ -42,19 +42,6 @@ namespace {
 // References a tile may take for its doubtful pixels before the last resort.
 constexpr int most_references = 8;
 
-// The reference's precision: the bits that place the window's pixels apart
-// at its largest coordinate, and 64 more, in whole limbs.
-int precision_of(const WideWindow& w, int columns, int rows) {
-  auto exponent = [](const BigFloat& v) { return v.is_zero() ? INT64_MIN / 4 : v.exponent(); };
-  const int64_t largest =
-      std::max({exponent(w.xcorner), exponent(w.xcorner + w.xside), exponent(w.ycorner),
-                exponent(w.ycorner + w.yside), int64_t(0)});
-  int64_t pixel = std::min(exponent(w.xside / BigFloat(double(columns))),
-                           exponent(w.yside / BigFloat(double(rows))));
-  pixel = std::max(pixel, largest - int64_t(BigFloat::max_precision) / 2);
-  const int64_t bits = std::max<int64_t>(largest - pixel, 0) + 64;
-  return int(std::max<int64_t>(128, (bits + 63) / 64 * 64));
-}
 
 // The step a pixel is coloured by: a pixel that ran out is coloured as at
 // 256 whatever the limit.
@@ -747,7 +734,7 @@ PerturbedPicture::PerturbedPicture(const Picture& picture, const PerturbationSet
   s.picture = picture;
   s.settings = settings;
   s.formula = formulas[size_t(picture.choice - 1)];
-  s.bits = precision_of(window, picture.columns, picture.rows);
+  s.bits = reference_bits(window, picture.columns, picture.rows);
   s.xcorner = BigFloat(window.xcorner, s.bits);
   s.ycorner = BigFloat(window.ycorner, s.bits);
   s.deltax = BigFloat(window.xside, s.bits) / BigFloat(double(picture.columns));
@@ -790,6 +777,24 @@ PerturbationCounts PerturbedPicture::counts() const {
   c.redrawn = s.redrawn;
   c.exact = s.exact;
   return c;
+}
+
+int reference_bits(const WideWindow& w, int columns, int rows) {
+  auto exponent = [](const BigFloat& v) { return v.is_zero() ? INT64_MIN / 4 : v.exponent(); };
+  const int64_t largest =
+      std::max({exponent(w.xcorner), exponent(w.xcorner + w.xside), exponent(w.ycorner),
+                exponent(w.ycorner + w.yside), int64_t(0)});
+  int64_t pixel = std::min(exponent(w.xside / BigFloat(double(columns))),
+                           exponent(w.yside / BigFloat(double(rows))));
+  pixel = std::max(pixel, largest - int64_t(BigFloat::max_precision) / 2);
+  const int64_t bits = std::max<int64_t>(largest - pixel, 0) + 64;
+  return int(std::max<int64_t>(128, (bits + 63) / 64 * 64));
+}
+
+std::string numbers_in_use(const Picture& picture) {
+  if (picture.precision == Precision::doubles) return "doubles";
+  return "perturbation at " +
+         std::to_string(reference_bits(picture.window, picture.columns, picture.rows)) + " bits";
 }
 
 }  // namespace engine

@@ -19,6 +19,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "engine/bigfloat.h"
 #include "engine/dispatch.h"
@@ -93,5 +94,14 @@ Tally draw_perturbed(const PerturbedPicture& picture, ColumnSink sink);
 Tally draw_perturbed_into(const PerturbedPicture& picture, uint8_t* pixels, size_t pitch,
                           RowSink finished = {});
 Tally draw_perturbed_plain(const PerturbedPicture& picture, ColumnSink sink);
+
+// The bits of the references of a deep picture of `window` at columns x
+// rows: those that place its pixels apart at its largest coordinate, and 64
+// more, in whole 64-bit limbs.
+int reference_bits(const WideWindow& window, int columns, int rows);
+
+// The numbers that draw `picture`, as a person reads them: "doubles", or
+// for a deep picture "perturbation at 192 bits" (its references' bits).
+std::string numbers_in_use(const Picture& picture);
 
 }  // namespace engine

@@ -68,23 +68,6 @@ Tally draw_doubles_plain(const Picture& picture, ColumnSink sink) {
   return plain[size_t(picture.choice - 1)](picture, sink);
 }
 
-std::string numbers_in_use(const Picture& picture) {
-  switch (picture.precision) {
-    case Precision::doubles:
-      break;
-    case Precision::two_doubles:
-      return "two doubles";
-    case Precision::three_doubles:
-      return "three doubles";
-    case Precision::four_doubles:
-      return "four doubles";
-    case Precision::big_float:
-      return std::to_string(big_float_bits(picture.window, picture.columns, picture.rows)) +
-             " bits";
-  }
-  return "doubles";
-}
-
 ColorRule formula_color_rule(int choice, Scheme scheme) {
   return rules[size_t(choice - 1)][scheme == Scheme::level_decomposition ? 1 : 0];
 }

@@ -135,9 +135,7 @@ struct RowSink {
 Tally draw_picture_into(const Picture& picture, uint8_t* pixels, size_t pitch,
                         RowSink finished = {});
 
-// The number type that draws the picture, as a person reads it: "doubles",
-// "two doubles", "three doubles", "four doubles", or BigFloat's as "320 bits".
-std::string numbers_in_use(const Picture& picture);
+
 
 // The threads that compute a picture into memory (draw_picture_into) that
 // asks for `threads` (Picture::threads).

@@ -8,6 +8,7 @@
 #include "core/state.h"
 #include "engine/catalogue.h"
 #include "engine/formula.h"
+#include "engine/perturbed_picture.h"
 #include "engine/picture.h"
 #include "platform/pc.h"
 

@@ -13,7 +13,6 @@
 
 #include <cstring>
 #include <fstream>
-#include <limits>
 #include <map>
 #include <optional>
 #include <set>
@@ -289,20 +288,17 @@ std::string one_digit(double value) {
   return digit;
 }
 
-// The narrowest pixels that doubles, two, three and four doubles draw at
-// coordinates of magnitude 0.5 to 1, as the pictures choose their types.
-std::vector<double> narrowest_pixels() {
-  const auto type = [](double pixel) {
+// The narrowest pixel that doubles draw at coordinates of magnitude 0.5 to
+// 1, as the pictures choose their numbers.
+double narrowest_doubles_pixel() {
+  const auto drawn_in_doubles = [](double pixel) {
     return engine::precision_needed(
-        engine::wide_window(engine::Window{0.5, 640 * pixel, 0.5, 480 * pixel}), 640, 480);
+               engine::wide_window(engine::Window{0.5, 640 * pixel, 0.5, 480 * pixel}), 640,
+               480) == engine::Precision::doubles;
   };
-  std::vector<double> pixels;
   double pixel = 0x1p-12;
-  for (int parts = 1; parts <= 4; ++parts) {
-    while (type(pixel / 2) == engine::Precision(parts)) pixel /= 2;
-    pixels.push_back(pixel);
-  }
-  return pixels;
+  while (drawn_in_doubles(pixel / 2)) pixel /= 2;
+  return pixel;
 }
 
 // A range of the option table: "1 to 120".
@@ -325,16 +321,8 @@ TEST_F(Render, TheHelpAndTheManualPagesTellTheLimitsInForce) {
   // The bound of each window value and what replaces a value beyond it.
   const auto bound = [](int k) { return number_text(limits[k].limit.bound); };
   const auto replaced = [](int k) { return number_text(limits[k].limit.replacement); };
-  const std::vector<double> pixels = narrowest_pixels();
-  const std::string finest = one_digit(pixels[3]);
-  // The narrowest side of 640 pixels that each type draws, and the others'.
-  const std::string doubles_side = one_digit(640 * pixels[0]);
-  const std::string wider_sides = "two doubles to " + one_digit(640 * pixels[1]) + ", three to " +
-                                  one_digit(640 * pixels[2]) + " and four to " +
-                                  one_digit(640 * pixels[3]);
-  const std::string bits = to_string(2 * std::numeric_limits<double>::digits) + ", " +
-                           to_string(3 * std::numeric_limits<double>::digits) + " and " +
-                           to_string(4 * std::numeric_limits<double>::digits) + " bits";
+  // The narrowest side of 640 pixels that doubles draw.
+  const std::string doubles_side = one_digit(640 * narrowest_doubles_pixel());
   const std::string help = "--help", render_page = "cli/vortalis-render.1",
                     program_page = "packaging/vortalis.1.in";
   const struct {
@@ -346,7 +334,6 @@ TEST_F(Render, TheHelpAndTheManualPagesTellTheLimitsInForce) {
       {help, "(|XCORNER| <= " + bound(0) + ", |XSIDE| <= " + bound(1) +
                  ", |YCORNER| <= " + bound(2) + ", |YSIDE| <= " + bound(3) + ")"},
       {help, "Each value is a decimal of up to " + digits + " significant digits"},
-      {help, "(below a pixel of about " + finest + " at coordinates of magnitude 0.5 to 1)"},
       {help, "the most updates a pixel makes, " + range_of("--steps") + " (" +
                  to_string(engine::step_limit) + ")"},
       {help, "each side 1 to " + to_string(largest_side) + " (" +
@@ -373,7 +360,6 @@ TEST_F(Render, TheHelpAndTheManualPagesTellTheLimitsInForce) {
                         " and a YSIDE above " + bound(3) + " becomes " + replaced(3)},
       {render_page, "of up to " + digits + " significant digits"},
       {render_page, "one of more than " + digits + " significant digits"},
-      {render_page, "Below a pixel of about " + finest + " at coordinates of magnitude 0.5 to 1"},
       {render_page, "updates a pixel makes, " + range_of("--steps") + "; " +
                         to_string(engine::step_limit) + " by default"},
       {render_page, "each side 1 to " + to_string(largest_side) + "; " +
@@ -395,14 +381,11 @@ TEST_F(Render, TheHelpAndTheManualPagesTellTheLimitsInForce) {
       {render_page, "parts, " + range_of("--parts") + ", into the directory of --keep"},
       {render_page,
        "at least 2^" + to_string(engine::doubles_margin_bits) + " units of a double's last place"},
-      {render_page, "(about " + bits + "), wherever a pixel is at least 2^" +
-                        to_string(engine::wide_margin_bits) + " units"},
-      {render_page, "doubles draw sides down to about " + doubles_side + ", " + wider_sides},
+      {render_page, "doubles draw sides down to about " + doubles_side + ","},
       {render_page, "the limit of " + to_string(engine::step_limit) + " steps"},
 
       {program_page, "then for one of " + formulas + " formulas"},
-      {program_page, "two, three or four doubles (about " + bits + "), and past them"},
-      {program_page, "doubles serve down to a side of about " + doubles_side + ", " + wider_sides},
+      {program_page, "doubles serve down to a side of about " + doubles_side + ";"},
       {program_page, "more than the " + to_string(engine::step_limit) + " steps"},
   };
   const std::map<std::string, std::string> texts = {{help, one_line(run({"--help"}).out)},

@@ -190,12 +190,12 @@ TEST(KeptPlace, IsReadBackByBothPrograms) {
 }
 
 // The window of a place at a side of 1e-40 about a point of a basin
-// boundary of formula a, where four doubles draw it at 640 x 480.
+// boundary of formula a, where doubles cannot draw it at 640 x 480.
 const char* const deep_place[] = {"0.38397190501464030625464067097505", "1e-40",
                                   "-0.78333333333333321490000000000000", "7.5e-41"};
 
 // Done as a user does it: vortalis-render makes a picture at 1e-40; the
-// window starts there from its file, in four doubles, and the title says
+// window starts there from its file, by perturbation, and the title says
 // so; the report shows it; a click there goes on exploring it (a notch
 // of the wheel); Ctrl and a click keep the place; the program is quit; and
 // the place comes back in the window and in vortalis-render, the same
@@ -225,7 +225,7 @@ TEST(KeptPlace, ADeepPlaceGoneToReportedExploredKeptAndComeBackTo) {
   run_through_door(session, from("deep.png"));
   EXPECT_EQ(session.keys_left(), 0u);
   EXPECT_EQ(session.shown, read_png("deep.png").pixels) << "the first picture is vortalis-render's";
-  EXPECT_NE(session.title_then.find(", four doubles"), std::string::npos) << session.title_then;
+  EXPECT_NE(session.title_then.find(", perturbation at "), std::string::npos) << session.title_then;
   EXPECT_NE(session.title_then.find("\u00d73.2e40"), std::string::npos) << session.title_then;
 
   const Result<Recorded> kept = read_recorded("vortalis-001.png");

@@ -29,6 +29,7 @@
 #include "display/video.h"
 #include "engine/catalogue.h"
 #include "engine/bigfloat_decimal.h"
+#include "engine/perturbed_picture.h"
 #include "engine/picture.h"
 #include "engine/palette.h"
 #include "engine/zoom.h"
@@ -983,7 +984,7 @@ TEST_F(Explore, TheTitleTellsTheFormulaTheDepthAndTheNumbersAtEachDepth) {
     SCOPED_TRACE(wait->title);
     const double magnification = 3.2 / engine::double_window(wait->exact).xside;
     // The window typed is drawn in its doubles, as the renderer draws it;
-    // the windows explored to in the type each needs.
+    // the windows explored to in doubles or by perturbation, as each needs.
     const std::string used =
         wait == settled[0]
             ? "doubles"
@@ -992,7 +993,8 @@ TEST_F(Explore, TheTitleTellsTheFormulaTheDepthAndTheNumbersAtEachDepth) {
     numbers.insert(used);
     EXPECT_EQ(wait->title, "formula a, " + magnification_text(magnification) + ", " + used);
   }
-  EXPECT_EQ(numbers, (std::set<std::string>{"doubles", "two doubles"}));
+  EXPECT_EQ(numbers, (std::set<std::string>{"doubles", "perturbation at 128 bits",
+                                            "perturbation at 192 bits"}));
   EXPECT_EQ(session.title(), "") << "the text screen after the report";
 }
 
