@@ -2,14 +2,13 @@
 // Deep pictures against MPFR at 400 bits (tests/mpfr_pictures.h), written
 // independently of the formulas' templates: windows of sides from 1e-14 to
 // 1e-45 about points of basin boundaries, and of 1e-60, past four doubles,
-// where BigFloat draws, with and without the inversion, under both schemes,
-// each in the number type its picture chooses, agree with MPFR on 99.5 % of
-// their pixels or more (measured: every pixel of each of these; by
-// deep-agreement around such points, 99.5 % to 100 % with the chosen
-// margins, where doubles agree on 0 % to 77 % from 1e-14 down; at the
-// doubles' margin, 99.8 % in doubles). Where doubles suffice the picture of
-// a wide window is today's, and the next type keeps every pixel that the
-// doubles have right; the precision chosen never takes a wider type where
+// with and without the inversion, under both schemes, each drawn as its
+// window needs (by perturbation wherever doubles cannot tell its pixels
+// apart), agree with MPFR on 99.9 % of their pixels or more (measured:
+// every pixel of each of these, where doubles agree on 0 % to 77 % from
+// 1e-14 down; at the doubles' margin, 99.8 % in doubles). Where doubles
+// suffice the picture of a wide window is today's, and the one drawn past
+// them keeps every pixel that the doubles have right; the precision chosen never takes a wider type where
 // today's doubles tell every line apart by the margin.
 #include <gtest/gtest.h>
 
@@ -91,7 +90,7 @@ TEST_P(DeepPicture, AgreesWithMpfrOnNearlyEveryPixel) {
     const std::vector<int>& expected =
         scheme == engine::Scheme::standard ? exact.standard : exact.level;
     const std::vector<int> pixels = drawn_pixels(picture);
-    EXPECT_GE(agreement(pixels, expected), 99.5)
+    EXPECT_GE(agreement(pixels, expected), 99.9)
         << d.letter << " at " << d.side << (d.inversion ? " inverted" : "") << " in "
         << engine::parts_of(picture.precision) << " doubles (0: BigFloat)"
         << (scheme == engine::Scheme::standard ? "" : ", level decomposition");
