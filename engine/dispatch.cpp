@@ -3,7 +3,6 @@
 
 #include "engine/formulas.h"
 #include "engine/pixel.h"
-#include "engine/wide_pixel.h"
 
 namespace engine {
 namespace {
@@ -56,40 +55,9 @@ void divide_each(const double* values, int count, double divisor, double* quotie
   for (int i = 0; i < count; ++i) quotients[i] = values[i] / divisor;
 }
 
-// The same in n doubles.
-template <class F, int n>
-void wide_pixel_kernel(const double* start_x, const double* start_y, int count, int stride,
-                       int limit, int* step, double* last_x, double* last_y) {
-  using Wide = Expansion<double, n>;
-  for (int i = 0; i < count; ++i) {
-    Wide x, y;
-    for (int k = 0; k < n; ++k) {
-      x.part[k] = start_x[k * stride + i];
-      y.part[k] = start_y[k * stride + i];
-    }
-    const WidePixel<n> pixel = iterate<F>(x, y, limit);
-    step[i] = pixel.step;
-    for (int k = 0; k < n; ++k) {
-      last_x[k * stride + i] = pixel.x.part[k];
-      last_y[k * stride + i] = pixel.y.part[k];
-    }
-  }
-}
-
-template <class... F>
-constexpr WideKernelSet wide_pixel_kernel_set(FormulaList<F...>) {
-  return {"pixel",
-          {{{&wide_pixel_kernel<F, 2>...},
-            {&wide_pixel_kernel<F, 3>...},
-            {&wide_pixel_kernel<F, 4>...}}}};
-}
-
-constexpr WideKernelSet wide_one_pixel_at_a_time = wide_pixel_kernel_set(CatalogueFormulas{});
-
 template <class... F>
 constexpr KernelSet pixel_kernel_set(FormulaList<F...>) {
-  return {
-      "pixel", {&pixel_kernel<F>...}, &divide_each, &wide_one_pixel_at_a_time, &pixel_perturbation};
+  return {"pixel", {&pixel_kernel<F>...}, &divide_each, &pixel_perturbation};
 }
 
 constexpr KernelSet one_pixel_at_a_time = pixel_kernel_set(CatalogueFormulas{});

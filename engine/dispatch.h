@@ -30,18 +30,6 @@ inline constexpr int padded(int count) {
 using LaneKernel = void (*)(const double* start_x, const double* start_y, int count, int limit,
                             int* step, double* last_x, double* last_y);
 
-// The same in a number type of two, three or four doubles, whose values the
-// start and last points hold part by part: part k of pixel i at
-// [k * stride + i], stride at least padded(count).
-using WideKernel = void (*)(const double* start_x, const double* start_y, int count, int stride,
-                            int limit, int* step, double* last_x, double* last_y);
-
-struct WideKernelSet {
-  const char* name;
-  // By parts - 2 (two, three, four doubles), then by formula number - 1.
-  std::array<std::array<WideKernel, formula_count>, 3> formulas;
-};
-
 // Deep pixels perturbed from a reference orbit (engine/perturbation.h):
 // their differences from it at an update of the orbit, and what each pixel
 // ended with, every array padded(count).
@@ -91,7 +79,6 @@ struct KernelSet {
   // quotients[i] = values[i] / divisor for `count` values (both arrays
   // padded), each rounded as the scalar division is.
   void (*divide)(const double* values, int count, double divisor, double* quotients);
-  const WideKernelSet* wide;                  // the wider types on the same vector unit
   const PerturbationKernelSet* perturbation;  // deep pixels on the same unit
 };
 
@@ -115,8 +102,8 @@ std::span<const LaneUnit> lane_units();
 const KernelSet* runnable(const LaneUnit& unit);
 
 // The kernels of each unit, null in a build for other processors. The AVX2
-// unit needs FMA too (which CPUs report apart): the wider types' exact
-// products use it.
+// unit needs FMA too (which CPUs report apart): its kernels are compiled
+// for both.
 const KernelSet* sse2_kernels();
 const KernelSet* avx2_kernels();
 const KernelSet* avx512_kernels();

@@ -316,13 +316,8 @@ inline constexpr int called_from_parts = 3;
 
 // A wide operation called as a function of its own, with everything it
 // calls inlined into it (flattened: else the compiler leaves a product's
-// levels as calls of their own), but in the sanitized builds, which define
-// VORTALIS_UNFLATTENED_WIDE (engine/CMakeLists.txt says why).
-#if defined(VORTALIS_UNFLATTENED_WIDE)
-#define VORTALIS_WIDE_CALL [[gnu::noinline]]
-#else
+// levels as calls of their own).
 #define VORTALIS_WIDE_CALL [[gnu::noinline, gnu::flatten]]
-#endif
 
 namespace expansion_steps {
 

@@ -20,11 +20,7 @@
 // + - * /; and, found with it, less_than, both, but_not, any_set, select,
 // absolute, maximum, store; and for step counts held as integers,
 // first_counts(mask) (1 in the set lanes, 0 elsewhere), count_where(counts,
-// mask) (one more in the set lanes), below(counts, n) and store_steps. For
-// the wider number types the same loop runs on expansions of such vectors
-// (engine/expansion.h), one part of every lane's number in each, which V
-// serves with equal and, where it has one, fused_multiply_subtract; their
-// start and last points are held part by part, `stride` apart.
+// mask) (one more in the set lanes), below(counts, n) and store_steps.
 //
 // Included by one file per instruction set, which compiles everything here
 // for its own vector type inside that set's target region
@@ -47,7 +43,7 @@
 #include "engine/dispatch.h"
 #include "engine/formulas.h"
 #include "engine/lane_floor.h"
-#include "engine/wide_pixel.h"
+#include "engine/pixel.h"
 
 namespace engine {
 namespace {
@@ -56,40 +52,11 @@ namespace {
 // few enough that the bundle mostly stays in the 16 vector registers.
 inline constexpr int bundle_vectors = 4;
 
-// The test that ends a lane's iteration; expansions have their own.
+// The test that ends a lane's iteration.
 template <LaneVector V>
 inline auto agree(const V& xx, const V& x, const V& yy, const V& y) {
   const V tolerance(convergence);
   return both(less_than(absolute(xx - x), tolerance), less_than(absolute(yy - y), tolerance));
-}
-
-// Lane vectors of a wider number type.
-template <class V>
-concept WideLanes = requires {
-  V::parts;
-};
-
-// The lanes' values from an array; a wide value's parts `stride` apart.
-template <class V>
-inline V load_lanes(const double* values, int stride) {
-  if constexpr (WideLanes<V>) {
-    V v;
-#pragma GCC unroll 4
-    for (int k = 0; k < V::parts; ++k) v.part[k] = V::Part::load(values + k * stride);
-    return v;
-  } else {
-    return V::load(values);
-  }
-}
-
-template <class V>
-inline void store_lanes(double* values, int stride, const V& v) {
-  if constexpr (WideLanes<V>) {
-#pragma GCC unroll 4
-    for (int k = 0; k < V::parts; ++k) store(values + k * stride, v.part[k]);
-  } else {
-    store(values, v);
-  }
 }
 
 // values[i] / divisor, a vector at a time; both arrays padded to the width.
@@ -139,49 +106,23 @@ struct Bundle {
     return r;
   }
 
-  // A wider type's sums and products take the whole bundle in one call.
   friend Bundle operator+(const Bundle& a, const Bundle& b) {
-    if constexpr (WideLanes<V>) {
-      Bundle r;
-      expansion_steps::sums_of<false, count>(a.part, b.part, r.part);
-      return r;
-    } else {
-      return each([&](int k) { return a.part[k] + b.part[k]; });
-    }
+    return each([&](int k) { return a.part[k] + b.part[k]; });
   }
   friend Bundle operator-(const Bundle& a, const Bundle& b) {
-    if constexpr (WideLanes<V>) {
-      Bundle r;
-      expansion_steps::sums_of<true, count>(a.part, b.part, r.part);
-      return r;
-    } else {
-      return each([&](int k) { return a.part[k] - b.part[k]; });
-    }
+    return each([&](int k) { return a.part[k] - b.part[k]; });
   }
   friend Bundle operator*(const Bundle& a, const Bundle& b) {
-    if constexpr (WideLanes<V>) {
-      Bundle r;
-      expansion_steps::products_of<count>(a.part, b.part, r.part);
-      return r;
-    } else {
-      return each([&](int k) { return a.part[k] * b.part[k]; });
-    }
+    return each([&](int k) { return a.part[k] * b.part[k]; });
   }
-  // A constant factor: for a wider type, the product by a double, as one
-  // value at a time makes it.
   friend Bundle operator*(double a, const Bundle& b) {
     return each([&](int k) { return a * b.part[k]; });
   }
   friend Bundle operator*(const Bundle& a, double b) {
     return each([&](int k) { return a.part[k] * b; });
   }
-  // A wider type's quotient is the product by the divisor's reciprocal, as
-  // one value at a time: the products in one call, as above.
   friend Bundle operator/(const Bundle& a, const Bundle& b) {
-    if constexpr (WideLanes<V>)
-      return a * each([&](int k) { return reciprocal(b.part[k]); });
-    else
-      return each([&](int k) { return a.part[k] / b.part[k]; });
+    return each([&](int k) { return a.part[k] / b.part[k]; });
   }
   friend Bundle absolute(const Bundle& a) {
     return each([&](int k) { return absolute(a.part[k]); });
@@ -205,30 +146,13 @@ struct Bundle {
   }
 };
 
-// F's update of a bundle of wide vectors as a function of its own, called
-// from the lane loop, whose own operations are few: flattened into every
-// formula's loop as well, it multiplies the compile time for no more speed.
-template <class F, class B>
-VORTALIS_WIDE_CALL void update_out_of_line(B& x, B& y) {
-  F::update(x, y);
-}
-
-// F's update: inline for doubles, out of line for the wider types.
-template <class F, class V, class B>
-inline void update_of(B& x, B& y) {
-  if constexpr (WideLanes<V>)
-    update_out_of_line<F>(x, y);
-  else
-    F::update(x, y);
-}
-
 // Iterates pixels 0 to count - 1 from (start_x, start_y) under the step
 // limit `limit`; leaves in step, last_x and last_y what iterate<F> leaves for
-// each but that a pixel that did not converge has the limit for its step, a
-// wide value's parts `stride` apart.
-template <class F, class V, int vector_count>
-inline void lane_loop(const double* start_x, const double* start_y, int count, int stride,
-                      int limit, int* step, double* last_x, double* last_y) {
+// each. Flattened: the update and every operation of the bundle inlined into
+// the loop, without which the bundle would pass through memory at every call.
+template <class F, class V, int vector_count = bundle_vectors>
+[[gnu::flatten]] void iterate_lanes(const double* start_x, const double* start_y, int count,
+                                    int limit, int* step, double* last_x, double* last_y) {
   constexpr int width = V::width;
   using LaneBundle = Bundle<V, vector_count>;
 
@@ -259,8 +183,8 @@ inline void lane_loop(const double* start_x, const double* start_y, int count, i
     }
     // The first update and its test; a lane that converges at once stops
     // with step 0.
-    V nx = load_lanes<V>(start_x + next, stride), ny = load_lanes<V>(start_y + next, stride);
-    update_of<F, V>(nx, ny);
+    V nx = V::load(start_x + next), ny = V::load(start_y + next);
+    F::update(nx, ny);
     const V previous{first_previous};
     const auto converged = agree(previous, nx, previous, ny);
     x.part[k] = nx;
@@ -274,8 +198,8 @@ inline void lane_loop(const double* start_x, const double* start_y, int count, i
   int live = 0;
   auto refill = [&]<int k>() {
     if (any_set(running.part[k]) || first[k] >= count) return;
-    store_lanes(last_x + first[k], stride, x.part[k]);
-    store_lanes(last_y + first[k], stride, y.part[k]);
+    store(last_x + first[k], x.part[k]);
+    store(last_y + first[k], y.part[k]);
     store_steps(step + first[k], steps[k]);
     take.template operator()<k>();
     if (first[k] >= count) --live;
@@ -292,7 +216,7 @@ inline void lane_loop(const double* start_x, const double* start_y, int count, i
 
   while (live > 0) {
     LaneBundle nx = x, ny = y;
-    update_of<F, V>(nx, ny);
+    F::update(nx, ny);
     const auto converged = agree(x, nx, y, ny);
     x = select(running, nx, x);
     y = select(running, ny, y);
@@ -312,56 +236,19 @@ inline void lane_loop(const double* start_x, const double* start_y, int count, i
     for (int i = 0; i < count; ++i) step[i] = colored_step(step[i], limit);
 }
 
-// The lane loop of doubles, as a LaneKernel. Flattened: the update and
-// every operation of the bundle inlined into the loop, without which the
-// bundle would pass through memory at every call.
-template <class F, class V, int vector_count = bundle_vectors>
-[[gnu::flatten]] void iterate_lanes(const double* start_x, const double* start_y, int count,
-                                    int limit, int* step, double* last_x, double* last_y) {
-  lane_loop<F, V, vector_count>(start_x, start_y, count, 0, limit, step, last_x, last_y);
-}
-
-// The lane loop of a wider type, as a WideKernel; its update is called
-// (update_of).
-template <class F, class V, int vector_count>
-void iterate_wide(const double* start_x, const double* start_y, int count, int stride, int limit,
-                  int* step, double* last_x, double* last_y) {
-  lane_loop<F, V, vector_count>(start_x, start_y, count, stride, limit, step, last_x, last_y);
-}
-
-// Vectors in a bundle of two, three and four doubles: a wide update has the
-// instructions to keep a core busy in fewer vectors, and more would spill.
-inline constexpr int wide_bundle_vectors[] = {2, 2, 2};
-
-template <class V, int parts, class... F>
-constexpr std::array<WideKernel, formula_count> wide_lane_kernels(FormulaList<F...>) {
-  return {&iterate_wide<F, Expansion<V, parts>, wide_bundle_vectors[parts - 2]>...};
-}
-
-// The kernels of two, three and four doubles a lane on V, named `name`.
-template <class V>
-constexpr WideKernelSet wide_lane_kernels(const char* name) {
-  return {
-      name,
-      {wide_lane_kernels<V, 2>(CatalogueFormulas{}), wide_lane_kernels<V, 3>(CatalogueFormulas{}),
-       wide_lane_kernels<V, 4>(CatalogueFormulas{})}};
-}
-
 // The table of the kernels on V, named `name`, each iterating a bundle of
 // `vector_count` vectors; `perturbation`, the deep pixels' kernels on the
-// same unit; `wide`, the wider types' kernels there, or null where they run
-// one pixel at a time.
+// same unit.
 template <class V, int vector_count, class... F>
 constexpr KernelSet lane_kernels(const char* name, const PerturbationKernelSet* perturbation,
-                                 const WideKernelSet* wide, FormulaList<F...>) {
+                                 FormulaList<F...>) {
   static_assert(lane_padding % V::width == 0, "the padded arrays must hold whole vectors");
-  return {name, {&iterate_lanes<F, V, vector_count>...}, &divide_lanes<V>, wide, perturbation};
+  return {name, {&iterate_lanes<F, V, vector_count>...}, &divide_lanes<V>, perturbation};
 }
 
 template <class V, int vector_count = bundle_vectors>
-constexpr KernelSet lane_kernels(const char* name, const PerturbationKernelSet* perturbation,
-                                 const WideKernelSet* wide = nullptr) {
-  return lane_kernels<V, vector_count>(name, perturbation, wide, CatalogueFormulas{});
+constexpr KernelSet lane_kernels(const char* name, const PerturbationKernelSet* perturbation) {
+  return lane_kernels<V, vector_count>(name, perturbation, CatalogueFormulas{});
 }
 
 }  // namespace

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The pixel lanes on AVX2 with FMA: four doubles a vector, in a target
 // region of their own (engine/lanes.h). avx2_kernels is called only once the
-// CPU has said it has AVX2 and FMA, which CPUs report apart: the doubles'
-// kernels use no fused operation (the compiler is never allowed to contract
-// one), the wider types' exact products do.
+// CPU has said it has AVX2 and FMA, which CPUs report apart and the region is
+// compiled for; no kernel uses a fused operation (the compiler is never
+// allowed to contract one).
 #include "engine/dispatch.h"
 #include "engine/target_region.h"
 
@@ -23,13 +23,9 @@ VORTALIS_TARGET_BEGIN("avx2,fma")
 
 namespace engine {
 
-template <>
-inline constexpr bool has_fused_multiply_add<Lanes4> = true;
-
 namespace {
 
-constexpr WideKernelSet wide_kernels = wide_lane_kernels<Lanes4>("avx2");
-constexpr KernelSet kernels = lane_kernels<Lanes4>("avx2", &avx2_perturbation, &wide_kernels);
+constexpr KernelSet kernels = lane_kernels<Lanes4>("avx2", &avx2_perturbation);
 
 }  // namespace
 

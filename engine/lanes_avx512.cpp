@@ -9,8 +9,7 @@
 // vector's lanes are one instruction on it, where AVX2 needs a vector of
 // all-ones lanes and a move of their sign bits. The step counts are 32-bit
 // integers in a 256-bit vector, eight to a vector as the points are, stored
-// as they are. The wider types run here too: AVX-512 F has the fused
-// multiply-subtract that their exact products take.
+// as they are.
 #include "engine/dispatch.h"
 #include "engine/target_region.h"
 
@@ -33,13 +32,9 @@ VORTALIS_TARGET_BEGIN("avx512f,avx512dq,avx512vl")
 
 namespace engine {
 
-template <>
-inline constexpr bool has_fused_multiply_add<Lanes8> = true;
-
 namespace {
 
-constexpr WideKernelSet wide_kernels = wide_lane_kernels<Lanes8>("avx512");
-constexpr KernelSet kernels = lane_kernels<Lanes8>("avx512", &avx512_perturbation, &wide_kernels);
+constexpr KernelSet kernels = lane_kernels<Lanes8>("avx512", &avx512_perturbation);
 
 }  // namespace
 

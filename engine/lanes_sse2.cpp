@@ -12,12 +12,6 @@
 namespace engine {
 namespace {
 
-// The wider types run one pixel at a time here. Without a fused
-// multiply-add their products' errors would come from Dekker's product,
-// which differs from the plain procedure's exact fma where operands pass
-// about 1e299 or products fall below about 1e-290; and its code for every
-// formula and type, twice that of a CPU with one, would take minutes to
-// compile for processors that have had AVX2 and FMA since 2013.
 constexpr KernelSet kernels = lane_kernels<Lanes2>("sse2", &sse2_perturbation);
 
 }  // namespace

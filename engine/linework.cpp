@@ -3,13 +3,10 @@
 
 #include <array>
 #include <bit>
-#include <utility>
 
-#include "engine/big_pixel.h"
 #include "engine/formulas.h"
 #include "engine/inversion.h"
 #include "engine/pixel.h"
-#include "engine/wide_pixel.h"
 
 namespace engine {
 namespace {
@@ -86,131 +83,6 @@ int finish_line(const Picture& picture, const KernelSet& kernels, const double* 
   return unconverged(line, count);
 }
 
-// ---- Lines in the wider types ---------------------------------------------------
-
-// The colours of a line's outcomes in n doubles.
-using WideColorLoop = void (*)(const Picture& picture, const LineScratch& line, int count,
-                               int* colors);
-
-template <int n>
-Expansion<double, n> part_by_part(const std::vector<double>& parts, int stride, int i) {
-  Expansion<double, n> v;
-  for (int k = 0; k < n; ++k) v.part[k] = parts[size_t(k * stride + i)];
-  return v;
-}
-
-template <class F, bool level_decomposition, int n>
-void wide_formula_colors(const Picture&, const LineScratch& line, int count, int* colors) {
-  const int stride = padded(count);
-  for (int i = 0; i < count; ++i)
-    colors[i] = formula_color<F, level_decomposition>(line.step[size_t(i)],
-                                                      part_by_part<n>(line.wide_last_x, stride, i),
-                                                      part_by_part<n>(line.wide_last_y, stride, i));
-}
-
-void wide_own_rule_colors(const Picture& picture, const LineScratch& line, int count, int* colors) {
-  for (int i = 0; i < count; ++i)
-    colors[i] = picture.own_colors(line.step[size_t(i)], line.wide_last_x[size_t(i)],
-                                   line.wide_last_y[size_t(i)]);
-}
-
-template <int n, class... F>
-constexpr std::array<std::array<WideColorLoop, 2>, sizeof...(F)> wide_color_loops(
-    FormulaList<F...>) {
-  return {{{&wide_formula_colors<F, false, n>, &wide_formula_colors<F, true, n>}...}};
-}
-
-constexpr std::array<std::array<std::array<WideColorLoop, 2>, formula_count>, 3>
-    wide_color_loops_by_parts = {wide_color_loops<2>(CatalogueFormulas{}),
-                                 wide_color_loops<3>(CatalogueFormulas{}),
-                                 wide_color_loops<4>(CatalogueFormulas{})};
-
-// A line of `count` pixels in n doubles, pixel i starting at start(i):
-// the starts, moved by the inversion when it is on, put part by part,
-// iterated on the kernels' lanes (one at a time where they have no wide
-// ones) and coloured; the pixels that took every step.
-template <int n, class Start>
-int finish_wide_line(const Picture& picture, const KernelSet& kernels, int count,
-                      const Start& start, LineScratch& line, int* colors) {
-  line.fit_wide(count);
-  const int stride = padded(count);
-  for (int i = 0; i < count; ++i) {
-    auto [x, y] = start(i);
-    if (picture.inversion) invert(x, y);
-    for (int k = 0; k < n; ++k) {
-      line.wide_start_x[size_t(k * stride + i)] = x.part[k];
-      line.wide_start_y[size_t(k * stride + i)] = y.part[k];
-    }
-  }
-  const WideKernelSet& wide = kernels.wide != nullptr ? *kernels.wide : *pixel_kernels().wide;
-  wide.formulas[size_t(n - 2)][size_t(picture.choice - 1)](
-      line.wide_start_x.data(), line.wide_start_y.data(), count, stride, picture.steps,
-      line.step.data(), line.wide_last_x.data(), line.wide_last_y.data());
-  const WideColorLoop colors_of =
-      picture.own_colors != nullptr
-          ? wide_own_rule_colors
-          : wide_color_loops_by_parts[size_t(n - 2)][size_t(picture.choice - 1)]
-                                     [picture.scheme == Scheme::level_decomposition ? 1 : 0];
-  colors_of(picture, line, count, colors);
-  return unconverged(line, count);
-}
-
-template <int n>
-int wide_column(const Picture& picture, const KernelSet& kernels, int col, LineScratch& line,
-                 int* colors) {
-  const WideWindow& w = picture.window;
-  const Expansion<double, n> x = wide_axis<n>(w.xcorner, w.xside, picture.columns).at(col);
-  const WideAxis<n> rows = wide_axis<n>(w.ycorner, w.yside, picture.rows);
-  return finish_wide_line<n>(
-      picture, kernels, picture.rows,
-      [&](int row) {
-        return std::pair{x, rows.at(row)};
-      },
-      line, colors);
-}
-
-template <int n>
-int wide_row(const Picture& picture, const KernelSet& kernels, int row, int first, int count,
-              LineScratch& line, int* colors) {
-  const WideWindow& w = picture.window;
-  const WideAxis<n> columns = wide_axis<n>(w.xcorner, w.xside, picture.columns);
-  const Expansion<double, n> y = wide_axis<n>(w.ycorner, w.yside, picture.rows).at(row);
-  return finish_wide_line<n>(
-      picture, kernels, count,
-      [&](int i) {
-        return std::pair{columns.at(first + i), y};
-      },
-      line, colors);
-}
-
-// ---- Lines in BigFloat ------------------------------------------------------------
-
-// A line of `count` pixels one at a time in BigFloat at the bits the picture
-// needs, pixel i starting at (x.at(x_first + i · x_step), y.at(y_first +
-// i · y_step)).
-struct BigLine {
-  int x_first, x_step, y_first, y_step, count;
-};
-
-// The pixels that took every step.
-int big_float_line(const Picture& picture, const BigLine& line, int* colors) {
-  const int bits = big_float_bits(picture.window, picture.columns, picture.rows);
-  const WideWindow& w = picture.window;
-  const BigAxis x = big_axis(w.xcorner, w.xside, picture.columns, bits);
-  const BigAxis y = big_axis(w.ycorner, w.yside, picture.rows, bits);
-  const InversionTerms<BigFloat>& inversion = big_inversion_terms(bits);
-  const BigFloatColor color = big_float_color_of(picture.choice);
-  const PixelRules rules = pixel_rules(picture);
-  int unconverged = 0;
-  for (int i = 0; i < line.count; ++i) {
-    const ColoredPixel pixel = color(rules, x.at(line.x_first + i * line.x_step),
-                                     y.at(line.y_first + i * line.y_step), inversion);
-    colors[i] = pixel.color;
-    unconverged += pixel.step == unconverged_step;
-  }
-  return unconverged;
-}
-
 }  // namespace
 
 const double* LineStarts::along(int line_first, int line_count, double delta, double corner) {
@@ -229,14 +101,6 @@ const double* LineStarts::along(int line_first, int line_count, double delta, do
   return values.data();
 }
 
-void LineScratch::fit_wide(int count) {
-  fit(count);
-  // Four parts' room; the padding lanes start from 0 and are never read back.
-  const size_t size = size_t(4 * padded(count));
-  for (std::vector<double>* array : {&wide_start_x, &wide_start_y, &wide_last_x, &wide_last_y})
-    if (array->size() != size) array->assign(size, 0.0);
-}
-
 void LineScratch::fit(int count) {
   const size_t size = size_t(padded(count));
   if (step.size() >= size) return;
@@ -248,18 +112,6 @@ void LineScratch::fit(int count) {
 
 int compute_column(const Picture& picture, const KernelSet& kernels, int col, LineScratch& scratch,
                    int* colors) {
-  switch (picture.precision) {
-    case Precision::doubles:
-      break;
-    case Precision::two_doubles:
-      return wide_column<2>(picture, kernels, col, scratch, colors);
-    case Precision::three_doubles:
-      return wide_column<3>(picture, kernels, col, scratch, colors);
-    case Precision::four_doubles:
-      return wide_column<4>(picture, kernels, col, scratch, colors);
-    case Precision::big_float:
-      return big_float_line(picture, {col, 0, 0, 1, picture.rows}, colors);
-  }
   const int rows = picture.rows;
   scratch.fit(rows);
   const double x = col * picture.deltax + picture.xcorner;
@@ -271,18 +123,6 @@ int compute_column(const Picture& picture, const KernelSet& kernels, int col, Li
 
 int compute_row(const Picture& picture, const KernelSet& kernels, int row, int first, int count,
                 LineScratch& scratch, int* colors) {
-  switch (picture.precision) {
-    case Precision::doubles:
-      break;
-    case Precision::two_doubles:
-      return wide_row<2>(picture, kernels, row, first, count, scratch, colors);
-    case Precision::three_doubles:
-      return wide_row<3>(picture, kernels, row, first, count, scratch, colors);
-    case Precision::four_doubles:
-      return wide_row<4>(picture, kernels, row, first, count, scratch, colors);
-    case Precision::big_float:
-      return big_float_line(picture, {first, 1, row, 0, count}, colors);
-  }
   scratch.fit(count);
   const double y = row * picture.deltay + picture.ycorner;
   double* ys = scratch.start_y.data();

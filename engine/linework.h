@@ -5,8 +5,8 @@
 // A line's start points are computed one pixel at a time exactly as the
 // plain procedure computes them (the inversion with the C library, since a
 // vector acos or sine would round differently), then iterated on the lanes,
-// then coloured by the picture's rule. In a wider number type likewise, in
-// that type.
+// then coloured by the picture's rule. For pictures in doubles: deep ones
+// are perturbed (engine/perturbed_picture.h).
 #pragma once
 
 #include <cstdint>
@@ -29,16 +29,13 @@ struct LineStarts {
   const double* along(int first, int count, double delta, double corner);
 };
 
-// A worker's room for one line. The wider types' points are held part by
-// part, padded(count) apart.
+// A worker's room for one line.
 struct LineScratch {
   std::vector<double> start_x, start_y, last_x, last_y, quotient_x, quotient_y;
-  std::vector<double> wide_start_x, wide_start_y, wide_last_x, wide_last_y;
   std::vector<int> step;
   LineStarts starts;
 
   void fit(int count);
-  void fit_wide(int count);
 };
 
 // Colour values of rows 0 to picture.rows - 1 of column `col`. Returns how

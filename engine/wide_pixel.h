@@ -62,9 +62,8 @@ struct WidePixel {
   Expansion<double, n> x, y;
 };
 
-// The iteration of n doubles and of BigFloat (engine/big_pixel.h), each
-// with its own agree(): (x, y) taken to the pixel's last point, and the
-// step that colours it.
+// The iteration of n doubles: (x, y) taken to the pixel's last point, and
+// the step that colours it.
 template <class F, class Number>
 int iterate_in_place(Number& x, Number& y, int limit) {
   Number xx(engine::first_previous), yy(engine::first_previous);
@@ -86,8 +85,7 @@ WidePixel<n> iterate(Expansion<double, n> x, Expansion<double, n> y, int limit =
 }
 
 // ---- Colour -------------------------------------------------------------------------
-// The same for n doubles and for BigFloat (engine/big_pixel.h), whose
-// positive() and negative() tell the sign of the exact value.
+// The same for n doubles.
 
 // A number type wider than a double, one value at a time.
 template <class Wide>

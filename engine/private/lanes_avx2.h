@@ -33,15 +33,8 @@ inline Lanes4 operator-(Lanes4 a, Lanes4 b) { return Lanes4(_mm256_sub_pd(a.v, b
 inline Lanes4 operator*(Lanes4 a, Lanes4 b) { return Lanes4(_mm256_mul_pd(a.v, b.v)); }
 inline Lanes4 operator/(Lanes4 a, Lanes4 b) { return Lanes4(_mm256_div_pd(a.v, b.v)); }
 
-// a · b - c with one rounding, for the exact errors of the wider types'
-// products (engine/error_free.h).
-inline Lanes4 fused_multiply_subtract(Lanes4 a, Lanes4 b, Lanes4 c) {
-  return Lanes4(_mm256_fmsub_pd(a.v, b.v, c.v));
-}
-
 // Ordered comparisons: a NaN lane compares false, as it does in C++.
 inline Mask4 less_than(Lanes4 a, Lanes4 b) { return {_mm256_cmp_pd(a.v, b.v, _CMP_LT_OQ)}; }
-inline Mask4 equal(Lanes4 a, Lanes4 b) { return {_mm256_cmp_pd(a.v, b.v, _CMP_EQ_OQ)}; }
 inline Mask4 both(Mask4 a, Mask4 b) { return {_mm256_and_pd(a.bits, b.bits)}; }
 inline Mask4 but_not(Mask4 a, Mask4 b) { return {_mm256_andnot_pd(b.bits, a.bits)}; }
 inline Mask4 either(Mask4 a, Mask4 b) { return {_mm256_or_pd(a.bits, b.bits)}; }

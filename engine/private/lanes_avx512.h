@@ -29,15 +29,8 @@ inline Lanes8 operator-(Lanes8 a, Lanes8 b) { return Lanes8(_mm512_sub_pd(a.v, b
 inline Lanes8 operator*(Lanes8 a, Lanes8 b) { return Lanes8(_mm512_mul_pd(a.v, b.v)); }
 inline Lanes8 operator/(Lanes8 a, Lanes8 b) { return Lanes8(_mm512_div_pd(a.v, b.v)); }
 
-// a · b - c with one rounding (AVX-512 F has it), for the exact errors of
-// the wider types' products (engine/error_free.h).
-inline Lanes8 fused_multiply_subtract(Lanes8 a, Lanes8 b, Lanes8 c) {
-  return Lanes8(_mm512_fmsub_pd(a.v, b.v, c.v));
-}
-
 // Ordered comparison: a NaN lane compares false, as it does in C++.
 inline Mask8 less_than(Lanes8 a, Lanes8 b) { return {_mm512_cmp_pd_mask(a.v, b.v, _CMP_LT_OQ)}; }
-inline Mask8 equal(Lanes8 a, Lanes8 b) { return {_mm512_cmp_pd_mask(a.v, b.v, _CMP_EQ_OQ)}; }
 inline Mask8 both(Mask8 a, Mask8 b) { return {_kand_mask8(a.bits, b.bits)}; }
 inline Mask8 but_not(Mask8 a, Mask8 b) { return {_kandn_mask8(b.bits, a.bits)}; }
 inline Mask8 either(Mask8 a, Mask8 b) { return {_kor_mask8(a.bits, b.bits)}; }
