@@ -304,64 +304,40 @@ inline Expansion<D, n> reciprocal(const Expansion<D, n>& b) {
 namespace expansion_steps {
 
 // Three- and four-double sums and products, fifty to a hundred instructions
-// each, are called rather than inlined: inlined into every formula's lane
-// loop they multiply the compile time and the code of each vector unit for
-// little more speed. A call takes the operands of every vector of a bundle
-// (engine/lanes.h) at once: each call makes the caller keep its values in
-// memory, and the operations of several vectors, independent of one
-// another, overlap in the core.
+// each, are called rather than inlined: inlined into every formula's
+// iteration they multiply the compile time and the code for little more
+// speed. Everything a call makes is inlined into it (flattened: else the
+// compiler leaves a product's levels as calls of their own).
 inline constexpr int called_from_parts = 3;
 
-}  // namespace expansion_steps
-
-// A wide operation called as a function of its own, with everything it
-// calls inlined into it (flattened: else the compiler leaves a product's
-// levels as calls of their own).
-#define VORTALIS_WIDE_CALL [[gnu::noinline, gnu::flatten]]
-
-namespace expansion_steps {
-
-template <bool subtract, class D, int n, int count>
-VORTALIS_WIDE_CALL void called_sums(const Expansion<D, n>* a, const Expansion<D, n>* b,
-                                    Expansion<D, n>* r) {
-#pragma GCC unroll 4
-  for (int k = 0; k < count; ++k) r[k] = sum<subtract>(a[k], b[k]);
+template <bool subtract, class D, int n>
+[[gnu::noinline, gnu::flatten]] Expansion<D, n> called_sum(const Expansion<D, n>& a,
+                                                           const Expansion<D, n>& b) {
+  return sum<subtract>(a, b);
 }
 
-template <class D, int n, int count>
-VORTALIS_WIDE_CALL void called_products(const Expansion<D, n>* a, const Expansion<D, n>* b,
-                                        Expansion<D, n>* r) {
-#pragma GCC unroll 4
-  for (int k = 0; k < count; ++k) r[k] = product<n, n, n>(a[k].part, b[k].part);
+template <class D, int n>
+[[gnu::noinline, gnu::flatten]] Expansion<D, n> called_product(const Expansion<D, n>& a,
+                                                               const Expansion<D, n>& b) {
+  return product<n, n, n>(a.part, b.part);
 }
 
-// r[k] = a[k] ± b[k] for the `count` operands.
-template <bool subtract, int count, class D, int n>
-inline void sums_of(const Expansion<D, n>* a, const Expansion<D, n>* b, Expansion<D, n>* r) {
-  if constexpr (n >= called_from_parts) {
-    called_sums<subtract, D, n, count>(a, b, r);
-  } else {
-#pragma GCC unroll 4
-    for (int k = 0; k < count; ++k) r[k] = sum<subtract>(a[k], b[k]);
-  }
-}
-
-// r[k] = a[k] · b[k] for the `count` operands.
-template <int count, class D, int n>
-inline void products_of(const Expansion<D, n>* a, const Expansion<D, n>* b, Expansion<D, n>* r) {
-  if constexpr (n >= called_from_parts) {
-    called_products<D, n, count>(a, b, r);
-  } else {
-#pragma GCC unroll 4
-    for (int k = 0; k < count; ++k) r[k] = product<n, n, n>(a[k].part, b[k].part);
-  }
-}
-
+// a ± b.
 template <bool subtract, class D, int n>
 inline Expansion<D, n> sum_of(const Expansion<D, n>& a, const Expansion<D, n>& b) {
-  Expansion<D, n> r;
-  sums_of<subtract, 1>(&a, &b, &r);
-  return r;
+  if constexpr (n >= called_from_parts)
+    return called_sum<subtract>(a, b);
+  else
+    return sum<subtract>(a, b);
+}
+
+// a · b.
+template <class D, int n>
+inline Expansion<D, n> product_of(const Expansion<D, n>& a, const Expansion<D, n>& b) {
+  if constexpr (n >= called_from_parts)
+    return called_product(a, b);
+  else
+    return product<n, n, n>(a.part, b.part);
 }
 
 }  // namespace expansion_steps
@@ -402,9 +378,7 @@ inline Expansion<D, n> operator-(const Expansion<D, n>& a) {
 
 template <class D, int n>
 inline Expansion<D, n> operator*(const Expansion<D, n>& a, const Expansion<D, n>& b) {
-  Expansion<D, n> r;
-  expansion_steps::products_of<1>(&a, &b, &r);
-  return r;
+  return expansion_steps::product_of(a, b);
 }
 template <class D, int n>
 inline Expansion<D, n> operator*(double a, const Expansion<D, n>& b) {

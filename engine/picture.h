@@ -48,11 +48,10 @@ struct Picture {
   bool inversion;          // each start point moved by invert first
   Scheme scheme;           // the formula's colours
   ColorRule own_colors;    // a rule of the picture's own in place of the formula's, or null
-  // The number type of the iteration. In doubles the start points are the
-  // above; in a wider type they are wide_axis(window...).at(col) and at(row)
-  // in that type (big_axis at big_float_bits for BigFloat), from the
-  // window's exact values, and an own colour rule hears the doubles nearest
-  // the last point.
+  // The number type that the window needs. In doubles the start points are
+  // the above; in any other the picture is deep, perturbed from the window's
+  // exact values (engine/perturbed_picture.h), and an own colour rule hears
+  // the doubles nearest the last point.
   Precision precision = Precision::doubles;
   WideWindow window{};
   // The most updates a pixel makes, least_step_limit to most_step_limit

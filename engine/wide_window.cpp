@@ -90,10 +90,6 @@ int big_float_bits(const WideWindow& window, int columns, int rows) {
   return int(std::clamp<int64_t>(limbs * limb_bits, least_bits, BigFloat::max_precision));
 }
 
-BigAxis big_axis(const BigFloat& corner, const BigFloat& side, int count, int bits) {
-  return {BigFloat(corner, bits), BigFloat(side, bits) / double(count)};
-}
-
 int report_decimals(const WideWindow& window, int columns, int rows) {
   constexpr int report_of_doubles = 14;
   if (precision_needed(window, columns, rows) == Precision::doubles) return report_of_doubles;

@@ -21,8 +21,8 @@
 // MPFR at 400 bits (tests/deep_agreement.cpp): doubles need 2^15 units, the
 // wider types 2^28, which formula g, the most demanding, needs of two
 // doubles. Past four doubles, or where the last place of the doubles' parts
-// would fall below the smallest double, a picture is drawn in BigFloat at as
-// many bits as the same margin asks.
+// would fall below the smallest double, its type is BigFloat at as many bits
+// as the same margin asks.
 #pragma once
 
 #include <array>
@@ -31,7 +31,6 @@
 
 #include "engine/bigfloat.h"
 #include "engine/catalogue.h"
-#include "engine/expansion.h"
 
 namespace engine {
 
@@ -69,30 +68,6 @@ Precision precision_needed(const WideWindow& window, int columns, int rows);
 // The bits of such a picture in BigFloat: as many as its margin asks, in
 // whole 64-bit limbs, and never fewer than four doubles have.
 int big_float_bits(const WideWindow& window, int columns, int rows);
-
-// One axis of a picture in n doubles: line `index` starts at
-// index × (side / count) + corner, in that type, as the doubles' picture
-// has col × deltax + xcorner.
-template <int n>
-struct WideAxis {
-  Expansion<double, n> corner, delta;
-
-  Expansion<double, n> at(int index) const { return double(index) * delta + corner; }
-};
-
-template <int n>
-WideAxis<n> wide_axis(const BigFloat& corner, const BigFloat& side, int count) {
-  return {corner.to_expansion<n>(), side.to_expansion<n>() / double(count)};
-}
-
-// The same in BigFloat at `bits`.
-struct BigAxis {
-  BigFloat corner, delta;
-
-  BigFloat at(int index) const { return double(index) * delta + corner; }
-};
-
-BigAxis big_axis(const BigFloat& corner, const BigFloat& side, int count, int bits);
 
 // Digits after the decimal point that a report of the window needs: 14, as
 // the parameter report shows every window, while doubles suffice; below, as
