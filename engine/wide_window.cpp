@@ -80,16 +80,6 @@ Precision precision_needed(const WideWindow& window, int columns, int rows) {
   return Precision::big_float;
 }
 
-int big_float_bits(const WideWindow& window, int columns, int rows) {
-  constexpr int limb_bits = 64, least_bits = 4 * limb_bits;
-  const Scale scale = scale_of(window, columns, rows);
-  if (scale.pixel.is_zero()) return least_bits;
-  // The pixel is at least 2^(exponent - 1).
-  const int64_t bits = scale.largest_exponent - (scale.pixel.exponent() - 1) + wide_margin_bits;
-  const int64_t limbs = (bits + limb_bits - 1) / limb_bits;
-  return int(std::clamp<int64_t>(limbs * limb_bits, least_bits, BigFloat::max_precision));
-}
-
 int report_decimals(const WideWindow& window, int columns, int rows) {
   constexpr int report_of_doubles = 14;
   if (precision_needed(window, columns, rows) == Precision::doubles) return report_of_doubles;

@@ -21,8 +21,7 @@
 // MPFR at 400 bits (tests/deep_agreement.cpp): doubles need 2^15 units, the
 // wider types 2^28, which formula g, the most demanding, needs of two
 // doubles. Past four doubles, or where the last place of the doubles' parts
-// would fall below the smallest double, its type is BigFloat at as many bits
-// as the same margin asks.
+// would fall below the smallest double, its type is BigFloat.
 #pragma once
 
 #include <array>
@@ -64,10 +63,6 @@ inline constexpr int wide_margin_bits = 28;
 // `window` over `columns` x `rows` pixels. Doubles for a side of 0, whose
 // lines no type tells apart.
 Precision precision_needed(const WideWindow& window, int columns, int rows);
-
-// The bits of such a picture in BigFloat: as many as its margin asks, in
-// whole 64-bit limbs, and never fewer than four doubles have.
-int big_float_bits(const WideWindow& window, int columns, int rows);
 
 // Digits after the decimal point that a report of the window needs: 14, as
 // the parameter report shows every window, while doubles suffice; below, as

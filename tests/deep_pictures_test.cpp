@@ -206,9 +206,8 @@ TEST(PrecisionNeeded, DoublesWhereverTheyTellEveryLineApartByTheMargin) {
 
 TEST(PrecisionNeeded, NarrowerWindowsNeedWiderTypesAndThenBigFloat) {
   // About a point, from a side of 1 down: the types in order, each over its
-  // margin's range of depths, and then BigFloat at as many bits as the
-  // depth asks, to 1e-600 and beyond; a side of 0 in doubles, which draw its
-  // one column.
+  // margin's range of depths, and then BigFloat, to 1e-600 and beyond; a
+  // side of 0 in doubles, which draw its one column.
   const BigFloat cx = decimal("0.3839719050146403062546406709750533821"), cy = decimal("-0.78");
   engine::Precision last = engine::Precision::doubles;
   std::vector<double> first_side(6, 0.0);
@@ -224,14 +223,6 @@ TEST(PrecisionNeeded, NarrowerWindowsNeedWiderTypesAndThenBigFloat) {
     const BigFloat side = decimal(depth);
     const engine::WideWindow w{cx, side, cy, side * 0.75};
     EXPECT_EQ(engine::precision_needed(w, 640, 480), engine::Precision::big_float) << depth;
-    // Bits for every pixel by the wider types' margin, in whole limbs.
-    const int bits = engine::big_float_bits(w, 640, 480);
-    const double needed = -std::log2(side.to_double() / 640) + engine::wide_margin_bits;
-    EXPECT_EQ(bits % 64, 0) << depth;
-    if (std::isfinite(needed)) {
-      EXPECT_GE(bits, needed) << depth;
-      EXPECT_LT(bits, needed + 64 + 2) << depth;
-    }
   }
   // Each type takes over within a tenth of a decade of where the one before
   // runs out of its margin: 640 pixels of 2^(margin - 53n) each, for n
