@@ -10,23 +10,23 @@
 // and threads, which the deep pictures' times are ratios to.
 //
 // Types: the same picture (each formula at a side of 1e-10 about its point,
-// 640 x 480, one thread) in doubles and asked for in two, three and four
-// doubles, which draws it by perturbation: what the perturbation costs over
-// the doubles where both can draw it.
+// 640 x 480, one thread) in doubles and by perturbation: what the
+// perturbation costs over the doubles where both can draw it.
 //
 // Goals: a glide's frame of formula a at 1e-20, 640 x 480, on 8 threads; a
 // box at 1e-45, 1280 x 1024, on 8 threads, drawn column by column into a
 // sink as the screen is.
 //
 // Counters: frames_per_second, updates_per_second (of every pixel, counted
-// once per picture and type), parts (of the type: 1 for doubles) and the
-// threads that computed. --render_threads=N replaces "all" by N.
+// once per picture and type), perturbed (1 for a picture drawn by
+// perturbation, 0 in doubles) and the threads that computed. --render_threads=N replaces "all" by N.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/catalogue.h"
@@ -72,7 +72,7 @@ void count(benchmark::State& bench, const engine::Picture& picture, int64_t upda
   bench.counters["frames_per_second"] = benchmark::Counter(runs, benchmark::Counter::kIsRate);
   bench.counters["updates_per_second"] =
       benchmark::Counter(double(updates) * runs, benchmark::Counter::kIsRate);
-  bench.counters["parts"] = engine::parts_of(picture.precision);
+  bench.counters["perturbed"] = picture.precision != engine::Precision::doubles;
   bench.counters["threads"] = engine::computing_threads(threads);
 }
 
@@ -133,11 +133,10 @@ int main(int argc, char** argv) {
       }
 
   for (const Place& place : places)
-    for (engine::Precision precision :
-         {engine::Precision::doubles, engine::Precision::two_doubles,
-          engine::Precision::three_doubles, engine::Precision::four_doubles})
-      register_picture(std::string("type/") + place.letter +
-                           "/parts:" + std::to_string(engine::parts_of(precision)),
+    for (const auto& [precision, name] :
+         {std::pair{engine::Precision::doubles, "doubles"},
+          std::pair{engine::Precision::two_doubles, "perturbation"}})
+      register_picture(std::string("type/") + place.letter + "/" + name,
                        picture_at(place, 1e-10, 640, 480, precision), false, 1);
 
   register_picture("goal/glide/a/1e-20/640x480/threads:8", picture_at(places[0], 1e-20, 640, 480),
