@@ -14,8 +14,12 @@
 //   vortalis-pictures --time-lanes LETTERS   the same, drawn as the program draws it
 //
 // Either timing may be followed by --size WIDTHxHEIGHT (one of the screen
-// modes' sizes; 640x480 by default) and --threads N (the program's own
-// number of threads by default).
+// modes' sizes; 640x480 by default), --threads N (the program's own number
+// of threads by default) and --side SIDE: the picture SIDE wide about the
+// formula's basin-boundary point of the deep benchmarks (bench/places.h) in
+// place of its default window, for the letters that have one, each time
+// followed by the window as the page's address takes it
+// (XCORNER,XSIDE,YCORNER,YSIDE).
 //
 // Standard colours throughout: the inversion mapping is where the C
 // libraries' acos, cos and sin come in; in the wider types it needs none.
@@ -34,7 +38,10 @@
 #include "engine/dispatch.h"
 #include "engine/picture.h"
 #include "platform/headless/session.h"
+#include "record/record.h"
 #include "render/render.h"
+
+#include "../../bench/places.h"
 
 namespace {
 
@@ -42,13 +49,37 @@ constexpr int repetitions = 3;
 
 int picture_mode = vesa_mode_640x480;
 int picture_threads = 0;  // --threads, 0 for the program's own number
+double deep_side = 0;     // --side, 0 for the default windows
+
+// The place of the deep benchmarks for formula `letter`, or none.
+const Place* place_of(char letter) {
+  for (const Place& place : places)
+    if (place.letter == letter) return &place;
+  return nullptr;
+}
+
+// The window --side SIDE about that place, of the screen that is set.
+engine::WideWindow deep_window(char letter) {
+  return window_at(*place_of(letter), deep_side, state.xres, state.yres);
+}
+
+// The picture that the options ask for of formula `letter` on the screen
+// that is set.
+engine::Picture timed_picture(char letter, bool inversion) {
+  const int choice = letter - 'a' + 1;
+  if (deep_side > 0)
+    return engine::formula_picture(choice, deep_window(letter), state.xres, state.yres, inversion,
+                                   engine::Scheme::standard);
+  const engine::Window w = engine::default_window(engine::default_group(choice));
+  return engine::formula_picture(choice, w.xcorner, w.xside, w.ycorner, w.yside, state.xres,
+                                 state.yres, inversion, engine::Scheme::standard);
+}
 
 using Drawing = engine::Tally (*)(const engine::Picture& picture, engine::ColumnSink sink);
 
 // The picture of formula `letter`, drawn `times` times on a fresh machine;
 // leaves its pixels in `pixels` and returns the fastest drawing's time.
 double draw(Drawing drawing, char letter, bool inversion, int times, std::vector<uint8_t>& pixels) {
-  const int choice = letter - 'a' + 1;
   pc::headless::Session session;
   state = ProgramState{};
   double fastest_ms = 0;
@@ -56,10 +87,7 @@ double draw(Drawing drawing, char letter, bool inversion, int times, std::vector
     if (initvesa() != 0) state.vesaflag = 1;
     state.mode = picture_mode;
     setmode(picture_mode);
-    const engine::Window w = engine::default_window(engine::default_group(choice));
-    engine::Picture picture =
-        engine::formula_picture(choice, w.xcorner, w.xside, w.ycorner, w.yside, state.xres,
-                                state.yres, inversion, engine::Scheme::standard);
+    engine::Picture picture = timed_picture(letter, inversion);
     picture.threads = picture_threads;
     for (int k = 0; k < times; ++k) {
       const auto start = std::chrono::steady_clock::now();
@@ -153,6 +181,11 @@ bool read_timing_options(int count, char** options) {
       picture_threads = std::atoi(value.c_str());
       continue;
     }
+    if (option == "--side") {
+      deep_side = std::atof(value.c_str());
+      if (!(deep_side > 0)) return false;
+      continue;
+    }
     if (option != "--size") return false;
     const auto mode = std::find_if(std::begin(resolutions), std::end(resolutions), [&](auto& m) {
       return value == std::to_string(m.xres) + "x" + std::to_string(m.yres);
@@ -167,7 +200,16 @@ int time_each(Drawing drawing, const char* letters) {
   std::vector<uint8_t> pixels;
   for (const char* c = letters; *c != '\0'; ++c) {
     if (*c < 'a' || *c > 'x') continue;
-    std::printf("%c %.1f ms\n", *c, draw(drawing, *c, false, repetitions, pixels));
+    if (deep_side == 0) {
+      std::printf("%c %.1f ms\n", *c, draw(drawing, *c, false, repetitions, pixels));
+      continue;
+    }
+    if (place_of(*c) == nullptr) continue;
+    const double ms = draw(drawing, *c, false, repetitions, pixels);
+    std::string window;
+    for (const std::string& value : recorded_window(deep_window(*c), state.xres, state.yres))
+      window += (window.empty() ? "" : ",") + value;
+    std::printf("%c %.1f ms %s\n", *c, ms, window.c_str());
   }
   return 0;
 }
@@ -183,7 +225,7 @@ int main(int argc, char** argv) {
   if (argc == 2 && argv[1][0] != '-') return write_all(argv[1]);
   std::fputs(
       "usage: vortalis-pictures DIRECTORY | --time LETTERS | --time-lanes LETTERS "
-      "[--size WIDTHxHEIGHT] [--threads N]\n",
+      "[--size WIDTHxHEIGHT] [--threads N] [--side SIDE]\n",
       stderr);
   return 2;
 }
