@@ -6,7 +6,7 @@
 // each column the screen's sink tests for a key and stops the picture when
 // one is waiting, and then gives a slow picture its signs (render/slowness.h);
 // the tune ends it. A window deeper than the doubles can draw is drawn the
-// same way in a wider number type. Every picture makes at most the run's
+// same way by perturbation. Every picture makes at most the run's
 // step limit of updates a pixel (state.steps). The picture and what it found
 // of its pixels are left in state.shown and state.tally, and the window's
 // title tells of them (render/title.h).
@@ -70,7 +70,7 @@ void draw_on_screen(const engine::Picture& picture) {
 }
 
 // Formula `choice`'s picture of the plane window `plane` (its four doubles,
-// or a wide window) over the whole screen, with the program's inversion,
+// or a window of any depth) over the whole screen, with the program's inversion,
 // colours and threads.
 template <class... Plane>
 engine::Picture picture_on_screen(int choice, const Plane&... plane) {

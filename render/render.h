@@ -30,10 +30,9 @@ engine::Picture screen_picture(int choice, const engine::WideWindow& window);
 void draw_formula(int choice, double xcorner, double xside, double ycorner, double yside);
 
 // The same render procedure for a window of any depth: formula `choice`'s
-// picture of it in the number type that it needs (engine/picture.h). Where
-// doubles suffice, that is draw_formula's picture of the nearest doubles,
-// pixel for pixel; below, the same procedure in two, three or four doubles,
-// and deeper in BigFloat.
+// picture of it as its window needs (engine/picture.h). Where doubles
+// suffice, that is draw_formula's picture of the nearest doubles, pixel for
+// pixel; below, the same procedure by perturbation.
 void draw_window(int choice, const engine::WideWindow& window);
 
 // Each draws the whole picture for the plane window through plot, stops
