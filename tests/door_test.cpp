@@ -31,22 +31,31 @@ using pc::headless::Session;
 struct Taken {
   std::vector<std::string> arguments;
   std::string from;
+  int steps;
   std::vector<std::string> rest;
   std::string error;
 };
 
-TEST(DoorOptions, FromIsTakenOutWhereverItStandsAndTheRestGoOnInOrder) {
+TEST(DoorOptions, FromAndStepsAreTakenOutWhereverTheyStandAndTheRestGoOnInOrder) {
   const std::string needs = from_needs_file;
+  const std::string steps = "--steps needs a number, 16 to 65536";
   // clang-format off
   const Taken cases[] = {
-    // arguments                                  from       rest                        error
-    {{"g"},                                       "",        {"g"},                      ""},
-    {{"--from", "a.png", "g"},                    "a.png",   {"g"},                      ""},
-    {{"g", "--from=b.png", "--scaling=whole"},    "b.png",   {"g", "--scaling=whole"},   ""},
-    {{"--from", "a.png", "--from", "c.png"},      "c.png",   {},                         ""},
-    {{"--from"},                                  "",        {},                         needs},
-    {{"--from="},                                 "",        {},                         needs},
-    {{"--from", ""},                              "",        {},                         needs},
+    // arguments                                  from       steps  rest                        error
+    {{"g"},                                       "",        256,   {"g"},                      ""},
+    {{"--from", "a.png", "g"},                    "a.png",   256,   {"g"},                      ""},
+    {{"g", "--from=b.png", "--scaling=whole"},    "b.png",   256,   {"g", "--scaling=whole"},   ""},
+    {{"--from", "a.png", "--from", "c.png"},      "c.png",   256,   {},                         ""},
+    {{"--from"},                                  "",        256,   {},                         needs},
+    {{"--from="},                                 "",        256,   {},                         needs},
+    {{"--from", ""},                              "",        256,   {},                         needs},
+    {{"--steps", "4096", "g"},                    "",        4096,  {"g"},                      ""},
+    {{"g", "--steps=16", "--from", "a.png"},      "a.png",   16,    {"g"},                      ""},
+    {{"--steps=65536", "--steps", "300"},         "",        300,   {},                         ""},
+    {{"--steps"},                                 "",        256,   {},                         steps},
+    {{"--steps", "15"},                           "",        256,   {},                         steps + ", not '15'"},
+    {{"--steps=65537"},                           "",        256,   {},                         steps + ", not '65537'"},
+    {{"--steps=1\n"},                            "",        256,   {},                         steps + ", not '1\\n'"},
   };
   // clang-format on
   for (const Taken& c : cases) {
@@ -59,6 +68,7 @@ TEST(DoorOptions, FromIsTakenOutWhereverItStandsAndTheRestGoOnInOrder) {
     EXPECT_EQ(taken.error, c.error);
     if (!c.error.empty()) continue;
     EXPECT_EQ(taken.from, c.from);
+    EXPECT_EQ(taken.steps, c.steps);
     std::vector<std::string> rest;
     ASSERT_FALSE(taken.rest.empty());
     EXPECT_EQ(taken.rest.back(), nullptr);

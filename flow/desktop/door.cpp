@@ -18,7 +18,7 @@ static_assert(engine::least_step_limit == 16 && engine::most_step_limit == 65536
               "as steps_needed and the help say");
 constexpr std::string_view steps_needed = "--steps needs a number, 16 to 65536";
 
-// The step limit of `value`, or the mistake in `error`.
+// The step limit of `value` into `out`, or the mistake into its error.
 void take_steps(std::string_view value, DoorOptions& out) {
   if (const std::optional<int> limit = step_limit_of(value))
     out.steps = *limit;
