@@ -65,8 +65,11 @@ Result<Recorded> read_window_values(std::string_view text, Recorded place) {
     const std::string value = values.substr(at, end - at);
     const Result<engine::BigFloat> read = read_window_value(value);
     if (!read) return Problem{read.problem().text + " for " + limits[k].name};
+    // A side below the doubles' range is still above zero: only its
+    // nearest double is 0.
     const double leading = read->to_double();
-    if (engine::limited(limits[k].limit, leading) != leading || (limits[k].side && !(leading > 0)))
+    const bool above_zero = *read > engine::BigFloat(0.0);
+    if (engine::limited(limits[k].limit, leading) != leading || (limits[k].side && !above_zero))
       return Problem{std::string("its ") + limits[k].name + " is outside the dialogue's limits"};
     place.window[size_t(k)] = value;
     at = end;
